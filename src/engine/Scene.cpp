@@ -1,0 +1,52 @@
+#include "engine/Scene.h"
+
+#include <stdexcept>
+
+#include "engine/ComponentLifecycle.h"
+#include "engine/World.h"
+
+namespace Engine {
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+    // Objects still here are freed without calls: a world tears its scenes down itself first.
+    roots_.clear();
+}
+
+std::vector<SceneObject*> Scene::RootObjects() const {
+    std::vector<SceneObject*> roots;
+    roots.reserve(roots_.size());
+    for (const auto& root : roots_) {
+        roots.push_back(root.get());
+    }
+    return roots;
+}
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    if (parent && &parent->OwnerScene() != this) {
+        throw std::logic_error("CreateObject: the parent '" + parent->Name() + "' is in another scene");
+    }
+    std::unique_ptr<SceneObject> object(new SceneObject(std::move(name), *this));
+    SceneObject& raw = *object;
+    if (parent) {
+        raw.parent_ = parent;
+        parent->children_.push_back(std::move(object));
+    } else {
+        roots_.push_back(std::move(object));
+    }
+    raw.RefreshShownInHierarchy();
+    return raw;
+}
+
+void Scene::DestroyAllImmediate() {
+    // Calls first for the whole scene, so OnDestroyed may still look at other objects of it.
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        ComponentLifecycle::DestroySubtreeCalls(*roots_[i]);
+    }
+    while (!roots_.empty()) {
+        ComponentLifecycle::FreeNow(*roots_.back());
+    }
+}
+
+}  // namespace Engine
