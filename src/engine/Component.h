@@ -22,6 +22,8 @@ struct ComponentClass;
 ///                     the object is shown and the component enabled.
 ///  3. OnEveryFrame  - every frame while the object is shown and the component enabled, for classes
 ///                     whose WantsEveryFrame() is true (the frame walks only those).
+///     OnShown / OnHidden - when the object becomes shown through its parents (also right after
+///                     OnCreated) or hidden again; not for a disabled component.
 ///  4. OnAppPause    - with true when the app goes to the background, false when it comes back.
 ///  5. OnAppQuit     - when the app quits, before any OnDestroyed of that quit.
 ///  6. OnDestroyed   - when the component is destroyed (its object destroyed, a single-mode scene
@@ -50,6 +52,8 @@ public:
 protected:
     virtual void OnCreated() {}
     virtual void OnFirstFrame() {}
+    virtual void OnShown() {}
+    virtual void OnHidden() {}
     virtual void OnEveryFrame() {}
     virtual void OnAppPause(bool /*paused*/) {}
     virtual void OnAppQuit() {}

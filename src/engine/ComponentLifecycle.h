@@ -17,6 +17,9 @@ struct ComponentLifecycle {
     /// Frees an object (and its subtree) at once, after its destruction calls.
     static void FreeNow(SceneObject& object);
     static void FreeNow(Component& component);
+    /// After a change of shown state below root: OnShown/OnHidden for created components whose
+    /// object changed, and creation for those shown for the first time.
+    static void ShownChanged(SceneObject& root, bool shown);
     static void Pause(Component& component, bool paused);
     static void Quit(Component& component);
 };

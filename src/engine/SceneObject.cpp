@@ -46,8 +46,8 @@ void SceneObject::SetShown(bool shown) {
     shownSelf_ = shown;
     const bool wasShown = shownInHierarchy_;
     RefreshShownInHierarchy();
-    if (!wasShown && shownInHierarchy_) {
-        ComponentLifecycle::CreateSubtree(*this);
+    if (wasShown != shownInHierarchy_) {
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
 }
 
@@ -138,8 +138,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
         SetWorldPosition(worldPosition);
     }
     RefreshShownInHierarchy();
-    if (!wasShown && shownInHierarchy_) {
-        ComponentLifecycle::CreateSubtree(*this);
+    if (wasShown != shownInHierarchy_) {
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
 }
 
@@ -264,8 +264,49 @@ void ComponentLifecycle::Create(Component& component) {
     }
     component.created_ = true;
     owner.scene_->OwnerWorld()->OnComponentCreated(component);
+    Ref<Component> alive(&component);
     GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when created"; },
                 [&] { component.OnCreated(); });
+    if (alive && component.IsActiveAndEnabled()) {
+        GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when shown"; },
+                    [&] { component.OnShown(); });
+    }
+}
+
+void ComponentLifecycle::ShownChanged(SceneObject& root, bool shown) {
+    if (!root.scene_->MakesCalls()) {
+        return;
+    }
+    Ref<SceneObject> alive(&root);
+    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
+        Component& component = *root.components_[i];
+        if (component.destroyed_) {
+            continue;
+        }
+        if (!component.created_) {
+            if (shown) {
+                Create(component);
+            }
+            continue;
+        }
+        if (!component.enabled_) {
+            continue;
+        }
+        GuardedCall([&] { return component.ClassName() + " on '" + root.Path() + (shown ? "' when shown" : "' when hidden"); },
+                    [&] {
+                        if (shown) {
+                            component.OnShown();
+                        } else {
+                            component.OnHidden();
+                        }
+                    });
+    }
+    // A child hidden by its own flag was not shown before and is not shown now.
+    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
+        if (root.children_[i]->shownSelf_) {
+            ShownChanged(*root.children_[i], shown);
+        }
+    }
 }
 
 void ComponentLifecycle::CreateSubtree(SceneObject& root) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace TestSupport {
+
+/// Captures the engine log while alive and keeps expected errors off standard error.
+class LogCapture {
+public:
+    explicit LogCapture(bool echo = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    struct Entry {
+        Engine::LogLevel level;
+        std::string message;
+    };
+    const std::vector<Entry>& Entries() const { return entries_; }
+    /// Messages at this level that contain `text`.
+    std::size_t Count(Engine::LogLevel level, const std::string& text = "") const;
+    bool Contains(const std::string& text) const;
+    std::string All() const;
+
+private:
+    std::vector<Entry> entries_;
+    int sink_;
+};
+
+/// A fresh directory under the system's temporary folder, removed with its content at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    /// Writes a file (creating folders) and returns its full path.
+    std::filesystem::path Write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace TestSupport
