@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""Writes the game's pictures into the resources folder (content/).
+
+Every picture is plain SVG that the front end's image loader reads: paths, circles, ellipses,
+polygons and linear gradients, no filters and no text. Run it from anywhere:
+
+    python3 tools/art/make_art.py
+
+Item types differ by outline (fan shell, pointed leaf, cut gem, round flower, five-point star), not
+only by colour. Levels of one type grow in size and detail: level 0 is the bare outline, then inner
+detail, a gloss, a halo ring, sparkles, and at the last level a golden double ring; a row of pips
+under the picture counts the level as the player reads it (level 0 shows one pip).
+"""
+
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+SIZE = 256
+LEVELS = 6
+
+
+def fmt(value):
+    text = f"{value:.1f}"
+    return text[:-2] if text.endswith(".0") else text
+
+
+def pts(points):
+    return " ".join(f"{fmt(x)},{fmt(y)}" for x, y in points)
+
+
+def svg(width, height, body, defs=""):
+    return (
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}">\n'
+        + (f"<defs>\n{defs}</defs>\n" if defs else "")
+        + body
+        + "</svg>\n"
+    )
+
+
+def gradient(gid, top, bottom):
+    # Percentages: the image loader reads bare numbers here as pixels, not fractions of the shape.
+    return (
+        f'<linearGradient id="{gid}" x1="0%" y1="0%" x2="0%" y2="100%">'
+        f'<stop offset="0%" stop-color="{top}"/><stop offset="100%" stop-color="{bottom}"/>'
+        f"</linearGradient>\n"
+    )
+
+
+def write(relative, text):
+    path = os.path.join(ROOT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(text)
+
+
+# ---- shared decorations -------------------------------------------------------------------------
+
+CX, CY = 128.0, 118.0
+
+
+def sparkle(x, y, r, colour="#ffffff"):
+    """A four-point twinkle."""
+    k = r * 0.28
+    shape = [(x, y - r), (x + k, y - k), (x + r, y), (x + k, y + k), (x, y + r), (x - k, y + k), (x - r, y), (x - k, y - k)]
+    return f'<polygon points="{pts(shape)}" fill="{colour}" stroke="#7a5b00" stroke-width="1.5" stroke-linejoin="round"/>\n'
+
+
+def pips(count, colour):
+    """The level as the player reads it: `count` dots on a dark pill under the picture."""
+    spacing = 20
+    width = spacing * count + 10
+    x0 = CX - width / 2
+    body = (
+        f'<rect x="{fmt(x0)}" y="222" width="{fmt(width)}" height="26" rx="13" ry="13" '
+        f'fill="#2b2233" fill-opacity="0.82"/>\n'
+    )
+    for i in range(count):
+        x = x0 + 5 + spacing * i + spacing / 2
+        body += f'<circle cx="{fmt(x)}" cy="235" r="6.5" fill="{colour}" stroke="#ffffff" stroke-width="2"/>\n'
+    return body
+
+
+def backdrop(level, tint):
+    """What stands behind the item: nothing, a soft disc, a halo ring, a double golden ring."""
+    body = ""
+    if level >= 2:
+        body += f'<circle cx="{CX}" cy="{CY}" r="104" fill="{tint}" fill-opacity="0.28"/>\n'
+    if level >= 3:
+        body += f'<circle cx="{CX}" cy="{CY}" r="104" fill="none" stroke="{tint}" stroke-width="7" stroke-opacity="0.9"/>\n'
+    if level >= 5:
+        body += f'<circle cx="{CX}" cy="{CY}" r="112" fill="none" stroke="#ffd23f" stroke-width="6"/>\n'
+        body += f'<circle cx="{CX}" cy="{CY}" r="96" fill="none" stroke="#ffd23f" stroke-width="3"/>\n'
+    return body
+
+
+def sparkles(level):
+    spots = [(42, 40, 16), (214, 44, 14), (218, 190, 13), (36, 186, 12)]
+    if level < 4:
+        return ""
+    count = 2 if level == 4 else 4
+    return "".join(sparkle(x, y, r, "#fff6c2") for x, y, r in spots[:count])
+
+
+def scale_for(level):
+    return 0.58 + 0.08 * level
+
+
+def group(scale, inner):
+    return f'<g transform="translate({fmt(CX)} {fmt(CY)}) scale({scale:.2f})">\n{inner}</g>\n'
+
+
+# ---- the five outlines --------------------------------------------------------------------------
+# Each draws around (0, 0) within a radius of about 100 and adds detail with the level.
+
+
+def shell(level, gid):
+    # A scallop: a fan of rounded lobes over a hinge with two ears.
+    lobes = 7
+    radius = 96
+    centre_y = 30
+    start, end = math.radians(200), math.radians(340)
+    points = []
+    outline = "M -24,78 L -44,96 L 44,96 L 24,78 "
+    rim = []
+    for i in range(lobes + 1):
+        a = start + (end - start) * i / lobes
+        rim.append((radius * math.cos(a), centre_y + radius * math.sin(a)))
+    outline += f"L {fmt(rim[0][0])},{fmt(rim[0][1])} "
+    for i in range(lobes):
+        (x1, y1), (x2, y2) = rim[i], rim[i + 1]
+        mid = (start + (end - start) * (i + 0.5) / lobes)
+        bulge = radius + 16
+        qx, qy = bulge * math.cos(mid), centre_y + bulge * math.sin(mid)
+        outline += f"Q {fmt(qx)},{fmt(qy)} {fmt(x2)},{fmt(y2)} "
+        points.append((x2, y2))
+    outline += "Z"
+    body = f'<path d="{outline}" fill="url(#{gid})" stroke="#8a2f22" stroke-width="6" stroke-linejoin="round"/>\n'
+    if level >= 1:
+        for x, y in rim[1:-1]:
+            body += f'<path d="M 0,84 L {fmt(x * 0.92)},{fmt(centre_y + (y - centre_y) * 0.92)}" stroke="#b8473a" stroke-width="4.5" stroke-linecap="round" fill="none"/>\n'
+    if level >= 2:
+        body += '<path d="M -50,-20 Q -20,-52 18,-56" stroke="#ffffff" stroke-opacity="0.7" stroke-width="8" stroke-linecap="round" fill="none"/>\n'
+    if level >= 3:
+        body += '<circle cx="0" cy="40" r="15" fill="#ffe9f0" stroke="#8a2f22" stroke-width="4"/>\n'
+    if level >= 4:
+        body += '<circle cx="-4" cy="36" r="5" fill="#ffffff"/>\n'
+    return body
+
+
+def leaf(level, gid):
+    # A pointed leaf on a short stem, tip up.
+    body = '<path d="M 0,86 Q 6,100 18,110" stroke="#1d5e2a" stroke-width="8" stroke-linecap="round" fill="none"/>\n'
+    body += (
+        f'<path d="M 0,-104 C 70,-62 74,38 0,88 C -74,38 -70,-62 0,-104 Z" fill="url(#{gid})" '
+        'stroke="#1d5e2a" stroke-width="6" stroke-linejoin="round"/>\n'
+    )
+    if level >= 1:
+        body += '<path d="M 0,80 L 0,-84" stroke="#1d5e2a" stroke-width="5" stroke-linecap="round" fill="none"/>\n'
+    if level >= 2:
+        for y in (-46, -6, 34):
+            body += f'<path d="M 0,{y + 16} L 36,{y - 14}" stroke="#1d5e2a" stroke-width="3.5" stroke-linecap="round" fill="none"/>\n'
+            body += f'<path d="M 0,{y + 16} L -36,{y - 14}" stroke="#1d5e2a" stroke-width="3.5" stroke-linecap="round" fill="none"/>\n'
+    if level >= 3:
+        body += '<path d="M -30,-50 Q -22,-72 -6,-84" stroke="#ffffff" stroke-opacity="0.75" stroke-width="7" stroke-linecap="round" fill="none"/>\n'
+    if level >= 4:
+        body += '<circle cx="30" cy="30" r="9" fill="#bff0ff" stroke="#1d5e2a" stroke-width="2.5"/>\n'
+        body += '<circle cx="27" cy="27" r="3" fill="#ffffff"/>\n'
+    return body
+
+
+def gem(level, gid):
+    # A cut stone: flat table, slanted crown, pointed pavilion.
+    outline = [(-96, -30), (-54, -80), (54, -80), (96, -30), (0, 96)]
+    body = f'<polygon points="{pts(outline)}" fill="url(#{gid})" stroke="#1b3f7a" stroke-width="6" stroke-linejoin="round"/>\n'
+    if level >= 1:
+        body += '<path d="M -96,-30 L 96,-30" stroke="#1b3f7a" stroke-width="4" fill="none"/>\n'
+    if level >= 2:
+        body += '<path d="M -54,-80 L -30,-30 L 0,-80 L 30,-30 L 54,-80" stroke="#1b3f7a" stroke-width="3.5" stroke-linejoin="round" fill="none"/>\n'
+        body += '<path d="M -30,-30 L 0,96 L 30,-30" stroke="#1b3f7a" stroke-width="3.5" stroke-linejoin="round" fill="none"/>\n'
+    if level >= 3:
+        body += '<polygon points="-50,-70 -36,-40 -70,-40" fill="#ffffff" fill-opacity="0.75"/>\n'
+    if level >= 4:
+        body += '<path d="M -60,-20 L -20,50" stroke="#ffffff" stroke-opacity="0.6" stroke-width="6" stroke-linecap="round"/>\n'
+    return body
+
+
+def flower(level, gid):
+    # Round petals about a golden heart; more petal rings at higher levels.
+    petals = 5 if level < 3 else 6
+    body = ""
+    if level >= 4:
+        for i in range(petals):
+            a = 360 / petals * (i + 0.5) - 90
+            body += (
+                f'<ellipse cx="0" cy="-58" rx="30" ry="42" transform="rotate({fmt(a)})" '
+                'fill="#e7a1ff" stroke="#5e1f73" stroke-width="4"/>\n'
+            )
+    for i in range(petals):
+        a = 360 / petals * i
+        body += (
+            f'<ellipse cx="0" cy="-52" rx="36" ry="48" transform="rotate({fmt(a)})" '
+            f'fill="url(#{gid})" stroke="#5e1f73" stroke-width="5"/>\n'
+        )
+    if level >= 1:
+        for i in range(petals):
+            a = 360 / petals * i
+            body += f'<path d="M 0,-24 L 0,-78" transform="rotate({fmt(a)})" stroke="#8e3aa8" stroke-width="3.5" stroke-linecap="round"/>\n'
+    body += '<circle cx="0" cy="0" r="30" fill="#ffd23f" stroke="#8a5a00" stroke-width="5"/>\n'
+    if level >= 2:
+        for i in range(6):
+            a = math.radians(60 * i)
+            body += f'<circle cx="{fmt(14 * math.cos(a))}" cy="{fmt(14 * math.sin(a))}" r="4" fill="#b07800"/>\n'
+    if level >= 3:
+        body += '<circle cx="-9" cy="-10" r="6" fill="#ffffff" fill-opacity="0.8"/>\n'
+    return body
+
+
+def star(level, gid):
+    # Five sharp points.
+    outer, inner = 104, 44
+    points = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else inner
+        a = math.radians(-90 + 36 * i)
+        points.append((r * math.cos(a), 8 + r * math.sin(a)))
+    body = f'<polygon points="{pts(points)}" fill="url(#{gid})" stroke="#8a5a00" stroke-width="6" stroke-linejoin="round"/>\n'
+    if level >= 1:
+        for i in range(0, 10, 2):
+            x, y = points[i]
+            body += f'<path d="M 0,8 L {fmt(x * 0.8)},{fmt(8 + (y - 8) * 0.8)}" stroke="#c98a00" stroke-width="4" stroke-linecap="round"/>\n'
+    if level >= 2:
+        body += '<circle cx="0" cy="8" r="18" fill="#fff7c7" stroke="#8a5a00" stroke-width="4"/>\n'
+    if level >= 3:
+        body += '<path d="M -20,-30 L -8,-62" stroke="#ffffff" stroke-opacity="0.8" stroke-width="7" stroke-linecap="round"/>\n'
+    if level >= 4:
+        body += '<circle cx="0" cy="8" r="7" fill="#ff7a45"/>\n'
+    return body
+
+
+TYPES = [
+    # id, outline, gradient top/bottom, halo tint, pip colour
+    ("shell", shell, "#ffc2ad", "#ff6a55", "#ff9f8f", "#ff6a55"),
+    ("leaf", leaf, "#b8f07a", "#2e9e44", "#8fe08a", "#3fbf55"),
+    ("gem", gem, "#bdf2ff", "#2f80ed", "#8fd3ff", "#2f80ed"),
+    ("flower", flower, "#f6b8ff", "#b04fd6", "#e3a6f5", "#b04fd6"),
+    ("star", star, "#fff6a8", "#f7a800", "#ffe27a", "#f7b500"),
+]
+
+
+def item_picture(draw, top, bottom, tint, pip, level):
+    gid = "fill"
+    defs = gradient(gid, top, bottom)
+    body = backdrop(level, tint)
+    body += group(scale_for(level), draw(level, gid))
+    body += sparkles(level)
+    body += pips(level + 1, pip)
+    return svg(SIZE, SIZE, body, defs)
+
+
+# ---- tiles, board and screen --------------------------------------------------------------------
+
+
+def tile(fill_top, fill_bottom, border, extra=""):
+    defs = gradient("tile", fill_top, fill_bottom)
+    body = f'<rect x="4" y="4" width="120" height="120" rx="18" ry="18" fill="url(#tile)" stroke="{border}" stroke-width="4"/>\n'
+    body += '<rect x="12" y="10" width="104" height="10" rx="5" ry="5" fill="#ffffff" fill-opacity="0.25"/>\n'
+    return svg(128, 128, body + extra, defs)
+
+
+def padlock():
+    # Chain links across the tile and a padlock in the lower right corner.
+    body = ""
+    for i in range(4):
+        x = 10 + i * 28
+        y = 10 + i * 28
+        body += f'<ellipse cx="{x + 10}" cy="{y + 10}" rx="14" ry="8" transform="rotate(45 {x + 10} {y + 10})" fill="none" stroke="#3b3529" stroke-opacity="0.45" stroke-width="5"/>\n'
+    body += '<path d="M 86,88 L 86,78 Q 86,66 98,66 Q 110,66 110,78 L 110,88" fill="none" stroke="#2b261d" stroke-width="6"/>\n'
+    body += '<rect x="78" y="86" width="40" height="32" rx="6" ry="6" fill="#c9a23a" stroke="#2b261d" stroke-width="4"/>\n'
+    body += '<circle cx="98" cy="99" r="5" fill="#2b261d"/>\n'
+    body += '<rect x="96" y="100" width="4" height="10" fill="#2b261d"/>\n'
+    return body
+
+
+def highlight():
+    body = '<rect x="5" y="5" width="118" height="118" rx="18" ry="18" fill="#fff3a0" fill-opacity="0.18" stroke="#ffe14d" stroke-width="8"/>\n'
+    body += '<rect x="13" y="13" width="102" height="102" rx="12" ry="12" fill="none" stroke="#ffffff" stroke-opacity="0.8" stroke-width="3"/>\n'
+    return svg(128, 128, body)
+
+
+def board_frame():
+    # Sized as the board plus its margin (740 x 940 for 7 x 9 tiles of 100).
+    w, h = 740, 940
+    defs = gradient("wood", "#9c6b3c", "#6b4423")
+    body = f'<rect x="0" y="0" width="{w}" height="{h}" rx="36" ry="36" fill="url(#wood)"/>\n'
+    body += f'<rect x="8" y="8" width="{w - 16}" height="{h - 16}" rx="30" ry="30" fill="none" stroke="#c99a62" stroke-width="6"/>\n'
+    body += f'<rect x="18" y="18" width="{w - 36}" height="{h - 36}" rx="18" ry="18" fill="#4a2f18"/>\n'
+    for x, y in ((30, 30), (w - 30, 30), (30, h - 30), (w - 30, h - 30)):
+        body += f'<circle cx="{x}" cy="{y}" r="7" fill="#e8c27a" stroke="#4a2f18" stroke-width="2"/>\n'
+    return svg(w, h, body, defs)
+
+
+def background():
+    w, h = 1080, 1920
+    defs = gradient("sky", "#7fd3f7", "#3c6fb5")
+    body = f'<rect x="0" y="0" width="{w}" height="{h}" fill="url(#sky)"/>\n'
+    bubbles = [(120, 260, 60), (960, 180, 90), (880, 1700, 70), (160, 1780, 110), (1000, 980, 40), (60, 1100, 50), (540, 120, 30)]
+    for x, y, r in bubbles:
+        body += f'<circle cx="{x}" cy="{y}" r="{r}" fill="#ffffff" fill-opacity="0.14"/>\n'
+        body += f'<circle cx="{x - r * 0.35:.0f}" cy="{y - r * 0.35:.0f}" r="{r * 0.22:.0f}" fill="#ffffff" fill-opacity="0.25"/>\n'
+    body += f'<path d="M 0,{h - 140} Q 270,{h - 220} 540,{h - 150} T 1080,{h - 160} L 1080,{h} L 0,{h} Z" fill="#2f5a96" fill-opacity="0.6"/>\n'
+    return svg(w, h, body, defs)
+
+
+def title_banner():
+    # A ribbon for the title; the words are a text label drawn over it.
+    w, h = 760, 170
+    defs = gradient("ribbon", "#ff8a5c", "#e0453a")
+    body = f'<polygon points="0,40 90,40 90,150 45,120 0,150" fill="#b53328"/>\n'
+    body += f'<polygon points="{w},40 {w - 90},40 {w - 90},150 {w - 45},120 {w},150" fill="#b53328"/>\n'
+    body += f'<rect x="50" y="10" width="{w - 100}" height="120" rx="24" ry="24" fill="url(#ribbon)" stroke="#7a1f18" stroke-width="6"/>\n'
+    body += f'<rect x="70" y="22" width="{w - 140}" height="18" rx="9" ry="9" fill="#ffffff" fill-opacity="0.3"/>\n'
+    for x in (96, w - 96):
+        body += sparkle(x, 70, 18, "#fff6c2")
+    return svg(w, h, body, defs)
+
+
+# ---- resource icons -----------------------------------------------------------------------------
+
+
+def icon_xp():
+    defs = gradient("xp", "#9ee7ff", "#5a5ce6")
+    body = '<polygon points="64,6 114,28 108,86 64,122 20,86 14,28" fill="url(#xp)" stroke="#2a2a7a" stroke-width="6" stroke-linejoin="round"/>\n'
+    body += '<path d="M 38,72 L 64,46 L 90,72" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>\n'
+    body += '<path d="M 38,94 L 64,68 L 90,94" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def icon_gold():
+    defs = gradient("gold", "#fff08a", "#e59b00")
+    body = '<circle cx="64" cy="64" r="56" fill="url(#gold)" stroke="#8a5a00" stroke-width="6"/>\n'
+    body += '<circle cx="64" cy="64" r="40" fill="none" stroke="#b07800" stroke-width="5"/>\n'
+    body += '<rect x="54" y="36" width="20" height="56" rx="8" ry="8" fill="#b07800"/>\n'
+    body += '<path d="M 36,40 Q 48,24 66,22" stroke="#ffffff" stroke-opacity="0.7" stroke-width="6" stroke-linecap="round" fill="none"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def icon_gems():
+    defs = gradient("gems", "#ffc6f0", "#e0308f")
+    body = '<polygon points="14,46 38,16 90,16 114,46 64,116" fill="url(#gems)" stroke="#7a1450" stroke-width="6" stroke-linejoin="round"/>\n'
+    body += '<path d="M 14,46 L 114,46 M 38,16 L 50,46 L 64,16 L 78,46 L 90,16 M 50,46 L 64,116 L 78,46" fill="none" stroke="#7a1450" stroke-width="3.5" stroke-linejoin="round"/>\n'
+    body += '<polygon points="34,40 42,24 48,40" fill="#ffffff" fill-opacity="0.8"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def icon_energy():
+    defs = gradient("energy", "#fffb9a", "#ffb300")
+    body = '<circle cx="64" cy="64" r="58" fill="#3a7bd5" stroke="#1c3f73" stroke-width="5"/>\n'
+    body += '<polygon points="74,10 30,72 60,72 50,118 98,52 68,52" fill="url(#energy)" stroke="#7a4b00" stroke-width="5" stroke-linejoin="round"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def main():
+    for type_id, draw, top, bottom, tint, pip in TYPES:
+        for level in range(LEVELS):
+            write(f"items/{type_id}_{level}.svg", item_picture(draw, top, bottom, tint, pip, level))
+    write("board/tile_unlocked.svg", tile("#f7eed8", "#e3d3ae", "#b89b66"))
+    write("board/tile_locked.svg", tile("#8f8672", "#6e6654", "#3b3529", padlock()))
+    write("board/tile_selected.svg", highlight())
+    write("board/board_frame.svg", board_frame())
+    write("board/background.svg", background())
+    write("board/title_banner.svg", title_banner())
+    write("resources/xp.svg", icon_xp())
+    write("resources/gold.svg", icon_gold())
+    write("resources/gems.svg", icon_gems())
+    write("resources/energy.svg", icon_energy())
+
+
+if __name__ == "__main__":
+    main()
