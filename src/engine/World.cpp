@@ -328,6 +328,7 @@ void World::SetPaused(bool paused) {
         return;
     }
     paused_ = paused;
+    PauseChangedAction.Raise(paused);
     std::vector<Scene*> all = Scenes();
     all.push_back(kept_.get());
     for (Scene* scene : all) {

@@ -108,6 +108,9 @@ public:
 
     /// The app going to the background (true) or coming back (false).
     void SetPaused(bool paused);
+    /// Raised with the new state whenever it changes, before the components' pause calls (the UI
+    /// event system ends every press here).
+    CallbackList<bool> PauseChangedAction;
     bool IsPaused() const { return paused_; }
     /// Quit calls to every created component, then destroys every scene. Idempotent.
     void Quit();
