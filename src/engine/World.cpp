@@ -73,6 +73,9 @@ std::unique_ptr<Scene> World::ReadScene(const std::string& name) {
         throw std::runtime_error("Cannot load scene '" + name + "': no scene reader is set");
     }
     std::unique_ptr<Scene> scene = sceneReader_(name);
+    if (!scene) {
+        throw std::runtime_error("Cannot load scene '" + name + "': the scene reader found no such scene");
+    }
     for (std::size_t i = 0; i < buildScenes_.size(); ++i) {
         if (buildScenes_[i] == name) {
             scene->buildIndex_ = static_cast<int>(i);
