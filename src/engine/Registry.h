@@ -41,7 +41,9 @@ public:
     /// {"object": id} within the same file, or {"template": path} (the template's root).
     virtual SceneObject* ResolveObject(const Json& value) = 0;
     /// {"component": id}, {"object": id} or {"template": path}: the first component of `type` there.
-    virtual Component* ResolveComponent(const Json& value, const std::type_info& type) = 0;
+    /// `matches` tells whether a component is of that class or derives from it (null: any class).
+    virtual Component* ResolveComponent(const Json& value, const std::type_info& type,
+                                        bool (*matches)(const Component&) = nullptr) = 0;
     /// {"asset": path}: loads (or finds cached) the asset at the path, checked against `type`.
     virtual std::shared_ptr<Asset> ResolveAsset(const Json& value, const std::type_info& type) = 0;
     /// Nested places ("tiles[3]", "levels[0].sprite") for error messages.
@@ -406,7 +408,8 @@ struct FieldTraits<Ref<T>> {
         if constexpr (std::is_base_of_v<SceneObject, T>) {
             out.Reset(context.ResolveObject(in));
         } else {
-            Component* component = context.ResolveComponent(in, typeid(T));
+            Component* component = context.ResolveComponent(
+                in, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
             T* typed = dynamic_cast<T*>(component);
             if (component && !typed) {
                 context.Fail("the referenced component is a " + component->ClassName() + ", not the expected class");

@@ -30,7 +30,8 @@ public:
     /// Forgets every cached asset and template (tests, tools).
     static void ClearCache();
 
-    /// A checked path inside the folder, or std::nullopt-like empty path when refused.
+    /// The file for a path of the folder with the given ending, or an empty path when refused
+    /// (the refusal is logged as an error).
     static std::filesystem::path Resolve(const std::string& relativePath, const std::string& ending);
 
     /// The asset at the path, of any registered kind; nullptr when missing or refused.
@@ -40,8 +41,9 @@ public:
         return std::dynamic_pointer_cast<T>(LoadAsset(path, typeid(T)));
     }
 
-    /// Every asset of this kind under the folder path ("" = the whole folder), in the order of
-    /// their paths (byte order), so every machine sees the same order.
+    /// Every asset of exactly this kind (every asset for Asset itself) under the folder path
+    /// ("" = the whole folder), in the order of their paths (byte order), so every machine sees the
+    /// same order. Files that cannot be of the kind are not read beyond their kind.
     static std::vector<std::shared_ptr<Asset>> LoadAllAssets(const std::string& folder, const std::type_info& kind);
     template <class T>
     static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
@@ -59,6 +61,10 @@ public:
     static SceneObject* LoadTemplate(const std::string& path);
     /// The template path of a stored template root, or empty for other objects.
     static std::string TemplatePathOf(const SceneObject& object);
+
+    /// Asset kinds read from a file of their own (sprites, clips): files with this ending are read
+    /// by the loadFile of the registered asset class `kindName`. PNG and SVG files are sprites.
+    static void AddFileKind(const std::string& ending, const std::string& kindName);
 };
 
 }  // namespace Engine

@@ -39,6 +39,17 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     return raw;
 }
 
+void Scene::MoveIn(SceneObject& root, SceneObject* parent) {
+    if (root.parent_ || root.scene_->MakesCalls() || (parent && &parent->OwnerScene() != this)) {
+        throw std::logic_error("MoveIn: '" + root.Name() + "' must be a root of a detached scene, and the parent in this scene");
+    }
+    std::unique_ptr<SceneObject> owned = root.DetachFromOwner();
+    root.parent_ = parent;
+    root.SetSceneRecursive(*this);
+    (parent ? parent->children_ : roots_).push_back(std::move(owned));
+    root.RefreshShownInHierarchy();
+}
+
 void Scene::DestroyAllImmediate() {
     // Calls first for the whole scene, so OnDestroyed may still look at other objects of it.
     for (std::size_t i = 0; i < roots_.size(); ++i) {

@@ -40,6 +40,11 @@ public:
     /// Destroys every object at once (components get OnDestroyed when the scene makes calls).
     void DestroyAllImmediate();
 
+    /// Moves a root of a detached scene, with everything beneath it, into this scene under `parent`
+    /// (or as the last root), keeping its local transform. Makes no component calls: the caller
+    /// runs the creation pass once the whole subtree is in place (template instantiation).
+    void MoveIn(SceneObject& root, SceneObject* parent = nullptr);
+
 private:
     friend class SceneObject;
     friend class World;
