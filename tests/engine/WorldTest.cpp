@@ -325,3 +325,33 @@ TEST(World, ADestroyedComponentIsNoLongerFound) {
     world.Step(0.1f);
     EXPECT_EQ(Greetings(object.GetComponents<Greeter>()), (Calls{"staying"}));
 }
+
+// A menu button may load the next scene, or quit, from inside its own call; the frame that is
+// walking the components of the scene it destroys must not touch them again.
+TEST(World, LoadingASceneOrQuittingFromAComponentCallIsSafe) {
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit" : "load");
+        CallLog log;
+        Engine::World world;
+        UseCodeScenes(world, log);
+        world.LoadScene("Menu");
+        SceneObject& button = world.CreateObject("Button");
+        auto* recorder = button.AddComponent<Recorder>(log, "button");
+        world.CreateObject("Later").AddComponent<Recorder>(log, "later");
+        recorder->during = [&world, quit](const std::string& call) {
+            if (call == "everyFrame") {
+                if (quit) {
+                    world.Quit();
+                } else {
+                    world.LoadScene("Game");
+                }
+            }
+        };
+        world.Step(0.1f);
+        world.Step(0.1f);
+        EXPECT_EQ(CallsOf(log, "button").back(), "destroyed");
+        EXPECT_EQ(CallsOf(log, "later"), (quit ? Calls{"created", "shown", "firstFrame", "quit", "destroyed"}
+                                              : Calls{"created", "shown", "firstFrame", "destroyed"}));
+        EXPECT_EQ(world.ActiveScene().Name(), quit ? "Menu" : "Game");
+    }
+}
