@@ -1,0 +1,288 @@
+#include "Runner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "engine/ContentError.h"
+#include "engine/InputRecorder.h"
+#include "engine/InputScript.h"
+#include "engine/InputTarget.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Registry.h"
+#include "engine/Resources.h"
+#include "engine/SceneFile.h"
+#include "engine/ScriptCommands.h"
+#include "engine/ScriptError.h"
+#include "engine/ScriptPlayer.h"
+#include "engine/StartupHooks.h"
+#include "engine/StateDump.h"
+#include "engine/UiEventSystem.h"
+#include "engine/World.h"
+#include "engine/frontend/Frontend.h"
+
+#if defined(MB_HAS_GAME) && __has_include("board/GameRegistration.h")
+#include "board/GameRegistration.h"
+#define MB_REGISTERS_GAME 1
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float FixedFrameTime = 1.0f / 60.0f;
+// A window frame never counts for more than this, so a stall (a dragged window, a debugger)
+// does not throw the game forward in one step.
+constexpr float LongestRealFrame = 0.25f;
+constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
+
+void Say(const std::string& message) { std::cerr << "merge-board: " << message << '\n'; }
+
+std::filesystem::path ContentRoot() {
+    if (const char* fromEnvironment = std::getenv("MB_CONTENT_DIR"); fromEnvironment && *fromEnvironment) {
+        return fromEnvironment;
+    }
+    return MB_CONTENT_DIR;
+}
+
+// Everything that drives the run (the window and the input script) goes through here, so the
+// recording holds exactly what the run saw.
+class RunInput : public Engine::InputTarget {
+public:
+    RunInput(Engine::World& world, Engine::UiEventSystem& events, Engine::InputRecorder& recorder)
+        : world_(world), events_(events), recorder_(recorder) {}
+
+    void PointerDown(int pointerId, Engine::Vector2 position) override {
+        events_.PointerDown(pointerId, position);
+        recorder_.PointerLine(Frame(), "down", pointerId, position);
+    }
+    void PointerMove(int pointerId, Engine::Vector2 position) override {
+        events_.PointerMove(pointerId, position);
+        recorder_.PointerLine(Frame(), "move", pointerId, position);
+    }
+    void PointerUp(int pointerId, Engine::Vector2 position) override {
+        events_.PointerUp(pointerId, position);
+        recorder_.PointerLine(Frame(), "up", pointerId, position);
+    }
+    void PointerCancel(int pointerId) override {
+        // A script cannot say "cancel"; an up where the pointer last was replays the same way.
+        events_.PointerCancel(pointerId);
+    }
+    void Pause(bool paused) override {
+        if (world_.IsPaused() == paused) {
+            return;
+        }
+        world_.SetPaused(paused);
+        recorder_.Write(Frame(), paused ? "pause" : "resume");
+    }
+    void Quit() override {
+        world_.RequestQuit();
+        recorder_.Write(Frame(), "quit");
+    }
+    void RunCommand(const Engine::ScriptLine& line) override {
+        const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.command);
+        if (!command) {
+            throw Engine::ScriptError("the command \"" + line.command + "\" is not available");
+        }
+        command->run(line);
+        std::string text = line.command;
+        for (const auto& word : line.arguments) {
+            text += " " + word;
+        }
+        recorder_.Write(Frame(), text);
+    }
+
+private:
+    std::int64_t Frame() const { return world_.Time().frameCount; }
+    Engine::World& world_;
+    Engine::UiEventSystem& events_;
+    Engine::InputRecorder& recorder_;
+};
+
+bool WriteDump(Engine::World& world, const std::string& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << Engine::StateDump::Build(world).dump(2) << '\n';
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int Runner::Run() {
+    Engine::Log::ResetErrorCount();
+
+    const std::filesystem::path root = ContentRoot();
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(root, ignored)) {
+        Say("the resources folder '" + root.string() + "' does not exist (set MB_CONTENT_DIR to the content folder)");
+        return ExitContent;
+    }
+    Engine::Resources::SetRoot(root);
+
+    if (options_.dataDir) {
+        std::filesystem::create_directories(*options_.dataDir, ignored);
+        if (!std::filesystem::is_directory(*options_.dataDir, ignored)) {
+            Say("option --data-dir: '" + *options_.dataDir + "' is not a folder and cannot be made one");
+            return ExitUsage;
+        }
+        Engine::Platform::SetDataDirectory(*options_.dataDir);
+    }
+    Engine::Log::OpenFile((Engine::Platform::DataDirectory() / "merge-board.log").string());
+    if (options_.seed) {
+        Engine::Random::Seed(*options_.seed);
+    }
+
+    Engine::RegisterEngineClasses();
+#ifdef MB_REGISTERS_GAME
+    RegisterGameClasses();
+#endif
+
+    Engine::World world;
+    Engine::UiEventSystem events(world);
+    Engine::InputRecorder recorder;
+
+    try {
+        Engine::SceneFile::InstallSceneReader(world);
+        Engine::StartupHooks::RunAll();
+    } catch (const std::exception& error) {
+        Say(error.what());
+        return ExitContent;
+    }
+
+    // The script is read whole before anything runs, so a bad line stops the run at once.
+    std::optional<Engine::InputScript> script;
+    if (options_.replay) {
+        try {
+            script = Engine::InputScript::Load(*options_.replay);
+        } catch (const Engine::ScriptError& error) {
+            Say(std::string("input script error: ") + error.what());
+            return ExitUsage;
+        }
+    }
+    if (options_.record) {
+        std::string error;
+        if (!recorder.Open(*options_.record, error)) {
+            Say("option --record: " + error);
+            return ExitUsage;
+        }
+    }
+
+    std::unique_ptr<Engine::Frontend> frontend;
+    if (!options_.headless) {
+        Engine::Frontend::Options frontendOptions;
+        frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
+        frontend = std::make_unique<Engine::Frontend>(frontendOptions);
+        std::string error;
+        if (!frontend->Open(error)) {
+            if (options_.offscreen) {
+                Say(error);
+            } else {
+                Say(error + ". Is there a display? Without one, run with --offscreen (renders without a display) "
+                            "or --headless (no rendering).");
+            }
+            return ExitContent;
+        }
+    }
+
+    const std::string sceneName = options_.scene.value_or(
+        std::filesystem::exists(root / "scenes" / "Game.scene.json", ignored) ? "Game" : "Demo");
+    const std::filesystem::path sceneFile = root / "scenes" / (sceneName + ".scene.json");
+    if (sceneName.find('/') != std::string::npos || sceneName.find('\\') != std::string::npos ||
+        sceneName.find("..") != std::string::npos) {
+        Say("option --scene: '" + sceneName + "' is not a scene name (names have no folders)");
+        return ExitUsage;
+    }
+    if (!std::filesystem::is_regular_file(sceneFile, ignored)) {
+        Say(sceneFile.string() + ": no such scene file (scene '" + sceneName + "')");
+        return ExitContent;
+    }
+    try {
+        world.LoadScene(sceneName);
+    } catch (const std::exception& error) {
+        Say(std::string("cannot load scene '") + sceneName + "': " + error.what());
+        return ExitContent;
+    }
+
+    RunInput input(world, events, recorder);
+    std::optional<Engine::ScriptPlayer> player;
+    if (script) {
+        player.emplace(*script, input);
+    }
+    const bool window = frontend && frontend->GetMode() == Engine::Frontend::Mode::Window;
+
+    auto lastFrame = Clock::now();
+    bool firstFrame = true;
+    try {
+        for (;;) {
+            if (options_.frames && world.Time().frameCount >= *options_.frames) {
+                break;
+            }
+            const auto frameStart = Clock::now();
+            if (window) {
+                frontend->PumpEvents(input);
+            }
+            if (player) {
+                if (player->Finished() && !window) {
+                    break;
+                }
+                player->BeforeFrame();
+            }
+            if (world.QuitRequested()) {
+                break;
+            }
+
+            float frameTime = options_.frameTime.value_or(FixedFrameTime);
+            if (window && !options_.frameTime) {
+                const float real = std::chrono::duration<float>(frameStart - lastFrame).count();
+                frameTime = firstFrame ? FixedFrameTime : std::min(real, LongestRealFrame);
+            }
+            lastFrame = frameStart;
+            firstFrame = false;
+
+            world.Step(frameTime);
+            if (player) {
+                player->AfterFrame();
+            }
+            if (world.QuitRequested() || world.IsQuitting()) {
+                break;
+            }
+            if (frontend) {
+                frontend->Render(world);
+            }
+            if (window) {
+                // Vsync paces most windows; this keeps a window without it from spinning.
+                const auto spent = Clock::now() - frameStart;
+                if (spent < WindowFramePeriod) {
+                    std::this_thread::sleep_for(WindowFramePeriod - spent);
+                }
+            }
+        }
+    } catch (const Engine::ScriptError& error) {
+        Say(std::string("input script error: ") + error.what());
+        recorder.Finish(world.Time().frameCount);
+        return ExitUsage;
+    }
+
+    int status = ExitClean;
+    recorder.Finish(world.Time().frameCount);
+    if (options_.screenshot && frontend) {
+        std::string error;
+        if (!frontend->SaveScreenshot(world, *options_.screenshot, error)) {
+            Say("option --screenshot: " + error);
+            status = ExitUsage;
+        }
+    }
+    if (options_.dumpState && !WriteDump(world, *options_.dumpState)) {
+        Say("option --dump-state: cannot write '" + *options_.dumpState + "'");
+        status = ExitUsage;
+    }
+    world.Quit();
+    frontend.reset();
+    Engine::Log::CloseFile();
+    return status;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The runner's command line. Every option is a contract with tests, benchmarks and bug reports:
+/// names and formats only ever grow.
+struct RunnerOptions {
+    bool help = false;
+    bool headless = false;
+    bool offscreen = false;
+    std::optional<std::string> scene;
+    std::optional<std::uint32_t> seed;
+    std::optional<float> frameTime;
+    std::optional<std::int64_t> frames;
+    std::optional<std::string> replay;
+    std::optional<std::string> record;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> dumpState;
+    std::optional<std::string> dataDir;
+
+    bool WantsWindow() const { return !headless && !offscreen; }
+
+    /// Reads the arguments after the program name; on a bad option returns nothing and sets
+    /// `error` to a message naming the option.
+    static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
+
+    static const char* HelpText();
+};

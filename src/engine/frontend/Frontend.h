@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Canvas.h"
+#include "engine/frontend/PixelImage.h"
+
+namespace Engine {
+
+class InputTarget;
+class World;
+
+/// The SDL2 front end: shows the world in a window, or renders it offscreen without a display.
+///
+/// Window mode: a resizable portrait window (540 x 960 points by default, smaller when the
+/// screen is, HiDPI aware) in which the 1080 x 1920 reference canvas is scaled to fit and
+/// letterboxed. The mouse is pointer 0; each touch gets a pointer id of its own from 1 up, held
+/// while the finger is down. Window and pointer positions become canvas pixels, rounded to
+/// hundredths so a recorded run replays exactly. Minimising, losing focus or the system sending the
+/// app to the background pauses; coming back resumes; closing the window quits.
+///
+/// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
+/// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.
+class Frontend {
+public:
+    enum class Mode { Window, Offscreen };
+    struct Options {
+        Mode mode = Mode::Window;
+        /// Window size in points, before fitting to the screen.
+        int windowWidth = 540;
+        int windowHeight = 960;
+        std::string title = "Merge Board";
+    };
+
+    explicit Frontend(Options options);
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    /// Opens the window or the offscreen surface; false, with `error` saying why, when it cannot
+    /// (no display for a window, for instance).
+    bool Open(std::string& error);
+    bool IsOpen() const;
+    Mode GetMode() const { return options_.mode; }
+
+    /// Hands the window's events since the last call to `target`; nothing happens offscreen.
+    void PumpEvents(InputTarget& target);
+
+    /// Draws the world's shown objects and shows the frame.
+    void Render(const World& world);
+
+    /// Draws the world as it is now and returns the frame's pixels (top row first).
+    PixelImage Capture(const World& world);
+    /// Draws the world as it is now and saves the frame as PNG; false with `error` set on failure.
+    bool SaveScreenshot(const World& world, const std::filesystem::path& file, std::string& error);
+
+    /// The output's size in pixels (the window's drawable size, or 1080 x 1920 offscreen).
+    int OutputWidth() const;
+    int OutputHeight() const;
+    /// Where the canvas lies on the output now.
+    Canvas::Viewport Viewport() const;
+
+private:
+    struct Impl;
+    Options options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

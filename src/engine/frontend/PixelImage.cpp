@@ -1,0 +1,46 @@
+#include "engine/frontend/PixelImage.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace Engine {
+
+Color PixelImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return Color{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const std::size_t index = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return Color{rgba[index] / 255.0f, rgba[index + 1] / 255.0f, rgba[index + 2] / 255.0f, rgba[index + 3] / 255.0f};
+}
+
+PixelImage PixelImage::Load(const std::filesystem::path& file, std::string& error) {
+    PixelImage image;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) {
+        error = file.string() + ": " + IMG_GetError();
+        return image;
+    }
+    // RGBA32 names the byte order in memory (R, G, B, A) on any machine.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        error = file.string() + ": " + SDL_GetError();
+        return image;
+    }
+    image.width = converted->w;
+    image.height = converted->h;
+    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    SDL_LockSurface(converted);
+    for (int row = 0; row < image.height; ++row) {
+        std::memcpy(image.rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) * 4,
+                    static_cast<const std::uint8_t*>(converted->pixels) + static_cast<std::size_t>(row) * static_cast<std::size_t>(converted->pitch),
+                    static_cast<std::size_t>(image.width) * 4);
+    }
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return image;
+}
+
+}  // namespace Engine
