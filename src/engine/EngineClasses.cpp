@@ -3,6 +3,7 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/DemoController.h"
 #include "engine/Image.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/Registry.h"
@@ -21,6 +22,7 @@ void RegisterEngineClasses() {
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<AnimationPlayer>("AnimationPlayer");
     ComponentRegistry::Register<ParticleEmitter>("ParticleEmitter");
+    ComponentRegistry::Register<DemoController>("DemoController");
     AssetRegistry::Register<AnimationClip>("AnimationClip").loadFile = [](const std::string& file) {
         return std::static_pointer_cast<Asset>(AnimationClip::FromFile(file));
     };
