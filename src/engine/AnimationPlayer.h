@@ -47,6 +47,10 @@ public:
     /// The clip that plays, or played last, or else the default clip.
     const std::shared_ptr<AnimationClip>& CurrentClip() const { return current_ ? current_ : clip; }
 
+    /// Play() the default clip each time the object is shown (also when first created shown).
+    bool PlayOnShow() const { return playOnShow; }
+    void SetPlayOnShow(bool value) { playOnShow = value; }
+
     /// Playback speed: 1 is normal, negative plays backwards.
     float Speed() const { return speed; }
     void SetSpeed(float value) { speed = value; }
