@@ -1,6 +1,7 @@
 #include "engine/Resources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <typeindex>
@@ -30,7 +31,7 @@ struct State {
     std::unordered_map<const SceneObject*, std::string> templatePaths;
     // Templates live here, outside the world: they make no component calls.
     std::unique_ptr<Scene> store = std::make_unique<Scene>("Templates");
-    std::vector<FileKind> fileKinds{{".png", "Sprite"}, {".svg", "Sprite"}};
+    std::vector<FileKind> fileKinds{{".png", "Sprite"}, {".svg", "Sprite"}, {".clip.json", "AnimationClip"}};
 
     // Loads in progress: templates being read (a template that needs itself is an error), and what
     // the outermost load has cached so far, forgotten again when it fails.

@@ -63,7 +63,8 @@ public:
     static std::string TemplatePathOf(const SceneObject& object);
 
     /// Asset kinds read from a file of their own (sprites, clips): files with this ending are read
-    /// by the loadFile of the registered asset class `kindName`. PNG and SVG files are sprites.
+    /// by the loadFile of the registered asset class `kindName`. PNG and SVG files are sprites
+    /// ("Sprite"), .clip.json files animation clips ("AnimationClip").
     static void AddFileKind(const std::string& ending, const std::string& kindName);
 };
 

@@ -1,10 +1,12 @@
 #include "engine/SceneFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,6 +208,8 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
     if (name != record.end() && name->is_string()) {
         objectPath_ = parentPath + name->get<std::string>();
     }
+    const std::int64_t id = ReadId(record);
+    objectId_ = id;
     static const std::initializer_list<const char*> keys = {"id",    "name", "shown",      "position", "rotation",
                                                             "scale", "size", "components", "children"};
     for (auto it = record.begin(); it != record.end(); ++it) {
@@ -213,8 +217,6 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
             Fail("unknown key '" + it.key() + "' (expected " + KeyList(keys) + ")");
         }
     }
-    const std::int64_t id = ReadId(record);
-    objectId_ = id;
     if (name == record.end() || !name->is_string()) {
         Fail(name == record.end() ? "the \"name\" is missing" : "the name must be a text, found " + Brief(*name));
     }
@@ -280,14 +282,14 @@ void FileReader::ReadComponent(const Json& record, SceneObject& owner) {
     if (className != record.end() && className->is_string()) {
         componentClass_ = className->get<std::string>();
     }
+    const std::int64_t id = ReadId(record);
+    componentId_ = id;
     static const std::initializer_list<const char*> keys = {"id", "class", "enabled", "fields"};
     for (auto it = record.begin(); it != record.end(); ++it) {
         if (std::find_if(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; }) == keys.end()) {
             Fail("unknown key '" + it.key() + "' (expected " + KeyList(keys) + ")");
         }
     }
-    const std::int64_t id = ReadId(record);
-    componentId_ = id;
     if (className == record.end() || !className->is_string()) {
         Fail(className == record.end() ? "the \"class\" is missing"
                                        : "the class must be a text, found " + Brief(*className));
@@ -345,7 +347,7 @@ void FileReader::ReadFields() {
 
 const FileReader::IdEntry& FileReader::Lookup(const Json& id, const char* what) {
     if (!scene_) {
-        Fail(std::string("a data asset cannot refer to ") + what +
+        Fail(std::string("a data asset cannot refer to a scene ") + what +
              " by id; refer to a template with {\"template\": path}");
     }
     if (!id.is_number_integer()) {
