@@ -12,6 +12,7 @@
 
 #include "engine/InputTarget.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/World.h"
 #include "engine/frontend/SceneRenderer.h"
 
@@ -36,6 +37,9 @@ struct Frontend::Impl {
     bool inBackground = false;
 
     ~Impl() {
+        if (window) {
+            Platform::SetClipboardHooks(nullptr, nullptr);
+        }
         scene.reset();
         if (renderer) {
             SDL_DestroyRenderer(renderer);
@@ -153,6 +157,28 @@ bool Frontend::Open(std::string& error) {
             error = std::string("cannot draw in the window: ") + SDL_GetError();
             return false;
         }
+        int pixelsWide = 0;
+        int pixelsHigh = 0;
+        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+        Platform::SetScreenSize(pixelsWide, pixelsHigh);
+        float dotsPerInch = 0.0f;
+        if (SDL_GetDisplayDPI(0, &dotsPerInch, nullptr, nullptr) == 0 && dotsPerInch > 0.0f) {
+            Platform::SetScreenDensity(dotsPerInch);
+        }
+        Platform::SetClipboardHooks(
+            []() -> std::optional<std::string> {
+                if (!SDL_HasClipboardText()) {
+                    return std::nullopt;
+                }
+                char* text = SDL_GetClipboardText();
+                if (!text) {
+                    return std::nullopt;
+                }
+                std::string copy = text;
+                SDL_free(text);
+                return copy;
+            },
+            [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     } else {
         impl.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Canvas::ReferenceWidth),
                                                       static_cast<int>(Canvas::ReferenceHeight), 32,
@@ -198,6 +224,13 @@ void Frontend::PumpEvents(InputTarget& target) {
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: target.Quit(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int pixelsWide = 0;
+                        int pixelsHigh = 0;
+                        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+                        Platform::SetScreenSize(pixelsWide, pixelsHigh);
+                        break;
+                    }
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_FOCUS_LOST: impl.SetBackground(true, target); break;

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release preset and starts the game in a window.
+# On a machine without a display it says so and instead plays a short demo input offscreen,
+# saves a screenshot and prints where it is. Safe to run again.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/deps.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target merge-board
+
+runner=build/release/app/merge-board
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  screenshot=build/release/screenshot.png
+  echo "play.sh: no display here (DISPLAY and WAYLAND_DISPLAY are empty), so no window can open."
+  echo "play.sh: playing a short demo input offscreen instead."
+  "$runner" --offscreen --replay content/scripts/demo.txt --screenshot "$screenshot" \
+    --dump-state build/release/state.json --data-dir build/release/play-data
+  echo "play.sh: screenshot of the last frame: $(pwd)/$screenshot"
+  exit 0
+fi
+
+exec "$runner" "$@"
