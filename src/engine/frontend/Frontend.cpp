@@ -340,6 +340,10 @@ bool Frontend::SaveScreenshot(const World& world, const std::filesystem::path& f
     return true;
 }
 
+std::string Frontend::FontFile() { return SceneRenderer::FontFile(); }
+
+void Frontend::SetFontFile(const std::string& file) { SceneRenderer::SetFontFile(file); }
+
 int Frontend::OutputWidth() const {
     int width = 0;
     if (impl_->renderer) {

@@ -62,6 +62,11 @@ public:
     /// Where the canvas lies on the output now.
     Canvas::Viewport Viewport() const;
 
+    /// The font file text labels use: DejaVu Sans from Debian's fonts-dejavu-core, unless
+    /// overridden (an empty path goes back to it). Takes effect for front ends opened afterwards.
+    static std::string FontFile();
+    static void SetFontFile(const std::string& file);
+
 private:
     struct Impl;
     Options options_;

@@ -71,7 +71,7 @@ SceneRenderer::~SceneRenderer() {
 
 const char* SceneRenderer::FontFile() { return FontOverride().empty() ? DefaultFontFile : FontOverride().c_str(); }
 
-void SceneRenderer::SetFontFileForTests(const std::string& file) { FontOverride() = file; }
+void SceneRenderer::SetFontFile(const std::string& file) { FontOverride() = file; }
 
 void SceneRenderer::Draw(const World& world) {
     int width = 0;

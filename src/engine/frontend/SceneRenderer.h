@@ -46,8 +46,8 @@ public:
 
     /// The font file text labels use.
     static const char* FontFile();
-    /// Overrides the font file (tests of a missing font); empty goes back to the default.
-    static void SetFontFileForTests(const std::string& file);
+    /// Overrides the font file; empty goes back to the default.
+    static void SetFontFile(const std::string& file);
 
 private:
     struct Texture {
