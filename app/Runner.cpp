@@ -182,8 +182,8 @@ int Runner::Run() {
             if (options_.offscreen) {
                 Say(error);
             } else {
-                Say(error + ". Is there a display? Without one, run with --offscreen (renders without a display) "
-                            "or --headless (no rendering).");
+                Say(error + ". To run without a display, use --offscreen (renders without one) or --headless "
+                            "(no rendering).");
             }
             return ExitContent;
         }

@@ -132,6 +132,15 @@ bool Frontend::Open(std::string& error) {
             return false;
         }
         impl.videoStarted = true;
+        // Without a display SDL falls back to drivers that show nothing; a window there is only
+        // wanted when someone asked for that driver by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") &&
+            (!requested || std::string(requested).find(driver) == std::string::npos)) {
+            error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY reach none)";
+            return false;
+        }
         int width = std::max(1, options_.windowWidth);
         int height = std::max(1, options_.windowHeight);
         // A screen shorter than the window gets a smaller window of the same shape.

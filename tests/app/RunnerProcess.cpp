@@ -1,0 +1,157 @@
+#include "RunnerProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "common/TestSupport.h"
+
+extern char** environ;
+
+namespace AppTests {
+
+namespace {
+
+std::filesystem::path TempFile(const std::string& stem) {
+    static std::random_device device;
+    return std::filesystem::temp_directory_path() /
+           ("mb-app-" + stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(device()));
+}
+
+std::vector<std::string> MakeEnvironment(const EnvironmentChanges& changes) {
+    std::map<std::string, std::string> values;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) {
+            values[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (value) {
+            values[name] = *value;
+        } else {
+            values.erase(name);
+        }
+    }
+    std::vector<std::string> list;
+    for (const auto& [name, value] : values) {
+        list.push_back(name + "=" + value);
+    }
+    return list;
+}
+
+}  // namespace
+
+Process::Process(const std::string& program, const std::vector<std::string>& arguments,
+                 const EnvironmentChanges& environment)
+    : outFile_(TempFile("out")), errFile_(TempFile("err")) {
+    std::vector<std::string> environmentList = MakeEnvironment(environment);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environmentList) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        // Its own process group, so nothing it starts outlives a kill.
+        ::setpgid(0, 0);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        const char message[] = "exec failed\n";
+        (void)!::write(2, message, sizeof message - 1);
+        ::_exit(127);
+    }
+}
+
+Process::~Process() {
+    if (pid_ > 0 && !finished_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(outFile_, ignored);
+    std::filesystem::remove(errFile_, ignored);
+}
+
+void Process::Signal(int signal) const {
+    if (pid_ > 0 && !finished_) {
+        ::kill(pid_, signal);
+    }
+}
+
+ProcessResult Process::Wait(std::chrono::milliseconds timeout) {
+    ProcessResult result;
+    if (pid_ <= 0) {
+        result.err = "fork failed";
+        return result;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timedOut = true;
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    finished_ = true;
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.out = TestSupport::ReadFile(outFile_);
+    result.err = TestSupport::ReadFile(errFile_);
+    return result;
+}
+
+ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                  const EnvironmentChanges& environment, std::chrono::milliseconds timeout) {
+    Process process(program, arguments, environment);
+    return process.Wait(timeout);
+}
+
+ProcessResult RunRunner(const std::vector<std::string>& arguments, const EnvironmentChanges& environment) {
+    return Run(MB_RUNNER_PATH, arguments, environment);
+}
+
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    return "";
+}
+
+}  // namespace AppTests

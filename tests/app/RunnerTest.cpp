@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+#include "engine/frontend/PixelImage.h"
+
+namespace {
+
+using AppTests::RunRunner;
+using Json = nlohmann::json;
+
+// The demo's button and lamp, in canvas pixels.
+constexpr const char* ButtonTap = "tap 540 310\n";
+constexpr float LampX = 540.0f;
+constexpr float LampY = 710.0f;
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
+           "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+}
+
+Json ReadJson(const std::filesystem::path& file) {
+    const std::string text = TestSupport::ReadFile(file);
+    return text.empty() ? Json() : Json::parse(text);
+}
+
+const Json* FindObject(const Json& dump, const std::string& path) {
+    for (const auto& object : dump["objects"]) {
+        if (object["path"] == path) {
+            return &object;
+        }
+    }
+    return nullptr;
+}
+
+class Runner : public ::testing::Test {
+protected:
+    // A headless or offscreen run of the demo scene with its own data folder.
+    AppTests::ProcessResult RunDemo(std::vector<std::string> arguments, const AppTests::EnvironmentChanges& env = {}) {
+        arguments.insert(arguments.begin(), {"--scene", "Demo", "--data-dir", (dir.Path() / "data").string()});
+        return RunRunner(arguments, env);
+    }
+
+    TestSupport::TempDir dir;
+};
+
+TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
+    const auto result = RunRunner({"--help"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    for (const char* option : {"--help", "--headless", "--offscreen", "--scene", "--seed", "--frame-time", "--frames",
+                               "--replay", "--record", "--screenshot", "--dump-state", "--data-dir"}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(Runner, BadOptionsExitWithTwoAndAMessageNamingTheOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--fast"}, "unknown option '--fast'"},
+        {{"--headless", "extra"}, "unexpected argument 'extra'"},
+        {{"--headless", "--frames"}, "option --frames needs a value"},
+        {{"--headless", "--frames", "ten"}, "option --frames needs a whole number"},
+        {{"--headless", "--frames", "-3"}, "option --frames needs a whole number"},
+        {{"--headless", "--seed", "4294967296"}, "option --seed needs a whole number"},
+        {{"--headless", "--frame-time", "0"}, "option --frame-time needs seconds above 0"},
+        {{"--headless", "--frame-time", "1e-3"}, "option --frame-time"},
+        {{"--headless", "--offscreen"}, "--headless and --offscreen exclude each other"},
+        {{"--headless", "--screenshot", "x.png"}, "option --screenshot needs rendering"},
+        {{"--headless", "--headless"}, "option --headless is given twice"},
+        {{"--headless", "--dump-state", "/no/such/folder/dump.json"}, "option --dump-state"},
+        {{"--help=yes"}, "option --help takes no value"},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunRunner(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+    }
+}
+
+TEST_F(Runner, ABadScriptLineExitsWithTwoNamingTheLineNumberAndTheLine) {
+    const auto script = dir.Write("bad.txt", "# setup\nwait 2\ntap 540 middle\n");
+    const auto result = RunDemo({"--headless", "--replay", script.string()});
+    EXPECT_EQ(result.exitCode, 2) << Describe(result);
+    EXPECT_NE(result.err.find("bad.txt:3: \"tap 540 middle\": Y must be a decimal number"), std::string::npos)
+        << Describe(result);
+}
+
+TEST_F(Runner, AMissingScriptFileExitsWithTwoNamingIt) {
+    const auto result = RunDemo({"--headless", "--replay", (dir.Path() / "absent.txt").string()});
+    EXPECT_EQ(result.exitCode, 2) << Describe(result);
+    EXPECT_NE(result.err.find("absent.txt"), std::string::npos) << Describe(result);
+}
+
+TEST_F(Runner, AMissingSceneExitsWithOneNamingTheFile) {
+    const auto result = RunRunner({"--headless", "--scene", "Nowhere", "--data-dir", dir.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("scenes/Nowhere.scene.json: no such scene file"), std::string::npos) << Describe(result);
+}
+
+TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
+    TestSupport::TempDir content;
+    content.Write("scenes/Broken.scene.json", "{ \"objects\": [ { \"name\": ");
+    const auto result = RunRunner({"--headless", "--scene", "Broken", "--data-dir", dir.Path().string()},
+                                  {{"MB_CONTENT_DIR", content.Path().string()}});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("Broken.scene.json"), std::string::npos) << Describe(result);
+}
+
+TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
+    TestSupport::TempDir content;
+    // A picture whose header reads but whose pixels do not: the front end cannot draw it.
+    const std::string truncatedPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33);
+    content.Write("broken.png", truncatedPng);
+    content.Write("scenes/Picture.scene.json", R"({"objects": [{"id": 1, "name": "Canvas", "components": [
+        {"id": 2, "class": "Canvas"}], "children": [{"id": 3, "name": "Picture", "components": [
+        {"id": 4, "class": "Image", "fields": {"sprite": {"asset": "broken"}}}]}]}]})");
+    const auto dump = dir.Path() / "dump.json";
+    const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Picture", "--dump-state", dump.string(),
+                                   "--data-dir", dir.Path().string()},
+                                  {{"MB_CONTENT_DIR", content.Path().string()}});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_NE(result.err.find("broken.png"), std::string::npos) << Describe(result);
+    EXPECT_EQ(ReadJson(dump)["errors"], 1);
+}
+
+TEST_F(Runner, AHeadlessRunStopsAfterTheGivenFramesAndDumpsEveryObject) {
+    const auto dump = dir.Path() / "dump.json";
+    const auto result = RunDemo({"--headless", "--frames", "7", "--seed", "42", "--frame-time", "0.02",
+                                 "--dump-state", dump.string()});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    const Json state = ReadJson(dump);
+    EXPECT_EQ(state["frame"], 7);
+    EXPECT_EQ(state["errors"], 0);
+    const Json* button = FindObject(state, "Canvas/Button");
+    ASSERT_NE(button, nullptr) << state.dump(2);
+    EXPECT_EQ((*button)["pos"], (Json{540.0, 310.0}));
+    EXPECT_EQ((*button)["size"], (Json{640.0, 200.0}));
+    EXPECT_EQ((*button)["shown"], true);
+}
+
+TEST_F(Runner, ClickingTheDemoButtonThroughAScriptSwitchesTheLampOn) {
+    const auto before = dir.Path() / "before.json";
+    const auto after = dir.Path() / "after.json";
+    const auto wait = dir.Write("wait.txt", "wait 3\n");
+    const auto click = dir.Write("click.txt", std::string("wait 1\n") + ButtonTap + "wait 1\n");
+    ASSERT_EQ(RunDemo({"--headless", "--replay", wait.string(), "--dump-state", before.string()}).exitCode, 0);
+    const auto result = RunDemo({"--headless", "--replay", click.string(), "--dump-state", after.string()});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+
+    const Json unclicked = ReadJson(before);
+    const Json clicked = ReadJson(after);
+    EXPECT_EQ(unclicked["demo"], (Json{{"clicks", 0}, {"lampOn", false}}));
+    EXPECT_EQ(clicked["demo"], (Json{{"clicks", 1}, {"lampOn", true}}));
+    EXPECT_EQ((*FindObject(unclicked, "Canvas/Lamp"))["shown"], false);
+    EXPECT_EQ((*FindObject(clicked, "Canvas/Lamp"))["shown"], true);
+    EXPECT_EQ(clicked["frame"], 4);
+}
+
+TEST_F(Runner, TheScriptQuitsTheRunAfterItsLastLineAndAQuitLineEndsItAtOnce) {
+    const auto dump = dir.Path() / "dump.json";
+    const auto quitting = dir.Write("quit.txt", "wait 5\nquit\nwait 100\n");
+    ASSERT_EQ(RunDemo({"--headless", "--replay", quitting.string(), "--dump-state", dump.string()}).exitCode, 0);
+    EXPECT_EQ(ReadJson(dump)["frame"], 5);
+}
+
+TEST_F(Runner, RecordingARunAndReplayingTheRecordingGiveTheSameState) {
+    const auto script = dir.Write("play.txt",
+                                  "wait 2\n" + std::string(ButtonTap) +
+                                      "drag 200 1500 700 1200 6\n"   // over nothing that takes hits
+                                      "down 540 310 3\nwait 2\npause\nwait 3\nresume\n"  // paused mid-press
+                                      "up 540 310 3\n" +
+                                      ButtonTap + ButtonTap + "wait 4\n");
+    const auto recording = dir.Path() / "recording.txt";
+    const auto first = dir.Path() / "first.json";
+    const auto second = dir.Path() / "second.json";
+    auto result = RunDemo({"--offscreen", "--seed", "7", "--replay", script.string(), "--record", recording.string(),
+                           "--dump-state", first.string()});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    result = RunDemo({"--offscreen", "--seed", "7", "--replay", recording.string(), "--dump-state", second.string()});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result) << TestSupport::ReadFile(recording);
+
+    const Json original = ReadJson(first);
+    const Json replayed = ReadJson(second);
+    EXPECT_EQ(original, replayed) << TestSupport::ReadFile(recording);
+    // The press that the pause ended makes no click: three clicks in all.
+    EXPECT_EQ(original["demo"]["clicks"], 3);
+    const std::string recorded = TestSupport::ReadFile(recording);
+    for (const char* line : {"down 540 310\n", "up 540 310\n", "down 540 310 3\n", "pause\n", "resume\n", "move "}) {
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << "\n" << recorded;
+    }
+}
+
+TEST_F(Runner, AnOffscreenScreenshotShowsTheCanvasAfterTheClick) {
+    const auto shot = dir.Path() / "shot.png";
+    const auto click = dir.Write("click.txt", std::string(ButtonTap) + "wait 30\n");
+    const auto result = RunDemo({"--offscreen", "--replay", click.string(), "--screenshot", shot.string()});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    std::string error;
+    const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
+    ASSERT_FALSE(image.Empty()) << error;
+    EXPECT_EQ(image.width, 1080);
+    EXPECT_EQ(image.height, 1920);
+    const Engine::Color lamp = image.At(static_cast<int>(LampX), static_cast<int>(1920.0f - LampY));
+    EXPECT_GT(lamp.r, 0.8f);
+    EXPECT_GT(lamp.g, 0.8f);
+    EXPECT_LT(lamp.b, 0.6f);
+}
+
+TEST_F(Runner, AWindowWithoutADisplayExitsWithOneAndSuggestsOffscreen) {
+    const auto result = RunDemo({"--frames", "1"}, {{"DISPLAY", std::nullopt},
+                                                    {"WAYLAND_DISPLAY", std::nullopt},
+                                                    {"SDL_VIDEODRIVER", std::nullopt}});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("--offscreen"), std::string::npos) << Describe(result);
+}
+
+}  // namespace

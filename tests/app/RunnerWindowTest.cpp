@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+#include "engine/frontend/PixelImage.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// A virtual X display for the length of a test. Xvfb picks a free display number itself and
+// writes it to a pipe once it accepts connections.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::string& xvfb) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        server_ = std::make_unique<AppTests::Process>(
+            xvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                           "-nolisten", "tcp", "-noreset"});
+        ::close(fds[1]);
+        std::string number;
+        pollfd poll{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::poll(&poll, 1, 100) > 0) {
+                char c = 0;
+                if (::read(fds[0], &c, 1) != 1 || c == '\n') {
+                    break;
+                }
+                number += c;
+            }
+        }
+        ::close(fds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+    ~VirtualDisplay() {
+        if (server_) {
+            server_->Signal(SIGTERM);
+            server_->Wait(5s);
+        }
+    }
+    /// ":N", or empty when the server did not start.
+    const std::string& Name() const { return name_; }
+
+private:
+    std::unique_ptr<AppTests::Process> server_;
+    std::string name_;
+};
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
+           (result.timedOut ? " (timed out)" : "") + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+}
+
+std::map<std::string, int> ReadShellGeometry(const std::string& text) {
+    std::map<std::string, int> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = std::atoi(line.substr(equals + 1).c_str());
+        }
+    }
+    return values;
+}
+
+TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsAScriptedTapDoes) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    const std::string xdotool = AppTests::FindOnPath("xdotool");
+    if (xvfb.empty() || xdotool.empty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs both)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const AppTests::EnvironmentChanges onDisplay{{"DISPLAY", display.Name()},
+                                                 {"SDL_VIDEODRIVER", "x11"},
+                                                 {"WAYLAND_DISPLAY", std::nullopt}};
+    auto xdo = [&](std::vector<std::string> arguments) { return AppTests::Run(xdotool, arguments, onDisplay, 20s); };
+
+    TestSupport::TempDir dir;
+    const auto dump = dir.Path() / "window.json";
+    const auto shot = dir.Path() / "window.png";
+    const auto recording = dir.Path() / "window.txt";
+    // The frame limit only guards against a hung test; the run ends when asked to quit.
+    AppTests::Process runner(MB_RUNNER_PATH,
+                             {"--scene", "Demo", "--frames", "100000", "--dump-state", dump.string(), "--screenshot",
+                              shot.string(), "--record", recording.string(), "--data-dir", (dir.Path() / "data").string()},
+                             onDisplay);
+
+    const auto search = xdo({"search", "--sync", "--onlyvisible", "--name", "Merge Board"});
+    ASSERT_EQ(search.exitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
+    const std::string window = search.out.substr(0, search.out.find('\n'));
+
+    // Wider than the canvas's shape: bars left and right, the canvas scaled to the height.
+    ASSERT_EQ(xdo({"windowsize", window, "800", "700"}).exitCode, 0);
+    std::map<std::string, int> geometry;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        geometry = ReadShellGeometry(xdo({"getwindowgeometry", "--shell", window}).out);
+        if (geometry["WIDTH"] == 800 && geometry["HEIGHT"] == 700) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(geometry["WIDTH"], 800);
+    ASSERT_EQ(geometry["HEIGHT"], 700);
+    std::this_thread::sleep_for(500ms);  // the runner sees the new size on its next frames
+
+    const float width = 800.0f;
+    const float height = 700.0f;
+    const float scale = std::min(width / 1080.0f, height / 1920.0f);
+    const float left = (width - 1080.0f * scale) * 0.5f;
+    const float top = (height - 1920.0f * scale) * 0.5f;
+    auto toWindow = [&](float canvasX, float canvasY) {
+        return std::pair{left + canvasX * scale, top + (1920.0f - canvasY) * scale};
+    };
+    const auto [buttonX, buttonY] = toWindow(540.0f, 310.0f);
+    const auto click = xdo({"mousemove", "--window", window, std::to_string(static_cast<int>(buttonX)),
+                            std::to_string(static_cast<int>(buttonY)), "click", "1"});
+    ASSERT_EQ(click.exitCode, 0) << Describe(click);
+    std::this_thread::sleep_for(1s);
+
+    // SDL turns SIGTERM into the same quit as closing the window.
+    runner.Signal(SIGTERM);
+    const auto result = runner.Wait(30s);
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+
+    const Json state = Json::parse(TestSupport::ReadFile(dump));
+    EXPECT_EQ(state["demo"], (Json{{"clicks", 1}, {"lampOn", true}})) << TestSupport::ReadFile(recording);
+
+    std::string error;
+    const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
+    ASSERT_FALSE(image.Empty()) << error;
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 700);
+    const auto [lampX, lampY] = toWindow(540.0f, 710.0f);
+    const Engine::Color lamp = image.At(static_cast<int>(lampX), static_cast<int>(lampY));
+    EXPECT_GT(lamp.r, 0.8f);
+    EXPECT_GT(lamp.g, 0.8f);
+    EXPECT_LT(lamp.b, 0.6f);
+    const Engine::Color bar = image.At(static_cast<int>(left * 0.5f), 350);
+    EXPECT_LT(bar.r + bar.g + bar.b, 0.05f) << "the letterbox bar is black";
+
+    // The recorded window input replays without a window to the same result.
+    const auto replayDump = dir.Path() / "replay.json";
+    const auto replay = AppTests::RunRunner({"--headless", "--scene", "Demo", "--replay", recording.string(),
+                                             "--dump-state", replayDump.string(), "--data-dir",
+                                             (dir.Path() / "data").string()});
+    ASSERT_EQ(replay.exitCode, 0) << Describe(replay);
+    const Json replayed = Json::parse(TestSupport::ReadFile(replayDump));
+    EXPECT_EQ(replayed["demo"], state["demo"]);
+    EXPECT_EQ(replayed["frame"], state["frame"]);
+}
+
+}  // namespace
