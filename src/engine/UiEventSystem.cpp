@@ -66,12 +66,24 @@ SceneObject* HitTestSubtree(SceneObject& object, Vector2 parentPoint) {
         x = turnedX;
     }
     const Vector3 scale = object.LocalScale();
-    if (scale.x == 0.0f || scale.y == 0.0f) {
-        return nullptr;  // collapsed to a line or a point: nothing beneath covers any area
+    if (scale.x != 1.0f || scale.y != 1.0f) {  // most objects are not scaled: spare the divisions
+        if (scale.x == 0.0f || scale.y == 0.0f) {
+            return nullptr;  // collapsed to a line or a point: nothing beneath covers any area
+        }
+        x /= scale.x;
+        y /= scale.y;
     }
-    x /= scale.x;
-    y /= scale.y;
-    for (std::size_t i = object.ChildCount(); i-- > 0;) {
+    const std::size_t children = object.ChildCount();
+    // Objects live apart on the heap and the walk below is one long pointer chase; ask for the
+    // next few children ahead of time so their loads overlap.
+    constexpr std::size_t Ahead = 4;
+    for (std::size_t i = children; i-- > 0 && i + Ahead >= children;) {
+        __builtin_prefetch(&object.Child(i));
+    }
+    for (std::size_t i = children; i-- > 0;) {
+        if (i >= Ahead) {
+            __builtin_prefetch(&object.Child(i - Ahead));
+        }
         if (SceneObject* hit = HitTestSubtree(object.Child(i), {x, y})) {
             return hit;
         }
