@@ -1,0 +1,7 @@
+#include "Zelk/Data/DataObjectIds.h"
+
+namespace Zelk::Data {
+
+void DataObjectIds::Describe(Engine::ClassBuilder<DataObjectIds>& c) { c.Field("objectIds", &DataObjectIds::objectIds); }
+
+}  // namespace Zelk::Data

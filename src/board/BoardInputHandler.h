@@ -1,0 +1,70 @@
+#pragma once
+
+#include "board/DragBoardItemInfo.h"
+#include "engine/CallbackList.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/PointerEvents.h"
+#include "engine/Registry.h"
+#include "engine/SceneEvent.h"
+#include "engine/SceneObject.h"
+
+class BoardItem;
+
+/// The one receiver of pointer events for the whole board (it sits on the board's root). Turns
+/// pointer down, drag, pointer up and click into game signals: an object was touched or clicked
+/// (scene events), a board item is dragged to a pointer position, a drag has ended over an item
+/// (callback lists).
+///
+/// One press at a time: a pointer that goes down while another is pressed is ignored whole (its
+/// down, drags, up and click) until the first goes up. The board item of an event is the
+/// BoardItem on the hit object itself (parents are not searched).
+class BoardInputHandler : public Engine::Component,
+                          public Engine::IPointerDownReceiver,
+                          public Engine::IDragReceiver,
+                          public Engine::IPointerUpReceiver,
+                          public Engine::IPointerClickReceiver {
+public:
+    /// A selectable board item was clicked.
+    Engine::CallbackList<BoardItem*> SelectedBoardItemAction;
+    /// One drag step of a draggable item, with the pointer's canvas position as (x, y, 0).
+    Engine::CallbackList<BoardItem*, Engine::Vector3> DragItemAction;
+    /// A drag of a board item has ended; listeners run in the order they were added.
+    Engine::CallbackList<DragBoardItemInfo&> DragItemEndAction;
+
+    void OnPointerDown(const Engine::PointerEventData& data) override;
+    void OnDrag(const Engine::PointerEventData& data) override;
+    void OnPointerUp(const Engine::PointerEventData& data) override;
+    void OnPointerClick(const Engine::PointerEventData& data) override;
+
+    /// The board item touched at the last pointer down that is still to be used, or none.
+    BoardItem* TouchDownBoardItem() const;
+    bool IsDraggingItem() const { return isDraggingItem; }
+
+    /// Raised at every accepted pointer down with the hit object (or none).
+    Engine::SceneEvent<Engine::SceneObject*> TouchDownEvent;
+    /// Raised on a click with the object of its pointer down.
+    Engine::SceneEvent<Engine::SceneObject*> SelectedObjectEvent;
+
+    static void Describe(Engine::ClassBuilder<BoardInputHandler>& c);
+
+private:
+    /// The live board item on the hit object of the event, or none.
+    static BoardItem* BoardItemUnderPointer(const Engine::PointerEventData& data);
+    void ClearTouchedItem();
+    /// The touched item is gone (destroyed while held): forget it and any drag of it.
+    bool DropDestroyedItem();
+
+    Engine::Ref<Engine::SceneObject> touchDownObject;
+    Engine::Ref<BoardItem> touchDownBoardItem;
+    bool hasTouchedBoardItem = false;
+    bool isDraggingItem = false;
+    bool hasDraggedThisSequence = false;
+
+    // The press being followed: its pointer, whether it is still down, and whether its click may
+    // still come.
+    int pressPointerId = 0;
+    bool pressActive = false;
+    bool clickPending = false;
+};

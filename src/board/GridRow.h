@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "engine/SceneObject.h"
+
+/// One row of the board's grid: the parent of its tiles.
+class GridRow : public Engine::Component {
+public:
+    /// Where the row's tiles are created; lies within the row object.
+    Engine::SceneObject* TileParent() const { return tileParent.Get(); }
+
+    static void Describe(Engine::ClassBuilder<GridRow>& c);
+
+private:
+    friend struct BoardTestAccess;
+    Engine::Ref<Engine::SceneObject> tileParent;
+};

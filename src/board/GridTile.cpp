@@ -1,0 +1,79 @@
+#include "board/GridTile.h"
+
+void GridTile::Describe(Engine::ClassBuilder<GridTile>& c) {
+    DescribeBoardItem(c);
+    c.Field("rectTransform", &GridTile::rectTransform)
+        .Field("lockedObject", &GridTile::lockedObject)
+        .Field("notLockedObject", &GridTile::notLockedObject)
+        .Field("selectedObject", &GridTile::selectedObject);
+}
+
+void GridTile::OnItemDroppedOn(BoardItem* other) {
+    if (!other) {
+        return;
+    }
+    // One listener, on the current occupant only: an item placed here over an earlier one (a
+    // swap) must not leave a stale listener that frees the tile when the earlier item moves on.
+    StopListening();
+    Engine::Ref<GridTile> self(this);
+    occupantListener = other->movedOrDestroyedAction.Add([self](BoardItem* item) {
+        if (GridTile* tile = self.Get()) {
+            tile->OnOccupantLeft(item);
+        }
+    });
+    listenedItem.Reset(other);
+    isOccupied = true;
+    occupyingBoardItem.Reset(other);
+    RefreshLockedState();
+}
+
+void GridTile::OnOccupantLeft(BoardItem* item) {
+    if (occupyingBoardItem.Get() != item) {
+        return;
+    }
+    StopListening();
+    isOccupied = false;
+    occupyingBoardItem.Reset();
+    RefreshLockedState();
+}
+
+void GridTile::StopListening() {
+    if (occupantListener != 0) {
+        if (BoardItem* item = listenedItem.Get()) {
+            item->movedOrDestroyedAction.Remove(occupantListener);
+        }
+    }
+    occupantListener = 0;
+    listenedItem.Reset();
+}
+
+void GridTile::RefreshLockedState() {
+    BoardItem* occupant = occupyingBoardItem.Get();
+    isLocked = isOccupied && occupant != nullptr && occupant->IsLocked();
+    OnLock(isLocked);
+}
+
+void GridTile::OnLock(bool lockIt) {
+    if (Engine::SceneObject* locked = lockedObject.Get()) {
+        locked->SetShown(lockIt);
+    }
+    if (Engine::SceneObject* notLocked = notLockedObject.Get()) {
+        notLocked->SetShown(!lockIt);
+    }
+}
+
+void GridTile::OnSetToSelected(bool selected) {
+    if (Engine::SceneObject* highlight = selectedObject.Get()) {
+        highlight->SetShown(selected);
+    }
+}
+
+bool GridTile::IsHighlighted() const {
+    const Engine::SceneObject* highlight = selectedObject.Get();
+    return highlight != nullptr && highlight->IsShownSelf();
+}
+
+void GridTile::OnDestroyed() {
+    StopListening();
+    BoardItem::OnDestroyed();
+}

@@ -1,0 +1,3 @@
+#include "board/IBoardInputSubscriber.h"
+
+IBoardInputSubscriber::~IBoardInputSubscriber() = default;

@@ -1,0 +1,3 @@
+#include "data/MergeItemTypeId.h"
+
+void MergeItemTypeId::Describe(Engine::ClassBuilder<MergeItemTypeId>& c) { DescribeDataItemId(c); }

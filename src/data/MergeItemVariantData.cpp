@@ -1,0 +1,8 @@
+#include "data/MergeItemVariantData.h"
+
+void MergeItemVariantData::Describe(Engine::ClassBuilder<MergeItemVariantData>& c) {
+    c.Field("value", &MergeItemVariantData::value)
+        .Field("sprite", &MergeItemVariantData::sprite)
+        .Field("displayAngle", &MergeItemVariantData::displayAngle)
+        .Field("description", &MergeItemVariantData::description);
+}

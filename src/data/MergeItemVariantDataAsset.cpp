@@ -1,0 +1,7 @@
+#include "data/MergeItemVariantDataAsset.h"
+
+void MergeItemVariantDataAsset::Describe(Engine::ClassBuilder<MergeItemVariantDataAsset>& c) {
+    c.Field("mergeItemTypeId", &MergeItemVariantDataAsset::mergeItemTypeId)
+        .Field("itemPlayerResourceType", &MergeItemVariantDataAsset::itemPlayerResourceType)
+        .Field("mergeItemVariantDatas", &MergeItemVariantDataAsset::mergeItemVariantDatas);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/MergeItemTypeId.h"
+#include "data/MergeItemVariantData.h"
+#include "data/PlayerResourceType.h"
+#include "engine/Asset.h"
+#include "engine/Registry.h"
+
+/// The content of one item type: its id, the resource it is valued in, and one record per level
+/// (the record of level L is element L).
+class MergeItemVariantDataAsset : public Engine::Asset {
+public:
+    const ::MergeItemTypeId& MergeItemTypeId() const { return mergeItemTypeId; }
+    ::PlayerResourceType ItemPlayerResourceType() const { return itemPlayerResourceType; }
+    const std::vector<MergeItemVariantData>& MergeItemVariantDatas() const { return mergeItemVariantDatas; }
+    /// Valid levels are 0 to TotalLevels() - 1.
+    std::int32_t TotalLevels() const { return static_cast<std::int32_t>(mergeItemVariantDatas.size()); }
+
+    static void Describe(Engine::ClassBuilder<MergeItemVariantDataAsset>& c);
+
+private:
+    friend struct DataTestAccess;
+
+    ::MergeItemTypeId mergeItemTypeId;
+    ::PlayerResourceType itemPlayerResourceType = ::PlayerResourceType::XP;
+    std::vector<MergeItemVariantData> mergeItemVariantDatas;
+};

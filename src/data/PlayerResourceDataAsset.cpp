@@ -1,0 +1,5 @@
+#include "data/PlayerResourceDataAsset.h"
+
+void PlayerResourceDataAsset::Describe(Engine::ClassBuilder<PlayerResourceDataAsset>& c) {
+    c.Field("playerResourceDatas", &PlayerResourceDataAsset::playerResourceDatas);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "data/PlayerResourceData.h"
+#include "engine/Asset.h"
+#include "engine/Registry.h"
+
+/// The player resources with their icons, normally one record per resource type.
+class PlayerResourceDataAsset : public Engine::Asset {
+public:
+    const std::vector<PlayerResourceData>& PlayerResourceDatas() const { return playerResourceDatas; }
+
+    static void Describe(Engine::ClassBuilder<PlayerResourceDataAsset>& c);
+
+private:
+    friend struct DataTestAccess;
+
+    std::vector<PlayerResourceData> playerResourceDatas;
+};

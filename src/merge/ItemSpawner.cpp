@@ -1,0 +1,260 @@
+#include "merge/ItemSpawner.h"
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "board/GridManager.h"
+#include "board/GridTile.h"
+#include "board/ItemRowManager.h"
+#include "board/MoveToTarget.h"
+#include "data/MergeItemDataAccessor.h"
+#include "engine/ContentError.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Templates.h"
+#include "merge/MergeItem.h"
+#include "merge/MergeItemVariant.h"
+
+void ItemSpawner::Describe(Engine::ClassBuilder<ItemSpawner>& c) {
+    c.Field("mergeItemOriginal", &ItemSpawner::mergeItemOriginal)
+        .Field("gridManager", &ItemSpawner::gridManager)
+        .Field("itemRowManager", &ItemSpawner::itemRowManager)
+        .Field("parentDrawOnTop", &ItemSpawner::parentDrawOnTop)
+        .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed);
+}
+
+void ItemSpawner::OnCreated() { ValidateTemplate(); }
+
+std::string ItemSpawner::TemplateName() const {
+    const MergeItem* original = mergeItemOriginal.Get();
+    if (!original) {
+        return "(none)";
+    }
+    const std::string path = Engine::Resources::TemplatePathOf(original->Owner());
+    if (!path.empty()) {
+        return "'" + path + ".template.json'";
+    }
+    return "'" + original->Owner().Path() + "'";
+}
+
+void ItemSpawner::ValidateTemplate() const {
+    const MergeItem* original = mergeItemOriginal.Get();
+    if (!original) {
+        throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': mergeItemOriginal is not set");
+    }
+    const std::string where = "item template " + TemplateName();
+    const auto& variants = original->MergeItemVariants();
+    const auto& types = MergeItemDataAccessor::MergeItemTypes();
+    std::vector<int> variantsPerType(types.size(), 0);
+    for (const MergeItemVariant* variant : variants) {
+        const auto& asset = variant->MergeItemVariantDataAsset();
+        if (!asset) {
+            throw Engine::ContentError(where + ": variant '" + variant->Owner().Name() +
+                                       "' has no mergeItemVariantDataAsset");
+        }
+        std::size_t index = 0;
+        while (index < types.size() && !(types[index] == asset->MergeItemTypeId())) {
+            ++index;
+        }
+        if (index == types.size()) {
+            throw Engine::ContentError(where + ": variant '" + variant->Owner().Name() + "' shows type '" +
+                                       asset->MergeItemTypeId().ItemId() + "', which the item catalogue does not hold");
+        }
+        if (++variantsPerType[index] > 1) {
+            throw Engine::ContentError(where + ": more than one variant shows type '" + types[index].ItemId() + "'");
+        }
+        const auto& catalogued = MergeItemDataAccessor::GetMergeItemData(types[index]);
+        const auto children = static_cast<std::int32_t>(variant->Owner().ChildCount());
+        if (children < catalogued.TotalLevels()) {
+            throw Engine::ContentError(where + ": variant '" + variant->Owner().Name() + "' of type '" +
+                                       types[index].ItemId() + "' has " + std::to_string(children) +
+                                       " level objects but the type has " + std::to_string(catalogued.TotalLevels()) +
+                                       " levels");
+        }
+    }
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (variantsPerType[i] == 0) {
+            throw Engine::ContentError(where + ": no variant shows type '" + types[i].ItemId() + "'");
+        }
+    }
+}
+
+const std::vector<ItemSpawner::TemplateVariant>& ItemSpawner::TemplateVariants() const {
+    const MergeItem* original = mergeItemOriginal.Get();
+    if (original != scannedTemplate.Get() || !original) {
+        templateVariants.clear();
+        scannedTemplate.Reset(const_cast<MergeItem*>(original));
+        if (original) {
+            for (const MergeItemVariant* variant : original->MergeItemVariants()) {
+                if (const auto& asset = variant->MergeItemVariantDataAsset()) {
+                    templateVariants.push_back(TemplateVariant{asset->MergeItemTypeId(), asset->TotalLevels(),
+                                                               static_cast<std::int32_t>(variant->Owner().ChildCount())});
+                }
+            }
+        }
+    }
+    return templateVariants;
+}
+
+std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, std::int32_t level) const {
+    auto cannot = [&](const std::string& why) {
+        return "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +
+               ": " + why;
+    };
+    if (!mergeItemOriginal) {
+        return cannot("the spawner has no item template");
+    }
+    for (const TemplateVariant& variant : TemplateVariants()) {
+        if (!(variant.typeId == mergeItemTypeId)) {
+            continue;
+        }
+        if (level < 0 || level >= variant.totalLevels) {
+            return cannot("the type has levels 0 to " + std::to_string(variant.totalLevels - 1));
+        }
+        if (level >= variant.levelObjects) {
+            return cannot("its variant in the item template has no level object " + std::to_string(level));
+        }
+        return {};
+    }
+    return cannot("the item template " + TemplateName() + " has no variant of that type");
+}
+
+BoardItem& ItemSpawner::CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent) {
+    return Engine::Instantiate(itemOriginal, parent);
+}
+
+BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
+                                  const BoardPosition* toBoardPosition, bool instantlyPlace) {
+    GridManager& grid = *gridManager;
+    BoardPosition position;
+    if (toBoardPosition) {
+        position = *toBoardPosition;
+    } else {
+        const GridTile* free = nullptr;
+        for (const auto& tile : grid.Tiles()) {
+            if (tile && tile->CanHoldItem()) {
+                free = tile.Get();
+                break;
+            }
+        }
+        if (!free) {
+            return nullptr;
+        }
+        position = free->BoardPosition();
+    }
+
+    const auto& rows = itemRowManager->ItemRows();
+    if (position.YCoord() < 0 || position.YCoord() >= static_cast<std::int32_t>(rows.size()) ||
+        !rows[static_cast<std::size_t>(position.YCoord())]) {
+        throw std::logic_error("ItemSpawner: no item row for board row " + std::to_string(position.YCoord()) +
+                               " (the item row manager has " + std::to_string(rows.size()) +
+                               "; it must be created before anything spawns items)");
+    }
+    Engine::SceneObject* row = rows[static_cast<std::size_t>(position.YCoord())].Get();
+    GridTile* tile = grid.GetGridTile(position);
+
+    BoardItem& clone = CreateBoardItem(itemOriginal, row);
+    Engine::Ref<BoardItem> made(&clone);
+    try {
+        // A template stored hidden still gives shown items, with their components created.
+        if (!clone.Owner().IsShownSelf()) {
+            clone.Owner().SetShown(true);
+        }
+        clone.Owner().SetWorldPosition(fromPosition);
+        ::MoveToTarget* mover = clone.MoveToTarget();
+        if (!mover) {
+            throw std::logic_error("the item template " + TemplateName() + " has no mover (moveToTarget)");
+        }
+        const Engine::Vector3 target = grid.GetWorldPosition(position);
+        if (instantlyPlace) {
+            mover->MoveInstant(target, row);
+        } else {
+            mover->Move(target, spawnEntrySpeed, parentDrawOnTop.Get(), row);
+        }
+        tile->ItemDroppedOn(&clone);
+        clone.BoardPosition().SetPosition(tile->BoardPosition());
+    } catch (...) {
+        // No half-made item stays on the board.
+        if (BoardItem* item = made.Get()) {
+            item->Destroy();
+        }
+        throw;
+    }
+    return &clone;
+}
+
+bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId, std::int32_t level,
+                                    Engine::Vector3 fromPosition, const BoardPosition& toBoardPosition,
+                                    bool instantlyPlace) {
+    mergeItem = nullptr;
+    GridManager* grid = gridManager.Get();
+    if (!grid || !itemRowManager) {
+        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': " + (grid ? "itemRowManager" : "gridManager") +
+                           " is not set");
+        return false;
+    }
+    if (grid->IsBoardFull()) {
+        return false;
+    }
+    // Everything is checked before anything is cloned.
+    std::string problem = CheckSpawnable(mergeItemTypeId, level);
+    if (problem.empty() && !grid->Contains(toBoardPosition)) {
+        problem = "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +
+                  ": tile " + toBoardPosition.ToString() + " is off the " + std::to_string(grid->Width()) + " x " +
+                  std::to_string(grid->Height()) + " board";
+    }
+    if (problem.empty() && !grid->GetGridTile(toBoardPosition)->CanHoldItem()) {
+        problem = "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +
+                  ": tile " + toBoardPosition.ToString() + " is occupied";
+    }
+    if (!problem.empty()) {
+        Engine::Log::Error(problem);
+        return false;
+    }
+
+    MergeItem* item = nullptr;
+    try {
+        BoardItem* spawned = SpawnItem(*mergeItemOriginal, fromPosition, &toBoardPosition, instantlyPlace);
+        item = dynamic_cast<MergeItem*>(spawned);
+        if (!item) {
+            return false;
+        }
+        item->SetTypeAndLevel(mergeItemTypeId, level);
+    } catch (const std::exception& error) {
+        if (item) {
+            item->Destroy();
+        }
+        Engine::Log::Error("Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " +
+                           std::to_string(level) + ": " + error.what());
+        return false;
+    }
+    mergeItem = item;
+    mergeItemSpawnedAction.Raise(item);
+    return true;
+}
+
+bool ItemSpawner::TrySpawnMergeItemToRandomPosition(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId,
+                                                    std::int32_t level, Engine::Vector3 fromPosition,
+                                                    bool instantlyPlace) {
+    mergeItem = nullptr;
+    GridManager* grid = gridManager.Get();
+    if (!grid) {
+        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': gridManager is not set");
+        return false;
+    }
+    if (grid->IsBoardFull()) {
+        return false;
+    }
+    std::vector<const GridTile*> candidates;
+    for (const auto& tile : grid->Tiles()) {
+        if (tile && tile->CanHoldItem()) {
+            candidates.push_back(tile.Get());
+        }
+    }
+    const int index = Engine::Random::Range(0, static_cast<int>(candidates.size()));
+    const BoardPosition position(candidates[static_cast<std::size_t>(index)]->BoardPosition());
+    return TrySpawnMergeItem(mergeItem, mergeItemTypeId, level, fromPosition, position, instantlyPlace);
+}

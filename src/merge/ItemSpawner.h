@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/BoardPosition.h"
+#include "data/MergeItemTypeId.h"
+#include "engine/CallbackList.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "engine/SceneObject.h"
+
+class BoardItem;
+class GridManager;
+class ItemRowManager;
+class MergeItem;
+
+/// Creates every merge item on the board: clones the item template onto a tile (a given one or
+/// a random free one), starts its entry from a world position, types it, and tells listeners.
+///
+/// When created in the game it checks the item template against the item catalogue and throws
+/// Engine::ContentError naming the template and the fault: the variants must match the
+/// catalogue's types one to one, and each variant needs a level object per level of its type.
+class ItemSpawner : public Engine::Component {
+public:
+    /// Raised with every item the spawner created, after it is placed and typed.
+    Engine::CallbackList<MergeItem*> mergeItemSpawnedAction;
+
+    /// Creates an item of the type and level on the tile at toBoardPosition. Returns true and the
+    /// item, or false and none: when the board is full (nothing logged), and, with an error in
+    /// the log naming what is wrong and nothing created, when the template has no variant of the
+    /// type, the type has no such level, the position is off the board or its tile is occupied.
+    bool TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId, std::int32_t level,
+                           Engine::Vector3 fromPosition, const BoardPosition& toBoardPosition, bool instantlyPlace);
+    /// The same on a free tile drawn uniformly with the shared random generator.
+    bool TrySpawnMergeItemToRandomPosition(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId,
+                                           std::int32_t level, Engine::Vector3 fromPosition, bool instantlyPlace);
+
+    /// Why an item of this type and level cannot be made from the template, or empty.
+    std::string CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, std::int32_t level) const;
+    /// Throws Engine::ContentError when the template does not fit the catalogue (see above).
+    void ValidateTemplate() const;
+
+    MergeItem* MergeItemOriginal() const { return mergeItemOriginal.Get(); }
+    float SpawnEntrySpeed() const { return spawnEntrySpeed; }
+
+    static void Describe(Engine::ClassBuilder<ItemSpawner>& c);
+
+protected:
+    void OnCreated() override;
+
+private:
+    friend struct MergeTestAccess;
+
+    static BoardItem& CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent);
+    /// Clones and places; none when no position is given and no tile is free.
+    BoardItem* SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
+                         const BoardPosition* toBoardPosition, bool instantlyPlace);
+    std::string TemplateName() const;
+
+    /// What a spawn needs to know of the template's variants, gathered once per template (content
+    /// does not change while the game runs).
+    struct TemplateVariant {
+        MergeItemTypeId typeId;
+        std::int32_t totalLevels = 0;
+        std::int32_t levelObjects = 0;
+    };
+    const std::vector<TemplateVariant>& TemplateVariants() const;
+
+    Engine::Ref<MergeItem> mergeItemOriginal;
+    Engine::Ref<GridManager> gridManager;
+    Engine::Ref<ItemRowManager> itemRowManager;
+    Engine::Ref<Engine::SceneObject> parentDrawOnTop;
+    /// Speed of the animated entry (fraction of the distance per second).
+    float spawnEntrySpeed = 10.0f;
+
+    mutable std::vector<TemplateVariant> templateVariants;
+    mutable Engine::Ref<MergeItem> scannedTemplate;
+};

@@ -1,0 +1,70 @@
+#include "merge/MergeHandler.h"
+
+#include <stdexcept>
+
+#include "board/BoardInputHandler.h"
+#include "board/BoardItem.h"
+#include "board/BoardPosition.h"
+#include "merge/ItemSpawner.h"
+#include "merge/MergeHelper.h"
+#include "merge/MergeItem.h"
+#include "merge/MergeResult.h"
+
+void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
+    c.Field("boardInputHandler", &MergeHandler::boardInputHandler)
+        .Field("itemSpawner", &MergeHandler::itemSpawner)
+        .Field("mergeParticlesObject", &MergeHandler::mergeParticlesObject)
+        .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent);
+}
+
+void MergeHandler::OnCreated() {
+    BoardInputHandler* input = boardInputHandler.Get();
+    if (!input) {
+        throw std::logic_error("MergeHandler on '" + Owner().Path() + "': boardInputHandler is not set");
+    }
+    Engine::Ref<MergeHandler> self(this);
+    dragEndListener = input->DragItemEndAction.Add([self](DragBoardItemInfo& info) {
+        if (MergeHandler* handler = self.Get()) {
+            handler->OnDragItemEnd(info);
+        }
+    });
+}
+
+void MergeHandler::OnDestroyed() {
+    if (BoardInputHandler* input = boardInputHandler.Get()) {
+        input->DragItemEndAction.Remove(dragEndListener);
+    }
+}
+
+void MergeHandler::OnDragItemEnd(DragBoardItemInfo& info) {
+    // An earlier listener destroyed the items already.
+    if (info.FlaggedAsDestroyed) {
+        return;
+    }
+    BoardItem* dragged = info.DraggedItem;
+    BoardItem* dropped = info.DroppedOnItem;
+    if (!dragged || !dropped) {
+        return;
+    }
+    const MergeResult result = MergeHelper::GetMergeResult(dragged, dropped);
+    if (!result.MergeSuccess) {
+        return;
+    }
+    info.FlaggedAsDestroyed = true;
+    // The dropped-on item's object lives until the end of the frame, but read it before anyway.
+    const Engine::Vector3 worldPosition = dropped->Owner().WorldPosition();
+    const BoardPosition target(*result.BoardPosition);
+    dragged->Destroy();
+    dropped->Destroy();
+
+    MergeItem* created = nullptr;
+    ItemSpawner* spawner = itemSpawner.Get();
+    if (spawner && spawner->TrySpawnMergeItem(created, *result.TypeId, result.Level, worldPosition, target, true)) {
+        mergedNewItemEvent.Invoke(created);
+    }
+    if (Engine::SceneObject* particles = mergeParticlesObject.Get()) {
+        particles->SetWorldPosition(worldPosition);
+        particles->SetShown(false);
+        particles->SetShown(true);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "board/DragBoardItemInfo.h"
+#include "engine/CallbackList.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "engine/SceneEvent.h"
+#include "engine/SceneObject.h"
+
+class BoardInputHandler;
+class ItemSpawner;
+class MergeItem;
+
+/// Carries out a merge at the end of a drag: two equal items dropped on each other are destroyed
+/// and one item of the next level is spawned on the dropped-on item's tile.
+///
+/// When created it adds its drag-end handler to DragItemEndAction of boardInputHandler. The scene
+/// creates it before the drag-and-drop handler, so it hears the drag end first and flags the
+/// record; the placement then leaves the items alone.
+class MergeHandler : public Engine::Component {
+public:
+    /// The scene event raised with each item a merge created.
+    using MergedNewItemEvent = Engine::SceneEvent<MergeItem*>;
+
+    /// mergedNewItemEvent, for code listeners (tests, tools) through its CodeListeners.
+    MergedNewItemEvent& MergedNewItem() { return mergedNewItemEvent; }
+
+    static void Describe(Engine::ClassBuilder<MergeHandler>& c);
+
+protected:
+    void OnCreated() override;
+    void OnDestroyed() override;
+
+private:
+    friend struct MergeTestAccess;
+
+    void OnDragItemEnd(DragBoardItemInfo& info);
+
+    Engine::Ref<BoardInputHandler> boardInputHandler;
+    Engine::Ref<ItemSpawner> itemSpawner;
+    /// A particle effect that plays once each time it is shown.
+    Engine::Ref<Engine::SceneObject> mergeParticlesObject;
+    MergedNewItemEvent mergedNewItemEvent;
+
+    Engine::ListenerId dragEndListener = 0;
+};

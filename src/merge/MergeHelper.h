@@ -1,0 +1,16 @@
+#pragma once
+
+#include "merge/MergeResult.h"
+
+class BoardItem;
+
+/// The merge rule.
+class MergeHelper {
+public:
+    /// Whether `first` (the dragged item) merges with `second` (the item it was dropped on): both
+    /// merge items, their records equal (type and level), and a next level exists for the type.
+    /// On success the result names the type, the next level and `second`'s board position. Two
+    /// items of their type's last level, an item dropped on itself and destroyed items do not
+    /// merge. No side effects.
+    static MergeResult GetMergeResult(const BoardItem* first, const BoardItem* second);
+};

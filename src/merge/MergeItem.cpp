@@ -1,0 +1,85 @@
+#include "merge/MergeItem.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/CanvasGroup.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "merge/MergeItemVariant.h"
+
+void MergeItem::Describe(Engine::ClassBuilder<MergeItem>& c) {
+    DescribeBoardItem(c);
+    c.Field("typeId", &MergeItem::typeId)
+        .Field("level", &MergeItem::level)
+        .Operation("PopulateVariants", &MergeItem::PopulateVariants);
+}
+
+void MergeItem::OnLock(bool lockIt) {
+    isLocked = lockIt;
+    if (Engine::CanvasGroup* group = canvasGroup.Get()) {
+        group->SetAlpha(lockIt ? 0.5f : 1.0f);
+    }
+}
+
+const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
+    const bool running = Owner().OwnerScene().MakesCalls();
+    if (!running || !variantsCached) {
+        cachedMergeItemVariants = Owner().GetComponentsInChildren<MergeItemVariant>(true);
+        variantsCached = running;
+    }
+    return cachedMergeItemVariants;
+}
+
+void MergeItem::SetTypeAndLevel(const MergeItemTypeId& newTypeId, std::int32_t newLevel) {
+    const auto& variants = MergeItemVariants();
+    // Checked first, so a bad request leaves the item as it was.
+    bool shown = false;
+    for (MergeItemVariant* variant : variants) {
+        const auto& asset = variant->MergeItemVariantDataAsset();
+        if (asset && variant->ItemTypeId() == newTypeId) {
+            shown = true;
+            if (newLevel < 0 || newLevel >= asset->TotalLevels()) {
+                throw std::invalid_argument("Item type '" + newTypeId.ItemId() + "' has no level " +
+                                            std::to_string(newLevel) + " (levels 0 to " +
+                                            std::to_string(asset->TotalLevels() - 1) + ")");
+            }
+        }
+    }
+    if (!shown) {
+        throw std::invalid_argument("The item '" + Owner().Path() + "' has no variant of type '" + newTypeId.ItemId() +
+                                    "' (asked for level " + std::to_string(newLevel) + ")");
+    }
+
+    typeId = newTypeId;
+    level = newLevel;
+    for (MergeItemVariant* variant : variants) {
+        const bool matches = variant->MergeItemVariantDataAsset() && variant->ItemTypeId() == typeId;
+        variant->Owner().SetShown(matches);
+        if (matches) {
+            variant->SetLevel(level);
+            currentMergeItemVariant.Reset(variant);
+            RefreshData();
+        }
+    }
+}
+
+void MergeItem::RefreshData() {
+    MergeItemVariant* variant = currentMergeItemVariant.Get();
+    const auto& asset = variant->MergeItemVariantDataAsset();
+    const MergeItemVariantData& data = variant->CurrentData();
+    Engine::Ref<MergeItem> self(this);
+    itemInfo.emplace(asset->MergeItemTypeId(), level, asset->ItemPlayerResourceType(), data.Value(), data.Description(),
+                     [self] {
+                         const MergeItem* item = self.Get();
+                         return item != nullptr && item->IsLocked();
+                     });
+}
+
+void MergeItem::PopulateVariants() {
+    // A copy: populating may change the hierarchy the cache was taken from.
+    const std::vector<MergeItemVariant*> variants = MergeItemVariants();
+    for (MergeItemVariant* variant : variants) {
+        variant->PopulateLevelObjects();
+    }
+}

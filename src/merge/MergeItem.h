@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "board/BoardItem.h"
+#include "data/MergeItemTypeId.h"
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "merge/MergeItemInfo.h"
+
+class MergeItemVariant;
+
+/// The board item the player drags, merges and sells: a type and a 0-based level, shown by the
+/// matching variant of the item template and published as a MergeItemInfo.
+class MergeItem : public BoardItem {
+public:
+    bool IsDraggable() const override { return !isLocked; }
+    bool IsSelectable() const override { return true; }
+    bool CanHoldItem() const override { return false; }
+    /// Stores the flag and draws the item at half opacity while locked.
+    void OnLock(bool lockIt) override;
+
+    const MergeItemTypeId& TypeId() const { return typeId; }
+    std::int32_t Level() const { return level; }
+    /// The published record; none until the first SetTypeAndLevel.
+    const MergeItemInfo* ItemInfo() const { return itemInfo ? &*itemInfo : nullptr; }
+    /// The variant shown now; none until the first SetTypeAndLevel.
+    MergeItemVariant* CurrentMergeItemVariant() const { return currentMergeItemVariant.Get(); }
+
+    /// Gives the item its type and level: shows the variants of that type (and hides the others),
+    /// sets their level, and rebuilds ItemInfo. Throws std::invalid_argument naming the type and
+    /// level, before changing anything, when no variant shows that type or the type has no
+    /// record of that level.
+    void SetTypeAndLevel(const MergeItemTypeId& typeId, std::int32_t level);
+    /// Authoring: rebuilds the level objects of every variant.
+    void PopulateVariants();
+
+    /// The variant components under the item, hidden ones included, in hierarchy order. Cached
+    /// on first use while the game runs; collected afresh on every use during authoring.
+    const std::vector<MergeItemVariant*>& MergeItemVariants() const;
+
+    static void Describe(Engine::ClassBuilder<MergeItem>& c);
+
+private:
+    friend struct MergeTestAccess;
+
+    void RefreshData();
+
+    MergeItemTypeId typeId;
+    std::int32_t level = 0;
+    std::optional<MergeItemInfo> itemInfo;
+    Engine::Ref<MergeItemVariant> currentMergeItemVariant;
+    mutable std::vector<MergeItemVariant*> cachedMergeItemVariants;
+    mutable bool variantsCached = false;
+};

@@ -1,0 +1,22 @@
+#include "merge/MergeItemVariantLevel.h"
+
+#include <stdexcept>
+
+#include "merge/MergeItemDisplayHelper.h"
+
+void MergeItemVariantLevel::Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c) {
+    c.Field("yOffset", &MergeItemVariantLevel::yOffset)
+        .Field("rectTransform", &MergeItemVariantLevel::rectTransform)
+        .Field("image", &MergeItemVariantLevel::image);
+}
+
+void MergeItemVariantLevel::Initialize(const MergeItemVariantData& mergeItemVariantData) {
+    Engine::Image* picture = image.Get();
+    if (!picture) {
+        throw std::logic_error("MergeItemVariantLevel on '" + Owner().Path() + "': image is not set");
+    }
+    picture->SetSprite(mergeItemVariantData.Sprite());
+    MergeItemDisplayHelper::PrepareDisplayedSprite(rectTransform.Get(), picture, mergeItemVariantData);
+    Engine::SceneObject& pictureObject = picture->Owner();
+    pictureObject.SetWorldPosition(pictureObject.WorldPosition() + Engine::Vector3{0.0f, 1.0f, 0.0f} * yOffset);
+}

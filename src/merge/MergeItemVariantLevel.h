@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/MergeItemVariantData.h"
+#include "engine/Component.h"
+#include "engine/Image.h"
+#include "engine/Object.h"
+#include "engine/Registry.h"
+#include "engine/SceneObject.h"
+
+/// One level's picture inside a variant of the item template.
+class MergeItemVariantLevel : public Engine::Component {
+public:
+    /// Shows the record's sprite, fitted to rectTransform's width, turned by its display angle,
+    /// and moved up by yOffset world units.
+    void Initialize(const MergeItemVariantData& mergeItemVariantData);
+
+    Engine::Image* Image() const { return image.Get(); }
+    Engine::SceneObject* RectTransform() const { return rectTransform.Get(); }
+    float YOffset() const { return yOffset; }
+
+    static void Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c);
+
+private:
+    friend struct MergeTestAccess;
+
+    float yOffset = 0.0f;
+    Engine::Ref<Engine::SceneObject> rectTransform;
+    Engine::Ref<Engine::Image> image;
+};

@@ -1,0 +1,128 @@
+#include "merge/PlayerMergeItemsManager.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "board/GridManager.h"
+#include "board/GridTile.h"
+#include "data/MergeItemDataAccessor.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "merge/ItemSpawner.h"
+#include "merge/MergeItem.h"
+
+void PlayerMergeItemsManager::Describe(Engine::ClassBuilder<PlayerMergeItemsManager>& c) {
+    c.Field("itemSpawner", &PlayerMergeItemsManager::itemSpawner)
+        .Field("gridManager", &PlayerMergeItemsManager::gridManager)
+        .Field("totalFirstPlayLockedItems", &PlayerMergeItemsManager::totalFirstPlayLockedItems);
+}
+
+const std::vector<MergeItemTypeId>& PlayerMergeItemsManager::AllMergeItemTypes() const {
+    return MergeItemDataAccessor::MergeItemTypes();
+}
+
+void PlayerMergeItemsManager::OnCreated() {
+    activeMergeItems.clear();
+    ItemSpawner* spawner = itemSpawner.Get();
+    if (!spawner) {
+        throw std::logic_error("PlayerMergeItemsManager on '" + Owner().Path() + "': itemSpawner is not set");
+    }
+    Engine::Ref<PlayerMergeItemsManager> self(this);
+    spawnListener = spawner->mergeItemSpawnedAction.Add([self](MergeItem* item) {
+        if (PlayerMergeItemsManager* manager = self.Get()) {
+            manager->OnMergeItemSpawned(item);
+        }
+    });
+    if (FirstPlay()) {
+        AddFirstPlayLockedItems();
+    }
+}
+
+void PlayerMergeItemsManager::OnDestroyed() {
+    if (ItemSpawner* spawner = itemSpawner.Get()) {
+        spawner->mergeItemSpawnedAction.Remove(spawnListener);
+    }
+}
+
+void PlayerMergeItemsManager::AddFirstPlayLockedItems() {
+    const auto& types = AllMergeItemTypes();
+    if (totalFirstPlayLockedItems > 0 && types.empty()) {
+        Engine::Log::Error("PlayerMergeItemsManager: no item types in the catalogue; the " +
+                           std::to_string(totalFirstPlayLockedItems) + " starting items are not placed");
+        return;
+    }
+    ItemSpawner& spawner = *itemSpawner;
+    for (std::int32_t i = 0; i < totalFirstPlayLockedItems; ++i) {
+        const MergeItemTypeId& type = types[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(types.size())))];
+        const int level = Engine::Random::Range(0, 2);
+        MergeItem* item = nullptr;
+        if (!spawner.TrySpawnMergeItemToRandomPosition(item, type, level, Engine::Vector3{}, true)) {
+            continue;
+        }
+        item->Lock(true);
+        if (GridManager* grid = gridManager.Get()) {
+            grid->GetGridTile(item->BoardPosition())->Lock(true);
+        }
+    }
+}
+
+void PlayerMergeItemsManager::OnMergeItemSpawned(MergeItem* item) { AddActiveItem(item); }
+
+void PlayerMergeItemsManager::AddActiveItem(MergeItem* item) {
+    if (!item) {
+        return;
+    }
+    activeMergeItems.emplace_back(item);
+    Engine::Ref<PlayerMergeItemsManager> self(this);
+    item->destroyedAction.Add([self](BoardItem* destroyed) {
+        if (PlayerMergeItemsManager* manager = self.Get()) {
+            manager->OnMergeItemDestroyed(destroyed);
+        }
+    });
+}
+
+void PlayerMergeItemsManager::OnMergeItemDestroyed(BoardItem* boardItem) {
+    for (auto it = activeMergeItems.begin(); it != activeMergeItems.end(); ++it) {
+        if (static_cast<const BoardItem*>(it->Get()) == boardItem) {
+            activeMergeItems.erase(it);
+            return;
+        }
+    }
+}
+
+bool PlayerMergeItemsManager::Matches(const MergeItem& item, const MergeItemTypeId& typeId, std::int32_t level) {
+    return !item.IsLocked() && item.Level() == level && item.TypeId().ItemId() == typeId.ItemId() &&
+           !item.IsDestroyed();
+}
+
+std::int32_t PlayerMergeItemsManager::GetTotalMatchingItems(const MergeItemTypeId& typeId, std::int32_t level) const {
+    std::int32_t count = 0;
+    for (const auto& entry : activeMergeItems) {
+        if (const MergeItem* item = entry.Get(); item && Matches(*item, typeId, level)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void PlayerMergeItemsManager::RemoveItemFromActive(const MergeItemTypeId& typeId, std::int32_t level,
+                                                   std::int32_t removeQuantity) {
+    std::int32_t removed = 0;
+    while (removed < removeQuantity) {
+        auto it = activeMergeItems.begin();
+        while (it != activeMergeItems.end() && !(it->Get() && Matches(**it, typeId, level))) {
+            ++it;
+        }
+        if (it == activeMergeItems.end()) {
+            Engine::Log::Warning("PlayerMergeItemsManager.RemoveItemFromActive: asked to remove " +
+                                 std::to_string(removeQuantity) + " unlocked items of type '" + typeId.ItemId() +
+                                 "' at level " + std::to_string(level) + " but only " + std::to_string(removed) +
+                                 " were on the board");
+            return;
+        }
+        MergeItem* item = it->Get();
+        activeMergeItems.erase(it);
+        item->Destroy();
+        ++removed;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+class Scene;
+class World;
+struct ScriptLine;
+}  // namespace Engine
+
+/// The board's part of the runner's contract: the input-script line
+///
+///   spawn TYPE LEVEL X Y [locked]
+///
+/// which puts an item on tile (X, Y) through the scene's item spawner at once (locked as the
+/// starting items are when `locked` is given), and the state-dump sections "board" and
+/// "registry". Registered with Engine::ScriptCommands and Engine::StateDump by RegisterGameClasses.
+namespace RunnerHooks {
+
+void Register();
+
+/// Checks the words of a spawn line (and the type and level against the item catalogue once it
+/// is loaded); throws Engine::ScriptError saying what is wrong.
+void CheckSpawnLine(const Engine::ScriptLine& line);
+/// Carries a spawn line out in the active scene of the current world; throws Engine::ScriptError
+/// for an unknown type, a missing level, a tile off the board or an occupied tile, and when the
+/// scene has no board.
+void RunSpawnLine(const Engine::ScriptLine& line);
+
+/// {"width", "height", "tiles": [...]} of the scene's grid, or none without one.
+std::optional<nlohmann::json> BoardSection(const Engine::Scene& scene);
+/// The item registry's list, oldest first, or none without a registry.
+std::optional<nlohmann::json> RegistrySection(const Engine::Scene& scene);
+
+}  // namespace RunnerHooks
