@@ -409,7 +409,14 @@ struct FieldTraits<Ref<T>> {
             out.Reset(context.ResolveObject(in));
         } else {
             Component* component = context.ResolveComponent(
-                in, typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+                in, typeid(T), [](const Component& c) {
+                    // Any component is a Component; the cast would only compare a reference to null.
+                    if constexpr (std::is_same_v<T, Component>) {
+                        return true;
+                    } else {
+                        return dynamic_cast<const T*>(&c) != nullptr;
+                    }
+                });
             T* typed = dynamic_cast<T*>(component);
             if (component && !typed) {
                 context.Fail("the referenced component is a " + component->ClassName() + ", not the expected class");
