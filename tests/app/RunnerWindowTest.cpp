@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,9 +94,15 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     }
     VirtualDisplay display(xvfb);
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const AppTests::EnvironmentChanges onDisplay{{"DISPLAY", display.Name()},
-                                                 {"SDL_VIDEODRIVER", "x11"},
-                                                 {"WAYLAND_DISPLAY", std::nullopt}};
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions =
+        (std::filesystem::path(__FILE__).parent_path() / "lsan-system-libraries.supp").string();
+    const AppTests::EnvironmentChanges onDisplay{
+        {"DISPLAY", display.Name()},
+        {"SDL_VIDEODRIVER", "x11"},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"LSAN_OPTIONS", std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") +
+                             "suppressions=" + suppressions}};
     auto xdo = [&](std::vector<std::string> arguments) { return AppTests::Run(xdotool, arguments, onDisplay, 20s); };
 
     TestSupport::TempDir dir;

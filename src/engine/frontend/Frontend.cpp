@@ -25,7 +25,6 @@ float Hundredths(float value) { return std::round(value * 100.0f) / 100.0f; }
 }  // namespace
 
 struct Frontend::Impl {
-    bool videoStarted = false;
     bool ttfStarted = false;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
@@ -53,9 +52,9 @@ struct Frontend::Impl {
         if (ttfStarted) {
             TTF_Quit();
         }
-        if (videoStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
+        // The video subsystem stays up until the process ends: shutting it down unloads the X
+        // libraries, whose own teardown leaves memory behind that leak checkers then report.
+        // Starting it again later only counts up SDL's reference.
     }
 
     // Window points to canvas pixels, through the drawable's pixel size (HiDPI) and the letterbox.
@@ -131,7 +130,6 @@ bool Frontend::Open(std::string& error) {
             error = std::string("cannot start the video system: ") + SDL_GetError();
             return false;
         }
-        impl.videoStarted = true;
         // Without a display SDL falls back to drivers that show nothing; a window there is only
         // wanted when someone asked for that driver by name.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
