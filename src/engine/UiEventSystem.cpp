@@ -183,27 +183,31 @@ void UiEventSystem::PointerCancel(int pointerId) { Queue(InputKind::Cancel, poin
 
 void UiEventSystem::ProcessQueued() {
     if (state_->processing) {
-        return;  // a receiver asked for delivery while one is under way; the loop below goes on
+        return;  // asked from a receiver while delivering: the batch under way goes on
     }
-    state_->processing = true;
-    for (;;) {
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->queue.empty()) {
-                break;
-            }
-            state_->delivering.swap(state_->queue);
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->queue.empty()) {
+            return;
         }
-        // Input queued by receivers during this batch follows in the next turn of the loop; a
-        // CancelAll from a receiver drops the rest of this batch too.
-        const std::uint64_t cancels = state_->cancelCount;
-        for (std::size_t i = 0; i < state_->delivering.size() && state_->cancelCount == cancels; ++i) {
-            const QueuedInput input = state_->delivering[i];
-            Handle(static_cast<InputKind>(input.kind), input.pointerId, input.position);
-        }
-        state_->delivering.clear();
+        state_->delivering.swap(state_->queue);
     }
-    state_->processing = false;
+    // Input queued while this batch is delivered (by a receiver, or another thread) waits for
+    // the next frame, so a receiver that queues input cannot keep a frame from ending. A
+    // CancelAll from a receiver drops the rest of this batch too.
+    struct Processing {
+        State& state;
+        explicit Processing(State& s) : state(s) { state.processing = true; }
+        ~Processing() {
+            state.processing = false;
+            state.delivering.clear();
+        }
+    } processing(*state_);
+    const std::uint64_t cancels = state_->cancelCount;
+    for (std::size_t i = 0; i < state_->delivering.size() && state_->cancelCount == cancels; ++i) {
+        const QueuedInput input = state_->delivering[i];
+        Handle(static_cast<InputKind>(input.kind), input.pointerId, input.position);
+    }
 }
 
 void UiEventSystem::Handle(InputKind kind, int pointerId, Vector2 position) {

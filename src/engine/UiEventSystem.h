@@ -13,7 +13,8 @@ class World;
 
 /// The UI event system: turns raw pointer input (the mouse, or each touch by its id) into pointer
 /// events for components. Input is queued from any thread and delivered on the main thread at the
-/// start of the next frame, in the order it came (the world's BeforeFrameAction).
+/// start of the next frame, in the order it came (the world's BeforeFrameAction); input queued
+/// while a frame's input is being delivered waits for the frame after.
 ///
 /// Hit-testing finds the topmost shown object that takes pointer hits: an enabled Image, or a
 /// TextLabel, with hits on, whose rect (its size centred on its position, turned and scaled with

@@ -410,19 +410,23 @@ TEST_F(UiEventSystemTest, AThrowingReceiverIsLoggedAndTheRestOfThePressGoesOn) {
     EXPECT_TRUE(capture.Contains("'Area'"));
 }
 
-TEST_F(UiEventSystemTest, InputQueuedByAReceiverIsDeliveredInTheSameFrame) {
+TEST_F(UiEventSystemTest, InputQueuedDuringDeliveryWaitsForTheNextFrame) {
     SceneObject& area = Box("Area", {500, 500}, {800, 800});
     auto* receiver = area.AddComponent<PointerLog>(log, "a");
+    // A receiver that answers every click with another press would never let a frame end if
+    // its input were delivered at once.
     receiver->during = [&](const std::string& kind) {
         if (kind == "click") {
-            receiver->during = nullptr;
-            events.PointerDown(2, {500, 500});
+            events.PointerDown(1, {500, 500});
+            events.PointerUp(1, {500, 500});
         }
     };
     events.PointerDown(1, {500, 500});
     events.PointerUp(1, {500, 500});
     Frame();
-    EXPECT_EQ(log, (Calls{"a:down:Area", "a:up:Area", "a:click:Area", "a:down:Area"}));
+    EXPECT_EQ(log, (Calls{"a:down:Area", "a:up:Area", "a:click:Area"}));
+    Frame();
+    EXPECT_EQ(log.size(), 6u);
 }
 
 TEST_F(UiEventSystemTest, KeptObjectsAreHitOverTheActiveScene) {
