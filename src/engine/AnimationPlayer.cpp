@@ -53,7 +53,7 @@ void AnimationPlayer::Stop() { playing_ = false; }
 
 void AnimationPlayer::SetTime(float seconds) {
     const auto& playing = CurrentClip();
-    const float length = playing ? playing->Length() : 0.0f;
+    const float length = playing ? std::max(playing->Length(), 0.0f) : 0.0f;
     time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, length);
 }
 
