@@ -21,6 +21,7 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "merge/RunnerHooks.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -48,4 +49,7 @@ void RegisterGameClasses() {
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
+
+    // The runner's `spawn` line and the "board" and "registry" sections of its state dump.
+    RunnerHooks::Register();
 }

@@ -361,6 +361,13 @@ def icon_energy():
     return svg(128, 128, body, defs)
 
 
+def merge_spark():
+    # One particle of the merge burst; the emitter tints it.
+    body = sparkle(32, 32, 28, "#ffffff")
+    body += '<circle cx="32" cy="32" r="6" fill="#ffffff"/>\n'
+    return svg(64, 64, body)
+
+
 def main():
     for type_id, draw, top, bottom, tint, pip in TYPES:
         for level in range(LEVELS):
@@ -371,6 +378,7 @@ def main():
     write("board/board_frame.svg", board_frame())
     write("board/background.svg", background())
     write("board/title_banner.svg", title_banner())
+    write("board/merge_spark.svg", merge_spark())
     write("resources/xp.svg", icon_xp())
     write("resources/gold.svg", icon_gold())
     write("resources/gems.svg", icon_gems())
