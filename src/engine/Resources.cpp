@@ -24,6 +24,8 @@ struct FileKind {
     std::string kindName;
 };
 
+void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets);
+
 struct State {
     std::filesystem::path root;
     std::map<std::string, std::shared_ptr<Asset>> assets;
@@ -39,7 +41,46 @@ struct State {
     int depth = 0;
     std::vector<std::string> newAssets;
     std::vector<std::string> newTemplates;
+
+    ~State() { ReleaseAssets(assets); }
 };
+
+/// Answers none for every reference: reading a field's default value through it resets the field.
+class NoReferences final : public ReadContext, public WriteContext {
+public:
+    [[noreturn]] void Fail(const std::string& what) const override { throw ContentError(what); }
+    SceneObject* ResolveObject(const Json&) override { return nullptr; }
+    Component* ResolveComponent(const Json&, const std::type_info&, bool (*)(const Component&)) override {
+        return nullptr;
+    }
+    std::shared_ptr<Asset> ResolveAsset(const Json&, const std::type_info&) override { return nullptr; }
+    void PushField(const std::string&) override {}
+    void PopField() override {}
+    Json ObjectRef(const SceneObject*) override { return nullptr; }
+    Json ComponentRef(const Component*) override { return nullptr; }
+    Json AssetRef(const Asset*) override { return nullptr; }
+};
+
+/// Assets may refer to each other in a ring, which shared ownership alone would never free: before
+/// the cache lets go, every data asset's fields go back to their defaults.
+void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
+    NoReferences none;
+    for (auto& [path, asset] : assets) {
+        const AssetClass* info = AssetRegistry::FindByType(typeid(*asset));
+        if (!info || !info->factory || info->fields.empty()) {
+            continue;
+        }
+        const std::shared_ptr<Asset> fresh = info->factory();
+        for (const FieldInfo& field : info->fields) {
+            try {
+                field.read(info->toObject(asset.get()), field.write(info->toObject(fresh.get()), none), none);
+            } catch (const std::exception&) {
+                // A default that cannot be read back keeps its value; at worst a ring stays.
+            }
+        }
+    }
+    assets.clear();
+}
 
 State& Current() {
     static State state;
@@ -71,9 +112,13 @@ public:
         State& state = Current();
         if (--state.depth == 0) {
             if (!succeeded_) {
+                std::map<std::string, std::shared_ptr<Asset>> failed;
                 for (const auto& path : state.newAssets) {
-                    state.assets.erase(path);
+                    if (auto it = state.assets.find(path); it != state.assets.end()) {
+                        failed.insert(state.assets.extract(it));
+                    }
                 }
+                ReleaseAssets(failed);
                 for (const auto& path : state.newTemplates) {
                     ForgetTemplate(path);
                 }
@@ -174,7 +219,7 @@ const std::filesystem::path& Resources::Root() { return Current().root; }
 
 void Resources::ClearCache() {
     State& state = Current();
-    state.assets.clear();
+    ReleaseAssets(state.assets);
     state.templates.clear();
     state.templatePaths.clear();
     state.store->DestroyAllImmediate();

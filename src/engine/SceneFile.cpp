@@ -1,18 +1,19 @@
 #include "engine/SceneFile.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
 #include "engine/ContentError.h"
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -34,12 +35,33 @@ std::string Brief(const Json& value) {
     return text;
 }
 
-std::string KeyList(std::initializer_list<const char*> keys) {
+template <std::size_t N>
+std::string KeyList(const std::array<std::string_view, N>& keys) {
     std::string list;
-    for (const char* key : keys) {
+    for (std::string_view key : keys) {
         list += (list.empty() ? "" : ", ") + std::string(key);
     }
     return list;
+}
+
+/// The values of a record's known keys, found in one pass over it; returns the first unknown key.
+template <std::size_t N>
+const std::string* Collect(const Json& record, const std::array<std::string_view, N>& keys,
+                           std::array<const Json*, N>& values) {
+    const std::string* unknown = nullptr;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        const std::string& key = it.key();
+        std::size_t index = 0;
+        while (index < N && keys[index] != key) {
+            ++index;
+        }
+        if (index < N) {
+            values[index] = &it.value();
+        } else if (!unknown) {
+            unknown = &key;
+        }
+    }
+    return unknown;
 }
 
 // ---- reading ----
@@ -82,34 +104,38 @@ private:
     struct IdEntry {
         SceneObject* object = nullptr;
         Component* component = nullptr;
-        std::string description;
+        std::string Describe() const {
+            return object ? "object '" + object->Path() + "'"
+                          : "component " + component->ClassName() + " on '" + component->Owner().Path() + "'";
+        }
     };
     struct PendingComponent {
         Component* component;
         const ComponentClass* info;
         const Json* fields;
-        std::string objectPath;
         std::int64_t objectId;
         std::int64_t componentId;
     };
 
     std::string Place() const;
     void ClearPlace() {
-        objectPath_.clear();
+        placeParent_ = nullptr;
+        placeName_ = nullptr;
+        placeObject_ = nullptr;
         objectId_.reset();
-        componentClass_.clear();
+        componentClass_ = nullptr;
         componentId_.reset();
         fields_.clear();
     }
-    std::int64_t ReadId(const Json& record);
+    std::int64_t ReadId(const Json* id);
     void Register(std::int64_t id, IdEntry entry);
     void ReadObject(const Json& record, SceneObject* parent, int depth);
     void ReadComponent(const Json& record, SceneObject& owner);
     template <class T>
-    void ReadValue(const Json& record, const char* key, T& out) {
-        if (auto it = record.find(key); it != record.end()) {
+    void ReadValue(const Json* value, const char* key, T& out) {
+        if (value) {
             PushField(key);
-            FieldTraits<T>::Read(out, *it, *this);
+            FieldTraits<T>::Read(out, *value, *this);
             PopField();
         }
     }
@@ -122,9 +148,12 @@ private:
     std::unordered_map<std::int64_t, IdEntry> ids_;
     std::vector<PendingComponent> pending_;
 
-    std::string objectPath_;
+    // The place being read; texts are made only when an error needs them.
+    const SceneObject* placeParent_ = nullptr;
+    const std::string* placeName_ = nullptr;
+    const SceneObject* placeObject_ = nullptr;
     std::optional<std::int64_t> objectId_;
-    std::string componentClass_;
+    const std::string* componentClass_ = nullptr;
     std::optional<std::int64_t> componentId_;
     std::vector<std::string> fields_;
 };
@@ -133,11 +162,14 @@ std::string FileReader::Place() const {
     std::string place = file_;
     std::string detail;
     auto add = [&](const std::string& part) { detail += (detail.empty() ? "" : ", ") + part; };
-    if (!objectPath_.empty() || objectId_) {
-        add("object '" + objectPath_ + "'" + (objectId_ ? " (id " + std::to_string(*objectId_) + ")" : ""));
+    if (placeObject_ || placeName_ || objectId_) {
+        const std::string path = placeObject_ ? placeObject_->Path()
+                                              : (placeParent_ ? placeParent_->Path() + "/" : std::string()) +
+                                                    (placeName_ ? *placeName_ : std::string("?"));
+        add("object '" + path + "'" + (objectId_ ? " (id " + std::to_string(*objectId_) + ")" : ""));
     }
-    if (!componentClass_.empty() || componentId_) {
-        add("component " + (componentClass_.empty() ? std::string("?") : componentClass_) +
+    if (componentClass_ || componentId_) {
+        add("component " + (componentClass_ ? *componentClass_ : std::string("?")) +
             (componentId_ ? " (id " + std::to_string(*componentId_) + ")" : ""));
     }
     if (!fields_.empty()) {
@@ -175,85 +207,84 @@ void FileReader::ReadObjects(const Json& document) {
     }
 }
 
-std::int64_t FileReader::ReadId(const Json& record) {
-    auto it = record.find("id");
-    if (it == record.end()) {
+std::int64_t FileReader::ReadId(const Json* id) {
+    if (!id) {
         Fail("the \"id\" is missing");
     }
-    if (!it->is_number_integer() ||
-        (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
-        Fail("the id must be an integer, found " + Brief(*it));
+    if (!id->is_number_integer() ||
+        (id->is_number_unsigned() && id->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))) {
+        Fail("the id must be an integer, found " + Brief(*id));
     }
-    return it->get<std::int64_t>();
+    return id->get<std::int64_t>();
 }
 
 void FileReader::Register(std::int64_t id, IdEntry entry) {
     auto [it, added] = ids_.try_emplace(id, std::move(entry));
     if (!added) {
-        Fail("the id " + std::to_string(id) + " is used twice (first by " + it->second.description + ")");
+        Fail("the id " + std::to_string(id) + " is used twice (first by " + it->second.Describe() + ")");
     }
 }
 
 void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) {
     ClearPlace();
-    const std::string parentPath = parent ? parent->Path() + "/" : "";
-    objectPath_ = parentPath + "?";
+    placeParent_ = parent;
     if (depth > MaxDepth) {
         Fail("objects are nested deeper than " + std::to_string(MaxDepth) + " levels");
     }
     if (!record.is_object()) {
         Fail("expected an object record, found " + Brief(record));
     }
-    auto name = record.find("name");
-    if (name != record.end() && name->is_string()) {
-        objectPath_ = parentPath + name->get<std::string>();
+    enum Key { Id, Name, Shown, Position, Rotation, Scale, Size, Components, Children, KeyCount };
+    static constexpr std::array<std::string_view, KeyCount> keys = {
+        "id", "name", "shown", "position", "rotation", "scale", "size", "components", "children"};
+    std::array<const Json*, KeyCount> values{};
+    const std::string* unknown = Collect(record, keys, values);
+    if (values[Name] && values[Name]->is_string()) {
+        placeName_ = values[Name]->get_ptr<const std::string*>();
     }
-    const std::int64_t id = ReadId(record);
+    const std::int64_t id = ReadId(values[Id]);
     objectId_ = id;
-    static const std::initializer_list<const char*> keys = {"id",    "name", "shown",      "position", "rotation",
-                                                            "scale", "size", "components", "children"};
-    for (auto it = record.begin(); it != record.end(); ++it) {
-        if (std::find_if(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; }) == keys.end()) {
-            Fail("unknown key '" + it.key() + "' (expected " + KeyList(keys) + ")");
-        }
+    if (unknown) {
+        Fail("unknown key '" + *unknown + "' (expected " + KeyList(keys) + ")");
     }
-    if (name == record.end() || !name->is_string()) {
-        Fail(name == record.end() ? "the \"name\" is missing" : "the name must be a text, found " + Brief(*name));
+    if (!placeName_) {
+        Fail(values[Name] ? "the name must be a text, found " + Brief(*values[Name]) : "the \"name\" is missing");
     }
 
-    SceneObject& object = scene_->CreateObject(name->get<std::string>(), parent);
-    Register(id, IdEntry{&object, nullptr, "object '" + objectPath_ + "'"});
+    SceneObject& object = scene_->CreateObject(*placeName_, parent);
+    placeObject_ = &object;
+    Register(id, IdEntry{&object, nullptr});
 
     bool shown = true;
-    ReadValue(record, "shown", shown);
+    ReadValue(values[Shown], "shown", shown);
     object.SetShown(shown);
     // Hand-written 2D files may give positions and scales as [x, y].
-    if (auto it = record.find("position"); it != record.end() && it->is_array() && it->size() == 2) {
+    if (values[Position] && values[Position]->is_array() && values[Position]->size() == 2) {
         Vector2 flat;
-        ReadValue(record, "position", flat);
+        ReadValue(values[Position], "position", flat);
         object.SetLocalPosition({flat.x, flat.y, 0.0f});
     } else {
         Vector3 position{};
-        ReadValue(record, "position", position);
+        ReadValue(values[Position], "position", position);
         object.SetLocalPosition(position);
     }
     float rotation = 0.0f;
-    ReadValue(record, "rotation", rotation);
+    ReadValue(values[Rotation], "rotation", rotation);
     object.SetLocalRotation(rotation);
-    if (auto it = record.find("scale"); it != record.end() && it->is_array() && it->size() == 2) {
+    if (values[Scale] && values[Scale]->is_array() && values[Scale]->size() == 2) {
         Vector2 flat;
-        ReadValue(record, "scale", flat);
+        ReadValue(values[Scale], "scale", flat);
         object.SetLocalScale({flat.x, flat.y, 1.0f});
     } else {
         Vector3 scale{1.0f, 1.0f, 1.0f};
-        ReadValue(record, "scale", scale);
+        ReadValue(values[Scale], "scale", scale);
         object.SetLocalScale(scale);
     }
     Vector2 size{100.0f, 100.0f};
-    ReadValue(record, "size", size);
+    ReadValue(values[Size], "size", size);
     object.SetSize(size);
 
-    if (auto components = record.find("components"); components != record.end()) {
+    if (const Json* components = values[Components]) {
         if (!components->is_array()) {
             Fail("expected a list of components, found " + Brief(*components));
         }
@@ -261,7 +292,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
             ReadComponent(component, object);
         }
     }
-    if (auto children = record.find("children"); children != record.end()) {
+    if (const Json* children = values[Children]) {
         if (!children->is_array()) {
             Fail("expected a list of child objects, found " + Brief(*children));
         }
@@ -272,57 +303,53 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
 }
 
 void FileReader::ReadComponent(const Json& record, SceneObject& owner) {
-    componentClass_.clear();
+    componentClass_ = nullptr;
     componentId_.reset();
     fields_.clear();
     if (!record.is_object()) {
         Fail("expected a component record, found " + Brief(record));
     }
-    auto className = record.find("class");
-    if (className != record.end() && className->is_string()) {
-        componentClass_ = className->get<std::string>();
+    enum Key { Id, Class, Enabled, Fields, KeyCount };
+    static constexpr std::array<std::string_view, KeyCount> keys = {"id", "class", "enabled", "fields"};
+    std::array<const Json*, KeyCount> values{};
+    const std::string* unknown = Collect(record, keys, values);
+    if (values[Class] && values[Class]->is_string()) {
+        componentClass_ = values[Class]->get_ptr<const std::string*>();
     }
-    const std::int64_t id = ReadId(record);
+    const std::int64_t id = ReadId(values[Id]);
     componentId_ = id;
-    static const std::initializer_list<const char*> keys = {"id", "class", "enabled", "fields"};
-    for (auto it = record.begin(); it != record.end(); ++it) {
-        if (std::find_if(keys.begin(), keys.end(), [&](const char* key) { return it.key() == key; }) == keys.end()) {
-            Fail("unknown key '" + it.key() + "' (expected " + KeyList(keys) + ")");
-        }
+    if (unknown) {
+        Fail("unknown key '" + *unknown + "' (expected " + KeyList(keys) + ")");
     }
-    if (className == record.end() || !className->is_string()) {
-        Fail(className == record.end() ? "the \"class\" is missing"
-                                       : "the class must be a text, found " + Brief(*className));
+    if (!componentClass_) {
+        Fail(values[Class] ? "the class must be a text, found " + Brief(*values[Class]) : "the \"class\" is missing");
     }
-    const ComponentClass* info = ComponentRegistry::Find(componentClass_);
+    const ComponentClass* info = ComponentRegistry::Find(*componentClass_);
     if (!info) {
-        Fail("unknown component class '" + componentClass_ + "'");
+        Fail("unknown component class '" + *componentClass_ + "'");
     }
     if (!info->factory) {
-        Fail("the component class " + componentClass_ + " is abstract and cannot be placed in a file");
+        Fail("the component class " + info->name + " is abstract and cannot be placed in a file");
     }
     bool enabled = true;
-    ReadValue(record, "enabled", enabled);
-    const Json* fields = nullptr;
-    if (auto it = record.find("fields"); it != record.end()) {
-        if (!it->is_object()) {
-            Fail("expected a record of fields, found " + Brief(*it));
-        }
-        fields = &*it;
+    ReadValue(values[Enabled], "enabled", enabled);
+    const Json* fields = values[Fields];
+    if (fields && !fields->is_object()) {
+        Fail("expected a record of fields, found " + Brief(*fields));
     }
     std::unique_ptr<Component> made = info->factory();
     made->SetEnabled(enabled);
     Component* component = owner.AttachComponent(std::move(made));
-    Register(id, IdEntry{nullptr, component, "component " + componentClass_ + " on '" + objectPath_ + "'"});
-    pending_.push_back(PendingComponent{component, info, fields, objectPath_, *objectId_, id});
+    Register(id, IdEntry{nullptr, component});
+    pending_.push_back(PendingComponent{component, info, fields, *objectId_, id});
 }
 
 void FileReader::ReadFields() {
     for (const PendingComponent& pending : pending_) {
         ClearPlace();
-        objectPath_ = pending.objectPath;
+        placeObject_ = &pending.component->Owner();
         objectId_ = pending.objectId;
-        componentClass_ = pending.info->name;
+        componentClass_ = &pending.info->name;
         componentId_ = pending.componentId;
         if (!pending.fields) {
             continue;
@@ -368,7 +395,7 @@ SceneObject* FileReader::ResolveObject(const Json& value) {
         if (auto it = value.find("object"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "object");
             if (!entry.object) {
-                Fail("the id " + Brief(*it) + " is " + entry.description + ", not an object");
+                Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not an object");
             }
             return entry.object;
         }
@@ -410,16 +437,16 @@ Component* FileReader::ResolveComponent(const Json& value, const std::type_info&
         if (auto it = value.find("component"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "component");
             if (!entry.component) {
-                Fail("the id " + Brief(*it) + " is " + entry.description + ", not a component");
+                Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not a component");
             }
             return entry.component;
         }
         if (auto it = value.find("object"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "object");
             if (!entry.object) {
-                Fail("the id " + Brief(*it) + " is " + entry.description + ", not an object");
+                Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not an object");
             }
-            return FirstMatching(*entry.object, type, matches, entry.description);
+            return FirstMatching(*entry.object, type, matches, entry.Describe());
         }
         if (value.contains("template")) {
             SceneObject* root = ResolveObject(value);
@@ -717,31 +744,10 @@ std::string NameOfFile(const std::filesystem::path& file) {
 }  // namespace
 
 Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..." without the tag.
-        std::string message = error.what();
-        if (const std::size_t tag = message.find("] "); message.rfind("[json.exception", 0) == 0 && tag != std::string::npos) {
-            message = message.substr(tag + 2);
-        }
-        throw ContentError(fileLabel + ": malformed JSON: " + message);
-    }
+    return JsonReader::Parse(text, fileLabel);
 }
 
-Json SceneFile::ReadJsonFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        throw ContentError(file.string() + ": the file does not exist");
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        throw ContentError(file.string() + ": the file cannot be read");
-    }
-    return ParseJson(text.str(), file.string());
-}
+Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
 
 std::unique_ptr<Scene> SceneFile::Parse(const std::string& text, const std::string& fileLabel,
                                         const std::string& sceneName) {

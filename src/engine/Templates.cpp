@@ -25,6 +25,10 @@ std::string TypeName(const std::type_info& type) {
 /// Originals to copies, for references inside the copied tree; others map to themselves.
 class CopyMap final : public CopyContext {
 public:
+    void Clear() {
+        pairs_.clear();
+        components.clear();
+    }
     void Add(const Object* original, Object* copy) { pairs_.emplace_back(original, copy); }
     void Seal() { std::sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; }); }
 
@@ -52,6 +56,34 @@ private:
         return it != pairs_.end() && it->first == original ? it->second : nullptr;
     }
     std::vector<Pair> pairs_;
+};
+
+/// The copy map's storage, reused from call to call (copies are made on the main thread). A copy
+/// started while another is being built (from a component's constructor) gets storage of its own.
+class MapLease {
+public:
+    MapLease() : map_(inUse_ ? &own_ : &shared_) {
+        if (map_ == &shared_) {
+            inUse_ = true;
+        }
+    }
+    ~MapLease() { Return(); }
+    MapLease(const MapLease&) = delete;
+    MapLease& operator=(const MapLease&) = delete;
+    CopyMap& Map() { return *map_; }
+    void Return() {
+        if (map_ == &shared_) {
+            shared_.Clear();
+            inUse_ = false;
+            map_ = &own_;
+        }
+    }
+
+private:
+    static inline CopyMap shared_;
+    static inline bool inUse_ = false;
+    CopyMap own_;
+    CopyMap* map_;
 };
 
 /// The objects and components of the copy, without field values and without component calls.
@@ -95,8 +127,9 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
     }
 
     // Built in a scratch scene that makes no calls, so no component sees a half-copied tree.
+    MapLease lease;
+    CopyMap& map = lease.Map();
     Scene scratch("");
-    CopyMap map;
     SceneObject& copy = CopyStructure(original, scratch, nullptr, map);
     map.Seal();
     for (const auto& pair : map.components) {
@@ -108,6 +141,8 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
     }
 
     target->MoveIn(copy, parent);
+    // Creation calls may instantiate more; the shared storage is free for them.
+    lease.Return();
     if (target->MakesCalls()) {
         ComponentLifecycle::CreateSubtree(copy);
     }

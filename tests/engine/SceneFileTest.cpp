@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 #include "engine/ContentError.h"
 #include "engine/ContentTestClasses.h"
+#include "engine/JsonReader.h"
 #include "engine/Resources.h"
 #include "engine/SceneFile.h"
 
@@ -369,3 +370,61 @@ TEST(SceneFile, AuthoringModeEditsWithoutCallsAndSavesBack) {
     EXPECT_EQ(again->Root(0).Name(), "Keep");
 }
 
+
+TEST(JsonReader, ReadsWhatAStandardReaderReads) {
+    const std::string text = R"( {"a": [1, -2, 3.5, -0.25e2, 1E3, 0, -0], "b": {"c": null, "d": true, "e": false},
+        "text": "quote \" backslash \\ slash \/ \b\f\n\r\t \u00e9 \u20ac \ud83d\ude00 ü",
+        "big": 18446744073709551615, "bigger": 98765432109876543210, "min": -9223372036854775808, "empty": [{}, []]} )";
+    EXPECT_EQ(Engine::JsonReader::Parse(text, "same.json"), Engine::Json::parse(text));
+    const Engine::Json parsed = Engine::JsonReader::Parse(text, "same.json");
+    EXPECT_TRUE(parsed["big"].is_number_unsigned());
+    EXPECT_TRUE(parsed["bigger"].is_number_float());
+    const std::string decoded = parsed["text"].get<std::string>();
+    const std::string tail = "\t \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xBC";
+    EXPECT_EQ(decoded.substr(decoded.size() - tail.size()), tail);
+    EXPECT_EQ(Engine::JsonReader::Parse("\xEF\xBB\xBF[1]", "bom.json"), Engine::Json::array({1}));
+}
+
+TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", "line 1, column 1: unexpected end of the text, expected a value"},
+        {"{\"a\": 1,}", "line 1, column 9: expected a key in double quotes, found character '}'"},
+        {"[1,\n 2,\n ]", "line 3, column 2: unexpected character ']', expected a value"},
+        {"[1 2]", "line 1, column 4: expected ',' or ']' in a list"},
+        {"{\"a\" 1}", "line 1, column 6: expected ':' after a key"},
+        {"{\"a\": 1, \"a\": 2}", "line 1, column 10: the key \"a\" appears twice in one record"},
+        {"\"open", "line 1, column 1: a text is not closed"},
+        {"\"tab\there\"", "a control character inside a text"},
+        {"\"\\x\"", "an unknown escape '\\x'"},
+        {"\"\\u12\"", "four hex digits"},
+        {"\"\\udc00\"", "a low surrogate without a high one"},
+        {"\"\\ud800x\"", "needs a low surrogate after it"},
+        {"\"\xC3\"", "not valid UTF-8"},
+        {"\"\xED\xA0\x80\"", "not valid UTF-8"},
+        {"\"\xF5\x80\x80\x80\"", "not valid UTF-8"},
+        {"012", "line 1, column 2: unexpected character '1' after the end of the value"},
+        {"-", "a number needs digits"},
+        {"1.", "digits after its decimal point"},
+        {"1e+", "digits in its exponent"},
+        {"1e999", "the number 1e999 is out of range"},
+        {"NaN", "unexpected character 'N', expected a value"},
+        {"tru", "expected a value"},
+        {"{} x", "after the end of the value"},
+        {"[\x01]", "unexpected byte 0x01"},
+        {std::string(600, '[') + std::string(600, ']'), "nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Engine::JsonReader::Parse(c.text, "bad.json");
+            ADD_FAILURE() << "no error for: " << c.text;
+        } catch (const ContentError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("bad.json: malformed JSON: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << " -> " << message;
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+
+/// Reads content JSON (scene, template, asset and list files) strictly and fast: standard JSON
+/// only, texts checked as UTF-8, a key given twice in one record is an error, and nesting is
+/// bounded. Errors are ContentErrors that name the file and give the line and column.
+class JsonReader {
+public:
+    /// Parses `text`; `fileLabel` names it in error messages.
+    static nlohmann::json Parse(std::string_view text, const std::string& fileLabel);
+    /// Reads and parses a file; a missing, unreadable or malformed file throws ContentError naming it.
+    static nlohmann::json ReadFile(const std::filesystem::path& file);
+
+    /// Records and lists nested deeper than this are refused.
+    static constexpr int MaxDepth = 512;
+};
+
+}  // namespace Engine
