@@ -65,6 +65,7 @@ public:
 
 protected:
     void OnCreated() override;
+    friend struct GameTestAccess;
     virtual void OnItemDragged() {}
     virtual void OnItemDroppedOn(BoardItem* /*other*/) {}
     virtual void OnSetToSelected(bool selected) = 0;

@@ -29,7 +29,7 @@ protected:
     void OnDestroyed() override;
 
 private:
-    friend struct BoardTestAccess;
+    friend struct GameTestAccess;
 
     void OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition);
     void OnDragItemEnd(DragBoardItemInfo& info);

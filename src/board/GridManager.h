@@ -57,7 +57,7 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct BoardTestAccess;
+    friend struct GameTestAccess;
 
     /// The scene file and object, for messages.
     std::string Where() const;

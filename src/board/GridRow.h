@@ -14,6 +14,6 @@ public:
     static void Describe(Engine::ClassBuilder<GridRow>& c);
 
 private:
-    friend struct BoardTestAccess;
+    friend struct GameTestAccess;
     Engine::Ref<Engine::SceneObject> tileParent;
 };

@@ -43,6 +43,7 @@ protected:
 
 private:
     /// The occupant left: the tile is free again.
+    friend struct GameTestAccess;
     void OnOccupantLeft(BoardItem* item);
     void StopListening();
 

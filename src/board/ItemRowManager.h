@@ -23,7 +23,7 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct BoardTestAccess;
+    friend struct GameTestAccess;
 
     Engine::Ref<GridManager> gridManager;
     Engine::Ref<Engine::SceneObject> itemRowParent;

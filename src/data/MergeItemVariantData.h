@@ -23,7 +23,7 @@ public:
 
 private:
     // Tests build records in code.
-    friend struct DataTestAccess;
+    friend struct GameTestAccess;
 
     std::int32_t value = 0;
     std::shared_ptr<Engine::Sprite> sprite;

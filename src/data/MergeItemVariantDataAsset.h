@@ -22,7 +22,7 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariantDataAsset>& c);
 
 private:
-    friend struct DataTestAccess;
+    friend struct GameTestAccess;
 
     ::MergeItemTypeId mergeItemTypeId;
     ::PlayerResourceType itemPlayerResourceType = ::PlayerResourceType::XP;

@@ -15,7 +15,7 @@ public:
     static void Describe(Engine::ClassBuilder<PlayerResourceData>& c);
 
 private:
-    friend struct DataTestAccess;
+    friend struct GameTestAccess;
 
     ::PlayerResourceType playerResourceType = ::PlayerResourceType::XP;
     std::shared_ptr<Engine::Sprite> sprite;

@@ -14,7 +14,7 @@ public:
     static void Describe(Engine::ClassBuilder<PlayerResourceDataAsset>& c);
 
 private:
-    friend struct DataTestAccess;
+    friend struct GameTestAccess;
 
     std::vector<PlayerResourceData> playerResourceDatas;
 };

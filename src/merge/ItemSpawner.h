@@ -53,7 +53,7 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     static BoardItem& CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent);
     /// Clones and places; none when no position is given and no tile is free.

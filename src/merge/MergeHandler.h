@@ -33,7 +33,7 @@ protected:
     void OnDestroyed() override;
 
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     void OnDragItemEnd(DragBoardItemInfo& info);
 

@@ -43,8 +43,12 @@ public:
 
     static void Describe(Engine::ClassBuilder<MergeItem>& c);
 
+protected:
+    /// A merge item shows no selection of its own (its tile does).
+    void OnSetToSelected(bool /*selected*/) override {}
+
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     void RefreshData();
 

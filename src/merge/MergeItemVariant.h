@@ -43,7 +43,7 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariant>& c);
 
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     std::int32_t currentLevel = -1;
     std::shared_ptr<::MergeItemVariantDataAsset> mergeItemVariantDataAsset;

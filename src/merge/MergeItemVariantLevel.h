@@ -21,7 +21,7 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c);
 
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     float yOffset = 0.0f;
     Engine::Ref<Engine::SceneObject> rectTransform;

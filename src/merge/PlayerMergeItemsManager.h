@@ -37,7 +37,7 @@ protected:
     void OnDestroyed() override;
 
 private:
-    friend struct MergeTestAccess;
+    friend struct GameTestAccess;
 
     const std::vector<MergeItemTypeId>& AllMergeItemTypes() const;
     /// Always true: nothing is saved, so every start places the starting items.
