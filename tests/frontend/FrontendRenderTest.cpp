@@ -258,4 +258,40 @@ TEST_F(OffscreenRender, ParticlesOfABurstAreDrawn) {
     EXPECT_GT(green, 100);
 }
 
+TEST_F(OffscreenRender, ATextLabelIsRenderedAgainOnlyWhenItsTextOrStyleChanges) {
+    Engine::SceneObject& object = world.CreateObject("Label");
+    object.SetSize({600.0f, 100.0f});
+    auto* label = object.AddComponent<Engine::TextLabel>();
+    label->SetText("Gold 10");
+    auto renders = [&] {
+        world.Step(1.0f / 60.0f);
+        frontend.Render(world);
+        return frontend.GetStatistics().textRenders;
+    };
+    EXPECT_EQ(renders(), 1u);
+    EXPECT_EQ(renders(), 1u);
+    label->SetText("Gold 10");
+    EXPECT_EQ(renders(), 1u) << "the same text again";
+    object.SetLocalPosition({300.0f, 300.0f, 0.0f});
+    EXPECT_EQ(renders(), 1u) << "moving is not a change of the text";
+    label->SetText("Gold 11");
+    EXPECT_EQ(renders(), 2u);
+    label->SetFontSize(48.0f);
+    EXPECT_EQ(renders(), 3u);
+    object.SetSize({300.0f, 100.0f});
+    EXPECT_EQ(renders(), 4u) << "a narrower rect wraps differently";
+}
+
+TEST_F(OffscreenRender, SpritesOfOneFileShareOneTexture) {
+    const std::string file = std::string(MB_CONTENT_DIR) + "/demo/star.svg";
+    for (int i = 0; i < 3; ++i) {
+        Engine::SceneObject& object = Rect("Star", 200.0f + 300.0f * static_cast<float>(i), 960.0f, 100.0f, 100.0f, Green);
+        object.GetComponent<Engine::Image>()->SetSprite(Engine::Sprite::FromFile(file));
+    }
+    world.Step(1.0f / 60.0f);
+    frontend.Render(world);
+    frontend.Render(world);
+    EXPECT_EQ(frontend.GetStatistics().textureLoads, 1u);
+}
+
 }  // namespace

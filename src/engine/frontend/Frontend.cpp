@@ -347,6 +347,15 @@ bool Frontend::SaveScreenshot(const World& world, const std::filesystem::path& f
     return true;
 }
 
+Frontend::Statistics Frontend::GetStatistics() const {
+    Statistics statistics;
+    if (impl_->scene) {
+        statistics.textureLoads = impl_->scene->TextureLoads();
+        statistics.textRenders = impl_->scene->TextRenders();
+    }
+    return statistics;
+}
+
 std::string Frontend::FontFile() { return SceneRenderer::FontFile(); }
 
 void Frontend::SetFontFile(const std::string& file) { SceneRenderer::SetFontFile(file); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,14 @@ public:
     int OutputHeight() const;
     /// Where the canvas lies on the output now.
     Canvas::Viewport Viewport() const;
+
+    /// What the drawing has cost so far: pictures read into textures (one per file, shared by
+    /// its sprites) and texts rendered into textures (again only when a label changes).
+    struct Statistics {
+        std::uint64_t textureLoads = 0;
+        std::uint64_t textRenders = 0;
+    };
+    Statistics GetStatistics() const;
 
     /// The font file text labels use: DejaVu Sans from Debian's fonts-dejavu-core, unless
     /// overridden (an empty path goes back to it). Takes effect for front ends opened afterwards.

@@ -228,6 +228,7 @@ const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite) {
     auto& slot = textures_[sprite.File()];
     if (!slot) {
         slot = std::make_unique<Texture>();
+        ++textureLoads_;
         slot->texture = IMG_LoadTexture(renderer_, sprite.File().c_str());
         if (!slot->texture) {
             slot->failed = true;
@@ -292,6 +293,7 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
                       : label.HorizontalAlignment() == HorizontalAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                    : TTF_WRAPPED_ALIGN_CENTER;
     TTF_SetFontWrappedAlign(font, align);
+    ++textRenders_;
     // White, so the label's colour can be applied as a colour mod when drawing.
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(font, label.Text().c_str(), SDL_Color{255, 255, 255, 255},

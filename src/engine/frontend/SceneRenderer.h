@@ -44,6 +44,10 @@ public:
     void Draw(const World& world);
     const Canvas::Viewport& Viewport() const { return viewport_; }
 
+    /// Pictures read into textures, and texts rendered into textures, since this renderer began.
+    std::uint64_t TextureLoads() const { return textureLoads_; }
+    std::uint64_t TextRenders() const { return textRenders_; }
+
     /// The font file text labels use.
     static const char* FontFile();
     /// Overrides the font file; empty goes back to the default.
@@ -93,6 +97,8 @@ private:
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontFailed_ = false;
     std::unordered_map<std::int64_t, TextEntry> texts_;
+    std::uint64_t textureLoads_ = 0;
+    std::uint64_t textRenders_ = 0;
 };
 
 }  // namespace Engine
