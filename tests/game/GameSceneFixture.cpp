@@ -1,0 +1,224 @@
+#include "GameSceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/GameRegistration.h"
+#include "data/MergeItemDataAccessor.h"
+#include "data/PlayerResourceDataAccessor.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/SceneFile.h"
+#include "engine/ScriptCommands.h"
+#include "merge/RunnerHooks.h"
+
+namespace GameSceneTests {
+namespace {
+
+template <class T>
+T* FindInScene(const Engine::Scene& scene) {
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        if (T* found = scene.Root(i).GetComponentInChildren<T>(true)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string Name(BoardPosition position) { return "tile " + position.ToString(); }
+
+std::string NameOf(const MergeItem& item) {
+    return item.TypeId().ItemId() + " level " + std::to_string(item.Level()) + " at " + item.BoardPosition().ToString();
+}
+
+}  // namespace
+
+GameScene::GameScene(std::uint32_t seed) {
+    RegisterGameClasses();
+    // Other tests load catalogues of their own folders: load the real content afresh.
+    Engine::Resources::SetRoot(MB_CONTENT_DIR);
+    MergeItemDataAccessor::Initialize();
+    PlayerResourceDataAccessor::Initialize();
+    Engine::Random::Seed(seed);
+
+    world = std::make_unique<Engine::World>();
+    events = std::make_unique<Engine::UiEventSystem>(*world);
+    Engine::SceneFile::InstallSceneReader(*world);
+    world->LoadScene("Game");
+    const Engine::Scene& scene = world->ActiveScene();
+    grid = FindInScene<GridManager>(scene);
+    itemRows = FindInScene<ItemRowManager>(scene);
+    input = FindInScene<BoardInputHandler>(scene);
+    spawner = FindInScene<ItemSpawner>(scene);
+    registry = FindInScene<PlayerMergeItemsManager>(scene);
+    particles = FindInScene<Engine::ParticleEmitter>(scene);
+    Frame();
+}
+
+GameScene::~GameScene() {
+    events.reset();
+    world.reset();
+}
+
+Engine::Vector2 GameScene::PointOf(BoardPosition position) const {
+    const Engine::Vector3 world = grid->GetWorldPosition(position);
+    return {world.x, world.y};
+}
+
+std::vector<BoardPosition> GameScene::FreeTiles(std::size_t count, const std::vector<BoardPosition>& skip) const {
+    std::vector<BoardPosition> free;
+    for (const auto& tile : grid->Tiles()) {
+        if (free.size() == count) {
+            break;
+        }
+        const BoardPosition position = tile->BoardPosition();
+        if (tile->CanHoldItem() && std::find(skip.begin(), skip.end(), position) == skip.end()) {
+            free.push_back(position);
+        }
+    }
+    EXPECT_EQ(free.size(), count) << "not enough free tiles";
+    return free;
+}
+
+MergeItem* GameScene::ItemAt(BoardPosition position) const {
+    return dynamic_cast<MergeItem*>(Tile(position).OccupyingBoardItem());
+}
+
+MergeItem* GameScene::AnyLockedItem() const {
+    for (const auto& item : registry->ActiveMergeItems()) {
+        if (item && item->IsLocked()) {
+            return item.Get();
+        }
+    }
+    return nullptr;
+}
+
+MergeItem& GameScene::Spawn(const std::string& type, int level, BoardPosition position, bool locked) {
+    Engine::ScriptLine line;
+    line.command = "spawn";
+    line.arguments = {type, std::to_string(level), std::to_string(position.XCoord()),
+                      std::to_string(position.YCoord())};
+    if (locked) {
+        line.arguments.push_back("locked");
+    }
+    RunnerHooks::RunSpawnLine(line);
+    MergeItem* item = ItemAt(position);
+    if (!item) {
+        throw std::runtime_error("spawn made no item on " + Name(position));
+    }
+    return *item;
+}
+
+void GameScene::Down(Engine::Vector2 at, int pointerId) {
+    events->PointerDown(pointerId, at);
+    Frame();
+}
+
+void GameScene::Move(Engine::Vector2 to, int pointerId) {
+    events->PointerMove(pointerId, to);
+    Frame();
+}
+
+void GameScene::Up(Engine::Vector2 at, int pointerId) {
+    events->PointerUp(pointerId, at);
+    Frame();
+}
+
+void GameScene::Drag(Engine::Vector2 from, Engine::Vector2 to, int steps) {
+    Down(from);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        Move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    Up(to);
+    Settle();
+}
+
+std::vector<MergeItem*> GameScene::ItemsOnBoard() const {
+    std::vector<MergeItem*> items;
+    const Engine::Scene& scene = world->ActiveScene();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (MergeItem* item : scene.Root(i).GetComponentsInChildren<MergeItem>(true)) {
+            if (!item->IsDestroyed()) {
+                items.push_back(item);
+            }
+        }
+    }
+    return items;
+}
+
+std::string GameScene::BoardMismatch() const {
+    const std::vector<MergeItem*> items = ItemsOnBoard();
+    std::set<const BoardItem*> resting;
+    for (const auto& reference : grid->Tiles()) {
+        const GridTile& tile = *reference;
+        const BoardPosition position = tile.BoardPosition();
+        const BoardItem* occupant = tile.OccupyingBoardItem();
+        if (tile.IsOccupied() != (occupant != nullptr)) {
+            return Name(position) + " says occupied " + std::to_string(tile.IsOccupied()) + " with " +
+                   (occupant ? "an" : "no") + " occupant";
+        }
+        const bool lockedLook = tile.LockedObject()->IsShownSelf();
+        if (lockedLook != tile.IsLocked() || tile.NotLockedObject()->IsShownSelf() == tile.IsLocked()) {
+            return Name(position) + " shows the wrong lock look";
+        }
+        if (!occupant) {
+            if (tile.IsLocked()) {
+                return Name(position) + " is free but locked";
+            }
+            continue;
+        }
+        const auto* item = dynamic_cast<const MergeItem*>(occupant);
+        if (!item || std::find(items.begin(), items.end(), item) == items.end()) {
+            return Name(position) + " records an item that is not on the board";
+        }
+        if (!(item->BoardPosition() == position)) {
+            return Name(position) + " records " + NameOf(*item);
+        }
+        if (!resting.insert(item).second) {
+            return NameOf(*item) + " is on two tiles' books";
+        }
+        if (tile.IsLocked() != item->IsLocked()) {
+            return Name(position) + " lock flag differs from its item's";
+        }
+        const Engine::Vector3 at = item->Owner().WorldPosition();
+        const Engine::Vector3 target = tile.Owner().WorldPosition();
+        if (Engine::Vector3::Distance(at, target) > 0.01f) {
+            return NameOf(*item) + " rests away from its tile";
+        }
+        const auto& rows = itemRows->ItemRows();
+        if (item->Owner().Parent() != rows.at(static_cast<std::size_t>(position.YCoord())).Get()) {
+            return NameOf(*item) + " is not under its row's item row";
+        }
+    }
+    for (const MergeItem* item : items) {
+        if (!resting.count(item)) {
+            return NameOf(*item) + " rests on no tile";
+        }
+    }
+    std::vector<const MergeItem*> listed;
+    for (const auto& reference : registry->ActiveMergeItems()) {
+        const MergeItem* item = reference.Get();
+        if (!item || item->IsDestroyed()) {
+            return "the registry lists an item that is gone";
+        }
+        if (std::find(listed.begin(), listed.end(), item) != listed.end()) {
+            return "the registry lists " + NameOf(*item) + " twice";
+        }
+        listed.push_back(item);
+    }
+    if (listed.size() != items.size()) {
+        return "the registry lists " + std::to_string(listed.size()) + " items, the board holds " +
+               std::to_string(items.size());
+    }
+    for (const MergeItem* item : items) {
+        if (std::find(listed.begin(), listed.end(), item) == listed.end()) {
+            return "the registry misses " + NameOf(*item);
+        }
+    }
+    return {};
+}
+
+}  // namespace GameSceneTests

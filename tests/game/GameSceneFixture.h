@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/BoardInputHandler.h"
+#include "board/BoardPosition.h"
+#include "board/GridManager.h"
+#include "board/GridTile.h"
+#include "board/ItemRowManager.h"
+#include "engine/Math.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/UiEventSystem.h"
+#include "engine/World.h"
+#include "merge/ItemSpawner.h"
+#include "merge/MergeItem.h"
+#include "merge/PlayerMergeItemsManager.h"
+
+namespace GameSceneTests {
+
+/// The real game scene from the resources folder, running in a world with the UI event system, so
+/// tests press, drag and release as a player's finger would (canvas pixels).
+class GameScene {
+public:
+    explicit GameScene(std::uint32_t seed = 7);
+    ~GameScene();
+    GameScene(const GameScene&) = delete;
+    GameScene& operator=(const GameScene&) = delete;
+
+    std::unique_ptr<Engine::World> world;
+    std::unique_ptr<Engine::UiEventSystem> events;
+    GridManager* grid = nullptr;
+    ItemRowManager* itemRows = nullptr;
+    BoardInputHandler* input = nullptr;
+    ItemSpawner* spawner = nullptr;
+    PlayerMergeItemsManager* registry = nullptr;
+    Engine::ParticleEmitter* particles = nullptr;
+
+    GridTile& Tile(BoardPosition position) const { return *grid->GetGridTile(position); }
+    /// Where to put a finger to touch the tile (and the item resting on it).
+    Engine::Vector2 PointOf(BoardPosition position) const;
+
+    /// Free tiles in array order, leaving out `skip`.
+    std::vector<BoardPosition> FreeTiles(std::size_t count, const std::vector<BoardPosition>& skip = {}) const;
+    /// The item resting on the tile, or none.
+    MergeItem* ItemAt(BoardPosition position) const;
+    /// A locked starting item, or none.
+    MergeItem* AnyLockedItem() const;
+
+    /// The runner's `spawn` line, carried out in this world.
+    MergeItem& Spawn(const std::string& type, int level, BoardPosition position, bool locked = false);
+
+    /// One frame of 1/60 s.
+    void Frame() { world->Step(1.0f / 60.0f); }
+    /// Let glides end (half a second).
+    void Settle() { world->StepFrames(30, 1.0f / 60.0f); }
+
+    void Down(Engine::Vector2 at, int pointerId = 0);
+    void Move(Engine::Vector2 to, int pointerId = 0);
+    void Up(Engine::Vector2 at, int pointerId = 0);
+    /// Down at `from`, `steps` moves along the line to `to` (one frame each), up at `to`, then the
+    /// glides end.
+    void Drag(Engine::Vector2 from, Engine::Vector2 to, int steps = 10);
+    void Drag(BoardPosition from, BoardPosition to, int steps = 10) { Drag(PointOf(from), PointOf(to), steps); }
+
+    /// The live merge items of the scene.
+    std::vector<MergeItem*> ItemsOnBoard() const;
+    /// Empty when every tile records exactly the item resting on it (its position, parent row and
+    /// lock flag, and the look that goes with it) and the registry lists exactly the items on the
+    /// board; otherwise the first mismatch.
+    std::string BoardMismatch() const;
+};
+
+}  // namespace GameSceneTests
