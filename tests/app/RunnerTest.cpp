@@ -38,6 +38,12 @@ const Json* FindObject(const Json& dump, const std::string& path) {
     return nullptr;
 }
 
+// A resources folder of our own: a copy of the real one (start-up hooks of the game read its
+// catalogues), to which a test adds its files.
+void CopyContentInto(const TestSupport::TempDir& folder) {
+    std::filesystem::copy(MB_CONTENT_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+}
+
 class Runner : public ::testing::Test {
 protected:
     // A headless or offscreen run of the demo scene with its own data folder.
@@ -107,6 +113,7 @@ TEST_F(Runner, AMissingSceneExitsWithOneNamingTheFile) {
 
 TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
     TestSupport::TempDir content;
+    CopyContentInto(content);
     content.Write("scenes/Broken.scene.json", "{ \"objects\": [ { \"name\": ");
     const auto result = RunRunner({"--headless", "--scene", "Broken", "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
@@ -116,6 +123,7 @@ TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
 
 TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
     TestSupport::TempDir content;
+    CopyContentInto(content);
     // A picture whose header reads but whose pixels do not: the front end cannot draw it.
     const std::string truncatedPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33);
     content.Write("broken.png", truncatedPng);
