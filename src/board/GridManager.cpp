@@ -21,8 +21,10 @@ void GridManager::Describe(Engine::ClassBuilder<GridManager>& c) {
 
 std::string GridManager::Where() const {
     const Engine::Scene& scene = Owner().OwnerScene();
-    const std::string& file = scene.SourcePath().empty() ? scene.Name() : scene.SourcePath();
-    return "'" + file + "', object '" + Owner().Path() + "', GridManager";
+    const std::string file = !scene.SourcePath().empty() ? "'" + scene.SourcePath() + "'"
+                             : !scene.Name().empty()      ? "scene '" + scene.Name() + "'"
+                                                          : std::string("an unnamed scene");
+    return file + ", object '" + Owner().Path() + "', GridManager";
 }
 
 void GridManager::OnCreated() { ValidateGrid(); }
