@@ -257,13 +257,21 @@ TEST(GridValidation, ASceneFileWhoseTilesDoNotMatchIsReportedWhenLoaded) {
         const auto file = content.Write("scenes/Bad.scene.json", sceneText(c.width, c.height, c.tileCount, c.wrongTile));
         Engine::World world;
         TestSupport::LogCapture log;
-        world.AdoptScene(Engine::SceneFile::Load(file, "Bad"), Engine::LoadSceneMode::Single);
+        std::string error;
+        try {
+            world.AdoptScene(Engine::SceneFile::Load(file, "Bad"), Engine::LoadSceneMode::Single);
+        } catch (const Engine::ContentError& thrown) {
+            error = thrown.what();
+        }
         if (!c.expected) {
+            EXPECT_EQ(error, "");
             EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
             continue;
         }
+        // The load fails as unreadable content does, and the log says why.
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find("Bad.scene.json"), std::string::npos) << error;
         EXPECT_EQ(log.Count(Engine::LogLevel::Error, c.expected), 1u) << log.All();
-        EXPECT_TRUE(log.Contains("Bad.scene.json")) << log.All();
     }
 }
 
