@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/ComponentLifecycle.h"
+#include "engine/ContentError.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/Scene.h"
@@ -265,8 +266,15 @@ void ComponentLifecycle::Create(Component& component) {
     component.created_ = true;
     owner.scene_->OwnerWorld()->OnComponentCreated(component);
     Ref<Component> alive(&component);
-    GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when created"; },
-                [&] { component.OnCreated(); });
+    World* world = owner.scene_->OwnerWorld();
+    GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when created"; }, [&] {
+        try {
+            component.OnCreated();
+        } catch (const ContentError& error) {
+            world->NoteCreationContentError(error.what());
+            throw;
+        }
+    });
     if (alive && component.IsActiveAndEnabled()) {
         GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when shown"; },
                     [&] { component.OnShown(); });

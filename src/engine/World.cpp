@@ -2,8 +2,10 @@
 
 #include <cassert>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/ComponentLifecycle.h"
+#include "engine/ContentError.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
 
@@ -134,6 +136,11 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
     adopted.world_ = this;
     scenes_.push_back(std::move(scene));
     // Creation calls in file order: roots and their subtrees, parents first.
+    const bool outerAdopt = !adopting_;
+    if (outerAdopt) {
+        adopting_ = true;
+        creationContentError_.clear();
+    }
     for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
         ComponentLifecycle::CreateSubtree(*adopted.roots_[i]);
     }
@@ -142,6 +149,12 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
         active_ = &adopted;
         // With a single load the previous scene is gone; listeners get none for it.
         ActiveSceneChangedAction.Raise(previous, active_);
+    }
+    if (outerAdopt) {
+        adopting_ = false;
+        if (!creationContentError_.empty()) {
+            throw ContentError(std::exchange(creationContentError_, {}));
+        }
     }
     return adopted;
 }
@@ -169,6 +182,12 @@ void World::OnComponentFreed(Component& component) {
         everyFrame_[component.everyFrameIndex_] = nullptr;
         component.everyFrameIndex_ = Component::NotListed;
         ++freedSinceCompact_;
+    }
+}
+
+void World::NoteCreationContentError(const std::string& message) {
+    if (adopting_ && creationContentError_.empty()) {
+        creationContentError_ = message;
     }
 }
 

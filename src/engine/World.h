@@ -84,7 +84,10 @@ public:
                                                    LoadSceneMode mode = LoadSceneMode::Single);
     std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(int buildIndex,
                                                    LoadSceneMode mode = LoadSceneMode::Single);
-    /// Takes a detached scene into the world and makes its creation calls in file order.
+    /// Takes a detached scene into the world and makes its creation calls in file order. A
+    /// ContentError escaping a creation call is logged as any escaping error, and the first one is
+    /// rethrown once all creation calls have run (the scene stays loaded): content that a
+    /// component finds unusable fails the load as unreadable content does.
     Scene& AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode);
 
     /// A new object in the active scene (or under parent).
@@ -124,6 +127,8 @@ public:
     void ScheduleDestroy(Component& component);
     void OnComponentCreated(Component& component);
     void OnComponentFreed(Component& component);
+    /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
+    void NoteCreationContentError(const std::string& message);
 
 private:
     void FlushDestroyed();
@@ -160,6 +165,8 @@ private:
     bool paused_ = false;
     bool quitting_ = false;
     bool quitRequested_ = false;
+    bool adopting_ = false;
+    std::string creationContentError_;
 };
 
 }  // namespace Engine
