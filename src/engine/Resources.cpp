@@ -26,9 +26,13 @@ struct FileKind {
 
 void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets);
 
+using Lookup = std::pair<std::string, std::type_index>;
+
 struct State {
     std::filesystem::path root;
+    // Loaded assets by file (path and ending), and the answers given by path and kind.
     std::map<std::string, std::shared_ptr<Asset>> assets;
+    std::map<Lookup, std::shared_ptr<Asset>> lookups;
     std::map<std::string, SceneObject*> templates;
     std::unordered_map<const SceneObject*, std::string> templatePaths;
     // Templates live here, outside the world: they make no component calls.
@@ -42,7 +46,10 @@ struct State {
     std::vector<std::string> newAssets;
     std::vector<std::string> newTemplates;
 
-    ~State() { ReleaseAssets(assets); }
+    ~State() {
+        lookups.clear();
+        ReleaseAssets(assets);
+    }
 };
 
 /// Answers none for every reference: reading a field's default value through it resets the field.
@@ -118,6 +125,7 @@ public:
                         failed.insert(state.assets.extract(it));
                     }
                 }
+                state.lookups.clear();
                 ReleaseAssets(failed);
                 for (const auto& path : state.newTemplates) {
                     ForgetTemplate(path);
@@ -193,19 +201,76 @@ const AssetClass& DataAssetClass(const Json& document, const std::filesystem::pa
     return *info;
 }
 
-std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const std::filesystem::path& file) {
-    const Json document = SceneFile::ReadJsonFile(file);
-    const AssetClass& info = DataAssetClass(document, file);
-    std::shared_ptr<Asset> asset = info.factory();
-    asset->SetPath(path);
-    // Cached before its fields are read, so assets that refer to each other find one another.
+void Remember(const std::string& key, const std::shared_ptr<Asset>& asset) {
     State& state = Current();
-    state.assets[path] = asset;
-    state.newAssets.push_back(path);
-    if (auto fields = document.find("fields"); fields != document.end()) {
-        SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
+    state.assets[key] = asset;
+    state.newAssets.push_back(key);
+}
+
+std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
+    if (ending == DataAssetEnding) {
+        const Json document = SceneFile::ReadJsonFile(file);
+        const AssetClass& info = DataAssetClass(document, file);
+        std::shared_ptr<Asset> asset = info.factory();
+        asset->SetPath(path);
+        // Cached before its fields are read, so assets that refer to each other find one another.
+        Remember(path + ending, asset);
+        if (auto fields = document.find("fields"); fields != document.end()) {
+            SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
+        }
+        return asset;
     }
-    return asset;
+    for (const FileKind& kind : Current().fileKinds) {
+        if (kind.ending == ending) {
+            std::shared_ptr<Asset> asset = FileKindClass(kind, file).loadFile(file.string());
+            if (!asset) {
+                throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
+            }
+            asset->SetPath(path);
+            Remember(path + ending, asset);
+            return asset;
+        }
+    }
+    return nullptr;
+}
+
+/// File endings to try for a path, best first: the files the wanted kind reads itself, then data
+/// assets, then the other file kinds. A picture and a data asset may so share a path.
+std::vector<std::string> EndingsFor(const std::type_info& kind) {
+    const State& state = Current();
+    std::vector<std::string> endings;
+    for (const FileKind& fileKind : state.fileKinds) {
+        const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
+        if (info && info->type == std::type_index(kind)) {
+            endings.push_back(fileKind.ending);
+        }
+    }
+    endings.push_back(DataAssetEnding);
+    for (const FileKind& fileKind : state.fileKinds) {
+        if (std::find(endings.begin(), endings.end(), fileKind.ending) == endings.end()) {
+            endings.push_back(fileKind.ending);
+        }
+    }
+    return endings;
+}
+
+/// Whether the file may hold an asset of exactly this kind, reading no more than its kind.
+bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
+    const State& state = Current();
+    if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+        return std::type_index(typeid(*cached->second)) == std::type_index(kind);
+    }
+    if (ending == DataAssetEnding) {
+        const std::filesystem::path file = Resources::Resolve(path, ending);
+        return DataAssetClass(SceneFile::ReadJsonFile(file), file).type == std::type_index(kind);
+    }
+    for (const FileKind& fileKind : state.fileKinds) {
+        if (fileKind.ending == ending) {
+            const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
+            return info && info->type == std::type_index(kind);
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -219,6 +284,7 @@ const std::filesystem::path& Resources::Root() { return Current().root; }
 
 void Resources::ClearCache() {
     State& state = Current();
+    state.lookups.clear();
     ReleaseAssets(state.assets);
     state.templates.clear();
     state.templatePaths.clear();
@@ -248,33 +314,32 @@ std::filesystem::path Resources::Resolve(const std::string& relativePath, const 
     return state.root / (relativePath + ending);
 }
 
-std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& /*kind*/) {
+std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& kind) {
     State& state = Current();
-    if (auto it = state.assets.find(path); it != state.assets.end()) {
+    const Lookup lookup{path, std::type_index(kind)};
+    if (auto it = state.lookups.find(lookup); it != state.lookups.end()) {
         return it->second;
     }
-    const std::filesystem::path base = Resolve(path, "");
-    if (base.empty() || path.empty()) {
+    if (path.empty() || Resolve(path, "").empty()) {
         return nullptr;
     }
     LoadScope scope;
     std::shared_ptr<Asset> asset;
-    const std::filesystem::path dataFile = Resolve(path, DataAssetEnding);
-    if (IsFile(dataFile)) {
-        asset = LoadDataAsset(path, dataFile);
-    } else {
-        for (const FileKind& kind : state.fileKinds) {
-            const std::filesystem::path file = Resolve(path, kind.ending);
-            if (IsFile(file)) {
-                asset = FileKindClass(kind, file).loadFile(file.string());
-                asset->SetPath(path);
-                state.assets[path] = asset;
-                state.newAssets.push_back(path);
-                break;
-            }
+    for (const std::string& ending : EndingsFor(kind)) {
+        if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+            asset = cached->second;
+            break;
+        }
+        const std::filesystem::path file = Resolve(path, ending);
+        if (IsFile(file)) {
+            asset = LoadFile(path, ending, file);
+            break;
         }
     }
     scope.Succeeded();
+    if (asset) {
+        state.lookups[lookup] = asset;
+    }
     return asset;
 }
 
@@ -293,8 +358,9 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
         return found;
     }
     const bool anyKind = std::type_index(kind) == std::type_index(typeid(Asset));
+    const std::vector<std::string> preference = EndingsFor(kind);
 
-    // Asset paths (relative, without ending) with the ending each file has; sorted by path bytes.
+    // Asset paths (relative, without ending) with the endings their files have; sorted by path bytes.
     std::map<std::string, std::vector<std::string>> candidates;
     const std::filesystem::path root = Root();
     for (auto it = std::filesystem::recursive_directory_iterator(
@@ -307,13 +373,9 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
         if (error) {
             continue;
         }
-        if (EndsWith(relative, DataAssetEnding)) {
-            candidates[relative.substr(0, relative.size() - std::strlen(DataAssetEnding))].push_back(DataAssetEnding);
-            continue;
-        }
-        for (const FileKind& fileKind : Current().fileKinds) {
-            if (EndsWith(relative, fileKind.ending) && relative.size() > fileKind.ending.size()) {
-                candidates[relative.substr(0, relative.size() - fileKind.ending.size())].push_back(fileKind.ending);
+        for (const std::string& ending : preference) {
+            if (relative.size() > ending.size() && EndsWith(relative, ending)) {
+                candidates[relative.substr(0, relative.size() - ending.size())].push_back(ending);
                 break;
             }
         }
@@ -323,36 +385,10 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
     }
 
     for (const auto& [path, endings] : candidates) {
-        State& state = Current();
-        if (!anyKind) {
-            // Skip files that cannot be of the kind without reading more than their kind.
-            if (auto cached = state.assets.find(path); cached != state.assets.end()) {
-                if (std::type_index(typeid(*cached->second)) == std::type_index(kind)) {
-                    found.push_back(cached->second);
-                }
-                continue;
-            }
-            // The same priority as loading by path: a data asset first, then the file kinds in order.
-            const bool isData = std::find(endings.begin(), endings.end(), DataAssetEnding) != endings.end();
-            if (isData) {
-                const std::filesystem::path file = Resolve(path, DataAssetEnding);
-                const AssetClass& info = DataAssetClass(SceneFile::ReadJsonFile(file), file);
-                if (info.type != std::type_index(kind)) {
-                    continue;
-                }
-            } else {
-                bool matches = false;
-                for (const FileKind& fileKind : state.fileKinds) {
-                    if (std::find(endings.begin(), endings.end(), fileKind.ending) != endings.end()) {
-                        const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
-                        matches = info && info->type == std::type_index(kind);
-                        break;
-                    }
-                }
-                if (!matches) {
-                    continue;
-                }
-            }
+        // The file that loading by path would take for this kind.
+        const std::string& ending = *std::find_first_of(preference.begin(), preference.end(), endings.begin(), endings.end());
+        if (!anyKind && !CanBeOfKind(path, ending, kind)) {
+            continue;
         }
         if (std::shared_ptr<Asset> asset = LoadAsset(path, kind)) {
             if (anyKind || std::type_index(typeid(*asset)) == std::type_index(kind)) {

@@ -166,6 +166,20 @@ TEST(Resources, SpritesAndClipsLoadFromTheirOwnFiles) {
     EXPECT_EQ(clip->Length(), 0.5f);
 }
 
+TEST(Resources, APictureAndADataAssetMayShareAPath) {
+    ContentFolder folder;
+    folder.Write("items/shell.svg", "<svg width='12' height='6'/>");
+    folder.Write("items/shell.asset.json", R"({"kind": "TestData", "fields": {"value": 5}})");
+    auto data = Resources::Load<TestData>("items/shell");
+    auto picture = Resources::Load<Sprite>("items/shell");
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(data->value, 5);
+    EXPECT_EQ(picture->TextureWidth(), 12);
+    EXPECT_EQ(Resources::LoadAll<Sprite>("items").size(), 1u);
+    EXPECT_EQ(Resources::LoadAll<TestData>("items").front(), data);
+}
+
 TEST(Resources, DataAssetsReferToSpritesOtherAssetsAndTemplates) {
     ContentFolder folder;
     folder.Write("icons/xp.svg", "<svg width='8' height='8'></svg>");
