@@ -1,0 +1,170 @@
+// merge-board-tool as a designer runs it, on a copy of the resources folder.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+}
+
+class AuthoringTool : public ::testing::Test {
+protected:
+    AuthoringTool() {
+        std::filesystem::copy(MB_CONTENT_DIR, content(), std::filesystem::copy_options::recursive);
+    }
+
+    std::filesystem::path content() const { return dir.Path() / "content"; }
+    std::filesystem::path scene() const { return content() / "scenes" / "Game.scene.json"; }
+    std::filesystem::path itemTemplate() const { return content() / "prefab_merge_item.template.json"; }
+
+    AppTests::ProcessResult Tool(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--content", content().string()});
+        return AppTests::Run(MB_TOOL_PATH, arguments);
+    }
+
+    TestSupport::TempDir dir;
+};
+
+TEST_F(AuthoringTool, HelpListsTheCommands) {
+    const auto result = AppTests::Run(MB_TOOL_PATH, {"--help"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    for (const char* command : {"create-grid", "populate-variants", "populate-level-objects", "--width", "--height"}) {
+        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+    }
+}
+
+TEST_F(AuthoringTool, TheGameSceneAndItemTemplateAreItsOutputAndRunningAgainGivesTheSameBytes) {
+    const std::string sceneBefore = TestSupport::ReadFile(scene());
+    const std::string templateBefore = TestSupport::ReadFile(itemTemplate());
+    for (int run = 0; run < 2; ++run) {
+        const auto grid = Tool({"create-grid", scene().string(), "--width", "7", "--height", "9"});
+        ASSERT_EQ(grid.exitCode, 0) << Describe(grid);
+        EXPECT_EQ(TestSupport::ReadFile(scene()), sceneBefore) << "run " << run;
+        // By name inside the resources folder, too.
+        const auto variants = Tool({"populate-variants", "prefab_merge_item"});
+        ASSERT_EQ(variants.exitCode, 0) << Describe(variants);
+        EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), templateBefore) << "run " << run;
+    }
+}
+
+TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
+    const auto result = Tool({"create-grid", "Game", "--width", "4", "--height", "3"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    const Json file = Json::parse(TestSupport::ReadFile(scene()));
+    // The grid manager's fields, found by class.
+    const Json* grid = nullptr;
+    std::vector<std::string> tileNames;
+    std::function<void(const Json&)> walk = [&](const Json& objects) {
+        for (const Json& object : objects) {
+            if (object["name"].get<std::string>().rfind("GridTile(", 0) == 0) {
+                tileNames.push_back(object["name"]);
+            }
+            for (const Json& component : object["components"]) {
+                if (component["class"] == "GridManager") {
+                    grid = &component["fields"];
+                }
+            }
+            walk(object["children"]);
+        }
+    };
+    walk(file["objects"]);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ((*grid)["width"], 4);
+    EXPECT_EQ((*grid)["height"], 3);
+    EXPECT_EQ((*grid)["tiles"].size(), 12u);
+    EXPECT_EQ((*grid)["gridRows"].size(), 3u);
+    EXPECT_EQ(tileNames.size(), 12u);
+    EXPECT_EQ(tileNames.front(), "GridTile(0,0)");
+    EXPECT_EQ(tileNames.back(), "GridTile(3,2)");
+}
+
+TEST_F(AuthoringTool, PopulateLevelObjectsRebuildsAVariantFromItsItemType) {
+    const std::string complete = TestSupport::ReadFile(itemTemplate());
+    // A variant that lost its level objects, as after an item type gained levels.
+    Json file = Json::parse(complete);
+    for (Json& variant : file["objects"][0]["children"]) {
+        if (variant["name"] == "Variant(gem)") {
+            variant["children"] = Json::array();
+            variant["components"][0]["fields"]["mergeItemVariantLevels"] = Json::array();
+        }
+    }
+    std::filesystem::remove(itemTemplate());
+    dir.Write("content/prefab_merge_item.template.json", file.dump(2));
+
+    const auto result = Tool({"populate-level-objects", itemTemplate().string(), "--variant", "Variant(gem)"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), complete);
+}
+
+TEST_F(AuthoringTool, BadUsageExitsWithTwoNamingTheProblemAndLeavesTheFileAlone) {
+    const std::string before = TestSupport::ReadFile(scene());
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"paint-grid", "Game"}, "unknown command 'paint-grid'"},
+        {{"create-grid"}, "create-grid needs a file"},
+        {{"create-grid", "Game", "--width", "0"}, "option --width: must be at least 1, found 0"},
+        {{"create-grid", "Game", "--height", "-2"}, "option --height: must be at least 1, found -2"},
+        {{"create-grid", "Game", "--width", "seven"}, "option --width: 'seven' is not a whole number"},
+        {{"create-grid", "Game", "--width"}, "option --width needs a value"},
+        {{"create-grid", "Game", "--width", "3", "--width", "4"}, "option --width is given twice"},
+        {{"populate-variants", "prefab_merge_item", "--width", "3"}, "option --width does not apply to populate-variants"},
+        {{"create-grid", "Game", "Other"}, "takes one file"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Tool(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+    }
+    EXPECT_EQ(TestSupport::ReadFile(scene()), before);
+}
+
+TEST_F(AuthoringTool, BadContentExitsWithOneNamingTheFileAndLeavesItAlone) {
+    const auto noGrid = dir.Write("content/scenes/Empty.scene.json", R"({"objects": [{"id": 1, "name": "Nothing"}]})");
+    const auto brokenTemplate = dir.Write("content/broken.template.json", R"({"objects": [{"id": 1, "name": )");
+    const auto noAsset = dir.Write("content/lost.template.json", R"json({"objects": [{"id": 1, "name": "MergeItem",
+        "components": [{"id": 2, "class": "MergeItem"}],
+        "children": [{"id": 3, "name": "Variant(pearl)", "components": [{"id": 4, "class": "MergeItemVariant",
+            "fields": {"mergeItemVariantDataAsset": {"asset": "data/pearl"}}}]}]}]})json");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::filesystem::path file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"create-grid", noGrid.string()}, noGrid, "expected one GridManager, found 0"},
+        {{"populate-variants", brokenTemplate.string()}, brokenTemplate, "malformed JSON"},
+        {{"populate-variants", noAsset.string()}, noAsset, "no asset 'data/pearl'"},
+        {{"populate-level-objects", scene().string(), "--variant", "Variant(pearl)"}, scene(),
+         "no MergeItemVariant on an object named 'Variant(pearl)'"},
+        {{"create-grid", "Nowhere"}, {}, "no scenes/Nowhere.scene.json in the resources folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = c.file.empty() ? "" : TestSupport::ReadFile(c.file);
+        const auto result = Tool(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << c.message << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+        if (!c.file.empty()) {
+            EXPECT_NE(result.err.find(c.file.filename().string()), std::string::npos) << Describe(result);
+            EXPECT_EQ(TestSupport::ReadFile(c.file), before) << c.file;
+        }
+    }
+}
+
+}  // namespace
