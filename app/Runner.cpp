@@ -70,7 +70,7 @@ public:
         recorder_.PointerLine(Frame(), "up", pointerId, position);
     }
     void PointerCancel(int pointerId) override {
-        // A script cannot say "cancel"; an up where the pointer last was replays the same way.
+        // Nothing to record: SDL reports no cancelled touches, and scripts have no such line.
         events_.PointerCancel(pointerId);
     }
     void Pause(bool paused) override {
@@ -266,6 +266,11 @@ int Runner::Run() {
         Say(std::string("input script error: ") + error.what());
         recorder.Finish(world.Time().frameCount);
         return ExitUsage;
+    } catch (const Engine::ContentError& error) {
+        // Content read during the run (a scene loaded by the game) that cannot be used.
+        Say(error.what());
+        recorder.Finish(world.Time().frameCount);
+        return ExitContent;
     }
 
     int status = ExitClean;

@@ -145,6 +145,13 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     const auto click = xdo({"mousemove", "--window", window, std::to_string(static_cast<int>(buttonX)),
                             std::to_string(static_cast<int>(buttonY)), "click", "1"});
     ASSERT_EQ(click.exitCode, 0) << Describe(click);
+    // The runner records input as it takes it; once the release is there, give it a few frames.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (TestSupport::ReadFile(recording).find("\nup ") != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
     std::this_thread::sleep_for(1s);
 
     // SDL turns SIGTERM into the same quit as closing the window.

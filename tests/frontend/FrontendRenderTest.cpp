@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -292,6 +293,44 @@ TEST_F(OffscreenRender, SpritesOfOneFileShareOneTexture) {
     frontend.Render(world);
     frontend.Render(world);
     EXPECT_EQ(frontend.GetStatistics().textureLoads, 1u);
+}
+
+TEST(WindowRender, TheCanvasIsScaledToFitTheWindowWithBlackBarsBeside) {
+    // SDL's dummy video driver, asked for by name, gives a window without a display.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine::World world;
+    Engine::SceneObject& background = world.CreateObject("Background");
+    background.SetWorldPosition({540.0f, 960.0f, 0.0f});
+    background.SetSize({1080.0f, 1920.0f});
+    background.AddComponent<Engine::Image>()->SetTint(Red);
+    Engine::SceneObject& corner = world.CreateObject("Corner");
+    corner.SetWorldPosition({20.0f, 20.0f, 0.0f});
+    corner.SetSize({40.0f, 40.0f});
+    corner.AddComponent<Engine::Image>()->SetTint(Green);
+    world.Step(1.0f / 60.0f);
+
+    Engine::Frontend::Options options;
+    options.mode = Engine::Frontend::Mode::Window;
+    options.windowWidth = 800;
+    options.windowHeight = 700;
+    Engine::Frontend frontend(options);
+    std::string error;
+    ASSERT_TRUE(frontend.Open(error)) << error;
+    const PixelImage image = frontend.Capture(world);
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 700);
+    const Engine::Canvas::Viewport viewport = frontend.Viewport();
+    EXPECT_NEAR(viewport.scale, 700.0f / 1920.0f, 1e-4f);
+    const float left = viewport.offsetX;
+    EXPECT_NEAR(left, (800.0f - 1080.0f * viewport.scale) * 0.5f, 0.01f);
+    auto color = [&](float x, float y) { return image.At(static_cast<int>(x), static_cast<int>(y)); };
+    const Color bar = color(left * 0.5f, 350.0f);
+    EXPECT_LT(bar.r + bar.g + bar.b, 0.02f) << "left bar";
+    const Color rightBar = color(800.0f - left * 0.5f, 350.0f);
+    EXPECT_LT(rightBar.r + rightBar.g + rightBar.b, 0.02f) << "right bar";
+    EXPECT_GT(color(400.0f, 350.0f).r, 0.95f) << "the canvas";
+    const Engine::Vector2 cornerOnWindow = viewport.CanvasToWindow({20.0f, 20.0f});
+    EXPECT_GT(color(cornerOnWindow.x, cornerOnWindow.y).g, 0.95f) << "the canvas's bottom-left corner";
 }
 
 }  // namespace
