@@ -21,13 +21,15 @@ namespace Engine {
 ///   clips         NAME.clip.json
 /// A path that would leave the folder (absolute, or with a ".." part) is refused with an error in
 /// the log and answers none, as a missing path does. A file that exists but is malformed throws
-/// ContentError naming the file and what is wrong. Loaded assets and templates are cached for
-/// the whole run.
+/// ContentError naming the file and what is wrong, and a failed load keeps nothing of what it
+/// read. Loaded assets and templates are cached for the whole run. Main thread only.
 class Resources {
 public:
+    /// Sets the folder (and forgets the cache); until it is set every load answers none.
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
-    /// Forgets every cached asset and template (tests, tools).
+    /// Forgets every cached asset and template (tests, tools). Template roots handed out before
+    /// are freed: references to them test as none.
     static void ClearCache();
 
     /// The file for a path of the folder with the given ending, or an empty path when refused

@@ -1,5 +1,6 @@
 #include "engine/Sprite.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -238,26 +239,28 @@ void ReadSvgSize(const std::string& file, std::string_view text, int& width, int
     if (!root.found) {
         Fail(file, "not a PNG or SVG picture");
     }
-    std::optional<double> w = root.width ? ParseLength(*root.width) : std::nullopt;
-    std::optional<double> h = root.height ? ParseLength(*root.height) : std::nullopt;
-    if (!w || !h) {
+    const std::optional<double> givenWidth = root.width ? ParseLength(*root.width) : std::nullopt;
+    const std::optional<double> givenHeight = root.height ? ParseLength(*root.height) : std::nullopt;
+    double w = givenWidth.value_or(0.0);
+    double h = givenHeight.value_or(0.0);
+    if (!givenWidth || !givenHeight) {
         double boxWidth = 0.0;
         double boxHeight = 0.0;
         if (!root.viewBox || !ParseViewBox(*root.viewBox, boxWidth, boxHeight)) {
             Fail(file, "the SVG root element has no usable width and height, nor a viewBox");
         }
         // One given length keeps the box's aspect ratio.
-        if (w) {
-            h = *w * boxHeight / boxWidth;
-        } else if (h) {
-            w = *h * boxWidth / boxHeight;
+        if (givenWidth) {
+            h = w * boxHeight / boxWidth;
+        } else if (givenHeight) {
+            w = h * boxWidth / boxHeight;
         } else {
             w = boxWidth;
             h = boxHeight;
         }
     }
-    width = ToPixels(file, *w, "width");
-    height = ToPixels(file, *h, "height");
+    width = ToPixels(file, w, "width");
+    height = ToPixels(file, h, "height");
 }
 
 }  // namespace
