@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 #include "engine/ContentError.h"
 #include "engine/JsonReader.h"
@@ -749,9 +750,8 @@ Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel)
 
 Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
 
-std::unique_ptr<Scene> SceneFile::Parse(const std::string& text, const std::string& fileLabel,
-                                        const std::string& sceneName) {
-    const Json document = ParseJson(text, fileLabel);
+namespace {
+std::unique_ptr<Scene> ReadScene(const Json& document, const std::string& fileLabel, const std::string& sceneName) {
     auto scene = std::make_unique<Scene>(sceneName);
     FileReader reader(fileLabel, scene.get());
     reader.Guarded([&] {
@@ -760,16 +760,16 @@ std::unique_ptr<Scene> SceneFile::Parse(const std::string& text, const std::stri
     });
     return scene;
 }
+}  // namespace
+
+std::unique_ptr<Scene> SceneFile::Parse(const std::string& text, const std::string& fileLabel,
+                                        const std::string& sceneName) {
+    return ReadScene(ParseJson(text, fileLabel), fileLabel, sceneName);
+}
 
 std::unique_ptr<Scene> SceneFile::Load(const std::filesystem::path& file, const std::string& sceneName) {
-    const Json document = ReadJsonFile(file);
-    auto scene = std::make_unique<Scene>(sceneName);
+    std::unique_ptr<Scene> scene = ReadScene(ReadJsonFile(file), file.string(), sceneName);
     scene->SetSourcePath(file.string());
-    FileReader reader(file.string(), scene.get());
-    reader.Guarded([&] {
-        reader.ReadObjects(document);
-        reader.ReadFields();
-    });
     return scene;
 }
 
