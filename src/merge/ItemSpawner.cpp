@@ -46,7 +46,9 @@ void ItemSpawner::ValidateTemplate() const {
         throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': mergeItemOriginal is not set");
     }
     const std::string where = "item template " + TemplateName();
-    const auto& variants = original->MergeItemVariants();
+    // The hierarchy as it is now, and the spawns' summary of it taken afresh.
+    const auto variants = original->Owner().GetComponentsInChildren<MergeItemVariant>(true);
+    scannedTemplate.Reset();
     const auto& types = MergeItemDataAccessor::MergeItemTypes();
     std::vector<int> variantsPerType(types.size(), 0);
     for (const MergeItemVariant* variant : variants) {
@@ -88,7 +90,7 @@ const std::vector<ItemSpawner::TemplateVariant>& ItemSpawner::TemplateVariants()
         templateVariants.clear();
         scannedTemplate.Reset(const_cast<MergeItem*>(original));
         if (original) {
-            for (const MergeItemVariant* variant : original->MergeItemVariants()) {
+            for (const MergeItemVariant* variant : original->Owner().GetComponentsInChildren<MergeItemVariant>(true)) {
                 if (const auto& asset = variant->MergeItemVariantDataAsset()) {
                     templateVariants.push_back(TemplateVariant{asset->MergeItemTypeId(), asset->TotalLevels(),
                                                                static_cast<std::int32_t>(variant->Owner().ChildCount())});

@@ -24,8 +24,13 @@ void MergeItem::OnLock(bool lockIt) {
 
 const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
     const bool running = Owner().OwnerScene().MakesCalls();
-    if (!running || !variantsCached) {
+    bool stale = !running || !variantsCached;
+    for (std::size_t i = 0; !stale && i < cachedVariantRefs.size(); ++i) {
+        stale = !cachedVariantRefs[i];
+    }
+    if (stale) {
         cachedMergeItemVariants = Owner().GetComponentsInChildren<MergeItemVariant>(true);
+        cachedVariantRefs.assign(cachedMergeItemVariants.begin(), cachedMergeItemVariants.end());
         variantsCached = running;
     }
     return cachedMergeItemVariants;

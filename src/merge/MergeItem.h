@@ -38,7 +38,8 @@ public:
     void PopulateVariants();
 
     /// The variant components under the item, hidden ones included, in hierarchy order. Cached
-    /// on first use while the game runs; collected afresh on every use during authoring.
+    /// on first use while the game runs (collected again should a cached variant be destroyed);
+    /// collected afresh on every use during authoring.
     const std::vector<MergeItemVariant*>& MergeItemVariants() const;
 
     static void Describe(Engine::ClassBuilder<MergeItem>& c);
@@ -57,5 +58,6 @@ private:
     std::optional<MergeItemInfo> itemInfo;
     Engine::Ref<MergeItemVariant> currentMergeItemVariant;
     mutable std::vector<MergeItemVariant*> cachedMergeItemVariants;
+    mutable std::vector<Engine::Ref<MergeItemVariant>> cachedVariantRefs;
     mutable bool variantsCached = false;
 };
