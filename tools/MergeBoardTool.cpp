@@ -320,5 +320,8 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    // Let go of the loaded content while the class descriptions it is released through still exist.
+    Engine::Resources::ClearCache();
+    return status;
 }

@@ -55,6 +55,7 @@ struct Game {
     ~Game() {
         events.reset();
         world.reset();
+        Engine::Resources::ClearCache();
     }
 
     std::vector<BoardPosition> FreeTiles() const {

@@ -60,6 +60,8 @@ GameScene::GameScene(std::uint32_t seed) {
 GameScene::~GameScene() {
     events.reset();
     world.reset();
+    // Released now, while the class descriptions it is released through still exist.
+    Engine::Resources::ClearCache();
 }
 
 Engine::Vector2 GameScene::PointOf(BoardPosition position) const {
