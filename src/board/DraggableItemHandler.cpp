@@ -9,6 +9,7 @@
 #include "board/GridTile.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
+#include "engine/Log.h"
 #include "merge/MergeHelper.h"
 #include "merge/MergeResult.h"
 
@@ -88,7 +89,31 @@ void DraggableItemHandler::PlaceItem(BoardItem& item, const BoardPosition& targe
     tile->ItemDroppedOn(&item);
 }
 
-void DraggableItemHandler::ReturnItem(BoardItem& item) { PlaceItem(item, item.BoardPosition()); }
+bool DraggableItemHandler::TakenByAnother(const BoardPosition& position, const BoardItem& item) const {
+    const GridManager* grid = gridManager.Get();
+    if (!grid || !grid->Contains(position)) {
+        return false;
+    }
+    const BoardItem* occupant = grid->GetGridTile(position)->OccupyingBoardItem();
+    return occupant != nullptr && occupant != &item && !occupant->IsDestroyed();
+}
+
+void DraggableItemHandler::ReturnItem(BoardItem& item) {
+    // The tile freed at the first drag step may have been filled meanwhile (a spawn during the
+    // drag): then the item goes to the first free tile rather than onto the other item.
+    GridManager* grid = gridManager.Get();
+    if (grid && TakenByAnother(item.BoardPosition(), item)) {
+        for (const auto& tile : grid->Tiles()) {
+            if (tile && tile->CanHoldItem()) {
+                PlaceItem(item, tile->BoardPosition());
+                return;
+            }
+        }
+        Engine::Log::Warning("DraggableItemHandler: the tile " + item.BoardPosition().ToString() + " of '" +
+                             item.Owner().Path() + "' was taken during its drag and no tile is free; it shares it");
+    }
+    PlaceItem(item, item.BoardPosition());
+}
 
 void DraggableItemHandler::OnDragItemEnd(DragBoardItemInfo& info) {
     if (info.FlaggedAsDestroyed) {
@@ -110,7 +135,9 @@ void DraggableItemHandler::OnDragItemEnd(DragBoardItemInfo& info) {
         PlaceItem(*dragged, dropped->BoardPosition());
         return;
     }
-    if (dropped->IsDraggable()) {
+    // A swap needs the dragged item's former tile for the other item; it is not there to have
+    // when something else took it during the drag.
+    if (dropped->IsDraggable() && !TakenByAnother(dragged->BoardPosition(), *dragged)) {
         const BoardPosition droppedPosition(dropped->BoardPosition());
         const BoardPosition draggedPosition(dragged->BoardPosition());
         PlaceItem(*dragged, droppedPosition);

@@ -35,7 +35,11 @@ private:
     void OnDragItemEnd(DragBoardItemInfo& info);
     /// Sets the item's position to `target`, glides it to that tile and records it there.
     void PlaceItem(BoardItem& item, const BoardPosition& target);
+    /// Places the item back on its own tile, or on the first free tile when another item has
+    /// taken its tile during the drag.
     void ReturnItem(BoardItem& item);
+    /// Another live item rests on the tile at the position.
+    bool TakenByAnother(const BoardPosition& position, const BoardItem& item) const;
 
     Engine::Ref<BoardInputHandler> boardInputHandler;
     /// Glide speed of an item following the pointer (fraction of the distance per second).

@@ -145,3 +145,35 @@ TEST(DragAndDrop, ADraggedItemTrailsThePointerAtItsSpeed) {
     board.world.Step(1.0f / 60.0f);
     EXPECT_NEAR(item.Owner().WorldPosition().x, start.x + 10.0f, 1e-3f);
 }
+
+TEST(DragAndDrop, AnItemWhoseTileWasFilledDuringItsDragReturnsToAFreeTile) {
+    GameContent content;
+    GameBoard board;
+    MergeItem& item = board.Spawn("shell", 0, 0, 0);
+    board.Down(&item.Owner());
+    board.DragTo(nullptr, {5.0f, 5.0f});
+    // A spawn lands on the tile the drag freed.
+    MergeItem& newcomer = board.Spawn("leaf", 0, 0, 0);
+    board.Up(nullptr);
+    board.Settle();
+    EXPECT_EQ(board.Tile(0, 0).OccupyingBoardItem(), &newcomer);
+    EXPECT_EQ(item.BoardPosition(), BoardPosition(1, 0));
+    EXPECT_EQ(board.Tile(1, 0).OccupyingBoardItem(), &item);
+    EXPECT_EQ(board.OccupancyMismatch(), "");
+}
+
+TEST(DragAndDrop, NoSwapIntoATileFilledDuringTheDrag) {
+    GameContent content;
+    GameBoard board;
+    MergeItem& a = board.Spawn("shell", 0, 0, 0);
+    MergeItem& b = board.Spawn("leaf", 0, 2, 2);
+    board.Down(&a.Owner());
+    board.DragTo(nullptr, {5.0f, 5.0f});
+    MergeItem& newcomer = board.Spawn("gem", 0, 0, 0);
+    board.Up(&b.Owner());
+    board.Settle();
+    EXPECT_EQ(b.BoardPosition(), BoardPosition(2, 2));
+    EXPECT_EQ(board.Tile(0, 0).OccupyingBoardItem(), &newcomer);
+    EXPECT_EQ(a.BoardPosition(), BoardPosition(1, 0));
+    EXPECT_EQ(board.OccupancyMismatch(), "");
+}
