@@ -52,10 +52,6 @@ Canvas::Viewport Canvas::FitToWindow(float windowWidth, float windowHeight) {
     return viewport;
 }
 
-std::vector<Scene*> Canvas::ScenesInDrawOrder(const World& world) {
-    std::vector<Scene*> scenes = world.Scenes();
-    scenes.push_back(&world.KeptScene());
-    return scenes;
-}
+const std::vector<Scene*>& Canvas::ScenesInDrawOrder(const World& world) { return world.ScenesInDrawOrder(); }
 
 }  // namespace Engine

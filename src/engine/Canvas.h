@@ -45,7 +45,8 @@ public:
 
     /// The world's scenes in the order they are drawn and hit-tested: the loaded scenes in the
     /// order they were loaded, then the scene of objects kept across loads, over all of them.
-    static std::vector<Scene*> ScenesInDrawOrder(const World& world);
+    /// Kept current by the world, so drawing and hit-testing allocate nothing per frame.
+    static const std::vector<Scene*>& ScenesInDrawOrder(const World& world);
 
 protected:
     void OnCreated() override;

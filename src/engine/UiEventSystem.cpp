@@ -241,7 +241,7 @@ void UiEventSystem::CancelAll() {
 }
 
 SceneObject* UiEventSystem::HitTest(Vector2 position) const {
-    const std::vector<Scene*> scenes = Canvas::ScenesInDrawOrder(world_);
+    const std::vector<Scene*>& scenes = Canvas::ScenesInDrawOrder(world_);
     for (std::size_t s = scenes.size(); s-- > 0;) {
         const Scene& scene = *scenes[s];
         for (std::size_t r = scene.RootCount(); r-- > 0;) {

@@ -24,6 +24,17 @@ World::World() {
     untitled->world_ = this;
     active_ = untitled.get();
     scenes_.push_back(std::move(untitled));
+    RefreshDrawOrder();
+}
+
+void World::RefreshDrawOrder() {
+    drawOrder_.clear();
+    for (const auto& scene : scenes_) {
+        drawOrder_.push_back(scene.get());
+    }
+    if (kept_) {
+        drawOrder_.push_back(kept_.get());
+    }
 }
 
 World::~World() {
@@ -35,6 +46,7 @@ World::~World() {
     kept_->DestroyAllImmediate();
     scenes_.clear();
     kept_.reset();
+    drawOrder_.clear();
     current = nullptr;
 }
 
@@ -131,10 +143,12 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
             oldScene->DestroyAllImmediate();
         }
         old.clear();
+        RefreshDrawOrder();
         active_ = nullptr;
     }
     adopted.world_ = this;
     scenes_.push_back(std::move(scene));
+    RefreshDrawOrder();
     // Creation calls in file order: roots and their subtrees, parents first.
     const bool outerAdopt = !adopting_;
     if (outerAdopt) {

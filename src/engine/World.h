@@ -64,6 +64,8 @@ public:
     Scene& ActiveScene() const { return *active_; }
     void SetActiveScene(Scene& scene);
     std::vector<Scene*> Scenes() const;
+    /// The loaded scenes in load order, then the kept scene (drawn over them); no copy.
+    const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
     /// The scene that holds objects kept across loads.
     Scene& KeptScene() const { return *kept_; }
     /// Raised with (previous, next) whenever the active scene changes.
@@ -137,9 +139,11 @@ private:
     std::unique_ptr<Scene> ReadScene(const std::string& name);
     std::string SceneNameOf(int buildIndex) const;
     void CompactLists();
+    void RefreshDrawOrder();
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
+    std::vector<Scene*> drawOrder_;
     std::unique_ptr<Scene> kept_;
     std::vector<std::string> buildScenes_;
     SceneReader sceneReader_;
