@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,9 @@ T* FindInScene(const Engine::Scene& scene) {
 struct Game {
     Game() {
         RegisterGameClasses();
-        Engine::Resources::SetRoot(MB_CONTENT_DIR);
+        // MB_CONTENT_DIR in the environment measures other content, as the runner would play it.
+        const char* root = std::getenv("MB_CONTENT_DIR");
+        Engine::Resources::SetRoot(root && *root ? root : MB_CONTENT_DIR);
         MergeItemDataAccessor::Initialize();
         PlayerResourceDataAccessor::Initialize();
         Engine::Random::Seed(5);
