@@ -89,9 +89,11 @@ void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
     assets.clear();
 }
 
+// Never destroyed: at exit the class descriptions that release assets may already be gone, and the
+// process is ending anyway. ClearCache() lets go of everything while the program still runs.
 State& Current() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
