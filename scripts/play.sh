@@ -7,7 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/deps.sh
 
-cmake --preset release >/dev/null
+# A player's build never stops on a compiler warning; CI turns them into errors itself.
+cmake --preset release -DMB_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build --preset release -j "$(nproc)" --target merge-board
 
 runner=build/release/app/merge-board
