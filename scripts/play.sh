@@ -17,7 +17,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   screenshot=build/release/screenshot.png
   echo "play.sh: no display here (DISPLAY and WAYLAND_DISPLAY are empty), so no window can open."
   echo "play.sh: playing a short demo input offscreen instead."
-  "$runner" --offscreen --replay content/scripts/demo.txt --screenshot "$screenshot" \
+  "$runner" --offscreen --seed 7 --replay content/scripts/demo.txt --screenshot "$screenshot" \
     --dump-state build/release/state.json --data-dir build/release/play-data
   echo "play.sh: screenshot of the last frame: $(pwd)/$screenshot"
   exit 0

@@ -36,7 +36,7 @@ class BoardRunner : public ::testing::Test {
 protected:
     /// A headless run of the game scene with a fixed seed; returns the dump.
     Json Run(const std::string& script, AppTests::ProcessResult* out = nullptr, std::vector<std::string> extra = {}) {
-        std::vector<std::string> arguments = {"--headless", "--seed", "11", "--data-dir", (dir.Path() / "data").string(),
+        std::vector<std::string> arguments = {"--headless", "--seed", seed, "--data-dir", (dir.Path() / "data").string(),
                                               "--dump-state", dump().string()};
         if (script.empty()) {
             arguments.insert(arguments.end(), {"--frames", "2"});
@@ -111,6 +111,7 @@ protected:
     }
 
     TestSupport::TempDir dir;
+    std::string seed = "11";
 };
 
 TEST_F(BoardRunner, OpensTheBoardWithSixLockedStartingItemsByDefault) {
@@ -160,6 +161,22 @@ TEST_F(BoardRunner, SpawnLinesSetUpABoardThatPointerLinesPlayOn) {
     EXPECT_EQ(end["registry"][8], Json::parse(R"({"type": "shell", "level": 1, "locked": false, "x": )" +
                                               std::to_string(free[1].x) + R"(, "y": )" + std::to_string(free[1].y) +
                                               "}"));
+    EXPECT_EQ(Disagreement(end), "");
+}
+
+TEST_F(BoardRunner, ThePlayScriptsDemoMergesFreesALockedGemAndSwaps) {
+    // scripts/play.sh plays this on a machine without a display, seeded with 7.
+    seed = "7";
+    AppTests::ProcessResult result;
+    const Json end = Run(TestSupport::ReadFile(std::filesystem::path(MB_CONTENT_DIR) / "scripts" / "demo.txt"), &result);
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(end["errors"], 0);
+    EXPECT_EQ(TileAt(end, {2, 0})["item"], Json::parse(R"({"type": "shell", "level": 2, "locked": false})"));
+    EXPECT_EQ(TileAt(end, {5, 0})["item"], Json::parse(R"({"type": "leaf", "level": 1, "locked": false})"));
+    EXPECT_EQ(TileAt(end, {1, 2})["item"], Json::parse(R"({"type": "gem", "level": 2, "locked": false})"));
+    EXPECT_EQ(TileAt(end, {1, 2})["locked"], false);
+    EXPECT_EQ(TileAt(end, {0, 8})["item"]["type"], "flower");
+    EXPECT_EQ(TileAt(end, {6, 8})["item"]["type"], "star");
     EXPECT_EQ(Disagreement(end), "");
 }
 
