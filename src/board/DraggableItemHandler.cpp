@@ -28,17 +28,8 @@ void DraggableItemHandler::OnCreated() {
         throw std::logic_error("DraggableItemHandler on '" + Owner().Path() + "': boardInputHandler is not set");
     }
     // Listeners hold a weak reference: the input handler may outlive this component.
-    Engine::Ref<DraggableItemHandler> self(this);
-    dragListener = input->DragItemAction.Add([self](BoardItem* item, Engine::Vector3 position) {
-        if (DraggableItemHandler* handler = self.Get()) {
-            handler->OnDragItem(item, position);
-        }
-    });
-    dragEndListener = input->DragItemEndAction.Add([self](DragBoardItemInfo& info) {
-        if (DraggableItemHandler* handler = self.Get()) {
-            handler->OnDragItemEnd(info);
-        }
-    });
+    dragListener = input->DragItemAction.Add(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItem));
+    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItemEnd));
 }
 
 void DraggableItemHandler::OnDestroyed() {

@@ -15,12 +15,7 @@ void GridTile::OnItemDroppedOn(BoardItem* other) {
     // One listener, on the current occupant only: an item placed here over an earlier one (a
     // swap) must not leave a stale listener that frees the tile when the earlier item moves on.
     StopListening();
-    Engine::Ref<GridTile> self(this);
-    occupantListener = other->movedOrDestroyedAction.Add([self](BoardItem* item) {
-        if (GridTile* tile = self.Get()) {
-            tile->OnOccupantLeft(item);
-        }
-    });
+    occupantListener = other->movedOrDestroyedAction.Add(Engine::WeakCallback(this, &GridTile::OnOccupantLeft));
     listenedItem.Reset(other);
     isOccupied = true;
     occupyingBoardItem.Reset(other);

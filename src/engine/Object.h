@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace Engine {
 
@@ -58,5 +60,16 @@ private:
     T* pointer_ = nullptr;
     std::weak_ptr<void> token_;
 };
+
+/// A listener for a callback list that calls `method` on `object` while the object lives and does
+/// nothing once it is freed, so a list may outlive the components that listen to it.
+template <class T, class... Params>
+auto WeakCallback(T* object, void (T::*method)(Params...)) {
+    return [target = Ref<T>(object), method](Params... args) {
+        if (T* live = target.Get()) {
+            (live->*method)(std::forward<Params>(args)...);
+        }
+    };
+}
 
 }  // namespace Engine

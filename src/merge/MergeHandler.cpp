@@ -22,12 +22,7 @@ void MergeHandler::OnCreated() {
     if (!input) {
         throw std::logic_error("MergeHandler on '" + Owner().Path() + "': boardInputHandler is not set");
     }
-    Engine::Ref<MergeHandler> self(this);
-    dragEndListener = input->DragItemEndAction.Add([self](DragBoardItemInfo& info) {
-        if (MergeHandler* handler = self.Get()) {
-            handler->OnDragItemEnd(info);
-        }
-    });
+    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &MergeHandler::OnDragItemEnd));
 }
 
 void MergeHandler::OnDestroyed() {

@@ -27,12 +27,8 @@ void PlayerMergeItemsManager::OnCreated() {
     if (!spawner) {
         throw std::logic_error("PlayerMergeItemsManager on '" + Owner().Path() + "': itemSpawner is not set");
     }
-    Engine::Ref<PlayerMergeItemsManager> self(this);
-    spawnListener = spawner->mergeItemSpawnedAction.Add([self](MergeItem* item) {
-        if (PlayerMergeItemsManager* manager = self.Get()) {
-            manager->OnMergeItemSpawned(item);
-        }
-    });
+    spawnListener =
+        spawner->mergeItemSpawnedAction.Add(Engine::WeakCallback(this, &PlayerMergeItemsManager::OnMergeItemSpawned));
     if (FirstPlay()) {
         AddFirstPlayLockedItems();
     }
@@ -73,12 +69,7 @@ void PlayerMergeItemsManager::AddActiveItem(MergeItem* item) {
         return;
     }
     activeMergeItems.emplace_back(item);
-    Engine::Ref<PlayerMergeItemsManager> self(this);
-    item->destroyedAction.Add([self](BoardItem* destroyed) {
-        if (PlayerMergeItemsManager* manager = self.Get()) {
-            manager->OnMergeItemDestroyed(destroyed);
-        }
-    });
+    item->destroyedAction.Add(Engine::WeakCallback(this, &PlayerMergeItemsManager::OnMergeItemDestroyed));
 }
 
 void PlayerMergeItemsManager::OnMergeItemDestroyed(BoardItem* boardItem) {

@@ -4,6 +4,9 @@
 
 #include "common/TestSupport.h"
 #include "engine/CallbackList.h"
+#include "engine/Object.h"
+
+#include <memory>
 
 using Engine::CallbackList;
 
@@ -68,4 +71,24 @@ TEST(CallbackList, AThrowingListenerIsLoggedAndTheOthersStillRun) {
     list.Raise();
     EXPECT_EQ(after, 1);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "boom"), 1u);
+}
+
+namespace {
+class Counter : public Engine::Object {
+public:
+    void Count(int amount) { total += amount; }
+    int total = 0;
+};
+}  // namespace
+
+TEST(CallbackList, AWeakCallbackCallsItsObjectOnlyWhileTheObjectLives) {
+    CallbackList<int> list;
+    auto counter = std::make_unique<Counter>();
+    Counter* raw = counter.get();
+    list.Add(Engine::WeakCallback(raw, &Counter::Count));
+    list.Raise(2);
+    EXPECT_EQ(raw->total, 2);
+    counter.reset();
+    list.Raise(3);  // the listener stays on the list but finds nothing to call (ASan-clean)
+    EXPECT_EQ(list.Count(), 1u);
 }
