@@ -8,29 +8,28 @@
 #include <memory>
 #include <thread>
 
-#include "engine/ContentError.h"
-#include "engine/InputRecorder.h"
-#include "engine/InputScript.h"
-#include "engine/InputTarget.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Random.h"
-#include "engine/Registry.h"
-#include "engine/Resources.h"
-#include "engine/SceneFile.h"
-#include "engine/ScriptCommands.h"
-#include "engine/ScriptError.h"
-#include "engine/ScriptPlayer.h"
-#include "engine/StartupHooks.h"
-#include "engine/StateDump.h"
-#include "engine/UiEventSystem.h"
-#include "engine/World.h"
+#include "engine/ui/EngineClasses.h"
+#include "engine/core/ContentError.h"
+#include "engine/automation/InputRecorder.h"
+#include "engine/automation/InputScript.h"
+#include "engine/core/InputTarget.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Random.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneFile.h"
+#include "engine/automation/ScriptCommands.h"
+#include "engine/automation/ScriptError.h"
+#include "engine/automation/ScriptPlayer.h"
+#include "engine/content/StartupHooks.h"
+#include "engine/automation/StateDump.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
+#include "DemoController.h"
 
-#if defined(MB_HAS_GAME) && __has_include("board/GameRegistration.h")
-#include "board/GameRegistration.h"
-#define MB_REGISTERS_GAME 1
-#endif
+#include "game/GameRegistration.h"
 
 namespace {
 
@@ -138,9 +137,8 @@ int Runner::Run() {
     }
 
     Engine::RegisterEngineClasses();
-#ifdef MB_REGISTERS_GAME
     RegisterGameClasses();
-#endif
+    Engine::ComponentRegistry::Register<DemoController>("DemoController");
 
     Engine::World world;
     Engine::UiEventSystem events(world);

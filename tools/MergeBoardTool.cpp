@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "board/GameRegistration.h"
+#include "game/GameRegistration.h"
 #include "board/GridManager.h"
-#include "engine/ContentError.h"
-#include "engine/Log.h"
-#include "engine/Registry.h"
-#include "engine/Resources.h"
-#include "engine/SceneFile.h"
+#include "engine/ui/EngineClasses.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneFile.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 

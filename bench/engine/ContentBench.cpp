@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Registry.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneFile.h"
-#include "engine/Templates.h"
-#include "engine/World.h"
+#include "engine/ui/EngineClasses.h"
+#include "engine/core/Log.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/content/SceneFile.h"
+#include "engine/content/Templates.h"
+#include "engine/core/World.h"
 
 namespace {
 

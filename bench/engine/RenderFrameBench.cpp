@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Image.h"
-#include "engine/Sprite.h"
-#include "engine/TextLabel.h"
-#include "engine/World.h"
+#include "engine/ui/Image.h"
+#include "engine/content/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
-#include "engine/frontend/PlainRenderBaseline.h"
+#include "PlainRenderBaseline.h"
 
 namespace {
 

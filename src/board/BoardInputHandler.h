@@ -1,14 +1,14 @@
 #pragma once
 
 #include "board/DragBoardItemInfo.h"
-#include "engine/CallbackList.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/PointerEvents.h"
-#include "engine/Registry.h"
-#include "engine/SceneEvent.h"
-#include "engine/SceneObject.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/core/SceneObject.h"
 
 class BoardItem;
 

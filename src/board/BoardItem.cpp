@@ -1,6 +1,6 @@
 #include "board/BoardItem.h"
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 void BoardItem::OnCreated() {
     itemDraggedAction.Add([this](BoardItem*) { Relay(); });

@@ -9,7 +9,7 @@
 #include "board/GridTile.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "merge/MergeHelper.h"
 #include "merge/MergeResult.h"
 

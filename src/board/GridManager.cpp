@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ContentError.h"
-#include "engine/Scene.h"
-#include "engine/Templates.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Scene.h"
+#include "engine/content/Templates.h"
 
 void GridManager::Describe(Engine::ClassBuilder<GridManager>& c) {
     c.Field("tileOriginal", &GridManager::tileOriginal)

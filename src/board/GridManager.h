@@ -6,11 +6,11 @@
 #include "board/BoardPosition.h"
 #include "board/GridRow.h"
 #include "board/GridTile.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneObject.h"
 
 /// The board's grid of tiles. CreateGrid lays it out while the scene is authored (rows under
 /// gridParent, tiles centred on the row origin, row-major in `tiles`); the game only reads it.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "board/BoardItem.h"
-#include "engine/CallbackList.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneObject.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneObject.h"
 
 /// One cell of the board. Records the item that rests on it, shows a locked or unlocked look and
 /// a selection highlight. Cannot be dragged or selected; can hold an item while free.

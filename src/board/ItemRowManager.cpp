@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/GridManager.h"
-#include "engine/Templates.h"
+#include "engine/content/Templates.h"
 
 void ItemRowManager::Describe(Engine::ClassBuilder<ItemRowManager>& c) {
     c.Field("gridManager", &ItemRowManager::gridManager)

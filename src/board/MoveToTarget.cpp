@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 void MoveToTarget::Move(Engine::Vector3 target, float speed, Engine::SceneObject* travelParent,
                         Engine::SceneObject* arrival) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneObject.h"
 
 /// Glides its object to a world position over several frames, or places it at once, and
 /// re-parents it on arrival.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Registry.h"
-#include "engine/Sprite.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Sprite.h"
 
 /// One level of an item type, as the designer authored it.
 class MergeItemVariantData {

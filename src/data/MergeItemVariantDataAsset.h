@@ -6,8 +6,8 @@
 #include "data/MergeItemTypeId.h"
 #include "data/MergeItemVariantData.h"
 #include "data/PlayerResourceType.h"
-#include "engine/Asset.h"
-#include "engine/Registry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Registry.h"
 
 /// The content of one item type: its id, the resource it is valued in, and one record per level
 /// (the record of level L is element L).

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "data/PlayerResourceType.h"
-#include "engine/Registry.h"
-#include "engine/Sprite.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Sprite.h"
 
 /// A player resource with its icon.
 class PlayerResourceData {

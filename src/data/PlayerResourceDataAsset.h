@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "data/PlayerResourceData.h"
-#include "engine/Asset.h"
-#include "engine/Registry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Registry.h"
 
 /// The player resources with their icons, normally one record per resource type.
 class PlayerResourceDataAsset : public Engine::Asset {

@@ -6,12 +6,12 @@
 
 #include "board/BoardPosition.h"
 #include "data/MergeItemTypeId.h"
-#include "engine/CallbackList.h"
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneObject.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneObject.h"
 
 class BoardItem;
 class GridManager;

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "data/MergeItemTypeId.h"
-#include "engine/CallbackList.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
 
 class ItemSpawner;
 

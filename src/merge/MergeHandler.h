@@ -1,12 +1,12 @@
 #pragma once
 
 #include "board/DragBoardItemInfo.h"
-#include "engine/CallbackList.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneEvent.h"
-#include "engine/SceneObject.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/core/SceneObject.h"
 
 class BoardInputHandler;
 class ItemSpawner;

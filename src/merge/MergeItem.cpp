@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/CanvasGroup.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "merge/MergeItemVariant.h"
 
 void MergeItem::Describe(Engine::ClassBuilder<MergeItem>& c) {

@@ -6,8 +6,8 @@
 
 #include "board/BoardItem.h"
 #include "data/MergeItemTypeId.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
 #include "merge/MergeItemInfo.h"
 
 class MergeItemVariant;

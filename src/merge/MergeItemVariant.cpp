@@ -4,11 +4,11 @@
 #include <string>
 
 #include "data/ResourcesConstants.h"
-#include "engine/ContentError.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Templates.h"
+#include "engine/core/ContentError.h"
+#include "engine/content/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/content/Templates.h"
 #include "merge/MergeItemVariantLevel.h"
 
 void MergeItemVariant::Describe(Engine::ClassBuilder<MergeItemVariant>& c) {

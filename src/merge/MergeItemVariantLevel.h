@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/MergeItemVariantData.h"
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/Object.h"
-#include "engine/Registry.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Object.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneObject.h"
 
 /// One level's picture inside a variant of the item template.
 class MergeItemVariantLevel : public Engine::Component {

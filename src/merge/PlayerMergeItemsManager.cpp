@@ -6,8 +6,8 @@
 #include "board/GridManager.h"
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
-#include "engine/Log.h"
-#include "engine/Random.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "board/GameRegistration.h"
+#include "game/GameRegistration.h"
 #include "board/GameTestSupport.h"
 #include "common/TestSupport.h"
-#include "engine/ContentError.h"
-#include "engine/Scene.h"
-#include "engine/SceneFile.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Scene.h"
+#include "engine/content/SceneFile.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;

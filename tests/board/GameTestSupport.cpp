@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "board/GameRegistration.h"
+#include "game/GameRegistration.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
-#include "engine/Resources.h"
+#include "engine/content/Resources.h"
 
 namespace GameTests {
 

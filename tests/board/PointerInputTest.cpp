@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/GameTestSupport.h"
-#include "engine/UiEventSystem.h"
+#include "engine/ui/UiEventSystem.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;

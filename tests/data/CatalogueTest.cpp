@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "board/GameRegistration.h"
+#include "game/GameRegistration.h"
 #include "board/GameTestSupport.h"
 #include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
 #include "data/ResourcesConstants.h"
-#include "engine/ContentError.h"
-#include "engine/Registry.h"
-#include "engine/Resources.h"
-#include "engine/StartupHooks.h"
+#include "engine/core/ContentError.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/content/StartupHooks.h"
 
 using GameTests::GameContent;
 using GameTests::Svg;

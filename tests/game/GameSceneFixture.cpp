@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/GameRegistration.h"
+#include "game/GameRegistration.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
-#include "engine/SceneFile.h"
-#include "engine/ScriptCommands.h"
-#include "merge/RunnerHooks.h"
+#include "engine/core/Random.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneFile.h"
+#include "engine/automation/ScriptCommands.h"
+#include "game/RunnerHooks.h"
 
 namespace GameSceneTests {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "board/GameTestSupport.h"
 #include "data/MergeItemDataAccessor.h"
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;

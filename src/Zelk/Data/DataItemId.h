@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/Registry.h"
+#include "engine/content/Registry.h"
 
 namespace Zelk::Data {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Asset.h"
-#include "engine/Registry.h"
+#include "engine/content/Asset.h"
+#include "engine/content/Registry.h"
 
 namespace Zelk::Data {
 

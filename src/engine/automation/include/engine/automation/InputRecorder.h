@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+/// Writes the input of a run in the input-script format, so replaying the file reproduces the
+/// run: pointer lines, pause, resume, quit and the extra commands, with `wait` lines for the
+/// frames between them. Each line is flushed as it is written, so a run that dies keeps what
+/// happened until then.
+class InputRecorder {
+public:
+    InputRecorder() = default;
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    /// Starts a new file; false with `error` set when it cannot be written.
+    bool Open(const std::filesystem::path& file, std::string& error);
+    bool IsOpen() const { return out_.is_open(); }
+
+    /// A line that takes effect at the start of the frame after `framesCompleted` frames.
+    void Write(std::int64_t framesCompleted, const std::string& line);
+    void PointerLine(std::int64_t framesCompleted, const char* command, int pointerId, Vector2 position);
+
+    /// Lets the recording cover the run's last frames, then closes the file.
+    void Finish(std::int64_t framesCompleted);
+
+private:
+    void CatchUp(std::int64_t framesCompleted);
+    std::ofstream out_;
+    std::int64_t cursor_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,66 @@
+#include "engine/automation/InputRecorder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "engine/automation/InputScript.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+bool InputRecorder::Open(const std::filesystem::path& file, std::string& error) {
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error = file.string() + ": cannot write the recording (" + std::strerror(errno) + ")";
+        return false;
+    }
+    out_ << "# input recorded by merge-board; replay with --replay\n";
+    out_.flush();
+    cursor_ = 0;
+    return true;
+}
+
+void InputRecorder::CatchUp(std::int64_t framesCompleted) {
+    // `wait` takes a 32-bit count; very long runs are split over several lines.
+    constexpr std::int64_t most = std::numeric_limits<int>::max();
+    while (framesCompleted > cursor_) {
+        const std::int64_t frames = std::min(framesCompleted - cursor_, most);
+        out_ << "wait " << frames << '\n';
+        cursor_ += frames;
+    }
+}
+
+void InputRecorder::Write(std::int64_t framesCompleted, const std::string& line) {
+    if (!out_.is_open()) {
+        return;
+    }
+    CatchUp(framesCompleted);
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) {
+        Log::Error("Could not write to the input recording; it stops here");
+        out_.close();
+    }
+}
+
+void InputRecorder::PointerLine(std::int64_t framesCompleted, const char* command, int pointerId, Vector2 position) {
+    std::string line = std::string(command) + " " + InputScript::FormatNumber(position.x) + " " +
+                       InputScript::FormatNumber(position.y);
+    if (pointerId != 0) {
+        line += " " + std::to_string(pointerId);
+    }
+    Write(framesCompleted, line);
+}
+
+void InputRecorder::Finish(std::int64_t framesCompleted) {
+    if (!out_.is_open()) {
+        return;
+    }
+    CatchUp(framesCompleted);
+    out_.flush();
+    out_.close();
+}
+
+}  // namespace Engine

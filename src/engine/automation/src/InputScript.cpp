@@ -1,0 +1,219 @@
+#include "engine/automation/InputScript.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/automation/ScriptCommands.h"
+
+namespace Engine {
+namespace {
+
+// Coordinates far outside any canvas are a typing mistake rather than a position.
+constexpr double MaxCoordinate = 1.0e6;
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    std::string word;
+    while (stream >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+class LineReader {
+public:
+    LineReader(const std::string& source, const ScriptLine& line) : source_(source), line_(line) {}
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw ScriptError(InputScript::Describe(source_, line_, what));
+    }
+
+    void ExpectWords(std::size_t least, std::size_t most, const char* usage) const {
+        const std::size_t count = line_.arguments.size();
+        if (count < least || count > most) {
+            Fail("expected \"" + line_.command + (usage[0] ? " " : "") + usage + "\", found " + std::to_string(count) +
+                 (count == 1 ? " word" : " words") + " after \"" + line_.command + "\"");
+        }
+    }
+
+    // Plain decimal: an optional sign, digits, an optional fraction. No exponents, hex, inf or nan.
+    float Coordinate(std::size_t index, const char* name) const {
+        const std::string& word = line_.arguments[index];
+        std::size_t i = 0;
+        if (i < word.size() && (word[i] == '-' || word[i] == '+')) {
+            ++i;
+        }
+        bool digits = false;
+        bool point = false;
+        for (; i < word.size(); ++i) {
+            if (std::isdigit(static_cast<unsigned char>(word[i]))) {
+                digits = true;
+            } else if (word[i] == '.' && !point) {
+                point = true;
+            } else {
+                Fail(std::string(name) + " must be a decimal number, found \"" + word + "\"");
+            }
+        }
+        if (!digits) {
+            Fail(std::string(name) + " must be a decimal number, found \"" + word + "\"");
+        }
+        const double value = std::strtod(word.c_str(), nullptr);
+        if (!std::isfinite(value) || std::fabs(value) > MaxCoordinate) {
+            Fail(std::string(name) + " is out of range: " + word);
+        }
+        return static_cast<float>(value);
+    }
+
+    int Count(std::size_t index, const char* name, int least) const {
+        const std::string& word = line_.arguments[index];
+        int value = 0;
+        const char* begin = word.data();
+        const char* end = word.data() + word.size();
+        auto [last, error] = std::from_chars(begin, end, value);
+        if (word.empty() || !std::isdigit(static_cast<unsigned char>(word[0])) || last != end) {
+            Fail(std::string(name) + " must be a whole number, found \"" + word + "\"");
+        }
+        if (error == std::errc::result_out_of_range) {
+            Fail(std::string(name) + " is too large: " + word);
+        }
+        if (value < least) {
+            Fail(std::string(name) + " must be at least " + std::to_string(least) + ", found " + word);
+        }
+        return value;
+    }
+
+private:
+    const std::string& source_;
+    const ScriptLine& line_;
+};
+
+InputScript::Command ReadCommand(const std::string& source, const ScriptLine& line) {
+    using Kind = InputScript::Kind;
+    LineReader reader(source, line);
+    InputScript::Command command;
+    command.line = line;
+    const std::string& name = line.command;
+    if (name == "wait") {
+        reader.ExpectWords(1, 1, "N");
+        command.kind = Kind::Wait;
+        command.frames = reader.Count(0, "N", 0);
+    } else if (name == "down" || name == "move" || name == "up") {
+        reader.ExpectWords(2, 3, "X Y [ID]");
+        command.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : Kind::Up;
+        command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
+        command.pointerId = line.arguments.size() > 2 ? reader.Count(2, "ID", 0) : 0;
+    } else if (name == "tap") {
+        reader.ExpectWords(2, 2, "X Y");
+        command.kind = Kind::Tap;
+        command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
+    } else if (name == "drag") {
+        reader.ExpectWords(5, 5, "X1 Y1 X2 Y2 STEPS");
+        command.kind = Kind::Drag;
+        command.from = {reader.Coordinate(0, "X1"), reader.Coordinate(1, "Y1")};
+        command.to = {reader.Coordinate(2, "X2"), reader.Coordinate(3, "Y2")};
+        command.steps = reader.Count(4, "STEPS", 1);
+    } else if (name == "pause" || name == "resume" || name == "quit") {
+        reader.ExpectWords(0, 0, "");
+        command.kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;
+    } else if (const ScriptCommands::Command* extra = ScriptCommands::Find(name)) {
+        command.kind = Kind::Extra;
+        if (extra->check) {
+            try {
+                extra->check(line);
+            } catch (const std::exception& error) {
+                reader.Fail(error.what());
+            }
+        }
+    } else if (const char* missing = ScriptCommands::MissingPartFor(name)) {
+        reader.Fail(std::string("cannot run \"") + name + "\": " + missing);
+    } else {
+        std::string known;
+        for (const std::string& candidate : ScriptCommands::Names()) {
+            known += (known.empty() ? "" : ", ") + candidate;
+        }
+        reader.Fail("unknown command \"" + name + "\" (known commands: " + known + ")");
+    }
+    return command;
+}
+
+}  // namespace
+
+std::string InputScript::Describe(const std::string& source, const ScriptLine& line, const std::string& what) {
+    return source + ":" + std::to_string(line.number) + ": \"" + line.text + "\": " + what;
+}
+
+std::string InputScript::FormatNumber(float value) {
+    const double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
+    std::string text = buffer;
+    while (!text.empty() && text.back() == '0') {
+        text.pop_back();
+    }
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    if (text == "-0") {
+        text = "0";
+    }
+    return text;
+}
+
+InputScript InputScript::Parse(const std::string& text, const std::string& source) {
+    InputScript script;
+    script.source_ = source;
+    std::istringstream stream(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(stream, raw)) {
+        ++number;
+        ScriptLine line;
+        line.number = number;
+        line.text = Trim(raw);
+        if (line.text.empty() || line.text[0] == '#') {
+            continue;
+        }
+        std::vector<std::string> words = SplitWords(line.text);
+        line.command = words.front();
+        line.arguments.assign(words.begin() + 1, words.end());
+        script.commands_.push_back(ReadCommand(source, line));
+    }
+    return script;
+}
+
+InputScript InputScript::Load(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) {
+        throw ScriptError(file.string() + ": cannot read the input script: it is a directory");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw ScriptError(file.string() + ": cannot read the input script (no such file, or not readable)");
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        throw ScriptError(file.string() + ": cannot read the input script");
+    }
+    return Parse(buffer.str(), file.string());
+}
+
+}  // namespace Engine

@@ -1,0 +1,187 @@
+#include "engine/content/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "engine/core/ContentError.h"
+
+namespace Engine {
+
+namespace {
+
+struct PropertyEntry {
+    AnimatedProperty property;
+    const char* name;
+};
+
+constexpr PropertyEntry PropertyNames[] = {
+    {AnimatedProperty::LocalPositionX, "localPosition.x"},
+    {AnimatedProperty::LocalPositionY, "localPosition.y"},
+    {AnimatedProperty::LocalPositionZ, "localPosition.z"},
+    {AnimatedProperty::LocalScaleX, "localScale.x"},
+    {AnimatedProperty::LocalScaleY, "localScale.y"},
+    {AnimatedProperty::LocalScaleZ, "localScale.z"},
+    {AnimatedProperty::Rotation, "rotation"},
+    {AnimatedProperty::Alpha, "alpha"},
+    {AnimatedProperty::Shown, "shown"},
+};
+
+[[noreturn]] void Fail(const std::string& source, const std::string& place, const std::string& what) {
+    throw ContentError(source + ": " + (place.empty() ? "" : place + ": ") + what);
+}
+
+float ReadNumber(const nlohmann::json& value, const std::string& source, const std::string& place) {
+    if (!value.is_number()) {
+        Fail(source, place, "expected a number, found " + value.dump());
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) {
+        Fail(source, place, "expected a finite number");
+    }
+    return static_cast<float>(number);
+}
+
+}  // namespace
+
+float AnimationCurve::Evaluate(float time) const {
+    if (keys.empty()) {
+        return 0.0f;
+    }
+    if (time <= keys.front().time) {
+        return keys.front().value;
+    }
+    if (time >= keys.back().time) {
+        return keys.back().value;
+    }
+    // The first key after `time`; the one before it starts the segment.
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const AnimationKey& key) { return t < key.time; });
+    const AnimationKey& b = *after;
+    const AnimationKey& a = *(after - 1);
+    if (property == AnimatedProperty::Shown || b.time <= a.time) {
+        return a.value;
+    }
+    const float f = (time - a.time) / (b.time - a.time);
+    return a.value + (b.value - a.value) * f;
+}
+
+AnimationClip::AnimationClip(float length, bool loop, std::vector<AnimationCurve> curves)
+    : length_(length), loop_(loop), curves_(std::move(curves)) {}
+
+const char* AnimationClip::PropertyName(AnimatedProperty property) {
+    for (const auto& entry : PropertyNames) {
+        if (entry.property == property) {
+            return entry.name;
+        }
+    }
+    return "?";
+}
+
+bool AnimationClip::ParseProperty(const std::string& name, AnimatedProperty& out) {
+    for (const auto& entry : PropertyNames) {
+        if (name == entry.name) {
+            out = entry.property;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw ContentError(file + ": cannot be read");
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw ContentError(file + ": not valid JSON: " + error.what());
+    }
+    return FromJson(json, file);
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, const std::string& source) {
+    if (!json.is_object()) {
+        Fail(source, "", "a clip must be a JSON object");
+    }
+    for (const auto& [key, value] : json.items()) {
+        if (key != "length" && key != "loop" && key != "curves") {
+            Fail(source, "", "unknown key \"" + key + "\" (expected length, loop, curves)");
+        }
+    }
+    auto clip = std::make_shared<AnimationClip>();
+    if (json.contains("loop")) {
+        if (!json["loop"].is_boolean()) {
+            Fail(source, "loop", "expected true or false, found " + json["loop"].dump());
+        }
+        clip->loop_ = json["loop"].get<bool>();
+    }
+    if (!json.contains("curves") || !json["curves"].is_array()) {
+        Fail(source, "curves", "expected an array of curves");
+    }
+    float lastKey = 0.0f;
+    const nlohmann::json& curves = json["curves"];
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        const std::string place = "curves[" + std::to_string(c) + "]";
+        const nlohmann::json& entry = curves[c];
+        if (!entry.is_object()) {
+            Fail(source, place, "expected an object with path, property and keys");
+        }
+        AnimationCurve curve;
+        if (entry.contains("path")) {
+            if (!entry["path"].is_string()) {
+                Fail(source, place + ".path", "expected a text, found " + entry["path"].dump());
+            }
+            curve.path = entry["path"].get<std::string>();
+        }
+        if (!entry.contains("property") || !entry["property"].is_string()) {
+            Fail(source, place + ".property", "expected a property name");
+        }
+        const std::string property = entry["property"].get<std::string>();
+        if (!ParseProperty(property, curve.property)) {
+            std::string known;
+            for (const auto& name : PropertyNames) {
+                known += (known.empty() ? "" : ", ") + std::string(name.name);
+            }
+            Fail(source, place + ".property", "unknown property \"" + property + "\" (expected one of " + known + ")");
+        }
+        if (!entry.contains("keys") || !entry["keys"].is_array() || entry["keys"].empty()) {
+            Fail(source, place + ".keys", "expected a non-empty array of [time, value] pairs");
+        }
+        const nlohmann::json& keys = entry["keys"];
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const std::string keyPlace = place + ".keys[" + std::to_string(k) + "]";
+            if (!keys[k].is_array() || keys[k].size() != 2) {
+                Fail(source, keyPlace, "expected [time, value], found " + keys[k].dump());
+            }
+            AnimationKey key{ReadNumber(keys[k][0], source, keyPlace + "[0]"), ReadNumber(keys[k][1], source, keyPlace + "[1]")};
+            if (key.time < 0.0f) {
+                Fail(source, keyPlace, "a key's time cannot be negative");
+            }
+            if (!curve.keys.empty() && key.time < curve.keys.back().time) {
+                Fail(source, keyPlace, "keys must be in time order");
+            }
+            curve.keys.push_back(key);
+        }
+        for (const auto& other : entry.items()) {
+            if (other.key() != "path" && other.key() != "property" && other.key() != "keys") {
+                Fail(source, place, "unknown key \"" + other.key() + "\" (expected path, property, keys)");
+            }
+        }
+        lastKey = std::max(lastKey, curve.keys.back().time);
+        clip->curves_.push_back(std::move(curve));
+    }
+    clip->length_ = json.contains("length") ? ReadNumber(json["length"], source, "length") : lastKey;
+    if (!(clip->length_ > 0.0f)) {
+        Fail(source, "length", "the clip's length must be greater than 0 seconds");
+    }
+    return clip;
+}
+
+}  // namespace Engine

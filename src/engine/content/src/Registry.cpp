@@ -1,0 +1,211 @@
+#include "engine/content/Registry.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "engine/core/SceneEvent.h"
+
+namespace Engine {
+
+namespace {
+
+ClassStore<AssetClass>& Assets() {
+    static ClassStore<AssetClass> store;
+    return store;
+}
+
+}  // namespace
+
+AssetClass& AssetRegistry::Add(std::unique_ptr<AssetClass> info) { return Assets().Add(std::move(info)); }
+const AssetClass* AssetRegistry::Find(const std::string& name) { return Assets().Find(name); }
+AssetClass* AssetRegistry::FindByType(std::type_index type) { return Assets().FindByType(type); }
+std::vector<const AssetClass*> AssetRegistry::All() { return Assets().All(); }
+
+// ---- basic kinds ----
+
+void FieldTraits<std::int32_t>::Read(std::int32_t& out, const Json& in, ReadContext& context) {
+    if (in.is_number_integer()) {
+        const auto value = in.get<std::int64_t>();
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+            context.Fail("the integer " + in.dump() + " is out of the 32-bit range");
+        }
+        out = static_cast<std::int32_t>(value);
+        return;
+    }
+    if (in.is_number_unsigned()) {
+        context.Fail("the integer " + in.dump() + " is out of the 32-bit range");
+    }
+    context.Fail("expected an integer, found " + in.dump());
+}
+
+void FieldTraits<float>::Read(float& out, const Json& in, ReadContext& context) {
+    if (!in.is_number()) {
+        context.Fail("expected a number, found " + in.dump());
+    }
+    const double value = in.get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        context.Fail("the number " + in.dump() + " does not fit a float");
+    }
+    out = static_cast<float>(value);
+}
+
+Json FieldTraits<float>::Write(float value, WriteContext&) {
+    if (value == std::floor(value) && std::fabs(value) < 1e9f) {
+        return static_cast<std::int64_t>(value);
+    }
+    // The shortest decimal form of the float, read back as a double, prints the same digits.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::stod(std::string(buffer, result.ptr));
+}
+
+void FieldTraits<bool>::Read(bool& out, const Json& in, ReadContext& context) {
+    if (!in.is_boolean()) {
+        context.Fail("expected true or false, found " + in.dump());
+    }
+    out = in.get<bool>();
+}
+
+void FieldTraits<std::string>::Read(std::string& out, const Json& in, ReadContext& context) {
+    if (!in.is_string()) {
+        context.Fail("expected a text, found " + in.dump());
+    }
+    out = in.get<std::string>();
+}
+
+namespace {
+void ReadFloats(float* out, std::size_t count, const Json& in, ReadContext& context, const char* what) {
+    if (!in.is_array() || in.size() != count) {
+        context.Fail(std::string("expected ") + what + " of " + std::to_string(count) + " numbers, found " + in.dump());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        FieldTraits<float>::Read(out[i], in[i], context);
+    }
+}
+Json WriteFloats(const float* values, std::size_t count, WriteContext& context) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        array.push_back(FieldTraits<float>::Write(values[i], context));
+    }
+    return array;
+}
+}  // namespace
+
+void FieldTraits<Vector3>::Read(Vector3& out, const Json& in, ReadContext& context) {
+    float values[3];
+    ReadFloats(values, 3, in, context, "a vector");
+    out = {values[0], values[1], values[2]};
+}
+Json FieldTraits<Vector3>::Write(Vector3 value, WriteContext& context) {
+    const float values[3] = {value.x, value.y, value.z};
+    return WriteFloats(values, 3, context);
+}
+void FieldTraits<Vector2>::Read(Vector2& out, const Json& in, ReadContext& context) {
+    float values[2];
+    ReadFloats(values, 2, in, context, "a vector");
+    out = {values[0], values[1]};
+}
+Json FieldTraits<Vector2>::Write(Vector2 value, WriteContext& context) {
+    const float values[2] = {value.x, value.y};
+    return WriteFloats(values, 2, context);
+}
+void FieldTraits<Color>::Read(Color& out, const Json& in, ReadContext& context) {
+    float values[4];
+    ReadFloats(values, 4, in, context, "a colour");
+    out = {values[0], values[1], values[2], values[3]};
+}
+Json FieldTraits<Color>::Write(Color value, WriteContext& context) {
+    const float values[4] = {value.r, value.g, value.b, value.a};
+    return WriteFloats(values, 4, context);
+}
+
+// ---- records ----
+
+void ReadRecordFields(const ClassInfo& info, void* object, const Json& in, ReadContext& context) {
+    if (!in.is_object()) {
+        context.Fail("expected a record of " + info.name + " fields, found " + in.dump());
+    }
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        const FieldInfo* field = info.FindField(it.key());
+        if (!field) {
+            context.Fail("unknown field '" + it.key() + "' of " + info.name);
+        }
+        field->read(object, it.value(), context);
+    }
+}
+
+Json WriteRecordFields(const ClassInfo& info, const void* object, WriteContext& context) {
+    Json record = Json::object();
+    for (const auto& field : info.fields) {
+        record[field.name] = field.write(object, context);
+    }
+    return record;
+}
+
+void CopyRecordFields(const ClassInfo& info, void* target, const void* source, CopyContext& context) {
+    for (const auto& field : info.fields) {
+        field.copy(target, source, context);
+    }
+}
+
+// ---- scene events ----
+
+void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index argumentType, const Json& in,
+                            ReadContext& context) {
+    if (!in.is_array()) {
+        context.Fail("expected a list of listeners, found " + in.dump());
+    }
+    std::vector<SceneEventBinding> bindings;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const Json& entry = in[i];
+        context.PushField("[" + std::to_string(i) + "]");
+        if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation") ||
+            !entry["operation"].is_string()) {
+            context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + entry.dump());
+        }
+        SceneEventBinding binding;
+        binding.operation = entry["operation"].get<std::string>();
+        Component* target = context.ResolveComponent(entry["target"], typeid(Component));
+        if (!target) {
+            context.Fail("the listener has no target component");
+        }
+        const ComponentClass* targetClass = target->Class();
+        const OperationInfo* operation = targetClass ? targetClass->FindOperation(binding.operation) : nullptr;
+        if (!operation) {
+            context.Fail("the " + target->ClassName() + " has no operation '" + binding.operation + "' to bind");
+        }
+        if (operation->argumentType != std::type_index(typeid(void)) && operation->argumentType != argumentType) {
+            context.Fail("the operation " + target->ClassName() + "." + binding.operation +
+                         " takes another argument than this event carries");
+        }
+        binding.target.Reset(target);
+        binding.resolved = operation;
+        bindings.push_back(std::move(binding));
+        context.PopField();
+    }
+    out = std::move(bindings);
+}
+
+Json WriteSceneEventBindings(const std::vector<SceneEventBinding>& bindings, WriteContext& context) {
+    Json array = Json::array();
+    for (const auto& binding : bindings) {
+        array.push_back(Json{{"target", context.ComponentRef(binding.target.Get())}, {"operation", binding.operation}});
+    }
+    return array;
+}
+
+void CopySceneEventBindings(std::vector<SceneEventBinding>& out, const std::vector<SceneEventBinding>& in,
+                            CopyContext& context) {
+    out.clear();
+    for (const auto& binding : in) {
+        SceneEventBinding copy = binding;
+        if (Component* target = binding.target.Get()) {
+            copy.target.Reset(context.Map(target));
+        }
+        out.push_back(std::move(copy));
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,440 @@
+#include "engine/content/Resources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/content/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/content/SceneFile.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* DataAssetEnding = ".asset.json";
+constexpr const char* TemplateEnding = ".template.json";
+
+struct FileKind {
+    std::string ending;
+    std::string kindName;
+};
+
+void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets);
+
+using Lookup = std::pair<std::string, std::type_index>;
+
+struct State {
+    std::filesystem::path root;
+    // Loaded assets by file (path and ending), and the answers given by path and kind.
+    std::map<std::string, std::shared_ptr<Asset>> assets;
+    std::map<Lookup, std::shared_ptr<Asset>> lookups;
+    std::map<std::string, SceneObject*> templates;
+    std::unordered_map<const SceneObject*, std::string> templatePaths;
+    // Templates live here, outside the world: they make no component calls.
+    std::unique_ptr<Scene> store = std::make_unique<Scene>("Templates");
+    std::vector<FileKind> fileKinds{{".png", "Sprite"}, {".svg", "Sprite"}, {".clip.json", "AnimationClip"}};
+
+    // Loads in progress: templates being read (a template that needs itself is an error), and what
+    // the outermost load has cached so far, forgotten again when it fails.
+    std::set<std::string> templatesLoading;
+    int depth = 0;
+    std::vector<std::string> newAssets;
+    std::vector<std::string> newTemplates;
+
+    ~State() {
+        lookups.clear();
+        ReleaseAssets(assets);
+    }
+};
+
+/// Answers none for every reference: reading a field's default value through it resets the field.
+class NoReferences final : public ReadContext, public WriteContext {
+public:
+    [[noreturn]] void Fail(const std::string& what) const override { throw ContentError(what); }
+    SceneObject* ResolveObject(const Json&) override { return nullptr; }
+    Component* ResolveComponent(const Json&, const std::type_info&, bool (*)(const Component&)) override {
+        return nullptr;
+    }
+    std::shared_ptr<Asset> ResolveAsset(const Json&, const std::type_info&) override { return nullptr; }
+    void PushField(const std::string&) override {}
+    void PopField() override {}
+    Json ObjectRef(const SceneObject*) override { return nullptr; }
+    Json ComponentRef(const Component*) override { return nullptr; }
+    Json AssetRef(const Asset*) override { return nullptr; }
+};
+
+/// Assets may refer to each other in a ring, which shared ownership alone would never free: before
+/// the cache lets go, every data asset's fields go back to their defaults.
+void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
+    NoReferences none;
+    for (auto& [path, asset] : assets) {
+        const AssetClass* info = AssetRegistry::FindByType(typeid(*asset));
+        if (!info || !info->factory || info->fields.empty()) {
+            continue;
+        }
+        const std::shared_ptr<Asset> fresh = info->factory();
+        for (const FieldInfo& field : info->fields) {
+            try {
+                field.read(info->toObject(asset.get()), field.write(info->toObject(fresh.get()), none), none);
+            } catch (const std::exception&) {
+                // A default that cannot be read back keeps its value; at worst a ring stays.
+            }
+        }
+    }
+    assets.clear();
+}
+
+// Never destroyed: at exit the class descriptions that release assets may already be gone, and the
+// process is ending anyway. ClearCache() lets go of everything while the program still runs.
+State& Current() {
+    static State* state = new State;
+    return *state;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void ForgetTemplate(const std::string& path) {
+    State& state = Current();
+    auto it = state.templates.find(path);
+    if (it == state.templates.end()) {
+        return;
+    }
+    SceneObject* root = it->second;
+    state.templatePaths.erase(root);
+    state.templates.erase(it);
+    root->DestroyImmediate();
+}
+
+/// Counts nested loads; when the outermost one fails, everything it cached is forgotten, so no
+/// asset or template is left holding a half-read one.
+class LoadScope {
+public:
+    LoadScope() { ++Current().depth; }
+    ~LoadScope() {
+        State& state = Current();
+        if (--state.depth == 0) {
+            if (!succeeded_) {
+                std::map<std::string, std::shared_ptr<Asset>> failed;
+                for (const auto& path : state.newAssets) {
+                    if (auto it = state.assets.find(path); it != state.assets.end()) {
+                        failed.insert(state.assets.extract(it));
+                    }
+                }
+                state.lookups.clear();
+                ReleaseAssets(failed);
+                for (const auto& path : state.newTemplates) {
+                    ForgetTemplate(path);
+                }
+            }
+            state.newAssets.clear();
+            state.newTemplates.clear();
+        }
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+    void Succeeded() { succeeded_ = true; }
+
+private:
+    bool succeeded_ = false;
+};
+
+bool PathIsSafe(const std::string& relativePath) {
+    if (relativePath.find('\0') != std::string::npos || relativePath.find('\\') != std::string::npos) {
+        return false;
+    }
+    const std::filesystem::path path(relativePath);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) {
+        return false;
+    }
+    for (const auto& part : path) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsFile(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(file, error);
+}
+
+const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::path& file) {
+    const AssetClass* info = AssetRegistry::Find(kind.kindName);
+    if (!info || !info->loadFile) {
+        throw ContentError(file.string() + ": no asset kind '" + kind.kindName + "' is registered to read " +
+                           kind.ending + " files");
+    }
+    return *info;
+}
+
+/// The kind named by a data-asset file, and its fields.
+const AssetClass& DataAssetClass(const Json& document, const std::filesystem::path& file) {
+    const std::string label = file.string();
+    if (!document.is_object()) {
+        throw ContentError(label + ": expected {\"kind\": name, \"fields\": {...}}, found " + document.dump().substr(0, 80));
+    }
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        if (it.key() != "kind" && it.key() != "fields") {
+            throw ContentError(label + ": unknown key '" + it.key() + "' (expected kind, fields)");
+        }
+    }
+    auto kind = document.find("kind");
+    if (kind == document.end() || !kind->is_string()) {
+        throw ContentError(label + ": the \"kind\" of the asset is missing or not a text");
+    }
+    const AssetClass* info = AssetRegistry::Find(kind->get<std::string>());
+    if (!info) {
+        throw ContentError(label + ": unknown asset kind '" + kind->get<std::string>() + "'");
+    }
+    if (info->loadFile || !info->factory) {
+        throw ContentError(label + ": assets of kind '" + info->name + "' cannot be data assets");
+    }
+    if (auto fields = document.find("fields"); fields != document.end() && !fields->is_object()) {
+        throw ContentError(label + ": field 'fields': expected a record of fields, found " + fields->dump().substr(0, 80));
+    }
+    return *info;
+}
+
+void Remember(const std::string& key, const std::shared_ptr<Asset>& asset) {
+    State& state = Current();
+    state.assets[key] = asset;
+    state.newAssets.push_back(key);
+}
+
+std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
+    if (ending == DataAssetEnding) {
+        const Json document = SceneFile::ReadJsonFile(file);
+        const AssetClass& info = DataAssetClass(document, file);
+        std::shared_ptr<Asset> asset = info.factory();
+        asset->SetPath(path);
+        // Cached before its fields are read, so assets that refer to each other find one another.
+        Remember(path + ending, asset);
+        if (auto fields = document.find("fields"); fields != document.end()) {
+            SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
+        }
+        return asset;
+    }
+    for (const FileKind& kind : Current().fileKinds) {
+        if (kind.ending == ending) {
+            std::shared_ptr<Asset> asset = FileKindClass(kind, file).loadFile(file.string());
+            if (!asset) {
+                throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
+            }
+            asset->SetPath(path);
+            Remember(path + ending, asset);
+            return asset;
+        }
+    }
+    return nullptr;
+}
+
+/// File endings to try for a path, best first: the files the wanted kind reads itself, then data
+/// assets, then the other file kinds. A picture and a data asset may so share a path.
+std::vector<std::string> EndingsFor(const std::type_info& kind) {
+    const State& state = Current();
+    std::vector<std::string> endings;
+    for (const FileKind& fileKind : state.fileKinds) {
+        const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
+        if (info && info->type == std::type_index(kind)) {
+            endings.push_back(fileKind.ending);
+        }
+    }
+    endings.push_back(DataAssetEnding);
+    for (const FileKind& fileKind : state.fileKinds) {
+        if (std::find(endings.begin(), endings.end(), fileKind.ending) == endings.end()) {
+            endings.push_back(fileKind.ending);
+        }
+    }
+    return endings;
+}
+
+/// Whether the file may hold an asset of exactly this kind, reading no more than its kind.
+bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
+    const State& state = Current();
+    if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+        return std::type_index(typeid(*cached->second)) == std::type_index(kind);
+    }
+    if (ending == DataAssetEnding) {
+        const std::filesystem::path file = Resources::Resolve(path, ending);
+        return DataAssetClass(SceneFile::ReadJsonFile(file), file).type == std::type_index(kind);
+    }
+    for (const FileKind& fileKind : state.fileKinds) {
+        if (fileKind.ending == ending) {
+            const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
+            return info && info->type == std::type_index(kind);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Resources::SetRoot(const std::filesystem::path& root) {
+    ClearCache();
+    Current().root = root;
+}
+
+const std::filesystem::path& Resources::Root() { return Current().root; }
+
+void Resources::ClearCache() {
+    State& state = Current();
+    state.lookups.clear();
+    ReleaseAssets(state.assets);
+    state.templates.clear();
+    state.templatePaths.clear();
+    state.store->DestroyAllImmediate();
+}
+
+void Resources::AddFileKind(const std::string& ending, const std::string& kindName) {
+    auto& kinds = Current().fileKinds;
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const FileKind& kind) { return kind.ending == ending; });
+    if (it != kinds.end()) {
+        it->kindName = kindName;
+    } else {
+        kinds.push_back({ending, kindName});
+    }
+}
+
+std::filesystem::path Resources::Resolve(const std::string& relativePath, const std::string& ending) {
+    const State& state = Current();
+    if (state.root.empty()) {
+        Log::Error("Resources: no resources folder is set; cannot load '" + relativePath + "'");
+        return {};
+    }
+    if (!PathIsSafe(relativePath)) {
+        Log::Error("Resources: the path '" + relativePath + "' is refused: it would leave the resources folder");
+        return {};
+    }
+    return state.root / (relativePath + ending);
+}
+
+std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& kind) {
+    State& state = Current();
+    const Lookup lookup{path, std::type_index(kind)};
+    if (auto it = state.lookups.find(lookup); it != state.lookups.end()) {
+        return it->second;
+    }
+    if (path.empty() || Resolve(path, "").empty()) {
+        return nullptr;
+    }
+    LoadScope scope;
+    std::shared_ptr<Asset> asset;
+    for (const std::string& ending : EndingsFor(kind)) {
+        if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+            asset = cached->second;
+            break;
+        }
+        const std::filesystem::path file = Resolve(path, ending);
+        if (IsFile(file)) {
+            asset = LoadFile(path, ending, file);
+            break;
+        }
+    }
+    scope.Succeeded();
+    if (asset) {
+        state.lookups[lookup] = asset;
+    }
+    return asset;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& folder, const std::type_info& kind) {
+    std::vector<std::shared_ptr<Asset>> found;
+    std::string prefix = folder;
+    while (!prefix.empty() && prefix.back() == '/') {
+        prefix.pop_back();
+    }
+    const std::filesystem::path base = Resolve(prefix, "");
+    if (base.empty()) {
+        return found;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(base, error)) {
+        return found;
+    }
+    const bool anyKind = std::type_index(kind) == std::type_index(typeid(Asset));
+    const std::vector<std::string> preference = EndingsFor(kind);
+
+    // Asset paths (relative, without ending) with the endings their files have; sorted by path bytes.
+    std::map<std::string, std::vector<std::string>> candidates;
+    const std::filesystem::path root = Root();
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             base, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error)) {
+            continue;
+        }
+        const std::string relative = std::filesystem::relative(it->path(), root, error).generic_string();
+        if (error) {
+            continue;
+        }
+        for (const std::string& ending : preference) {
+            if (relative.size() > ending.size() && EndsWith(relative, ending)) {
+                candidates[relative.substr(0, relative.size() - ending.size())].push_back(ending);
+                break;
+            }
+        }
+    }
+    if (error) {
+        Log::Error("Resources: cannot list the folder '" + folder + "': " + error.message());
+    }
+
+    for (const auto& [path, endings] : candidates) {
+        // The file that loading by path would take for this kind.
+        const std::string& ending = *std::find_first_of(preference.begin(), preference.end(), endings.begin(), endings.end());
+        if (!anyKind && !CanBeOfKind(path, ending, kind)) {
+            continue;
+        }
+        if (std::shared_ptr<Asset> asset = LoadAsset(path, kind)) {
+            if (anyKind || std::type_index(typeid(*asset)) == std::type_index(kind)) {
+                found.push_back(std::move(asset));
+            }
+        }
+    }
+    return found;
+}
+
+SceneObject* Resources::LoadTemplate(const std::string& path) {
+    State& state = Current();
+    if (auto it = state.templates.find(path); it != state.templates.end()) {
+        return it->second;
+    }
+    const std::filesystem::path file = Resolve(path, TemplateEnding);
+    if (file.empty() || path.empty() || !IsFile(file)) {
+        return nullptr;
+    }
+    if (state.templatesLoading.count(path)) {
+        throw ContentError(file.string() + ": the template refers to itself (through {\"template\": \"" + path +
+                           "\"}); refer to its own objects by id instead");
+    }
+    LoadScope scope;
+    state.templatesLoading.insert(path);
+    SceneObject* root = nullptr;
+    try {
+        root = &SceneFile::LoadTemplate(file, *state.store);
+    } catch (...) {
+        state.templatesLoading.erase(path);
+        throw;
+    }
+    state.templatesLoading.erase(path);
+    state.templates[path] = root;
+    state.templatePaths[root] = path;
+    state.newTemplates.push_back(path);
+    scope.Succeeded();
+    return root;
+}
+
+std::string Resources::TemplatePathOf(const SceneObject& object) {
+    const State& state = Current();
+    auto it = state.templatePaths.find(&object);
+    return it == state.templatePaths.end() ? std::string() : it->second;
+}
+
+}  // namespace Engine

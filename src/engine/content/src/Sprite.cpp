@@ -1,0 +1,297 @@
+#include "engine/content/Sprite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/ContentError.h"
+
+namespace Engine {
+namespace {
+
+// An SVG's root element sits near the top; a header this long is plenty and keeps big files cheap.
+constexpr std::size_t HeaderLimit = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& file, const std::string& what) {
+    throw ContentError("Sprite '" + file + "': " + what);
+}
+
+std::uint32_t ReadBigEndian(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
+bool IsPng(std::string_view head) {
+    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return head.size() >= 8 && std::equal(signature, signature + 8, reinterpret_cast<const unsigned char*>(head.data()));
+}
+
+void ReadPngSize(const std::string& file, std::string_view head, int& width, int& height) {
+    // Signature, then the IHDR chunk: length 13, type, width and height as big-endian integers.
+    if (head.size() < 24 || head.substr(12, 4) != "IHDR") {
+        Fail(file, "the PNG has no IHDR header");
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    const std::uint32_t w = ReadBigEndian(bytes + 16);
+    const std::uint32_t h = ReadBigEndian(bytes + 20);
+    constexpr std::uint32_t limit = std::numeric_limits<std::int32_t>::max();
+    if (w == 0 || h == 0 || w > limit || h > limit) {
+        Fail(file, "the PNG header gives an invalid size " + std::to_string(w) + " x " + std::to_string(h));
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+// ---- SVG: just enough XML to find the root element and its attributes ----
+
+std::size_t SkipSpace(std::string_view text, std::size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
+        ++at;
+    }
+    return at;
+}
+
+/// The position of the root element's '<', skipping the XML declaration, comments, processing
+/// instructions and the document type; npos when there is none.
+std::size_t FindRootElement(std::string_view text) {
+    std::size_t at = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        at = 3;
+    }
+    for (;;) {
+        at = SkipSpace(text, at);
+        if (at >= text.size() || text[at] != '<') {
+            return std::string_view::npos;
+        }
+        std::string_view rest = text.substr(at);
+        std::string_view close;
+        if (rest.substr(0, 4) == "<!--") {
+            close = "-->";
+        } else if (rest.substr(0, 2) == "<?") {
+            close = "?>";
+        } else if (rest.substr(0, 2) == "<!") {
+            // A document type; an internal subset in brackets may hold '>' characters.
+            const std::size_t bracket = rest.find('[');
+            const std::size_t end = rest.find('>');
+            if (bracket != std::string_view::npos && bracket < end) {
+                const std::size_t subsetEnd = rest.find("]", bracket);
+                if (subsetEnd == std::string_view::npos) {
+                    return std::string_view::npos;
+                }
+                const std::size_t after = rest.find('>', subsetEnd);
+                if (after == std::string_view::npos) {
+                    return std::string_view::npos;
+                }
+                at += after + 1;
+                continue;
+            }
+            close = ">";
+        } else {
+            return at;
+        }
+        const std::size_t end = rest.find(close, 2);
+        if (end == std::string_view::npos) {
+            return std::string_view::npos;
+        }
+        at += end + close.size();
+    }
+}
+
+struct SvgRoot {
+    bool found = false;
+    std::optional<std::string> width;
+    std::optional<std::string> height;
+    std::optional<std::string> viewBox;
+};
+
+SvgRoot ReadSvgRoot(std::string_view text) {
+    SvgRoot root;
+    std::size_t at = FindRootElement(text);
+    if (at == std::string_view::npos) {
+        return root;
+    }
+    ++at;
+    const std::size_t nameStart = at;
+    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at])) && text[at] != '>' &&
+           text[at] != '/') {
+        ++at;
+    }
+    std::string_view name = text.substr(nameStart, at - nameStart);
+    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+        name = name.substr(colon + 1);
+    }
+    if (name != "svg") {
+        return root;
+    }
+    root.found = true;
+    for (;;) {
+        at = SkipSpace(text, at);
+        if (at >= text.size() || text[at] == '>' || text[at] == '/') {
+            return root;
+        }
+        const std::size_t keyStart = at;
+        while (at < text.size() && text[at] != '=' && !std::isspace(static_cast<unsigned char>(text[at])) &&
+               text[at] != '>') {
+            ++at;
+        }
+        const std::string_view key = text.substr(keyStart, at - keyStart);
+        at = SkipSpace(text, at);
+        if (at >= text.size() || text[at] != '=') {
+            continue;  // an attribute without a value
+        }
+        at = SkipSpace(text, at + 1);
+        if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) {
+            return root;
+        }
+        const char quote = text[at];
+        const std::size_t valueEnd = text.find(quote, at + 1);
+        if (valueEnd == std::string_view::npos) {
+            return root;
+        }
+        std::string value(text.substr(at + 1, valueEnd - at - 1));
+        at = valueEnd + 1;
+        if (key == "width") {
+            root.width = std::move(value);
+        } else if (key == "height") {
+            root.height = std::move(value);
+        } else if (key == "viewBox") {
+            root.viewBox = std::move(value);
+        }
+    }
+}
+
+/// An SVG length in pixels (96 per inch); nothing for relative units (%, em, ex) or bad text.
+std::optional<double> ParseLength(const std::string& text) {
+    std::size_t used = 0;
+    double value = 0.0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::string unit = text.substr(used);
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) {
+        unit.pop_back();
+    }
+    double scale = 0.0;
+    if (unit.empty() || unit == "px") {
+        scale = 1.0;
+    } else if (unit == "in") {
+        scale = 96.0;
+    } else if (unit == "cm") {
+        scale = 96.0 / 2.54;
+    } else if (unit == "mm") {
+        scale = 96.0 / 25.4;
+    } else if (unit == "pt") {
+        scale = 96.0 / 72.0;
+    } else if (unit == "pc") {
+        scale = 16.0;
+    } else {
+        return std::nullopt;
+    }
+    const double pixels = value * scale;
+    if (!std::isfinite(pixels) || pixels <= 0.0) {
+        return std::nullopt;
+    }
+    return pixels;
+}
+
+bool ParseViewBox(const std::string& text, double& width, double& height) {
+    std::string spaced = text;
+    for (char& c : spaced) {
+        if (c == ',') {
+            c = ' ';
+        }
+    }
+    double values[4];
+    std::size_t at = 0;
+    for (double& value : values) {
+        std::size_t used = 0;
+        try {
+            value = std::stod(spaced.substr(at), &used);
+        } catch (const std::exception&) {
+            return false;
+        }
+        at += used;
+    }
+    width = values[2];
+    height = values[3];
+    return std::isfinite(width) && std::isfinite(height) && width > 0.0 && height > 0.0;
+}
+
+int ToPixels(const std::string& file, double value, const char* what) {
+    // Renderers size the texture by rounding the length up.
+    const double rounded = std::ceil(value - 1e-6);
+    if (rounded < 1.0 || rounded > 65536.0) {
+        Fail(file, std::string("the SVG ") + what + " is out of range");
+    }
+    return static_cast<int>(rounded);
+}
+
+void ReadSvgSize(const std::string& file, std::string_view text, int& width, int& height) {
+    const SvgRoot root = ReadSvgRoot(text);
+    if (!root.found) {
+        Fail(file, "not a PNG or SVG picture");
+    }
+    const std::optional<double> givenWidth = root.width ? ParseLength(*root.width) : std::nullopt;
+    const std::optional<double> givenHeight = root.height ? ParseLength(*root.height) : std::nullopt;
+    double w = givenWidth.value_or(0.0);
+    double h = givenHeight.value_or(0.0);
+    if (!givenWidth || !givenHeight) {
+        double boxWidth = 0.0;
+        double boxHeight = 0.0;
+        if (!root.viewBox || !ParseViewBox(*root.viewBox, boxWidth, boxHeight)) {
+            Fail(file, "the SVG root element has no usable width and height, nor a viewBox");
+        }
+        // One given length keeps the box's aspect ratio.
+        if (givenWidth) {
+            h = w * boxHeight / boxWidth;
+        } else if (givenHeight) {
+            w = h * boxWidth / boxHeight;
+        } else {
+            w = boxWidth;
+            h = boxHeight;
+        }
+    }
+    width = ToPixels(file, w, "width");
+    height = ToPixels(file, h, "height");
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        Fail(file, "the file does not exist");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Fail(file, "the file cannot be read");
+    }
+    std::string head(HeaderLimit, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.bad()) {
+        Fail(file, "the file cannot be read");
+    }
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.empty()) {
+        Fail(file, "the file is empty");
+    }
+
+    auto sprite = std::make_shared<Sprite>();
+    sprite->file_ = file;
+    if (IsPng(head)) {
+        ReadPngSize(file, head, sprite->width_, sprite->height_);
+    } else {
+        ReadSvgSize(file, head, sprite->width_, sprite->height_);
+    }
+    return sprite;
+}
+
+}  // namespace Engine

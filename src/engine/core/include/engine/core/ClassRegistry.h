@@ -1,0 +1,126 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+class SceneObject;
+class ReadContext;
+class WriteContext;
+class CopyContext;
+
+/// Collects the fields and operations of class T (defined with the rest of the registry, in the
+/// content layer). A class declares `static void Describe(ClassBuilder<T>&)` in its header and
+/// defines it in its source, so its header needs nothing of how it is read.
+template <class T>
+class ClassBuilder;
+
+/// What a scene-set field holds, as tools and type discovery see it.
+enum class FieldKind {
+    Integer, Float, Boolean, Text, Enumeration, Vector, Color, Array, Record,
+    ObjectRef, ComponentRef, AssetRef, SceneEvent
+};
+const char* FieldKindName(FieldKind kind);
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind;
+    std::function<void(void* object, const Json& value, ReadContext& context)> read;
+    std::function<Json(const void* object, WriteContext& context)> write;
+    std::function<void(void* target, const void* source, CopyContext& context)> copy;
+};
+
+struct OperationInfo {
+    std::string name;
+    /// The argument's type, or typeid(void) for an operation without argument.
+    std::type_index argumentType = typeid(void);
+    /// `argument` points at a value of argumentType (ignored without argument).
+    std::function<void(Component& target, const void* argument)> invoke;
+};
+
+/// The description of a class with scene-set fields: a component, a record or a data asset.
+struct ClassInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* FindField(const std::string& fieldName) const;
+};
+
+struct ComponentClass : ClassInfo {
+    std::type_index type = typeid(void);
+    /// Null for abstract classes.
+    std::function<std::unique_ptr<Component>()> factory;
+    /// From a Component of this class to the address its fields are relative to.
+    std::function<void*(Component*)> toObject;
+    std::vector<OperationInfo> operations;
+    const OperationInfo* FindOperation(const std::string& operationName) const;
+};
+
+/// Classes by name and by type, in one store per kind of class (components here, assets in the
+/// content layer). Names are unique; a second class under a taken name is a programmer's error.
+template <class Info>
+class ClassStore {
+public:
+    Info& Add(std::unique_ptr<Info> info) {
+        if (byName_.count(info->name)) {
+            throw std::logic_error("Two classes registered under the name '" + info->name + "'");
+        }
+        Info& raw = *info;
+        byName_[raw.name] = &raw;
+        byType_[raw.type] = &raw;
+        classes_.push_back(std::move(info));
+        return raw;
+    }
+    const Info* Find(const std::string& name) const {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
+    Info* FindByType(std::type_index type) const {
+        auto it = byType_.find(type);
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    /// In order of name.
+    std::vector<const Info*> All() const {
+        std::vector<const Info*> all;
+        all.reserve(byName_.size());
+        for (const auto& entry : byName_) {
+            all.push_back(entry.second);
+        }
+        return all;
+    }
+
+private:
+    std::vector<std::unique_ptr<Info>> classes_;
+    std::map<std::string, Info*> byName_;
+    std::unordered_map<std::type_index, Info*> byType_;
+};
+
+/// The component classes that scene files can name. Each library registers its classes in one
+/// call (for example RegisterEngineClasses()), made by the runner, the tools and the tests first;
+/// Register is defined with the class builder (engine/content/Registry.h).
+class ComponentRegistry {
+public:
+    template <class T>
+    static ComponentClass& Register(const std::string& name);
+
+    static const ComponentClass* Find(const std::string& name);
+    static ComponentClass* FindByType(std::type_index type);
+    static std::vector<const ComponentClass*> All();
+
+private:
+    static ComponentClass& Add(std::unique_ptr<ComponentClass> info);
+};
+
+}  // namespace Engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class SceneObject;
+class World;
+struct ComponentClass;
+
+/// A behaviour attached to a scene object.
+///
+/// The engine makes these calls, each at most once unless noted:
+///  1. OnCreated     - when the component is created: at once when it is added to a shown object of
+///                     a running scene; for a loaded scene after every component of the file exists
+///                     and has its scene-set fields (in file order); for a hidden object when the
+///                     object is first shown.
+///  2. OnFirstFrame  - at the start of the next frame after OnCreated, before any OnEveryFrame, once
+///                     the object is shown and the component enabled.
+///  3. OnEveryFrame  - every frame while the object is shown and the component enabled, for classes
+///                     whose WantsEveryFrame() is true (the frame walks only those).
+///     OnShown / OnHidden - when the object becomes shown through its parents (also right after
+///                     OnCreated) or hidden again; not for a disabled component.
+///  4. OnAppPause    - with true when the app goes to the background, false when it comes back.
+///  5. OnAppQuit     - when the app quits, before any OnDestroyed of that quit.
+///  6. OnDestroyed   - when the component is destroyed (its object destroyed, a single-mode scene
+///                     load, the app quitting), only if OnCreated ran.
+/// An exception escaping any of these is logged as an error and the frame goes on.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    SceneObject& Owner() const { return *owner_; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    /// Enabled and on an object that is shown through all its parents.
+    bool IsActiveAndEnabled() const;
+    bool IsCreated() const { return created_; }
+
+    /// The registered class of this component, or nullptr for an unregistered class.
+    const ComponentClass* Class() const { return class_; }
+    /// The registered class name, or "Component" when unregistered.
+    const std::string& ClassName() const;
+
+    /// Destroys this component alone at the end of the frame.
+    void Destroy();
+
+protected:
+    virtual void OnCreated() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnShown() {}
+    virtual void OnHidden() {}
+    virtual void OnEveryFrame() {}
+    virtual void OnAppPause(bool /*paused*/) {}
+    virtual void OnAppQuit() {}
+    virtual void OnDestroyed() {}
+
+public:
+    /// Classes that have an every-frame call say so; the answer must not change.
+    virtual bool WantsEveryFrame() const { return false; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend struct ComponentLifecycle;
+
+    SceneObject* owner_ = nullptr;
+    const ComponentClass* class_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool pendingDestroy_ = false;
+    static constexpr std::size_t NotListed = static_cast<std::size_t>(-1);
+    std::size_t everyFrameIndex_ = NotListed;
+    std::size_t firstFrameIndex_ = NotListed;
+};
+
+}  // namespace Engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/Guard.h"
+#include "engine/core/ClassRegistry.h"
+
+namespace Engine {
+
+/// One designer-bound listener: a component of the same file and the name of one of its
+/// registered operations.
+struct SceneEventBinding {
+    Ref<Component> target;
+    std::string operation;
+    const OperationInfo* resolved = nullptr;
+};
+
+/// A scene event with zero or one argument: listeners bound in the scene file, plus code
+/// listeners (tests and tools). Raising calls the bound listeners in file order, then the code
+/// listeners; a destroyed target is skipped; a listener that throws is logged and the rest run.
+template <class... Args>
+class SceneEvent {
+    static_assert(sizeof...(Args) <= 1, "a scene event carries at most one argument");
+
+public:
+    void Invoke(const Args&... args) {
+        for (std::size_t i = 0; i < bindings.size(); ++i) {
+            SceneEventBinding& binding = bindings[i];
+            Component* target = binding.target.Get();
+            if (!target || !binding.resolved) {
+                continue;
+            }
+            const OperationInfo* operation = binding.resolved;
+            GuardedCall([&] { return "scene event listener " + target->ClassName() + "." + operation->name; },
+                        [&] { InvokeOne(*operation, *target, args...); });
+        }
+        CodeListeners.Raise(args...);
+    }
+
+    std::vector<SceneEventBinding> bindings;
+    CallbackList<Args...> CodeListeners;
+
+    /// The argument type listeners must accept (typeid(void) for none).
+    static std::type_index ArgumentType() {
+        if constexpr (sizeof...(Args) == 0) {
+            return typeid(void);
+        } else {
+            return typeid(std::remove_cvref_t<std::tuple_element_t<0, std::tuple<Args...>>>);
+        }
+    }
+
+private:
+    static void InvokeOne(const OperationInfo& operation, Component& target) { operation.invoke(target, nullptr); }
+    template <class A>
+    static void InvokeOne(const OperationInfo& operation, Component& target, const A& argument) {
+        operation.invoke(target, &argument);
+    }
+};
+
+}  // namespace Engine

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class Scene;
+class World;
+
+/// An object of a scene: named, shown or hidden, parented, with a transform (position, rotation
+/// about z, scale) and a rect size. A parent owns its children and an object owns its components.
+/// Positions are canvas pixels; world values combine the parents' transforms.
+class SceneObject : public Object {
+public:
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    /// The object's own shown flag.
+    bool IsShownSelf() const { return shownSelf_; }
+    /// Shown, and every parent shown too.
+    bool IsShown() const { return shownInHierarchy_; }
+    /// Showing an object for the first time creates its components (and those below it).
+    void SetShown(bool shown);
+
+    SceneObject* Parent() const { return parent_; }
+    Scene& OwnerScene() const { return *scene_; }
+    std::size_t ChildCount() const { return children_.size(); }
+    SceneObject& Child(std::size_t index) const { return *children_.at(index); }
+    /// Index among its siblings (or among the scene's roots).
+    std::size_t SiblingIndex() const;
+    /// Moves the object to the last place among its siblings (drawn over them).
+    void SetAsLastSibling();
+    /// Re-parents; with keepWorldPosition the world position, rotation and scale stay as they were.
+    /// A null parent makes the object a root of its scene.
+    void SetParent(SceneObject* parent, bool keepWorldPosition = true);
+    bool IsDescendantOf(const SceneObject& ancestor) const;
+    /// The names from the scene root down to this object, joined by '/'.
+    std::string Path() const;
+    /// A descendant by a '/'-separated path of child names, or nullptr.
+    SceneObject* Find(const std::string& path) const;
+
+    // Transform.
+    Vector3 LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+    /// Degrees about the z axis, counter-clockwise.
+    float LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+    Vector3 WorldPosition() const;
+    void SetWorldPosition(Vector3 position);
+    float WorldRotation() const;
+    Vector3 WorldScale() const;
+    /// The world direction of the object's local +y axis.
+    Vector3 Up() const;
+    /// Maps a point of this object's local space to world space.
+    Vector3 LocalToWorld(Vector3 local) const;
+    Vector3 WorldToLocal(Vector3 world) const;
+
+    // Rect transform: the size of the object's rectangle, centred on its position.
+    float Width() const { return size_.x; }
+    float Height() const { return size_.y; }
+    Vector2 Size() const { return size_; }
+    void SetSize(Vector2 size) { size_ = size; }
+
+    /// Kept across single-mode scene loads (only for root objects, which move to the kept scene).
+    void KeepAcrossLoads();
+
+    /// Destroys the object, its descendants and their components at the end of the frame.
+    void Destroy();
+    /// Destroys at once; for authoring tools and for objects of scenes that make no calls.
+    void DestroyImmediate();
+    bool IsPendingDestroy() const { return pendingDestroy_; }
+
+    // Components.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        AttachComponent(std::move(component));
+        return raw;
+    }
+    /// Adds a component made elsewhere (scene loading, the registry's factories).
+    Component* AttachComponent(std::unique_ptr<Component> component);
+
+    std::size_t ComponentCount() const { return components_.size(); }
+    Component& ComponentAt(std::size_t index) const { return *components_.at(index); }
+
+    /// The first component of this class or interface on this object alone.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : components_) {
+            if (!component->destroyed_) {
+                if (auto* match = dynamic_cast<T*>(component.get())) {
+                    return match;
+                }
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        CollectComponents<T>(found, false, true);
+        return found;
+    }
+    /// Components of this class or interface on this object and its descendants, in hierarchy
+    /// order (depth first, parents before children); hidden objects only with includeHidden.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeHidden = false) const {
+        std::vector<T*> found;
+        CollectComponents<T>(found, true, includeHidden);
+        return found;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeHidden = false) const {
+        auto found = GetComponentsInChildren<T>(includeHidden);
+        return found.empty() ? nullptr : found.front();
+    }
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class Component;
+    friend struct ComponentLifecycle;
+
+    SceneObject(std::string name, Scene& scene);
+
+    template <class T>
+    void CollectComponents(std::vector<T*>& found, bool recurse, bool includeHidden) const {
+        if (!includeHidden && !shownInHierarchy_) {
+            return;
+        }
+        for (const auto& component : components_) {
+            if (!component->destroyed_) {
+                if (auto* match = dynamic_cast<T*>(component.get())) {
+                    found.push_back(match);
+                }
+            }
+        }
+        if (recurse) {
+            for (const auto& child : children_) {
+                child->CollectComponents<T>(found, true, includeHidden);
+            }
+        }
+    }
+
+    void RefreshShownInHierarchy();
+    void SetSceneRecursive(Scene& scene);
+    std::unique_ptr<SceneObject> DetachFromOwner();
+    std::vector<std::unique_ptr<SceneObject>>& SiblingList() const;
+
+    std::string name_;
+    Scene* scene_;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vector3 localPosition_{};
+    float localRotation_ = 0.0f;
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    Vector2 size_{100.0f, 100.0f};
+    bool shownSelf_ = true;
+    bool shownInHierarchy_ = true;
+    bool pendingDestroy_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/Scene.h"
+
+namespace Engine {
+
+enum class LoadSceneMode { Single, Additive };
+
+/// Frame time of the current frame, in seconds.
+struct FrameTime {
+    float deltaTime = 0.0f;          ///< scaled by timeScale
+    float unscaledDeltaTime = 0.0f;  ///< real time, not affected by timeScale
+    float timeScale = 1.0f;
+    double time = 0.0;               ///< scaled seconds since the world started
+    double unscaledTime = 0.0;
+    std::int64_t frameCount = 0;     ///< frames completed
+};
+
+/// The handle of an asynchronous scene load: completes on a later frame.
+class AsyncSceneLoad {
+public:
+    bool IsDone() const { return done_; }
+    /// 0 when requested, 0.9 once the scene is read, 1 when it is active (as engines report).
+    float Progress() const { return progress_; }
+    /// The loaded scene once done, or nullptr when the load failed.
+    Scene* LoadedScene() const { return scene_; }
+    bool Failed() const { return failed_; }
+    CallbackList<AsyncSceneLoad&> CompletedAction;
+
+private:
+    friend class World;
+    bool done_ = false;
+    bool failed_ = false;
+    float progress_ = 0.0f;
+    Scene* scene_ = nullptr;
+};
+
+/// Reads a scene by name into a detached scene; throws ContentError on bad content. Set by the
+/// scene-file module so the core does not depend on it.
+using SceneReader = std::function<std::unique_ptr<Scene>(const std::string& name)>;
+
+/// The running engine: its scenes, the frame loop, destruction at the end of the frame, pause and
+/// quit. One world is current at a time (the runner's, or a test's).
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The current world; asserts that one exists.
+    static World& Current();
+    static bool Exists();
+
+    // Scenes.
+    Scene& ActiveScene() const { return *active_; }
+    void SetActiveScene(Scene& scene);
+    std::vector<Scene*> Scenes() const;
+    /// The loaded scenes in load order, then the kept scene (drawn over them); no copy.
+    const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
+    /// The scene that holds objects kept across loads.
+    Scene& KeptScene() const { return *kept_; }
+    /// Raised with (previous, next) whenever the active scene changes.
+    CallbackList<Scene*, Scene*> ActiveSceneChangedAction;
+
+    /// Scene names by build index.
+    void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
+    const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
+    void SetSceneReader(SceneReader reader) { sceneReader_ = std::move(reader); }
+
+    /// Loads at once. Throws (ContentError, or std::runtime_error for an unknown scene) and leaves
+    /// the world as it was when the scene cannot be read.
+    Scene& LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    Scene& LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    /// Reads now and adopts the scene at the start of a later frame; a failure is logged and
+    /// reported by the handle.
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(int buildIndex,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
+    /// Takes a detached scene into the world and makes its creation calls in file order. A
+    /// ContentError escaping a creation call is logged as any escaping error, and the first one is
+    /// rethrown once all creation calls have run (the scene stays loaded): content that a
+    /// component finds unusable fails the load as unreadable content does.
+    Scene& AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode);
+
+    /// A new object in the active scene (or under parent).
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+
+    // Frame loop.
+    const FrameTime& Time() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+    /// Runs one frame: posted work, pending loads, BeforeFrameAction (input), first-frame calls,
+    /// every-frame calls, then the destruction of everything destroyed during the frame.
+    void Step(float unscaledDeltaTime);
+    /// Runs frames of a fixed length (tests and headless runs).
+    void StepFrames(int frames, float frameTime = 1.0f / 60.0f);
+    /// Raised at the start of each frame after posted work; the UI event system delivers input here.
+    CallbackList<> BeforeFrameAction;
+    /// Raised at the end of each frame after destruction; the front end draws here.
+    CallbackList<> AfterFrameAction;
+
+    /// Thread-safe: work to run on the main thread at the start of the next frame.
+    void PostToMainThread(std::function<void()> work);
+
+    /// The app going to the background (true) or coming back (false).
+    void SetPaused(bool paused);
+    /// Raised with the new state whenever it changes, before the components' pause calls (the UI
+    /// event system ends every press here).
+    CallbackList<bool> PauseChangedAction;
+    bool IsPaused() const { return paused_; }
+    /// Quit calls to every created component, then destroys every scene. Idempotent.
+    void Quit();
+    bool IsQuitting() const { return quitting_; }
+    /// Quit was asked (by a script, the window or a component); the runner ends the loop.
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+
+    // Used by scene objects and components.
+    void ScheduleDestroy(SceneObject& object);
+    void ScheduleDestroy(Component& component);
+    void OnComponentCreated(Component& component);
+    void OnComponentFreed(Component& component);
+    /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
+    void NoteCreationContentError(const std::string& message);
+
+private:
+    void FlushDestroyed();
+    void RunPostedWork();
+    void RunPendingLoads();
+    std::unique_ptr<Scene> ReadScene(const std::string& name);
+    std::string SceneNameOf(int buildIndex) const;
+    void CompactLists();
+    void RefreshDrawOrder();
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    std::vector<Scene*> drawOrder_;
+    std::unique_ptr<Scene> kept_;
+    std::vector<std::string> buildScenes_;
+    SceneReader sceneReader_;
+
+    FrameTime time_;
+    std::vector<Component*> firstFrame_;
+    std::vector<Component*> everyFrame_;
+    std::size_t freedSinceCompact_ = 0;
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+
+    struct PendingLoad {
+        std::shared_ptr<AsyncSceneLoad> handle;
+        std::unique_ptr<Scene> scene;
+        LoadSceneMode mode;
+        std::int64_t readyFrame;
+    };
+    std::vector<PendingLoad> pendingLoads_;
+
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+
+    bool paused_ = false;
+    bool quitting_ = false;
+    bool quitRequested_ = false;
+    bool adopting_ = false;
+    std::string creationContentError_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,30 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/ComponentLifecycle.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->IsShown(); }
+
+const std::string& Component::ClassName() const {
+    static const std::string unregistered = "Component";
+    return class_ ? class_->name : unregistered;
+}
+
+void Component::Destroy() {
+    if (pendingDestroy_ || destroyed_) {
+        return;
+    }
+    pendingDestroy_ = true;
+    if (owner_ && owner_->OwnerScene().MakesCalls()) {
+        owner_->OwnerScene().OwnerWorld()->ScheduleDestroy(*this);
+    } else {
+        ComponentLifecycle::FreeNow(*this);
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,384 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/ComponentLifecycle.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+namespace {
+
+Vector3 Rotate(Vector3 v, float degrees) {
+    if (degrees == 0.0f) {
+        return v;
+    }
+    const float r = degrees * DegreesToRadians;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
+
+}  // namespace
+
+SceneObject::SceneObject(std::string name, Scene& scene) : name_(std::move(name)), scene_(&scene) {}
+
+SceneObject::~SceneObject() {
+    // Children before components, both in reverse, so nothing outlives what it hangs from.
+    while (!children_.empty()) {
+        children_.pop_back();
+    }
+    while (!components_.empty()) {
+        components_.pop_back();
+    }
+}
+
+void SceneObject::SetShown(bool shown) {
+    if (shownSelf_ == shown) {
+        return;
+    }
+    shownSelf_ = shown;
+    const bool wasShown = shownInHierarchy_;
+    RefreshShownInHierarchy();
+    if (wasShown != shownInHierarchy_) {
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
+    }
+}
+
+void SceneObject::RefreshShownInHierarchy() {
+    shownInHierarchy_ = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
+    for (auto& child : children_) {
+        child->RefreshShownInHierarchy();
+    }
+}
+
+std::vector<std::unique_ptr<SceneObject>>& SceneObject::SiblingList() const {
+    return parent_ ? parent_->children_ : scene_->roots_;
+}
+
+std::size_t SceneObject::SiblingIndex() const {
+    const auto& siblings = SiblingList();
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void SceneObject::SetAsLastSibling() {
+    auto& siblings = SiblingList();
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& sibling) { return sibling.get() == this; });
+    if (it != siblings.end() && std::next(it) != siblings.end()) {
+        std::rotate(it, std::next(it), siblings.end());
+    }
+}
+
+std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
+    auto& siblings = SiblingList();
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& sibling) { return sibling.get() == this; });
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    siblings.erase(it);
+    return self;
+}
+
+void SceneObject::SetSceneRecursive(Scene& scene) {
+    scene_ = &scene;
+    for (auto& child : children_) {
+        child->SetSceneRecursive(scene);
+    }
+}
+
+bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
+    for (const SceneObject* p = parent_; p; p = p->parent_) {
+        if (p == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
+    if (parent == parent_) {
+        return;
+    }
+    if (parent == this || (parent && parent->IsDescendantOf(*this))) {
+        throw std::logic_error("SetParent: '" + name_ + "' cannot become a child of itself or of its descendant");
+    }
+    const Vector3 worldPosition = WorldPosition();
+    const float worldRotation = WorldRotation();
+    const Vector3 worldScale = WorldScale();
+    const bool wasShown = shownInHierarchy_;
+
+    std::unique_ptr<SceneObject> self = DetachFromOwner();
+    parent_ = parent;
+    if (parent) {
+        if (parent->scene_ != scene_) {
+            SetSceneRecursive(*parent->scene_);
+        }
+        parent->children_.push_back(std::move(self));
+    } else {
+        scene_->roots_.push_back(std::move(self));
+    }
+
+    if (keepWorldPosition) {
+        const float parentRotation = parent ? parent->WorldRotation() : 0.0f;
+        const Vector3 parentScale = parent ? parent->WorldScale() : Vector3{1, 1, 1};
+        localRotation_ = worldRotation - parentRotation;
+        localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
+                       SafeDivide(worldScale.z, parentScale.z)};
+        SetWorldPosition(worldPosition);
+    }
+    RefreshShownInHierarchy();
+    if (wasShown != shownInHierarchy_) {
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
+    }
+}
+
+std::string SceneObject::Path() const {
+    std::string path = name_;
+    for (const SceneObject* p = parent_; p; p = p->parent_) {
+        path = p->name_ + "/" + path;
+    }
+    return path;
+}
+
+SceneObject* SceneObject::Find(const std::string& path) const {
+    const SceneObject* current = this;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const SceneObject* next = nullptr;
+        for (const auto& child : current->children_) {
+            if (child->name_ == part) {
+                next = child.get();
+                break;
+            }
+        }
+        if (!next) {
+            return nullptr;
+        }
+        current = next;
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return const_cast<SceneObject*>(current);
+}
+
+Vector3 SceneObject::LocalToWorld(Vector3 local) const {
+    Vector3 v{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
+    v = Rotate(v, localRotation_) + localPosition_;
+    return parent_ ? parent_->LocalToWorld(v) : v;
+}
+
+Vector3 SceneObject::WorldToLocal(Vector3 world) const {
+    Vector3 v = parent_ ? parent_->WorldToLocal(world) : world;
+    v = Rotate(v - localPosition_, -localRotation_);
+    return {SafeDivide(v.x, localScale_.x), SafeDivide(v.y, localScale_.y), SafeDivide(v.z, localScale_.z)};
+}
+
+Vector3 SceneObject::WorldPosition() const {
+    return parent_ ? parent_->LocalToWorld(localPosition_) : localPosition_;
+}
+
+void SceneObject::SetWorldPosition(Vector3 position) {
+    localPosition_ = parent_ ? parent_->WorldToLocal(position) : position;
+}
+
+float SceneObject::WorldRotation() const {
+    return localRotation_ + (parent_ ? parent_->WorldRotation() : 0.0f);
+}
+
+Vector3 SceneObject::WorldScale() const {
+    if (!parent_) {
+        return localScale_;
+    }
+    const Vector3 p = parent_->WorldScale();
+    return {localScale_.x * p.x, localScale_.y * p.y, localScale_.z * p.z};
+}
+
+Vector3 SceneObject::Up() const { return Rotate({0.0f, 1.0f, 0.0f}, WorldRotation()); }
+
+void SceneObject::KeepAcrossLoads() {
+    if (!scene_->MakesCalls()) {
+        return;
+    }
+    if (parent_) {
+        Log::Warning("KeepAcrossLoads only keeps root objects; '" + Path() + "' has a parent.");
+        return;
+    }
+    Scene& kept = scene_->OwnerWorld()->KeptScene();
+    if (scene_ == &kept) {
+        return;
+    }
+    std::unique_ptr<SceneObject> self = DetachFromOwner();
+    SetSceneRecursive(kept);
+    kept.roots_.push_back(std::move(self));
+}
+
+void SceneObject::Destroy() {
+    if (pendingDestroy_) {
+        return;
+    }
+    if (!scene_->MakesCalls()) {
+        DestroyImmediate();
+        return;
+    }
+    pendingDestroy_ = true;
+    scene_->OwnerWorld()->ScheduleDestroy(*this);
+}
+
+void SceneObject::DestroyImmediate() { ComponentLifecycle::FreeNow(*this); }
+
+Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->owner_ = this;
+    raw->class_ = ComponentRegistry::FindByType(typeid(*raw));
+    components_.push_back(std::move(component));
+    if (shownInHierarchy_ && scene_->MakesCalls()) {
+        ComponentLifecycle::Create(*raw);
+    }
+    return raw;
+}
+
+// ---- lifecycle ----
+
+void ComponentLifecycle::Create(Component& component) {
+    if (component.created_ || component.destroyed_) {
+        return;
+    }
+    SceneObject& owner = component.Owner();
+    if (!owner.scene_->MakesCalls()) {
+        return;
+    }
+    component.created_ = true;
+    owner.scene_->OwnerWorld()->OnComponentCreated(component);
+    Ref<Component> alive(&component);
+    World* world = owner.scene_->OwnerWorld();
+    GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when created"; }, [&] {
+        try {
+            component.OnCreated();
+        } catch (const ContentError& error) {
+            world->NoteCreationContentError(error.what());
+            throw;
+        }
+    });
+    if (alive && component.IsActiveAndEnabled()) {
+        GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when shown"; },
+                    [&] { component.OnShown(); });
+    }
+}
+
+void ComponentLifecycle::ShownChanged(SceneObject& root, bool shown) {
+    if (!root.scene_->MakesCalls()) {
+        return;
+    }
+    Ref<SceneObject> alive(&root);
+    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
+        Component& component = *root.components_[i];
+        if (component.destroyed_) {
+            continue;
+        }
+        if (!component.created_) {
+            if (shown) {
+                Create(component);
+            }
+            continue;
+        }
+        if (!component.enabled_) {
+            continue;
+        }
+        GuardedCall([&] { return component.ClassName() + " on '" + root.Path() + (shown ? "' when shown" : "' when hidden"); },
+                    [&] {
+                        if (shown) {
+                            component.OnShown();
+                        } else {
+                            component.OnHidden();
+                        }
+                    });
+    }
+    // A child hidden by its own flag was not shown before and is not shown now.
+    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
+        if (root.children_[i]->shownSelf_) {
+            ShownChanged(*root.children_[i], shown);
+        }
+    }
+}
+
+void ComponentLifecycle::CreateSubtree(SceneObject& root) {
+    if (!root.scene_->MakesCalls() || !root.shownInHierarchy_) {
+        return;
+    }
+    Ref<SceneObject> alive(&root);
+    // Indexes, not iterators: a creation call may add components or children.
+    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
+        Create(*root.components_[i]);
+    }
+    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
+        if (root.children_[i]->shownInHierarchy_) {
+            CreateSubtree(*root.children_[i]);
+        }
+    }
+}
+
+void ComponentLifecycle::DestroyCalls(Component& component) {
+    if (component.destroyed_) {
+        return;
+    }
+    component.destroyed_ = true;
+    World* world = component.owner_ ? component.owner_->scene_->OwnerWorld() : nullptr;
+    if (component.created_ && world) {
+        GuardedCall([&] { return component.ClassName() + " on '" + component.Owner().Path() + "' when destroyed"; },
+                    [&] { component.OnDestroyed(); });
+    }
+    if (world) {
+        world->OnComponentFreed(component);
+    }
+}
+
+void ComponentLifecycle::DestroySubtreeCalls(SceneObject& root) {
+    Ref<SceneObject> alive(&root);
+    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
+        DestroyCalls(*root.components_[i]);
+    }
+    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
+        DestroySubtreeCalls(*root.children_[i]);
+    }
+}
+
+void ComponentLifecycle::FreeNow(SceneObject& object) {
+    Ref<SceneObject> alive(&object);
+    object.pendingDestroy_ = true;
+    DestroySubtreeCalls(object);
+    if (alive) {
+        std::unique_ptr<SceneObject> owned = alive->DetachFromOwner();
+        owned.reset();
+    }
+}
+
+void ComponentLifecycle::FreeNow(Component& component) {
+    Ref<Component> alive(&component);
+    DestroyCalls(component);
+    if (!alive) {
+        return;
+    }
+    auto& list = component.owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+}  // namespace Engine

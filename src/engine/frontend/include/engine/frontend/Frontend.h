@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/ui/Canvas.h"
+#include "engine/frontend/PixelImage.h"
+
+namespace Engine {
+
+class InputTarget;
+class World;
+
+/// The SDL2 front end: shows the world in a window, or renders it offscreen without a display.
+///
+/// Window mode: a resizable portrait window (540 x 960 points by default, smaller when the
+/// screen is, HiDPI aware) in which the 1080 x 1920 reference canvas is scaled to fit and
+/// letterboxed. The mouse is pointer 0; each touch gets a pointer id of its own from 1 up, held
+/// while the finger is down. Window and pointer positions become canvas pixels, rounded to
+/// hundredths so a recorded run replays exactly. Minimising, losing focus or the system sending the
+/// app to the background pauses; coming back resumes; closing the window quits.
+///
+/// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
+/// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.
+class Frontend {
+public:
+    enum class Mode { Window, Offscreen };
+    struct Options {
+        Mode mode = Mode::Window;
+        /// Window size in points, before fitting to the screen.
+        int windowWidth = 540;
+        int windowHeight = 960;
+        std::string title = "Merge Board";
+    };
+
+    explicit Frontend(Options options);
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    /// Opens the window or the offscreen surface; false, with `error` saying why, when it cannot
+    /// (no display for a window, for instance).
+    bool Open(std::string& error);
+    bool IsOpen() const;
+    Mode GetMode() const { return options_.mode; }
+
+    /// Hands the window's events since the last call to `target`; nothing happens offscreen.
+    void PumpEvents(InputTarget& target);
+
+    /// Draws the world's shown objects and shows the frame.
+    void Render(const World& world);
+
+    /// Draws the world as it is now and returns the frame's pixels (top row first).
+    PixelImage Capture(const World& world);
+    /// Draws the world as it is now and saves the frame as PNG; false with `error` set on failure.
+    bool SaveScreenshot(const World& world, const std::filesystem::path& file, std::string& error);
+
+    /// The output's size in pixels (the window's drawable size, or 1080 x 1920 offscreen).
+    int OutputWidth() const;
+    int OutputHeight() const;
+    /// Where the canvas lies on the output now.
+    Canvas::Viewport Viewport() const;
+
+    /// What the drawing has cost so far: pictures read into textures (one per file, shared by
+    /// its sprites) and texts rendered into textures (again only when a label changes).
+    struct Statistics {
+        std::uint64_t textureLoads = 0;
+        std::uint64_t textRenders = 0;
+    };
+    Statistics GetStatistics() const;
+
+    /// The font file text labels use: DejaVu Sans from Debian's fonts-dejavu-core, unless
+    /// overridden (an empty path goes back to it). Takes effect for front ends opened afterwards.
+    static std::string FontFile();
+    static void SetFontFile(const std::string& file);
+
+private:
+    struct Impl;
+    Options options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+/// A picture held as RGBA bytes, top row first: a screenshot read back, or a PNG from disk.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    /// The colour at a pixel (x to the right, y down from the top row); channels 0..1.
+    Color At(int x, int y) const;
+
+    /// Reads a picture file (PNG or any format SDL2_image reads); empty, with `error` set, when it
+    /// cannot be read.
+    static PixelImage Load(const std::filesystem::path& file, std::string& error);
+};
+
+}  // namespace Engine

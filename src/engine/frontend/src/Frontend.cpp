@@ -1,0 +1,383 @@
+#include "engine/frontend/Frontend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "engine/core/InputTarget.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/World.h"
+#include "engine/frontend/SceneRenderer.h"
+
+namespace Engine {
+
+namespace {
+
+float Hundredths(float value) { return std::round(value * 100.0f) / 100.0f; }
+
+}  // namespace
+
+struct Frontend::Impl {
+    bool ttfStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;
+    bool inBackground = false;
+
+    ~Impl() {
+        if (window) {
+            Platform::SetClipboardHooks(nullptr, nullptr);
+        }
+        scene.reset();
+        if (renderer) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        if (ttfStarted) {
+            TTF_Quit();
+        }
+        // The video subsystem stays up until the process ends: shutting it down unloads the X
+        // libraries, whose own teardown leaves memory behind that leak checkers then report.
+        // Starting it again later only counts up SDL's reference.
+    }
+
+    // Window points to canvas pixels, through the drawable's pixel size (HiDPI) and the letterbox.
+    Vector2 ToCanvas(float windowX, float windowY) const {
+        int pointsWide = 0;
+        int pointsHigh = 0;
+        int pixelsWide = 0;
+        int pixelsHigh = 0;
+        SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+        SDL_GetRendererOutputSize(renderer, &pixelsWide, &pixelsHigh);
+        const float ratioX = pointsWide > 0 ? static_cast<float>(pixelsWide) / static_cast<float>(pointsWide) : 1.0f;
+        const float ratioY = pointsHigh > 0 ? static_cast<float>(pixelsHigh) / static_cast<float>(pointsHigh) : 1.0f;
+        const Canvas::Viewport viewport =
+            Canvas::FitToWindow(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+        const Vector2 canvas = viewport.WindowToCanvas({windowX * ratioX, windowY * ratioY});
+        return {Hundredths(canvas.x), Hundredths(canvas.y)};
+    }
+
+    Vector2 FingerToCanvas(float normalizedX, float normalizedY) const {
+        int pointsWide = 0;
+        int pointsHigh = 0;
+        SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+        return ToCanvas(normalizedX * static_cast<float>(pointsWide), normalizedY * static_cast<float>(pointsHigh));
+    }
+
+    int FingerPointer(SDL_FingerID finger) {
+        auto found = fingers.find(finger);
+        if (found != fingers.end()) {
+            return found->second;
+        }
+        std::set<int> taken;
+        for (const auto& [id, pointer] : fingers) {
+            taken.insert(pointer);
+        }
+        int pointer = 1;
+        while (taken.count(pointer)) {
+            ++pointer;
+        }
+        fingers[finger] = pointer;
+        return pointer;
+    }
+
+    void SetBackground(bool background, InputTarget& target) {
+        if (background == inBackground) {
+            return;
+        }
+        inBackground = background;
+        // Pausing ends every press in the event system; forget them here too, so a later release
+        // or move is not taken for part of a press.
+        mouseDown = false;
+        fingers.clear();
+        target.Pause(background);
+    }
+};
+
+Frontend::Frontend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+
+Frontend::~Frontend() = default;
+
+bool Frontend::IsOpen() const { return impl_->renderer != nullptr; }
+
+bool Frontend::Open(std::string& error) {
+    if (IsOpen()) {
+        return true;
+    }
+    Impl& impl = *impl_;
+    if (options_.mode == Mode::Window) {
+        // Touches arrive as touches only, and the mouse as the mouse only: one pointer each.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot start the video system: ") + SDL_GetError();
+            return false;
+        }
+        // Without a display SDL falls back to drivers that show nothing; a window there is only
+        // wanted when someone asked for that driver by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") &&
+            (!requested || std::string(requested).find(driver) == std::string::npos)) {
+            error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY reach none)";
+            return false;
+        }
+        int width = std::max(1, options_.windowWidth);
+        int height = std::max(1, options_.windowHeight);
+        // A screen shorter than the window gets a smaller window of the same shape.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const float fit = std::min({1.0f, static_cast<float>(usable.w) * 0.95f / static_cast<float>(width),
+                                        static_cast<float>(usable.h) * 0.95f / static_cast<float>(height)});
+            width = std::max(1, static_cast<int>(static_cast<float>(width) * fit));
+            height = std::max(1, static_cast<int>(static_cast<float>(height) * fit));
+        }
+        impl.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!impl.window) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(impl.window, 90, 160);
+        impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!impl.renderer) {
+            impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!impl.renderer) {
+            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            return false;
+        }
+        int pixelsWide = 0;
+        int pixelsHigh = 0;
+        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+        Platform::SetScreenSize(pixelsWide, pixelsHigh);
+        float dotsPerInch = 0.0f;
+        if (SDL_GetDisplayDPI(0, &dotsPerInch, nullptr, nullptr) == 0 && dotsPerInch > 0.0f) {
+            Platform::SetScreenDensity(dotsPerInch);
+        }
+        Platform::SetClipboardHooks(
+            []() -> std::optional<std::string> {
+                if (!SDL_HasClipboardText()) {
+                    return std::nullopt;
+                }
+                char* text = SDL_GetClipboardText();
+                if (!text) {
+                    return std::nullopt;
+                }
+                std::string copy = text;
+                SDL_free(text);
+                return copy;
+            },
+            [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    } else {
+        impl.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Canvas::ReferenceWidth),
+                                                      static_cast<int>(Canvas::ReferenceHeight), 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+        if (!impl.surface) {
+            error = std::string("cannot make the offscreen surface: ") + SDL_GetError();
+            return false;
+        }
+        impl.renderer = SDL_CreateSoftwareRenderer(impl.surface);
+        if (!impl.renderer) {
+            error = std::string("cannot make the offscreen renderer: ") + SDL_GetError();
+            return false;
+        }
+    }
+    if (TTF_Init() != 0) {
+        // Text then draws nothing; the font loader reports it when a label is drawn.
+        Log::Error(std::string("Cannot start the text renderer: ") + TTF_GetError());
+    } else {
+        impl.ttfStarted = true;
+    }
+    impl.scene = std::make_unique<SceneRenderer>(impl.renderer);
+    return true;
+}
+
+void Frontend::PumpEvents(InputTarget& target) {
+    Impl& impl = *impl_;
+    if (!impl.window) {
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                target.Quit();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                impl.SetBackground(true, target);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                impl.SetBackground(false, target);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: target.Quit(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                        int pixelsWide = 0;
+                        int pixelsHigh = 0;
+                        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+                        Platform::SetScreenSize(pixelsWide, pixelsHigh);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_FOCUS_LOST: impl.SetBackground(true, target); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: impl.SetBackground(false, target); break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                    impl.SetBackground(false, target);
+                    impl.mouseDown = true;
+                    target.PointerDown(0, impl.ToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                // Only presses matter to the event system; hovering is not input.
+                if (impl.mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                    target.PointerMove(0, impl.ToCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && impl.mouseDown && event.button.which != SDL_TOUCH_MOUSEID) {
+                    impl.mouseDown = false;
+                    target.PointerUp(0, impl.ToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                impl.SetBackground(false, target);
+                const int pointer = impl.FingerPointer(event.tfinger.fingerId);
+                target.PointerDown(pointer, impl.FingerToCanvas(event.tfinger.x, event.tfinger.y));
+                break;
+            }
+            case SDL_FINGERMOTION: {
+                auto found = impl.fingers.find(event.tfinger.fingerId);
+                if (found != impl.fingers.end()) {
+                    target.PointerMove(found->second, impl.FingerToCanvas(event.tfinger.x, event.tfinger.y));
+                }
+                break;
+            }
+            case SDL_FINGERUP: {
+                auto found = impl.fingers.find(event.tfinger.fingerId);
+                if (found != impl.fingers.end()) {
+                    const int pointer = found->second;
+                    impl.fingers.erase(found);
+                    target.PointerUp(pointer, impl.FingerToCanvas(event.tfinger.x, event.tfinger.y));
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void Frontend::Render(const World& world) {
+    Impl& impl = *impl_;
+    if (!impl.scene) {
+        return;
+    }
+    impl.scene->Draw(world);
+    if (impl.window) {
+        SDL_RenderPresent(impl.renderer);
+    }
+}
+
+PixelImage Frontend::Capture(const World& world) {
+    Impl& impl = *impl_;
+    PixelImage image;
+    if (!impl.scene) {
+        return image;
+    }
+    impl.scene->Draw(world);
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(impl.renderer, &width, &height);
+    if (width <= 0 || height <= 0) {
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4) != 0) {
+        Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
+        return PixelImage{};
+    }
+    return image;
+}
+
+bool Frontend::SaveScreenshot(const World& world, const std::filesystem::path& file, std::string& error) {
+    PixelImage image = Capture(world);
+    if (image.Empty()) {
+        error = "nothing has been rendered (no window and no offscreen surface)";
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    const int result = IMG_SavePNG(surface, file.string().c_str());
+    SDL_FreeSurface(surface);
+    if (result != 0) {
+        error = file.string() + ": cannot save the screenshot: " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+Frontend::Statistics Frontend::GetStatistics() const {
+    Statistics statistics;
+    if (impl_->scene) {
+        statistics.textureLoads = impl_->scene->TextureLoads();
+        statistics.textRenders = impl_->scene->TextRenders();
+    }
+    return statistics;
+}
+
+std::string Frontend::FontFile() { return SceneRenderer::FontFile(); }
+
+void Frontend::SetFontFile(const std::string& file) { SceneRenderer::SetFontFile(file); }
+
+int Frontend::OutputWidth() const {
+    int width = 0;
+    if (impl_->renderer) {
+        SDL_GetRendererOutputSize(impl_->renderer, &width, nullptr);
+    }
+    return width;
+}
+
+int Frontend::OutputHeight() const {
+    int height = 0;
+    if (impl_->renderer) {
+        SDL_GetRendererOutputSize(impl_->renderer, nullptr, &height);
+    }
+    return height;
+}
+
+Canvas::Viewport Frontend::Viewport() const {
+    return Canvas::FitToWindow(static_cast<float>(OutputWidth()), static_cast<float>(OutputHeight()));
+}
+
+}  // namespace Engine

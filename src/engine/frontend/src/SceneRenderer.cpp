@@ -1,0 +1,396 @@
+#include "engine/frontend/SceneRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Log.h"
+#include "engine/ui/ParticleEmitter.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/content/Sprite.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+namespace {
+
+constexpr const char* DefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::string& FontOverride() {
+    static std::string file;
+    return file;
+}
+
+// Text is rendered at the size it appears on the output; beyond this a label is a mistake and
+// would only make one huge surface.
+constexpr int MaxFontPixels = 1024;
+// Text textures of labels that no longer exist are freed this often.
+constexpr std::int64_t TextSweepFrames = 120;
+
+std::atomic<std::uint64_t> nextSerial{1};
+
+Uint8 ToByte(float value) {
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return static_cast<Uint8>(std::lround(clamped * 255.0f));
+}
+
+float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+
+}  // namespace
+
+// What a sprite keeps of its texture: which renderer made it, so a sprite drawn by a later
+// renderer (tests make many) looks its texture up again instead of using a freed one.
+struct SceneRenderer::SpriteLink {
+    std::uint64_t serial;
+    const Texture* texture;
+};
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer), serial_(nextSerial++) {}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [file, texture] : textures_) {
+        if (texture->texture) {
+            SDL_DestroyTexture(texture->texture);
+        }
+    }
+    for (auto& [id, entry] : texts_) {
+        if (entry.texture) {
+            SDL_DestroyTexture(entry.texture);
+        }
+    }
+    for (auto& [size, font] : fonts_) {
+        if (font) {
+            TTF_CloseFont(font);
+        }
+    }
+}
+
+const char* SceneRenderer::FontFile() { return FontOverride().empty() ? DefaultFontFile : FontOverride().c_str(); }
+
+void SceneRenderer::SetFontFile(const std::string& file) { FontOverride() = file; }
+
+void SceneRenderer::Draw(const World& world) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    viewport_ = Canvas::FitToWindow(static_cast<float>(width), static_cast<float>(height));
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (viewport_.scale <= 0.0f) {
+        return;
+    }
+    // Nothing spills onto the letterbox bars.
+    const SDL_Rect canvasArea{static_cast<int>(std::lround(viewport_.offsetX)),
+                              static_cast<int>(std::lround(viewport_.offsetY)),
+                              static_cast<int>(std::lround(Canvas::ReferenceWidth * viewport_.scale)),
+                              static_cast<int>(std::lround(Canvas::ReferenceHeight * viewport_.scale))};
+    SDL_RenderSetClipRect(renderer_, &canvasArea);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+    for (Scene* scene : Canvas::ScenesInDrawOrder(world)) {
+        for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+            DrawObject(scene->Root(i), 1.0f);
+        }
+    }
+
+    if (++frame_ % TextSweepFrames == 0) {
+        ForgetUnusedText();
+    }
+}
+
+void SceneRenderer::DrawObject(const SceneObject& object, float alpha) {
+    if (!object.IsShownSelf()) {
+        return;
+    }
+    const std::size_t count = object.ComponentCount();
+    // Groups first: a group dims its own object's elements whatever their order.
+    for (std::size_t i = 0; i < count; ++i) {
+        const Component& component = object.ComponentAt(i);
+        if (component.Enabled()) {
+            if (const auto* group = dynamic_cast<const CanvasGroup*>(&component)) {
+                alpha *= Clamp01(group->Alpha());
+            }
+        }
+    }
+    if (alpha <= 0.0f) {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Component& component = object.ComponentAt(i);
+        if (!component.Enabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const Image*>(&component)) {
+            DrawImage(*image, object, alpha);
+        } else if (const auto* label = dynamic_cast<const TextLabel*>(&component)) {
+            DrawText(*label, object, alpha);
+        } else if (const auto* emitter = dynamic_cast<const ParticleEmitter*>(&component)) {
+            DrawParticles(*emitter, alpha);
+        }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        DrawObject(object.Child(i), alpha);
+    }
+}
+
+SceneRenderer::Quad SceneRenderer::QuadFor(const SceneObject& object, float width, float height) const {
+    const Vector3 position = object.WorldPosition();
+    const Vector3 scale = object.WorldScale();
+    const Vector2 center = viewport_.CanvasToWindow({position.x, position.y});
+    // The canvas turns counter-clockwise with y up; the output's angles turn clockwise with y down.
+    return Quad{center.x, center.y, width * scale.x * viewport_.scale, height * scale.y * viewport_.scale,
+                -object.WorldRotation()};
+}
+
+void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, float alpha) {
+    const Quad quad = QuadFor(object, object.Width(), object.Height());
+    if (const auto& sprite = image.Sprite()) {
+        if (const Texture* texture = TextureFor(*sprite)) {
+            DrawTexture(*texture, quad, image.Tint(), alpha);
+        }
+        return;
+    }
+    DrawRect(quad, image.Tint(), alpha);
+}
+
+void SceneRenderer::DrawTexture(const Texture& texture, const Quad& quad, Color tint, float alpha) {
+    if (!texture.texture) {
+        return;
+    }
+    const Uint8 a = ToByte(tint.a * alpha);
+    if (a == 0) {
+        return;
+    }
+    SDL_SetTextureColorMod(texture.texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+    SDL_SetTextureAlphaMod(texture.texture, a);
+    int flip = SDL_FLIP_NONE;
+    if (quad.width < 0.0f) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (quad.height < 0.0f) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    const float w = std::fabs(quad.width);
+    const float h = std::fabs(quad.height);
+    const SDL_FRect target{quad.centerX - w * 0.5f, quad.centerY - h * 0.5f, w, h};
+    if (quad.angle == 0.0f && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopyF(renderer_, texture.texture, nullptr, &target);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture.texture, nullptr, &target, quad.angle, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
+}
+
+void SceneRenderer::DrawRect(const Quad& quad, Color tint, float alpha) {
+    const SDL_Color color{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a * alpha)};
+    if (color.a == 0) {
+        return;
+    }
+    const float w = std::fabs(quad.width);
+    const float h = std::fabs(quad.height);
+    if (quad.angle == 0.0f) {
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        const SDL_FRect rect{quad.centerX - w * 0.5f, quad.centerY - h * 0.5f, w, h};
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    const float radians = quad.angle * DegreesToRadians;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const float corners[4][2] = {{-w * 0.5f, -h * 0.5f}, {w * 0.5f, -h * 0.5f}, {w * 0.5f, h * 0.5f}, {-w * 0.5f, h * 0.5f}};
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const float dx = corners[i][0];
+        const float dy = corners[i][1];
+        vertices[i].position = SDL_FPoint{quad.centerX + dx * c - dy * s, quad.centerY + dx * s + dy * c};
+        vertices[i].color = color;
+        vertices[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
+    }
+    const int indices[6] = {0, 1, 2, 2, 3, 0};
+    SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite) {
+    if (sprite.frontendData) {
+        const auto* link = static_cast<const SpriteLink*>(sprite.frontendData.get());
+        if (link->serial == serial_) {
+            return link->texture->failed ? nullptr : link->texture;
+        }
+    }
+    // First draw of this sprite by this renderer: find or make the texture of its file.
+    auto& slot = textures_[sprite.File()];
+    if (!slot) {
+        slot = std::make_unique<Texture>();
+        ++textureLoads_;
+        slot->texture = IMG_LoadTexture(renderer_, sprite.File().c_str());
+        if (!slot->texture) {
+            slot->failed = true;
+            Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() +
+                       "': " + IMG_GetError() + "; it draws nothing");
+        } else {
+            SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+            SDL_QueryTexture(slot->texture, nullptr, nullptr, &slot->width, &slot->height);
+        }
+    }
+    sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, slot.get()});
+    return slot->failed ? nullptr : slot.get();
+}
+
+TTF_Font* SceneRenderer::FontFor(int pixelSize) {
+    auto found = fonts_.find(pixelSize);
+    if (found != fonts_.end()) {
+        return found->second;
+    }
+    if (fontFailed_) {
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(FontFile(), pixelSize);
+    if (!font) {
+        // Reported once; every label then draws empty and the game goes on.
+        fontFailed_ = true;
+        Log::Error(std::string("Cannot load the font '") + FontFile() + "': " + TTF_GetError() +
+                   "; text labels draw nothing");
+        return nullptr;
+    }
+    fonts_[pixelSize] = font;
+    return font;
+}
+
+SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pixelSize, int wrapWidth) {
+    TextEntry& entry = texts_[label.InstanceId()];
+    entry.lastUsedFrame = frame_;
+    if (entry.texture && entry.version == label.Version() && entry.pixelSize == pixelSize &&
+        entry.wrapWidth == wrapWidth) {
+        return entry;
+    }
+    if (entry.version == label.Version() && entry.pixelSize == pixelSize && entry.wrapWidth == wrapWidth) {
+        return entry;  // rendered before and came out empty (or failed): nothing to redo
+    }
+    if (entry.texture) {
+        SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+    }
+    entry.label = label.LifeToken();
+    entry.version = label.Version();
+    entry.pixelSize = pixelSize;
+    entry.wrapWidth = wrapWidth;
+    entry.width = entry.height = 0;
+    if (label.Text().empty()) {
+        return entry;
+    }
+    TTF_Font* font = FontFor(pixelSize);
+    if (!font) {
+        return entry;
+    }
+    const int align = label.HorizontalAlignment() == HorizontalAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                      : label.HorizontalAlignment() == HorizontalAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                   : TTF_WRAPPED_ALIGN_CENTER;
+    TTF_SetFontWrappedAlign(font, align);
+    ++textRenders_;
+    // White, so the label's colour can be applied as a colour mod when drawing.
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, label.Text().c_str(), SDL_Color{255, 255, 255, 255},
+                                       static_cast<Uint32>(wrapWidth));
+    if (!surface) {
+        Log::Warning("Text label on '" + label.Owner().Path() + "' cannot be rendered: " + TTF_GetError());
+        return entry;
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.texture) {
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    }
+    return entry;
+}
+
+void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, float alpha) {
+    const int pixelSize = static_cast<int>(std::lround(label.FontSize() * viewport_.scale));
+    if (pixelSize <= 0 || label.Text().empty()) {
+        return;
+    }
+    const int wrapWidth = label.Wrap() ? std::max(1, static_cast<int>(std::lround(object.Width() * viewport_.scale))) : 0;
+    const TextEntry& entry = TextFor(label, std::min(pixelSize, MaxFontPixels), wrapWidth);
+    if (!entry.texture) {
+        return;
+    }
+    const Quad rect = QuadFor(object, object.Width(), object.Height());
+    const Vector3 scale = object.WorldScale();
+    const float textWidth = static_cast<float>(entry.width) * scale.x;
+    const float textHeight = static_cast<float>(entry.height) * scale.y;
+    const float rectWidth = std::fabs(rect.width);
+    const float rectHeight = std::fabs(rect.height);
+    // Offset of the text's centre from the rect's centre before turning.
+    float dx = 0.0f;
+    float dy = 0.0f;
+    switch (label.HorizontalAlignment()) {
+        case HorizontalAlignment::Left: dx = (std::fabs(textWidth) - rectWidth) * 0.5f; break;
+        case HorizontalAlignment::Right: dx = (rectWidth - std::fabs(textWidth)) * 0.5f; break;
+        case HorizontalAlignment::Center: break;
+    }
+    switch (label.VerticalAlignment()) {
+        case VerticalAlignment::Top: dy = (std::fabs(textHeight) - rectHeight) * 0.5f; break;
+        case VerticalAlignment::Bottom: dy = (rectHeight - std::fabs(textHeight)) * 0.5f; break;
+        case VerticalAlignment::Middle: break;
+    }
+    const float radians = rect.angle * DegreesToRadians;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const Quad quad{rect.centerX + dx * c - dy * s, rect.centerY + dx * s + dy * c, textWidth, textHeight, rect.angle};
+    Texture texture;
+    texture.texture = entry.texture;
+    texture.width = entry.width;
+    texture.height = entry.height;
+    DrawTexture(texture, quad, label.Color(), alpha);
+}
+
+void SceneRenderer::DrawParticles(const ParticleEmitter& emitter, float alpha) {
+    const auto& particles = emitter.Particles();
+    if (particles.empty()) {
+        return;
+    }
+    const Texture* texture = nullptr;
+    if (const auto& sprite = emitter.Sprite()) {
+        texture = TextureFor(*sprite);
+        if (!texture) {
+            return;
+        }
+    }
+    Color tint = emitter.Tint();
+    tint.a = 1.0f;  // a particle's own alpha already carries the tint's alpha
+    for (const auto& particle : particles) {
+        const Vector2 center = viewport_.CanvasToWindow({particle.position.x, particle.position.y});
+        const float size = particle.size * viewport_.scale;
+        const Quad quad{center.x, center.y, size, size, 0.0f};
+        if (texture) {
+            DrawTexture(*texture, quad, tint, particle.alpha * alpha);
+        } else {
+            DrawRect(quad, tint, particle.alpha * alpha);
+        }
+    }
+}
+
+void SceneRenderer::ForgetUnusedText() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        // Labels that are gone, or have not been drawn for a while (hidden), give their texture
+        // back; a hidden label that shows again renders once more.
+        if (it->second.label.expired() || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace Engine

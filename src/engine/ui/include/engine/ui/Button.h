@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/content/Registry.h"
+#include "engine/core/SceneEvent.h"
+
+namespace Engine {
+
+/// A button: a click on its object (which needs something that takes pointer hits, usually an
+/// Image) raises onClickEvent, whose listeners the designer binds in the scene. A button that is
+/// not interactable itself, or lies under a canvas group that is not, ignores clicks.
+class Button : public Component, public IPointerClickReceiver {
+public:
+    bool Interactable() const { return interactable; }
+    void SetInteractable(bool value) { interactable = value; }
+    /// Interactable itself, enabled, shown, and every canvas group above it interactable.
+    bool IsInteractable() const;
+
+    /// Raises onClickEvent when the button is interactable.
+    void OnPointerClick(const PointerEventData& data) override;
+
+    /// Raised on each click; designer-bound listeners first, then code listeners.
+    SceneEvent<> onClickEvent;
+
+    static void Describe(ClassBuilder<Button>& c) {
+        c.Field("interactable", &Button::interactable).Field("onClickEvent", &Button::onClickEvent);
+    }
+
+private:
+    bool interactable = true;
+};
+
+}  // namespace Engine

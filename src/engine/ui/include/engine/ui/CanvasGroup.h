@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/content/Registry.h"
+
+namespace Engine {
+
+/// Alpha and pointer flags for an object and everything beneath it. Nested groups multiply their
+/// alpha and combine their flags (off anywhere above means off).
+class CanvasGroup : public Component {
+public:
+    float Alpha() const { return alpha; }
+    void SetAlpha(float value) { alpha = value; }
+    bool Interactable() const { return interactable; }
+    void SetInteractable(bool value) { interactable = value; }
+    /// Off: pointer hits pass through this object and its descendants to what lies beneath.
+    bool BlocksPointer() const { return blocksPointer; }
+    void SetBlocksPointer(bool value) { blocksPointer = value; }
+
+    /// Combined over the object and its ancestors' groups.
+    static float EffectiveAlpha(const SceneObject& object);
+    static bool EffectiveInteractable(const SceneObject& object);
+    static bool EffectiveBlocksPointer(const SceneObject& object);
+
+    static void Describe(ClassBuilder<CanvasGroup>& c) {
+        c.Field("alpha", &CanvasGroup::alpha)
+            .Field("interactable", &CanvasGroup::interactable)
+            .Field("blocksPointer", &CanvasGroup::blocksPointer);
+    }
+
+private:
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksPointer = true;
+};
+
+}  // namespace Engine

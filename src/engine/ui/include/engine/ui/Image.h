@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Sprite.h"
+
+namespace Engine {
+
+/// A UI image: draws its sprite (or a plain tinted rectangle without one) filling its object's
+/// rect, and optionally takes pointer hits over that rect.
+class Image : public Component {
+public:
+    const std::shared_ptr<Engine::Sprite>& Sprite() const { return sprite; }
+    void SetSprite(std::shared_ptr<Engine::Sprite> value) { sprite = std::move(value); }
+    Color Tint() const { return tint; }
+    void SetTint(Color value) { tint = value; }
+    bool TakesPointerHits() const { return takesPointerHits; }
+    void SetTakesPointerHits(bool value) { takesPointerHits = value; }
+
+    static void Describe(ClassBuilder<Image>& c) {
+        c.Field("sprite", &Image::sprite).Field("tint", &Image::tint).Field("takesPointerHits", &Image::takesPointerHits);
+    }
+
+private:
+    std::shared_ptr<Engine::Sprite> sprite;
+    Color tint{};
+    bool takesPointerHits = true;
+};
+
+}  // namespace Engine

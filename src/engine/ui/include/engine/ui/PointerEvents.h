@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+
+/// What a pointer event carries. Positions are canvas pixels (origin bottom-left, y up).
+struct PointerEventData {
+    int pointerId = 0;
+    /// Where the pointer is now.
+    Vector2 position{};
+    /// Where it went down.
+    Vector2 pressPosition{};
+    /// The topmost object taking pointer hits at `position` now, or none.
+    Ref<SceneObject> hitObject;
+    /// The object hit when the pointer went down.
+    Ref<SceneObject> pressObject;
+    /// Movement since the last event of this press.
+    Vector2 delta{};
+    /// The pointer has moved past the drag threshold during this press.
+    bool dragging = false;
+};
+
+/// Components receive pointer events by implementing these. The UI event system delivers each to
+/// the nearest receiving component on the hit object or its ancestors; for one press the order is
+/// down, drags, up, click.
+class IPointerDownReceiver {
+public:
+    virtual ~IPointerDownReceiver() = default;
+    virtual void OnPointerDown(const PointerEventData& data) = 0;
+};
+class IDragReceiver {
+public:
+    virtual ~IDragReceiver() = default;
+    virtual void OnDrag(const PointerEventData& data) = 0;
+};
+class IPointerUpReceiver {
+public:
+    virtual ~IPointerUpReceiver() = default;
+    virtual void OnPointerUp(const PointerEventData& data) = 0;
+};
+class IPointerClickReceiver {
+public:
+    virtual ~IPointerClickReceiver() = default;
+    virtual void OnPointerClick(const PointerEventData& data) = 0;
+};
+
+}  // namespace Engine

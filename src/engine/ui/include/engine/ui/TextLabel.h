@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/content/Registry.h"
+
+namespace Engine {
+
+enum class HorizontalAlignment { Left, Center, Right };
+enum class VerticalAlignment { Top, Middle, Bottom };
+
+template <>
+struct EnumNames<HorizontalAlignment> {
+    static const std::vector<std::pair<HorizontalAlignment, std::string>>& Values();
+};
+template <>
+struct EnumNames<VerticalAlignment> {
+    static const std::vector<std::pair<VerticalAlignment, std::string>>& Values();
+};
+
+/// A UI text label: text drawn inside its object's rect in one font size and colour, aligned
+/// horizontally and vertically, and wrapped at the rect's width when wrapping is on (lines also
+/// break at '\n'). The front end renders the text into a texture and keeps it until Version()
+/// changes, so setting the same text again every frame costs nothing.
+/// Takes no pointer hits unless told to.
+class TextLabel : public Component {
+public:
+    const std::string& Text() const { return text; }
+    void SetText(std::string value);
+    /// Canvas pixels.
+    float FontSize() const { return fontSize; }
+    void SetFontSize(float value);
+    Engine::Color Color() const { return color; }
+    void SetColor(Engine::Color value);
+    Engine::HorizontalAlignment HorizontalAlignment() const { return horizontalAlignment; }
+    void SetHorizontalAlignment(Engine::HorizontalAlignment value);
+    Engine::VerticalAlignment VerticalAlignment() const { return verticalAlignment; }
+    void SetVerticalAlignment(Engine::VerticalAlignment value);
+    bool Wrap() const { return wrap; }
+    void SetWrap(bool value);
+    bool TakesPointerHits() const { return takesPointerHits; }
+    void SetTakesPointerHits(bool value) { takesPointerHits = value; }
+
+    /// Changes whenever the text or its style (size, colour, alignment, wrapping) changes; starts
+    /// at 1, so a renderer that starts from 0 renders once.
+    std::uint64_t Version() const { return version_; }
+
+    static void Describe(ClassBuilder<TextLabel>& c) {
+        c.Field("text", &TextLabel::text)
+            .Field("fontSize", &TextLabel::fontSize)
+            .Field("color", &TextLabel::color)
+            .Field("horizontalAlignment", &TextLabel::horizontalAlignment)
+            .Field("verticalAlignment", &TextLabel::verticalAlignment)
+            .Field("wrap", &TextLabel::wrap)
+            .Field("takesPointerHits", &TextLabel::takesPointerHits);
+    }
+
+protected:
+    void OnCreated() override;
+
+private:
+    std::string text;
+    float fontSize = 36.0f;
+    Engine::Color color{0.0f, 0.0f, 0.0f, 1.0f};
+    Engine::HorizontalAlignment horizontalAlignment = Engine::HorizontalAlignment::Center;
+    Engine::VerticalAlignment verticalAlignment = Engine::VerticalAlignment::Middle;
+    bool wrap = true;
+    bool takesPointerHits = false;
+    std::uint64_t version_ = 1;
+};
+
+}  // namespace Engine

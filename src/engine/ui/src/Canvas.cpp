@@ -1,0 +1,57 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+void Canvas::LayOutAsRoot(SceneObject& object) {
+    object.SetLocalPosition({ReferenceWidth * 0.5f, ReferenceHeight * 0.5f, 0.0f});
+    object.SetLocalRotation(0.0f);
+    object.SetLocalScale({1.0f, 1.0f, 1.0f});
+    object.SetSize({ReferenceWidth, ReferenceHeight});
+}
+
+void Canvas::OnCreated() {
+    if (!Owner().Parent()) {
+        LayOutAsRoot(Owner());
+    }
+}
+
+Vector2 Canvas::Viewport::WindowToCanvas(Vector2 window) const {
+    if (scale <= 0.0f) {
+        return {};
+    }
+    return {(window.x - offsetX) / scale, ReferenceHeight - (window.y - offsetY) / scale};
+}
+
+Vector2 Canvas::Viewport::CanvasToWindow(Vector2 canvas) const {
+    return {offsetX + canvas.x * scale, offsetY + (ReferenceHeight - canvas.y) * scale};
+}
+
+bool Canvas::Viewport::ContainsWindowPoint(Vector2 window) const {
+    if (scale <= 0.0f) {
+        return false;
+    }
+    const Vector2 canvas = WindowToCanvas(window);
+    return canvas.x >= 0.0f && canvas.x <= ReferenceWidth && canvas.y >= 0.0f && canvas.y <= ReferenceHeight;
+}
+
+Canvas::Viewport Canvas::FitToWindow(float windowWidth, float windowHeight) {
+    Viewport viewport;
+    if (!(windowWidth > 0.0f) || !(windowHeight > 0.0f)) {
+        viewport.scale = 0.0f;
+        return viewport;
+    }
+    viewport.scale = std::min(windowWidth / ReferenceWidth, windowHeight / ReferenceHeight);
+    viewport.offsetX = (windowWidth - ReferenceWidth * viewport.scale) * 0.5f;
+    viewport.offsetY = (windowHeight - ReferenceHeight * viewport.scale) * 0.5f;
+    return viewport;
+}
+
+const std::vector<Scene*>& Canvas::ScenesInDrawOrder(const World& world) { return world.ScenesInDrawOrder(); }
+
+}  // namespace Engine

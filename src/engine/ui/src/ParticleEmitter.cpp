@@ -1,0 +1,51 @@
+#include "engine/ui/ParticleEmitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+void ParticleEmitter::Emit() {
+    particles_.clear();
+    if (!(lifetime > 0.0f)) {
+        return;
+    }
+    const std::int32_t n = std::clamp(count, 0, MaxCount);
+    particles_.reserve(static_cast<std::size_t>(n));
+    const Vector3 origin = Owner().WorldPosition();
+    for (std::int32_t i = 0; i < n; ++i) {
+        // Whole hundredths of a degree and whole percent: the generator's integer draws are what a
+        // seed fixes.
+        const float angle = static_cast<float>(Random::Range(0, 36000)) * 0.01f * DegreesToRadians;
+        const float share = static_cast<float>(Random::Range(50, 101)) * 0.01f;
+        Particle particle;
+        particle.position = origin;
+        particle.velocity = {std::cos(angle) * speed * share, std::sin(angle) * speed * share, 0.0f};
+        particle.size = size;
+        particle.alpha = color.a;
+        particles_.push_back(particle);
+    }
+}
+
+void ParticleEmitter::OnShown() { Emit(); }
+
+void ParticleEmitter::OnHidden() { particles_.clear(); }
+
+void ParticleEmitter::OnEveryFrame() {
+    if (particles_.empty()) {
+        return;
+    }
+    const float dt = World::Current().Time().deltaTime;
+    for (Particle& particle : particles_) {
+        particle.age += dt;
+        particle.position = particle.position + particle.velocity * dt;
+        particle.alpha = fade ? color.a * std::max(0.0f, 1.0f - particle.age / lifetime) : color.a;
+    }
+    std::erase_if(particles_, [&](const Particle& particle) { return particle.age >= lifetime; });
+}
+
+}  // namespace Engine

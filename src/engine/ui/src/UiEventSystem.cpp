@@ -1,0 +1,350 @@
+#include "engine/ui/UiEventSystem.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/core/Guard.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+namespace {
+
+UiEventSystem* currentSystem = nullptr;
+
+struct QueuedInput {
+    int kind;
+    int pointerId;
+    Vector2 position;
+};
+
+bool TakesHits(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        const Component& component = object.ComponentAt(i);
+        if (!component.Enabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const Image*>(&component)) {
+            if (image->TakesPointerHits()) {
+                return true;
+            }
+        } else if (const auto* label = dynamic_cast<const TextLabel*>(&component)) {
+            if (label->TakesPointerHits()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The point arrives in the parent's space and is taken into the object's own space step by step
+// on the way down, the inverse of SceneObject::LocalToWorld, so no world transform is rebuilt per
+// object. Children are tried last first: they are drawn over earlier siblings and their parent.
+SceneObject* HitTestSubtree(SceneObject& object, Vector2 parentPoint) {
+    if (!object.IsShown() || object.IsPendingDestroy()) {
+        return nullptr;
+    }
+    const Vector3 position = object.LocalPosition();
+    float x = parentPoint.x - position.x;
+    float y = parentPoint.y - position.y;
+    if (const float rotation = object.LocalRotation(); rotation != 0.0f) {
+        const float r = -rotation * DegreesToRadians;
+        const float c = std::cos(r);
+        const float s = std::sin(r);
+        const float turnedX = x * c - y * s;
+        y = x * s + y * c;
+        x = turnedX;
+    }
+    const Vector3 scale = object.LocalScale();
+    if (scale.x != 1.0f || scale.y != 1.0f) {  // most objects are not scaled: spare the divisions
+        if (scale.x == 0.0f || scale.y == 0.0f) {
+            return nullptr;  // collapsed to a line or a point: nothing beneath covers any area
+        }
+        x /= scale.x;
+        y /= scale.y;
+    }
+    const std::size_t children = object.ChildCount();
+    // Objects live apart on the heap and the walk below is one long pointer chase; ask for the
+    // next few children ahead of time so their loads overlap.
+    constexpr std::size_t Ahead = 4;
+    for (std::size_t i = children; i-- > 0 && i + Ahead >= children;) {
+        __builtin_prefetch(&object.Child(i));
+    }
+    for (std::size_t i = children; i-- > 0;) {
+        if (i >= Ahead) {
+            __builtin_prefetch(&object.Child(i - Ahead));
+        }
+        if (SceneObject* hit = HitTestSubtree(object.Child(i), {x, y})) {
+            return hit;
+        }
+    }
+    const Vector2 size = object.Size();
+    if (std::fabs(x) <= size.x * 0.5f && std::fabs(y) <= size.y * 0.5f && TakesHits(object) &&
+        CanvasGroup::EffectiveBlocksPointer(object)) {
+        return &object;
+    }
+    return nullptr;
+}
+
+template <class Receiver>
+Component* FindReceiver(SceneObject* hit) {
+    for (SceneObject* object = hit; object; object = object->Parent()) {
+        for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+            Component& component = object->ComponentAt(i);
+            if (component.IsCreated() && component.IsActiveAndEnabled() && dynamic_cast<Receiver*>(&component)) {
+                return &component;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class Receiver, class Call>
+void Deliver(const Ref<Component>& target, const char* what, Call&& call) {
+    Component* component = target.Get();
+    if (!component) {
+        return;
+    }
+    auto* receiver = dynamic_cast<Receiver*>(component);
+    if (!receiver) {
+        return;
+    }
+    GuardedCall([&] { return component->ClassName() + " on '" + component->Owner().Path() + "' " + what; },
+                [&] { call(*receiver); });
+}
+
+}  // namespace
+
+struct UiEventSystem::State {
+    struct Press {
+        Vector2 pressPosition{};
+        Vector2 lastPosition{};
+        Ref<SceneObject> pressObject;
+        Ref<Component> downReceiver;
+        Ref<Component> dragReceiver;
+        Ref<Component> upReceiver;
+        Ref<Component> clickReceiver;
+        bool dragging = false;
+    };
+
+    mutable std::mutex mutex;
+    std::vector<QueuedInput> queue;
+    // Swapped with the queue while delivering, so both keep their capacity between frames.
+    std::vector<QueuedInput> delivering;
+    std::map<int, Press> presses;
+    bool processing = false;
+    std::uint64_t cancelCount = 0;
+};
+
+UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_unique<State>()) {
+    frameListener_ = world_.BeforeFrameAction.Add([this] { ProcessQueued(); });
+    pauseListener_ = world_.PauseChangedAction.Add([this](bool paused) {
+        if (paused) {
+            CancelAll();
+        }
+    });
+    currentSystem = this;
+}
+
+UiEventSystem::~UiEventSystem() {
+    world_.BeforeFrameAction.Remove(frameListener_);
+    world_.PauseChangedAction.Remove(pauseListener_);
+    if (currentSystem == this) {
+        currentSystem = nullptr;
+    }
+}
+
+UiEventSystem* UiEventSystem::Current() {
+    if (!currentSystem || !World::Exists() || &World::Current() != &currentSystem->world_) {
+        return nullptr;
+    }
+    return currentSystem;
+}
+
+void UiEventSystem::Queue(InputKind kind, int pointerId, Vector2 position) {
+    std::lock_guard lock(state_->mutex);
+    state_->queue.push_back(QueuedInput{static_cast<int>(kind), pointerId, position});
+}
+
+void UiEventSystem::PointerDown(int pointerId, Vector2 position) { Queue(InputKind::Down, pointerId, position); }
+void UiEventSystem::PointerMove(int pointerId, Vector2 position) { Queue(InputKind::Move, pointerId, position); }
+void UiEventSystem::PointerUp(int pointerId, Vector2 position) { Queue(InputKind::Up, pointerId, position); }
+void UiEventSystem::PointerCancel(int pointerId) { Queue(InputKind::Cancel, pointerId, {}); }
+
+void UiEventSystem::ProcessQueued() {
+    if (state_->processing) {
+        return;  // asked from a receiver while delivering: the batch under way goes on
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->queue.empty()) {
+            return;
+        }
+        state_->delivering.swap(state_->queue);
+    }
+    // Input queued while this batch is delivered (by a receiver, or another thread) waits for
+    // the next frame, so a receiver that queues input cannot keep a frame from ending. A
+    // CancelAll from a receiver drops the rest of this batch too.
+    struct Processing {
+        State& state;
+        explicit Processing(State& s) : state(s) { state.processing = true; }
+        ~Processing() {
+            state.processing = false;
+            state.delivering.clear();
+        }
+    } processing(*state_);
+    const std::uint64_t cancels = state_->cancelCount;
+    for (std::size_t i = 0; i < state_->delivering.size() && state_->cancelCount == cancels; ++i) {
+        const QueuedInput input = state_->delivering[i];
+        Handle(static_cast<InputKind>(input.kind), input.pointerId, input.position);
+    }
+}
+
+void UiEventSystem::Handle(InputKind kind, int pointerId, Vector2 position) {
+    switch (kind) {
+        case InputKind::Down:
+            BeginPress(pointerId, position);
+            break;
+        case InputKind::Move:
+            MovePress(pointerId, position);
+            break;
+        case InputKind::Up:
+            MovePress(pointerId, position);
+            EndPress(pointerId, position, false);
+            break;
+        case InputKind::Cancel:
+            EndPress(pointerId, position, true);
+            break;
+    }
+}
+
+void UiEventSystem::CancelAll() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->queue.clear();
+    }
+    ++state_->cancelCount;
+    // Ending a press calls receivers, which may start or end presses; take one at a time.
+    while (!state_->presses.empty()) {
+        EndPress(state_->presses.begin()->first, {}, true);
+    }
+}
+
+SceneObject* UiEventSystem::HitTest(Vector2 position) const {
+    const std::vector<Scene*>& scenes = Canvas::ScenesInDrawOrder(world_);
+    for (std::size_t s = scenes.size(); s-- > 0;) {
+        const Scene& scene = *scenes[s];
+        for (std::size_t r = scene.RootCount(); r-- > 0;) {
+            if (SceneObject* hit = HitTestSubtree(scene.Root(r), position)) {
+                return hit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::size_t UiEventSystem::ActivePressCount() const { return state_->presses.size(); }
+
+bool UiEventSystem::IsPressed(int pointerId) const { return state_->presses.count(pointerId) > 0; }
+
+void UiEventSystem::BeginPress(int pointerId, Vector2 position) {
+    if (state_->presses.count(pointerId) > 0) {
+        // The up of the earlier press was lost; end it before this one begins.
+        EndPress(pointerId, {}, true);
+    }
+    SceneObject* hit = HitTest(position);
+    State::Press press;
+    press.pressPosition = position;
+    press.lastPosition = position;
+    press.pressObject.Reset(hit);
+    press.downReceiver.Reset(FindReceiver<IPointerDownReceiver>(hit));
+    press.dragReceiver.Reset(FindReceiver<IDragReceiver>(hit));
+    press.upReceiver.Reset(FindReceiver<IPointerUpReceiver>(hit));
+    press.clickReceiver.Reset(FindReceiver<IPointerClickReceiver>(hit));
+    state_->presses[pointerId] = press;
+
+    PointerEventData data;
+    data.pointerId = pointerId;
+    data.position = position;
+    data.pressPosition = position;
+    data.hitObject.Reset(hit);
+    data.pressObject.Reset(hit);
+    Deliver<IPointerDownReceiver>(press.downReceiver, "on pointer down",
+                                  [&](IPointerDownReceiver& receiver) { receiver.OnPointerDown(data); });
+}
+
+void UiEventSystem::MovePress(int pointerId, Vector2 position) {
+    auto found = state_->presses.find(pointerId);
+    if (found == state_->presses.end()) {
+        return;
+    }
+    State::Press& press = found->second;
+    const Vector2 delta = position - press.lastPosition;
+    if (delta.x == 0.0f && delta.y == 0.0f) {
+        return;
+    }
+    press.lastPosition = position;
+    if (!press.dragging) {
+        const Vector2 fromPress = position - press.pressPosition;
+        if (std::sqrt(fromPress.x * fromPress.x + fromPress.y * fromPress.y) <= DragThreshold) {
+            return;
+        }
+        press.dragging = true;
+    }
+    // Copies: the receiver may end this press (and so erase it) while it runs.
+    const Ref<Component> receiver = press.dragReceiver;
+    PointerEventData data;
+    data.pointerId = pointerId;
+    data.position = position;
+    data.pressPosition = press.pressPosition;
+    data.pressObject = press.pressObject;
+    data.hitObject.Reset(HitTest(position));
+    data.delta = delta;
+    data.dragging = true;
+    Component* component = receiver.Get();
+    if (component && component->IsActiveAndEnabled()) {
+        Deliver<IDragReceiver>(receiver, "on drag", [&](IDragReceiver& target) { target.OnDrag(data); });
+    }
+}
+
+void UiEventSystem::EndPress(int pointerId, Vector2 position, bool cancelled) {
+    auto found = state_->presses.find(pointerId);
+    if (found == state_->presses.end()) {
+        return;
+    }
+    const State::Press press = found->second;
+    state_->presses.erase(found);
+    if (cancelled) {
+        position = press.lastPosition;
+    }
+    SceneObject* hit = HitTest(position);
+    PointerEventData data;
+    data.pointerId = pointerId;
+    data.position = position;
+    data.pressPosition = press.pressPosition;
+    data.pressObject = press.pressObject;
+    data.hitObject.Reset(hit);
+    data.dragging = press.dragging;
+    // Whether this release is over the press's click receiver is decided by what lies under the
+    // pointer at the release, before the up's receiver changes anything.
+    const bool clicks = !cancelled && press.clickReceiver && FindReceiver<IPointerClickReceiver>(hit) == press.clickReceiver.Get();
+    Deliver<IPointerUpReceiver>(press.upReceiver, "on pointer up",
+                                [&](IPointerUpReceiver& receiver) { receiver.OnPointerUp(data); });
+    Component* clickReceiver = press.clickReceiver.Get();
+    if (clicks && clickReceiver && clickReceiver->IsActiveAndEnabled()) {
+        Deliver<IPointerClickReceiver>(press.clickReceiver, "on pointer click",
+                                       [&](IPointerClickReceiver& receiver) { receiver.OnPointerClick(data); });
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,204 @@
+#include "game/RunnerHooks.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "board/BoardPosition.h"
+#include "board/GridManager.h"
+#include "board/GridTile.h"
+#include "data/MergeItemDataAccessor.h"
+#include "data/MergeItemTypeId.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/automation/ScriptCommands.h"
+#include "engine/automation/ScriptError.h"
+#include "engine/automation/StateDump.h"
+#include "engine/core/World.h"
+#include "merge/ItemSpawner.h"
+#include "merge/MergeItem.h"
+#include "merge/PlayerMergeItemsManager.h"
+
+namespace RunnerHooks {
+namespace {
+
+using Json = nlohmann::json;
+
+struct SpawnRequest {
+    MergeItemTypeId typeId;
+    std::int32_t level = 0;
+    BoardPosition position;
+    bool locked = false;
+};
+
+std::int32_t ReadWhole(const std::string& word, const char* what) {
+    std::int32_t value = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, value);
+    if (word.empty() || error != std::errc() || stop != end) {
+        throw Engine::ScriptError(std::string(what) + " must be a whole number, found '" + word + "'");
+    }
+    return value;
+}
+
+SpawnRequest ReadSpawn(const Engine::ScriptLine& line) {
+    const auto& words = line.arguments;
+    if (words.size() < 4 || words.size() > 5) {
+        throw Engine::ScriptError("expected spawn TYPE LEVEL X Y [locked], found " + std::to_string(words.size()) +
+                                  " word(s) after spawn");
+    }
+    SpawnRequest request;
+    request.typeId = MergeItemTypeId(words[0]);
+    request.level = ReadWhole(words[1], "LEVEL");
+    request.position = BoardPosition(ReadWhole(words[2], "X"), ReadWhole(words[3], "Y"));
+    if (words.size() == 5) {
+        if (words[4] != "locked") {
+            throw Engine::ScriptError("the last word may only be 'locked', found '" + words[4] + "'");
+        }
+        request.locked = true;
+    }
+    return request;
+}
+
+std::string KnownTypes() {
+    std::string list;
+    for (const MergeItemTypeId& id : MergeItemDataAccessor::MergeItemTypes()) {
+        list += (list.empty() ? "" : ", ") + id.ItemId();
+    }
+    return list;
+}
+
+/// The type and level against the catalogue; skipped while no catalogue is loaded.
+void CheckAgainstCatalogue(const SpawnRequest& request) {
+    if (MergeItemDataAccessor::MergeItemTypes().empty()) {
+        return;
+    }
+    const MergeItemVariantDataAsset* type = MergeItemDataAccessor::FindMergeItemData(request.typeId);
+    if (!type) {
+        throw Engine::ScriptError("unknown item type '" + request.typeId.ItemId() + "' (known: " + KnownTypes() + ")");
+    }
+    if (request.level < 0 || request.level >= type->TotalLevels()) {
+        throw Engine::ScriptError("item type '" + request.typeId.ItemId() + "' has no level " +
+                                  std::to_string(request.level) + " (levels 0 to " +
+                                  std::to_string(type->TotalLevels() - 1) + ")");
+    }
+}
+
+/// The first component of the class in the scene, shown objects only, in hierarchy order.
+template <class T>
+T* FindInScene(const Engine::Scene& scene) {
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        if (T* found = scene.Root(i).GetComponentInChildren<T>()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+Json PositionOf(const Engine::SceneObject& object) {
+    const Engine::Vector3 world = object.WorldPosition();
+    return Json::array({Engine::StateDump::Round(world.x), Engine::StateDump::Round(world.y)});
+}
+
+Json ItemOf(const MergeItem& item) {
+    return Json{{"type", item.TypeId().ItemId()}, {"level", item.Level()}, {"locked", item.IsLocked()}};
+}
+
+}  // namespace
+
+void CheckSpawnLine(const Engine::ScriptLine& line) { CheckAgainstCatalogue(ReadSpawn(line)); }
+
+void RunSpawnLine(const Engine::ScriptLine& line) {
+    const SpawnRequest request = ReadSpawn(line);
+    CheckAgainstCatalogue(request);
+    if (!Engine::World::Exists()) {
+        throw Engine::ScriptError("no game is running");
+    }
+    const Engine::Scene& scene = Engine::World::Current().ActiveScene();
+    ItemSpawner* spawner = FindInScene<ItemSpawner>(scene);
+    GridManager* grid = FindInScene<GridManager>(scene);
+    if (!spawner || !grid) {
+        throw Engine::ScriptError("the scene '" + scene.Name() + "' has no board (no " +
+                                  (spawner ? "GridManager" : "ItemSpawner") + ")");
+    }
+    if (!grid->Contains(request.position)) {
+        throw Engine::ScriptError("tile " + request.position.ToString() + " is off the board (" +
+                                  std::to_string(grid->Width()) + " x " + std::to_string(grid->Height()) + ")");
+    }
+    GridTile* tile = grid->GetGridTile(request.position);
+    if (!tile->CanHoldItem()) {
+        const auto* occupant = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
+        throw Engine::ScriptError("tile " + request.position.ToString() + " is occupied" +
+                                  (occupant ? " by " + occupant->TypeId().ItemId() + " level " +
+                                                  std::to_string(occupant->Level())
+                                            : std::string()));
+    }
+    if (const std::string reason = spawner->CheckSpawnable(request.typeId, request.level); !reason.empty()) {
+        throw Engine::ScriptError(reason);
+    }
+    MergeItem* item = nullptr;
+    if (!spawner->TrySpawnMergeItem(item, request.typeId, request.level, grid->GetWorldPosition(request.position),
+                                    request.position, true) ||
+        !item) {
+        throw Engine::ScriptError("the item spawner made no " + request.typeId.ItemId() + " level " +
+                                  std::to_string(request.level) + " on tile " + request.position.ToString() +
+                                  " (see the log)");
+    }
+    if (request.locked) {
+        // As the starting items: the item and the tile under it.
+        item->Lock(true);
+        tile->Lock(true);
+    }
+}
+
+std::optional<Json> BoardSection(const Engine::Scene& scene) {
+    const GridManager* grid = FindInScene<GridManager>(scene);
+    if (!grid) {
+        return std::nullopt;
+    }
+    Json tiles = Json::array();
+    for (const Engine::Ref<GridTile>& reference : grid->Tiles()) {
+        const GridTile* tile = reference.Get();
+        if (!tile) {
+            tiles.push_back(nullptr);
+            continue;
+        }
+        const auto* item = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
+        tiles.push_back(Json{
+            {"x", tile->BoardPosition().XCoord()},
+            {"y", tile->BoardPosition().YCoord()},
+            {"pos", PositionOf(tile->Owner())},
+            {"occupied", tile->IsOccupied()},
+            {"locked", tile->IsLocked()},
+            {"highlighted", tile->IsHighlighted()},
+            {"item", item ? ItemOf(*item) : Json(nullptr)},
+        });
+    }
+    return Json{{"width", grid->Width()}, {"height", grid->Height()}, {"tiles", std::move(tiles)}};
+}
+
+std::optional<Json> RegistrySection(const Engine::Scene& scene) {
+    const PlayerMergeItemsManager* registry = FindInScene<PlayerMergeItemsManager>(scene);
+    if (!registry) {
+        return std::nullopt;
+    }
+    Json items = Json::array();
+    for (const Engine::Ref<MergeItem>& reference : registry->ActiveMergeItems()) {
+        if (const MergeItem* item = reference.Get()) {
+            Json entry = ItemOf(*item);
+            entry["x"] = item->BoardPosition().XCoord();
+            entry["y"] = item->BoardPosition().YCoord();
+            items.push_back(std::move(entry));
+        }
+    }
+    return items;
+}
+
+void Register() {
+    Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
+    Engine::StateDump::Register("board", [](Engine::World& world) { return BoardSection(world.ActiveScene()); });
+    Engine::StateDump::Register("registry", [](Engine::World& world) { return RegistrySection(world.ActiveScene()); });
+}
+
+}  // namespace RunnerHooks

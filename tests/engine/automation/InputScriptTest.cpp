@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "engine/automation/InputRecorder.h"
+#include "engine/automation/InputScript.h"
+#include "engine/automation/ScriptCommands.h"
+#include "engine/automation/ScriptError.h"
+#include "engine/automation/ScriptPlayer.h"
+
+namespace {
+
+using Engine::InputScript;
+using Engine::ScriptError;
+
+// What a script did, frame by frame: "F:event" with F the frame the event took effect in (1-based).
+class FakeTarget : public Engine::InputTarget {
+public:
+    int frame = 1;
+    std::vector<std::string> events;
+
+    void PointerDown(int id, Engine::Vector2 p) override { Note("down", id, p); }
+    void PointerMove(int id, Engine::Vector2 p) override { Note("move", id, p); }
+    void PointerUp(int id, Engine::Vector2 p) override { Note("up", id, p); }
+    void PointerCancel(int id) override { events.push_back(std::to_string(frame) + ":cancel " + std::to_string(id)); }
+    void Pause(bool paused) override { events.push_back(std::to_string(frame) + (paused ? ":pause" : ":resume")); }
+    void Quit() override {
+        quit = true;
+        events.push_back(std::to_string(frame) + ":quit");
+    }
+    void RunCommand(const Engine::ScriptLine& line) override {
+        const auto* command = Engine::ScriptCommands::Find(line.command);
+        ASSERT_NE(command, nullptr);
+        command->run(line);
+        events.push_back(std::to_string(frame) + ":" + line.text);
+    }
+    bool quit = false;
+
+private:
+    void Note(const char* kind, int id, Engine::Vector2 p) {
+        events.push_back(std::to_string(frame) + ":" + kind + " " + InputScript::FormatNumber(p.x) + " " +
+                         InputScript::FormatNumber(p.y) + " " + std::to_string(id));
+    }
+};
+
+// Plays a script to its end as the runner does; returns the frames that ran.
+int Play(const InputScript& script, FakeTarget& target, int limit = 10000) {
+    Engine::ScriptPlayer player(script, target);
+    int frames = 0;
+    while (frames < limit) {
+        if (player.Finished()) {
+            break;
+        }
+        player.BeforeFrame();
+        if (target.quit) {
+            break;
+        }
+        ++frames;  // the frame runs here
+        player.AfterFrame();
+        ++target.frame;
+    }
+    return frames;
+}
+
+std::string ErrorOf(const std::string& text) {
+    try {
+        InputScript::Parse(text, "test.txt");
+    } catch (const ScriptError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(InputScript, ReadsEveryBuiltInCommand) {
+    const InputScript script = InputScript::Parse(
+        "# a comment\n\n  wait 3  \ndown 10 20\nmove 10.5 -20.25 2\nup 1 2 2\ntap 540 310\n"
+        "drag 0 0 100 50 4\npause\nresume\nquit\n",
+        "test.txt");
+    const auto& commands = script.Commands();
+    ASSERT_EQ(commands.size(), 9u);
+    EXPECT_EQ(commands[0].kind, InputScript::Kind::Wait);
+    EXPECT_EQ(commands[0].frames, 3);
+    EXPECT_EQ(commands[0].line.number, 3);
+    EXPECT_EQ(commands[0].line.text, "wait 3");
+    EXPECT_EQ(commands[1].kind, InputScript::Kind::Down);
+    EXPECT_EQ(commands[1].pointerId, 0);
+    EXPECT_EQ(commands[2].pointerId, 2);
+    EXPECT_FLOAT_EQ(commands[2].from.x, 10.5f);
+    EXPECT_FLOAT_EQ(commands[2].from.y, -20.25f);
+    EXPECT_EQ(commands[4].kind, InputScript::Kind::Tap);
+    EXPECT_EQ(commands[5].kind, InputScript::Kind::Drag);
+    EXPECT_EQ(commands[5].steps, 4);
+    EXPECT_FLOAT_EQ(commands[5].to.x, 100.0f);
+    EXPECT_EQ(commands[6].kind, InputScript::Kind::Pause);
+    EXPECT_EQ(commands[7].kind, InputScript::Kind::Resume);
+    EXPECT_EQ(commands[8].kind, InputScript::Kind::Quit);
+}
+
+TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tapp 1 2", "test.txt:1: \"tapp 1 2\": unknown command \"tapp\""},
+        {"wait", "expected \"wait N\", found 0 words"},
+        {"wait -1", "N must be a whole number"},
+        {"wait 2.5", "N must be a whole number"},
+        {"wait 99999999999", "N is too large"},
+        {"down 1", "expected \"down X Y [ID]\""},
+        {"down 1 2 3 4", "found 4 words"},
+        {"down x 2", "X must be a decimal number, found \"x\""},
+        {"down 1e3 2", "X must be a decimal number"},
+        {"move 1 nan", "Y must be a decimal number"},
+        {"up 1 2 -1", "ID must be a whole number"},
+        {"tap 1 2 3", "expected \"tap X Y\""},
+        {"tap 1 9999999", "Y is out of range"},
+        {"drag 0 0 1 1 0", "STEPS must be at least 1"},
+        {"drag 0 0 1 1", "expected \"drag X1 Y1 X2 Y2 STEPS\""},
+        {"pause now", "expected \"pause\", found 1 word"},
+        {"quit 1", "expected \"quit\""},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_NE(error.find("test.txt:1:"), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, LineNumbersCountCommentsAndBlankLines) {
+    const std::string error = ErrorOf("# setup\n\nwait 1\n  bogus  \n");
+    EXPECT_NE(error.find("test.txt:4: \"bogus\": unknown command"), std::string::npos) << error;
+}
+
+TEST(InputScript, SpawnWithoutTheGameSaysNoGameIsLoaded) {
+    ASSERT_EQ(Engine::ScriptCommands::Find("spawn"), nullptr);
+    const std::string error = ErrorOf("spawn shell 0 1 1");
+    EXPECT_NE(error.find("test.txt:1: \"spawn shell 0 1 1\""), std::string::npos) << error;
+    EXPECT_NE(error.find("no game is loaded"), std::string::npos) << error;
+}
+
+TEST(InputScript, MissingFileIsAScriptErrorNamingIt) {
+    TestSupport::TempDir dir;
+    try {
+        InputScript::Load(dir.Path() / "absent.txt");
+        FAIL() << "expected a script error";
+    } catch (const ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("absent.txt: cannot read"), std::string::npos) << error.what();
+    }
+}
+
+TEST(InputScript, NumbersAreWrittenAsScriptsReadThem) {
+    EXPECT_EQ(InputScript::FormatNumber(540.0f), "540");
+    EXPECT_EQ(InputScript::FormatNumber(10.5f), "10.5");
+    EXPECT_EQ(InputScript::FormatNumber(-0.001f), "0");
+    EXPECT_EQ(InputScript::FormatNumber(1.005f), "1");
+    EXPECT_EQ(InputScript::FormatNumber(-3.25f), "-3.25");
+}
+
+TEST(ScriptPlayer, EachCommandTakesEffectAtTheStartOfTheNextFrameInOrder) {
+    FakeTarget target;
+    const int frames = Play(InputScript::Parse("down 1 2\nmove 3 4\nwait 2\nup 3 4\n", "s"), target);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 1 2 0", "1:move 3 4 0", "3:up 3 4 0"}));
+    EXPECT_EQ(frames, 3);  // the up's frame runs too
+}
+
+TEST(ScriptPlayer, TapAndDragLetTheirOwnFramesPass) {
+    FakeTarget target;
+    const int frames = Play(InputScript::Parse("tap 5 6\ndrag 0 0 30 60 3\nwait 1\n", "s"), target);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 5 6 0", "2:up 5 6 0", "3:down 0 0 0", "4:move 10 20 0",
+                                                       "5:move 20 40 0", "6:move 30 60 0", "7:up 30 60 0"}));
+    EXPECT_EQ(frames, 8);
+}
+
+TEST(ScriptPlayer, QuitStopsBeforeItsFrameAndIgnoresTheRest) {
+    FakeTarget target;
+    const int frames = Play(InputScript::Parse("wait 4\nquit\ntap 1 1\n", "s"), target);
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"5:quit"}));
+}
+
+TEST(ScriptPlayer, AnEmptyScriptRunsNoFrame) {
+    FakeTarget target;
+    EXPECT_EQ(Play(InputScript::Parse("# nothing\n", "s"), target), 0);
+}
+
+TEST(ScriptPlayer, ExtraCommandsAreCheckedWhenReadAndRunInTheirFrame) {
+    std::vector<std::string> ran;
+    Engine::ScriptCommands::Register({"ping", "WORD",
+                                      [](const Engine::ScriptLine& line) {
+                                          if (line.arguments.size() != 1) {
+                                              throw ScriptError("expected \"ping WORD\"");
+                                          }
+                                      },
+                                      [&](const Engine::ScriptLine& line) {
+                                          if (line.arguments[0] == "fail") {
+                                              throw ScriptError("the tile is occupied");
+                                          }
+                                          ran.push_back(line.arguments[0]);
+                                      }});
+    EXPECT_NE(ErrorOf("wait 1\nping\n").find("test.txt:2: \"ping\": expected \"ping WORD\""), std::string::npos);
+
+    FakeTarget target;
+    Play(InputScript::Parse("wait 2\nping hello\n", "s"), target);
+    EXPECT_EQ(ran, (std::vector<std::string>{"hello"}));
+    EXPECT_EQ(target.events, (std::vector<std::string>{"3:ping hello"}));
+
+    FakeTarget failing;
+    try {
+        Play(InputScript::Parse("wait 1\nping fail\n", "s.txt"), failing);
+        FAIL() << "expected a script error";
+    } catch (const ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("s.txt:2: \"ping fail\": the tile is occupied"), std::string::npos)
+            << error.what();
+    }
+    Engine::ScriptCommands::Unregister("ping");
+}
+
+TEST(ScriptCommands, BuiltInCommandsCannotBeReplaced) {
+    TestSupport::LogCapture log;
+    Engine::ScriptCommands::Register({"tap", "", nullptr, [](const Engine::ScriptLine&) {}});
+    EXPECT_EQ(Engine::ScriptCommands::Find("tap"), nullptr);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "'tap' is built in"), 1u);
+}
+
+TEST(InputRecorder, ARecordingReplaysTheSameInputInTheSameFrames) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "recording.txt";
+    Engine::InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file, error)) << error;
+    // Frames completed when each line took effect, as the runner passes them.
+    recorder.PointerLine(0, "down", 0, {540.0f, 310.0f});
+    recorder.PointerLine(2, "move", 0, {545.257f, 320.0f});
+    recorder.PointerLine(2, "down", 3, {10.0f, 20.0f});
+    recorder.Write(5, "pause");
+    recorder.Write(9, "resume");
+    recorder.PointerLine(9, "up", 0, {545.26f, 320.0f});
+    recorder.Finish(12);
+
+    FakeTarget target;
+    const int frames = Play(InputScript::Load(file), target);
+    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 540 310 0", "3:move 545.26 320 0", "3:down 10 20 3",
+                                                       "6:pause", "10:resume", "10:up 545.26 320 0"}));
+}
+
+TEST(InputRecorder, AQuitIsTheLastLineAndEndsTheReplayWhereTheRunEnded) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "recording.txt";
+    Engine::InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(file, error));
+    recorder.Write(7, "quit");
+    recorder.Finish(7);
+    FakeTarget target;
+    EXPECT_EQ(Play(InputScript::Load(file), target), 7);
+    EXPECT_EQ(target.events, (std::vector<std::string>{"8:quit"}));
+}
+
+TEST(InputRecorder, AFileThatCannotBeWrittenIsReported) {
+    TestSupport::TempDir dir;
+    Engine::InputRecorder recorder;
+    std::string error;
+    EXPECT_FALSE(recorder.Open(dir.Path() / "missing-folder" / "r.txt", error));
+    EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
+}
+
+}  // namespace

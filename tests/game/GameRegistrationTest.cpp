@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameRegistration.h"
+#include "engine/content/Registry.h"
+
+namespace {
+
+std::vector<std::string> FieldNames(const Engine::ClassInfo& info) {
+    std::vector<std::string> names;
+    for (const auto& field : info.fields) {
+        names.push_back(field.name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(GameRegistration, EveryComponentIsRegisteredWithItsSceneSetFieldsInOrder) {
+    RegisterGameClasses();
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"MoveToTarget", {}},
+        {"GridRow", {"tileParent"}},
+        {"GridTile",
+         {"canvasGroup", "moveToTarget", "cachedBoardPosition", "rectTransform", "lockedObject", "notLockedObject",
+          "selectedObject"}},
+        {"GridManager", {"tileOriginal", "gridRowOriginal", "gridParent", "tiles", "gridRows", "width", "height"}},
+        {"ItemRowManager", {"gridManager", "itemRowParent", "itemRowOriginal"}},
+        {"BoardInputHandler", {"TouchDownEvent", "SelectedObjectEvent"}},
+        {"DraggableItemHandler",
+         {"boardInputHandler", "dragMoveSpeed", "snapToSlotSpeed", "gridManager", "itemRowManager", "draggingParent"}},
+        {"MergeItem", {"canvasGroup", "moveToTarget", "cachedBoardPosition", "typeId", "level"}},
+        {"MergeItemVariant", {"mergeItemVariantDataAsset", "mergeItemVariantLevels"}},
+        {"MergeItemVariantLevel", {"yOffset", "rectTransform", "image"}},
+        {"MergeHandler", {"boardInputHandler", "itemSpawner", "mergeParticlesObject", "mergedNewItemEvent"}},
+        {"ItemSpawner", {"mergeItemOriginal", "gridManager", "itemRowManager", "parentDrawOnTop", "spawnEntrySpeed"}},
+        {"ItemSpawnerEditorComponent", {"itemSpawner", "mergeItemTypeId", "level", "lockNewItem", "chestManager"}},
+        {"PlayerMergeItemsManager", {"itemSpawner", "gridManager", "totalFirstPlayLockedItems"}},
+    };
+    for (const Case& c : cases) {
+        const Engine::ComponentClass* info = Engine::ComponentRegistry::Find(c.name);
+        ASSERT_NE(info, nullptr) << c.name;
+        EXPECT_TRUE(info->factory) << c.name;
+        EXPECT_EQ(FieldNames(*info), c.fields) << c.name;
+    }
+}
+
+TEST(GameRegistration, AuthoringOperationsAndSceneEventsAreOffered) {
+    RegisterGameClasses();
+    EXPECT_NE(Engine::ComponentRegistry::Find("GridManager")->FindOperation("CreateGrid"), nullptr);
+    EXPECT_NE(Engine::ComponentRegistry::Find("MergeItem")->FindOperation("PopulateVariants"), nullptr);
+    EXPECT_NE(Engine::ComponentRegistry::Find("MergeItemVariant")->FindOperation("PopulateLevelObjects"), nullptr);
+    const auto* handler = Engine::ComponentRegistry::Find("BoardInputHandler");
+    EXPECT_EQ(handler->FindField("TouchDownEvent")->kind, Engine::FieldKind::SceneEvent);
+    EXPECT_EQ(Engine::ComponentRegistry::Find("MergeHandler")->FindField("mergedNewItemEvent")->kind,
+              Engine::FieldKind::SceneEvent);
+    EXPECT_EQ(Engine::ComponentRegistry::Find("GridManager")->FindField("tiles")->kind, Engine::FieldKind::Array);
+    EXPECT_EQ(Engine::ComponentRegistry::Find("GridTile")->FindField("cachedBoardPosition")->kind,
+              Engine::FieldKind::Record);
+}
