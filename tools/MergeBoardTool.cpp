@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "game/GameRegistration.h"
 #include "board/GridManager.h"
-#include "engine/ui/EngineClasses.h"
-#include "engine/core/ContentError.h"
-#include "engine/core/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/ui/EngineClasses.h"
+#include "game/GameRegistration.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/EngineClasses.h"
-#include "engine/core/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Scene.h"
 #include "engine/content/SceneFile.h"
 #include "engine/content/Templates.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/ui/EngineClasses.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/UiEventSystem.h"
-#include "engine/core/World.h"
 
 namespace {
 

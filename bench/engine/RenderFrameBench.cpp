@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Image.h"
+#include "PlainRenderBaseline.h"
 #include "engine/content/Sprite.h"
-#include "engine/ui/TextLabel.h"
 #include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
-#include "PlainRenderBaseline.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "board/BoardPosition.h"
-#include "game/GameRegistration.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
-#include "engine/ui/UiEventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/ui/UiEventSystem.h"
+#include "game/GameRegistration.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 

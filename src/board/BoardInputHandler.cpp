@@ -1,6 +1,7 @@
 #include "board/BoardInputHandler.h"
 
 #include "board/BoardItem.h"
+#include "engine/content/Registry.h"
 
 void BoardInputHandler::Describe(Engine::ClassBuilder<BoardInputHandler>& c) {
     c.Field("TouchDownEvent", &BoardInputHandler::TouchDownEvent)

@@ -2,13 +2,13 @@
 
 #include "board/DragBoardItemInfo.h"
 #include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/ui/PointerEvents.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/PointerEvents.h"
 
 class BoardItem;
 

@@ -1,5 +1,6 @@
 #include "board/BoardItem.h"
 
+#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 void BoardItem::OnCreated() {

@@ -3,10 +3,10 @@
 #include "board/BoardPosition.h"
 #include "board/MoveToTarget.h"
 #include "engine/core/CallbackList.h"
-#include "engine/ui/CanvasGroup.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
+#include "engine/ui/CanvasGroup.h"
 
 /// The common base of everything on the board: tiles and merge items. Holds the item's board
 /// coordinate, its lock flag and its mover, answers whether it may be dragged, selected or hold

@@ -1,5 +1,7 @@
 #include "board/BoardPosition.h"
 
+#include "engine/content/Registry.h"
+
 void BoardPosition::SetPosition(std::int32_t x, std::int32_t y) {
     xCoord = x;
     yCoord = y;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 /// A tile coordinate: column XCoord (0 = leftmost) and row YCoord (0 = top row, rows go down).
 /// Mutable: a board item's record is updated in place when the item is placed.

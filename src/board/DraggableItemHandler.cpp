@@ -9,6 +9,7 @@
 #include "board/GridTile.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "merge/MergeHelper.h"
 #include "merge/MergeResult.h"

@@ -4,9 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/content/Registry.h"
+#include "engine/content/Templates.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
-#include "engine/content/Templates.h"
 
 void GridManager::Describe(Engine::ClassBuilder<GridManager>& c) {
     c.Field("tileOriginal", &GridManager::tileOriginal)

@@ -6,10 +6,10 @@
 #include "board/BoardPosition.h"
 #include "board/GridRow.h"
 #include "board/GridTile.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 /// The board's grid of tiles. CreateGrid lays it out while the scene is authored (rows under

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 /// One row of the board's grid: the parent of its tiles.

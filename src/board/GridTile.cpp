@@ -1,5 +1,7 @@
 #include "board/GridTile.h"
 
+#include "engine/content/Registry.h"
+
 void GridTile::Describe(Engine::ClassBuilder<GridTile>& c) {
     DescribeBoardItem(c);
     c.Field("rectTransform", &GridTile::rectTransform)

@@ -2,8 +2,8 @@
 
 #include "board/BoardItem.h"
 #include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 /// One cell of the board. Records the item that rests on it, shows a locked or unlocked look and

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/GridManager.h"
+#include "engine/content/Registry.h"
 #include "engine/content/Templates.h"
 
 void ItemRowManager::Describe(Engine::ClassBuilder<ItemRowManager>& c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/Registry.h"
 #include "engine/core/World.h"
 
 void MoveToTarget::Move(Engine::Vector3 target, float speed, Engine::SceneObject* travelParent,
@@ -46,3 +47,5 @@ void MoveToTarget::TakeParent(Engine::SceneObject* parent, bool hadParent) {
         owner.SetParent(parent, true);
     }
 }
+
+void MoveToTarget::Describe(Engine::ClassBuilder<MoveToTarget>&) {}

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 /// Glides its object to a world position over several frames, or places it at once, and
@@ -31,7 +31,7 @@ public:
 
     bool WantsEveryFrame() const override { return true; }
 
-    static void Describe(Engine::ClassBuilder<MoveToTarget>&) {}
+    static void Describe(Engine::ClassBuilder<MoveToTarget>&);
 
 protected:
     void OnEveryFrame() override;

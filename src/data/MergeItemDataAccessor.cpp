@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
-#include "engine/content/Resources.h"
 
 std::unordered_map<MergeItemTypeId, std::shared_ptr<MergeItemVariantDataAsset>> MergeItemDataAccessor::MergeItemData;
 std::vector<MergeItemTypeId> MergeItemDataAccessor::mergeItemTypes;

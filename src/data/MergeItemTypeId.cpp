@@ -1,3 +1,5 @@
 #include "data/MergeItemTypeId.h"
 
+#include "engine/content/Registry.h"
+
 void MergeItemTypeId::Describe(Engine::ClassBuilder<MergeItemTypeId>& c) { DescribeDataItemId(c); }

@@ -1,5 +1,7 @@
 #include "data/MergeItemVariantData.h"
 
+#include "engine/content/Registry.h"
+
 void MergeItemVariantData::Describe(Engine::ClassBuilder<MergeItemVariantData>& c) {
     c.Field("value", &MergeItemVariantData::value)
         .Field("sprite", &MergeItemVariantData::sprite)

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/Registry.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/ClassRegistry.h"
 
 /// One level of an item type, as the designer authored it.
 class MergeItemVariantData {

@@ -1,5 +1,7 @@
 #include "data/MergeItemVariantDataAsset.h"
 
+#include "engine/content/Registry.h"
+
 void MergeItemVariantDataAsset::Describe(Engine::ClassBuilder<MergeItemVariantDataAsset>& c) {
     c.Field("mergeItemTypeId", &MergeItemVariantDataAsset::mergeItemTypeId)
         .Field("itemPlayerResourceType", &MergeItemVariantDataAsset::itemPlayerResourceType)

@@ -7,7 +7,7 @@
 #include "data/MergeItemVariantData.h"
 #include "data/PlayerResourceType.h"
 #include "engine/content/Asset.h"
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 /// The content of one item type: its id, the resource it is valued in, and one record per level
 /// (the record of level L is element L).

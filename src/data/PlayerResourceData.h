@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "data/PlayerResourceType.h"
-#include "engine/content/Registry.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/ClassRegistry.h"
 
 /// A player resource with its icon.
 class PlayerResourceData {

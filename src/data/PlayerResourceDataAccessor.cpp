@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
-#include "engine/content/Resources.h"
 
 std::map<PlayerResourceType, PlayerResourceData> PlayerResourceDataAccessor::PlayerResourceDatas;
 std::shared_ptr<PlayerResourceDataAsset> PlayerResourceDataAccessor::asset;

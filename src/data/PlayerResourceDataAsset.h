@@ -4,7 +4,7 @@
 
 #include "data/PlayerResourceData.h"
 #include "engine/content/Asset.h"
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 /// The player resources with their icons, normally one record per resource type.
 class PlayerResourceDataAsset : public Engine::Asset {

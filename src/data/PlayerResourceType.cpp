@@ -1,5 +1,7 @@
 #include "data/PlayerResourceType.h"
 
+#include "engine/content/Registry.h"
+
 const std::vector<std::pair<PlayerResourceType, std::string>>& Engine::EnumNames<PlayerResourceType>::Values() {
     static const std::vector<std::pair<PlayerResourceType, std::string>> values = {
         {PlayerResourceType::XP, "XP"},

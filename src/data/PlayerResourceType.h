@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 /// The player's resources, in the order code walks them.
 enum class PlayerResourceType : std::int32_t { XP = 0, Gold = 1, Gems = 2, Energy = 3 };

@@ -12,9 +12,10 @@
 #include "data/MergeItemVariantDataAsset.h"
 #include "data/PlayerResourceDataAccessor.h"
 #include "data/PlayerResourceDataAsset.h"
-#include "engine/ui/EngineClasses.h"
 #include "engine/content/Registry.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/ui/EngineClasses.h"
+#include "game/RunnerHooks.h"
 #include "merge/ItemSpawner.h"
 #include "merge/ItemSpawnerEditorComponent.h"
 #include "merge/MergeHandler.h"
@@ -22,7 +23,6 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
-#include "game/RunnerHooks.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();

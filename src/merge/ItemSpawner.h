@@ -7,10 +7,10 @@
 #include "board/BoardPosition.h"
 #include "data/MergeItemTypeId.h"
 #include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 class BoardItem;

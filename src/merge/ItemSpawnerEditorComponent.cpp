@@ -1,5 +1,6 @@
 #include "merge/ItemSpawnerEditorComponent.h"
 
+#include "engine/content/Registry.h"
 #include "merge/ItemSpawner.h"
 
 void ItemSpawnerEditorComponent::Describe(Engine::ClassBuilder<ItemSpawnerEditorComponent>& c) {

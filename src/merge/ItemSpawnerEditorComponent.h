@@ -4,9 +4,9 @@
 
 #include "data/MergeItemTypeId.h"
 #include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 
 class ItemSpawner;
 

@@ -5,6 +5,7 @@
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/BoardPosition.h"
+#include "engine/content/Registry.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeHelper.h"
 #include "merge/MergeItem.h"

@@ -2,9 +2,9 @@
 
 #include "board/DragBoardItemInfo.h"
 #include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
 

@@ -3,9 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/ui/CanvasGroup.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "merge/MergeItemVariant.h"
 
 void MergeItem::Describe(Engine::ClassBuilder<MergeItem>& c) {

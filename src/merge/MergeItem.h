@@ -6,8 +6,8 @@
 
 #include "board/BoardItem.h"
 #include "data/MergeItemTypeId.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "merge/MergeItemInfo.h"
 
 class MergeItemVariant;

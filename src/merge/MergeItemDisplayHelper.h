@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "data/MergeItemVariantData.h"
-#include "engine/ui/Image.h"
-#include "engine/core/SceneObject.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
 
 /// The sprite-fitting rule shared by the board items and the mission display.
 class MergeItemDisplayHelper {

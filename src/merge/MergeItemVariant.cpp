@@ -4,11 +4,12 @@
 #include <string>
 
 #include "data/ResourcesConstants.h"
-#include "engine/core/ContentError.h"
+#include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
+#include "engine/content/Templates.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/content/Templates.h"
 #include "merge/MergeItemVariantLevel.h"
 
 void MergeItemVariant::Describe(Engine::ClassBuilder<MergeItemVariant>& c) {

@@ -7,9 +7,9 @@
 #include "data/MergeItemTypeId.h"
 #include "data/MergeItemVariantData.h"
 #include "data/MergeItemVariantDataAsset.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 
 class MergeItemVariantLevel;
 

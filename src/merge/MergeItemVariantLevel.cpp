@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/Registry.h"
 #include "merge/MergeItemDisplayHelper.h"
 
 void MergeItemVariantLevel::Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/MergeItemVariantData.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
 
 /// One level's picture inside a variant of the item template.
 class MergeItemVariantLevel : public Engine::Component {

@@ -6,6 +6,7 @@
 #include "board/GridManager.h"
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "merge/ItemSpawner.h"

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/GameRegistration.h"
 #include "board/GameTestSupport.h"
 #include "common/TestSupport.h"
+#include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
-#include "engine/content/SceneFile.h"
+#include "game/GameRegistration.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "game/GameRegistration.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
 #include "engine/content/Resources.h"
+#include "game/GameRegistration.h"
 
 namespace GameTests {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/EngineClasses.h"
 #include "engine/content/Asset.h"
-#include "engine/core/Component.h"
 #include "engine/content/Registry.h"
-#include "engine/core/SceneEvent.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/ui/EngineClasses.h"
 
 // Component and asset classes for the scene-file, template, resources and scene-loading tests.
 namespace ContentTests {

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/GameRegistration.h"
 #include "board/GameTestSupport.h"
 #include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
 #include "data/ResourcesConstants.h"
-#include "engine/core/ContentError.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/core/ContentError.h"
+#include "game/GameRegistration.h"
 
 using GameTests::GameContent;
 using GameTests::Svg;

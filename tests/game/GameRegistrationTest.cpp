@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameRegistration.h"
 #include "engine/content/Registry.h"
+#include "game/GameRegistration.h"
 
 namespace {
 

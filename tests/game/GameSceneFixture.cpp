@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameRegistration.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/PlayerResourceDataAccessor.h"
-#include "engine/core/Random.h"
+#include "engine/automation/ScriptCommands.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
-#include "engine/automation/ScriptCommands.h"
+#include "engine/core/Random.h"
+#include "game/GameRegistration.h"
 #include "game/RunnerHooks.h"
 
 namespace GameSceneTests {

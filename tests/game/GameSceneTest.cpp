@@ -8,15 +8,15 @@
 
 #include "GameSceneFixture.h"
 #include "board/DraggableItemHandler.h"
-#include "engine/ui/Image.h"
-#include "engine/content/Resources.h"
-#include "engine/content/SceneFile.h"
 #include "engine/automation/ScriptCommands.h"
 #include "engine/automation/ScriptError.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneFile.h"
+#include "engine/ui/Image.h"
+#include "game/RunnerHooks.h"
 #include "merge/MergeHandler.h"
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
-#include "game/RunnerHooks.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "board/GameTestSupport.h"
 #include "data/MergeItemDataAccessor.h"
+#include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Random.h"
-#include "engine/content/Resources.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;

@@ -3,12 +3,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "game/GameRegistration.h"
 #include "board/GameTestSupport.h"
 #include "data/MergeItemDataAccessor.h"
-#include "engine/core/ContentError.h"
 #include "engine/content/Resources.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
+#include "game/GameRegistration.h"
 #include "merge/MergeItemDisplayHelper.h"
 
 using GameTests::GameBoard;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/content/Registry.h"
+
 namespace Zelk::Data {
 
 DataItemId::DataItemId(const char* itemId) : itemId(itemId ? itemId : ""), hasText_(itemId != nullptr) {}
@@ -54,6 +56,10 @@ bool DataItemId::AreEqual(const DataItemId* a, const DataItemId* b) {
         return a == b;
     }
     return TextsEqual(*a, *b);
+}
+
+void DataItemId::Describe(Engine::ClassBuilder<DataItemId>& c) {
+    DescribeDataItemId(c);
 }
 
 }  // namespace Zelk::Data

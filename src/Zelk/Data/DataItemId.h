@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 namespace Zelk::Data {
 
@@ -71,7 +71,7 @@ public:
     static void DescribeDataItemId(Engine::ClassBuilder<T>& c) {
         c.Field("itemId", &DataItemId::itemId);
     }
-    static void Describe(Engine::ClassBuilder<DataItemId>& c) { DescribeDataItemId(c); }
+    static void Describe(Engine::ClassBuilder<DataItemId>&);
 
 protected:
     std::string itemId;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/content/Asset.h"
-#include "engine/content/Registry.h"
+#include "engine/core/ClassRegistry.h"
 
 namespace Zelk::Data {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "common/TestSupport.h"
-#include "engine/core/Log.h"
 #include "engine/automation/StateDump.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace {

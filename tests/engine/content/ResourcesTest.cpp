@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "common/ContentTestClasses.h"
 #include "common/TestSupport.h"
 #include "engine/content/AnimationClip.h"
-#include "engine/core/ContentError.h"
-#include "common/ContentTestClasses.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Scene.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Scene.h"
 
 using ContentTests::ContentFolder;
 using ContentTests::OtherData;

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "common/TestSupport.h"
-#include "engine/core/ContentError.h"
 #include "common/ContentTestClasses.h"
+#include "common/TestSupport.h"
 #include "engine/content/JsonReader.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
+#include "engine/core/ContentError.h"
 
 using ContentTests::ContentFolder;
 using ContentTests::Marker;

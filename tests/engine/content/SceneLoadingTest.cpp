@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "common/TestSupport.h"
-#include "engine/core/ContentError.h"
 #include "common/ContentTestClasses.h"
-#include "engine/core/Scene.h"
+#include "common/TestSupport.h"
 #include "engine/content/SceneFile.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 using ContentTests::ContentFolder;

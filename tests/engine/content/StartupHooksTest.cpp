@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "common/TestSupport.h"
-#include "engine/core/ContentError.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/core/ContentError.h"
 
 using Engine::LogLevel;
 using Engine::StartupHooks;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/TestSupport.h"
 #include "common/ContentTestClasses.h"
+#include "common/TestSupport.h"
 #include "engine/content/Resources.h"
-#include "engine/core/Scene.h"
 #include "engine/content/SceneFile.h"
 #include "engine/content/Templates.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
 using ContentTests::ContentFolder;

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "common/TestSupport.h"
 #include "common/CallRecorder.h"
+#include "common/TestSupport.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/TestSupport.h"
 #include "common/CallRecorder.h"
+#include "common/TestSupport.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
-#include "engine/core/Log.h"
-#include "engine/ui/ParticleEmitter.h"
 #include "engine/content/Sprite.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
 #include "engine/frontend/PixelImage.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/TextLabel.h"
 
 namespace {
 

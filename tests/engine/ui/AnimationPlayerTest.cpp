@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/ui/EngineClasses.h"
 #include "engine/content/AnimationClip.h"
-#include "engine/ui/AnimationPlayer.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/core/ContentError.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/AnimationPlayer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EngineClasses.h"
 
 using Engine::AnimatedProperty;
 using Engine::AnimationClip;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ui/ParticleEmitter.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/ParticleEmitter.h"
 
 using Engine::ParticleEmitter;
 using Engine::SceneObject;

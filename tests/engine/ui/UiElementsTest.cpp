@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/ui/EngineClasses.h"
+#include "engine/content/Registry.h"
+#include "engine/content/SceneFile.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EngineClasses.h"
 #include "engine/ui/Image.h"
-#include "engine/content/Registry.h"
-#include "engine/core/Scene.h"
-#include "engine/content/SceneFile.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiEventSystem.h"
-#include "engine/core/World.h"
 
 using Engine::Button;
 using Engine::Canvas;

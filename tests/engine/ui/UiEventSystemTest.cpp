@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiEventSystem.h"
-#include "engine/core/World.h"
 
 using Engine::CanvasGroup;
 using Engine::Image;

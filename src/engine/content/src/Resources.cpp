@@ -7,11 +7,11 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/content/Registry.h"
+#include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
-#include "engine/content/Registry.h"
 #include "engine/core/Scene.h"
-#include "engine/content/SceneFile.h"
 
 namespace Engine {
 namespace {

@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/core/ContentError.h"
 #include "engine/content/JsonReader.h"
-#include "engine/core/Log.h"
 #include "engine/content/Resources.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace Engine {

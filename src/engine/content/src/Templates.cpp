@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "engine/core/ComponentLifecycle.h"
 #include "engine/content/Registry.h"
+#include "engine/core/ComponentLifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 

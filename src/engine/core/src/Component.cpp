@@ -1,7 +1,7 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/ComponentLifecycle.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/ComponentLifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

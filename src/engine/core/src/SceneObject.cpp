@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/ComponentLifecycle.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
-#include "engine/core/ClassRegistry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 

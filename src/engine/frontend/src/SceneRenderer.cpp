@@ -6,15 +6,15 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
+#include "engine/content/Sprite.h"
 #include "engine/core/Log.h"
-#include "engine/ui/ParticleEmitter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/content/Sprite.h"
-#include "engine/ui/TextLabel.h"
 #include "engine/core/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/TextLabel.h"
 
 namespace Engine {
 namespace {

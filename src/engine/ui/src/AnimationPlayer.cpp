@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/CanvasGroup.h"
+#include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace Engine {
 
@@ -191,6 +192,13 @@ void AnimationPlayer::Apply(const std::shared_ptr<AnimationClip>& clipToApply, f
             }
         }
     }
+}
+
+void AnimationPlayer::Describe(ClassBuilder<AnimationPlayer>& c) {
+    c.Field("clip", &AnimationPlayer::clip)
+            .Field("clips", &AnimationPlayer::clips)
+            .Field("playOnShow", &AnimationPlayer::playOnShow)
+            .Field("speed", &AnimationPlayer::speed);
 }
 
 }  // namespace Engine

@@ -1,7 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ui/CanvasGroup.h"
+#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace Engine {
 
@@ -13,6 +14,10 @@ void Button::OnPointerClick(const PointerEventData& /*data*/) {
     if (IsInteractable()) {
         onClickEvent.Invoke();
     }
+}
+
+void Button::Describe(ClassBuilder<Button>& c) {
+    c.Field("interactable", &Button::interactable).Field("onClickEvent", &Button::onClickEvent);
 }
 
 }  // namespace Engine

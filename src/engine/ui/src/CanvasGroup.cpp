@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
@@ -54,6 +55,12 @@ bool CanvasGroup::EffectiveBlocksPointer(const SceneObject& object) {
         return blocks;
     });
     return blocks;
+}
+
+void CanvasGroup::Describe(ClassBuilder<CanvasGroup>& c) {
+    c.Field("alpha", &CanvasGroup::alpha)
+            .Field("interactable", &CanvasGroup::interactable)
+            .Field("blocksPointer", &CanvasGroup::blocksPointer);
 }
 
 }  // namespace Engine

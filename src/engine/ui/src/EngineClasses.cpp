@@ -1,14 +1,14 @@
 #include "engine/ui/EngineClasses.h"
 
 #include "engine/content/AnimationClip.h"
+#include "engine/content/Registry.h"
+#include "engine/content/Sprite.h"
 #include "engine/ui/AnimationPlayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEmitter.h"
-#include "engine/content/Registry.h"
-#include "engine/content/Sprite.h"
 #include "engine/ui/TextLabel.h"
 
 namespace Engine {

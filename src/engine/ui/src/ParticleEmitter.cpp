@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/Registry.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -46,6 +47,16 @@ void ParticleEmitter::OnEveryFrame() {
         particle.alpha = fade ? color.a * std::max(0.0f, 1.0f - particle.age / lifetime) : color.a;
     }
     std::erase_if(particles_, [&](const Particle& particle) { return particle.age >= lifetime; });
+}
+
+void ParticleEmitter::Describe(ClassBuilder<ParticleEmitter>& c) {
+    c.Field("count", &ParticleEmitter::count)
+            .Field("speed", &ParticleEmitter::speed)
+            .Field("lifetime", &ParticleEmitter::lifetime)
+            .Field("fade", &ParticleEmitter::fade)
+            .Field("sprite", &ParticleEmitter::sprite)
+            .Field("color", &ParticleEmitter::color)
+            .Field("size", &ParticleEmitter::size);
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/ui/TextLabel.h"
 
+#include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -81,6 +82,16 @@ void TextLabel::SetWrap(bool value) {
     if (Assign(wrap, value)) {
         ++version_;
     }
+}
+
+void TextLabel::Describe(ClassBuilder<TextLabel>& c) {
+    c.Field("text", &TextLabel::text)
+            .Field("fontSize", &TextLabel::fontSize)
+            .Field("color", &TextLabel::color)
+            .Field("horizontalAlignment", &TextLabel::horizontalAlignment)
+            .Field("verticalAlignment", &TextLabel::verticalAlignment)
+            .Field("wrap", &TextLabel::wrap)
+            .Field("takesPointerHits", &TextLabel::takesPointerHits);
 }
 
 }  // namespace Engine

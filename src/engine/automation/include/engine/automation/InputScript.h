@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/ScriptError.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Math.h"
-#include "engine/automation/ScriptError.h"
 
 namespace Engine {
 

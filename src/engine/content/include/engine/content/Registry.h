@@ -15,10 +15,10 @@
 #include "engine/content/Asset.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
-#include "engine/core/SceneEvent.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
 
 namespace Engine {
@@ -65,11 +65,6 @@ public:
 
 template <class T, class Enable = void>
 struct FieldTraits;
-
-/// Enumerations list their names once: template <> struct EnumNames<E> { static const
-/// std::vector<std::pair<E, std::string>>& Values(); };
-template <class E>
-struct EnumNames;
 
 struct AssetClass : ClassInfo {
     std::type_index type = typeid(void);

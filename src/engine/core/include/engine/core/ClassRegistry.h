@@ -25,6 +25,11 @@ class CopyContext;
 /// Collects the fields and operations of class T (defined with the rest of the registry, in the
 /// content layer). A class declares `static void Describe(ClassBuilder<T>&)` in its header and
 /// defines it in its source, so its header needs nothing of how it is read.
+/// Enumerations list their names once: template <> struct EnumNames<E> { static const
+/// std::vector<std::pair<E, std::string>>& Values(); };
+template <class E>
+struct EnumNames;
+
 template <class T>
 class ClassBuilder;
 

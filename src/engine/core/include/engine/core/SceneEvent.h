@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/CallbackList.h"
-#include "engine/core/Guard.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Guard.h"
 
 namespace Engine {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/Canvas.h"
 #include "engine/frontend/PixelImage.h"
+#include "engine/ui/Canvas.h"
 
 namespace Engine {
 

@@ -11,8 +11,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Canvas.h"
 
 namespace Engine {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/content/AnimationClip.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/content/Registry.h"
 
 namespace Engine {
 
@@ -67,12 +67,7 @@ public:
 
     bool WantsEveryFrame() const override { return true; }
 
-    static void Describe(ClassBuilder<AnimationPlayer>& c) {
-        c.Field("clip", &AnimationPlayer::clip)
-            .Field("clips", &AnimationPlayer::clips)
-            .Field("playOnShow", &AnimationPlayer::playOnShow)
-            .Field("speed", &AnimationPlayer::speed);
-    }
+    static void Describe(ClassBuilder<AnimationPlayer>&);
 
 protected:
     void OnShown() override;

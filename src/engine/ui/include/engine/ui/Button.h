@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
-#include "engine/ui/PointerEvents.h"
-#include "engine/content/Registry.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace Engine {
 
@@ -23,9 +23,7 @@ public:
     /// Raised on each click; designer-bound listeners first, then code listeners.
     SceneEvent<> onClickEvent;
 
-    static void Describe(ClassBuilder<Button>& c) {
-        c.Field("interactable", &Button::interactable).Field("onClickEvent", &Button::onClickEvent);
-    }
+    static void Describe(ClassBuilder<Button>&);
 
 private:
     bool interactable = true;

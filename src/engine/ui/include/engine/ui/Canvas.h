@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/content/Registry.h"
 
 namespace Engine {
 

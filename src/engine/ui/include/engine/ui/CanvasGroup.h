@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
-#include "engine/content/Registry.h"
 
 namespace Engine {
 
@@ -22,11 +22,7 @@ public:
     static bool EffectiveInteractable(const SceneObject& object);
     static bool EffectiveBlocksPointer(const SceneObject& object);
 
-    static void Describe(ClassBuilder<CanvasGroup>& c) {
-        c.Field("alpha", &CanvasGroup::alpha)
-            .Field("interactable", &CanvasGroup::interactable)
-            .Field("blocksPointer", &CanvasGroup::blocksPointer);
-    }
+    static void Describe(ClassBuilder<CanvasGroup>&);
 
 private:
     float alpha = 1.0f;

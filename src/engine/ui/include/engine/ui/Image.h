@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "engine/content/Sprite.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/content/Registry.h"
-#include "engine/content/Sprite.h"
 
 namespace Engine {
 
@@ -20,9 +20,7 @@ public:
     bool TakesPointerHits() const { return takesPointerHits; }
     void SetTakesPointerHits(bool value) { takesPointerHits = value; }
 
-    static void Describe(ClassBuilder<Image>& c) {
-        c.Field("sprite", &Image::sprite).Field("tint", &Image::tint).Field("takesPointerHits", &Image::takesPointerHits);
-    }
+    static void Describe(ClassBuilder<Image>&);
 
 private:
     std::shared_ptr<Engine::Sprite> sprite;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/Sprite.h"
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/content/Registry.h"
-#include "engine/content/Sprite.h"
 
 namespace Engine {
 
@@ -55,15 +55,7 @@ public:
 
     bool WantsEveryFrame() const override { return true; }
 
-    static void Describe(ClassBuilder<ParticleEmitter>& c) {
-        c.Field("count", &ParticleEmitter::count)
-            .Field("speed", &ParticleEmitter::speed)
-            .Field("lifetime", &ParticleEmitter::lifetime)
-            .Field("fade", &ParticleEmitter::fade)
-            .Field("sprite", &ParticleEmitter::sprite)
-            .Field("color", &ParticleEmitter::color)
-            .Field("size", &ParticleEmitter::size);
-    }
+    static void Describe(ClassBuilder<ParticleEmitter>&);
 
     /// A burst never has more particles than this, whatever the count says.
     static constexpr std::int32_t MaxCount = 1000;

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/content/Registry.h"
 
 namespace Engine {
 
@@ -50,15 +50,7 @@ public:
     /// at 1, so a renderer that starts from 0 renders once.
     std::uint64_t Version() const { return version_; }
 
-    static void Describe(ClassBuilder<TextLabel>& c) {
-        c.Field("text", &TextLabel::text)
-            .Field("fontSize", &TextLabel::fontSize)
-            .Field("color", &TextLabel::color)
-            .Field("horizontalAlignment", &TextLabel::horizontalAlignment)
-            .Field("verticalAlignment", &TextLabel::verticalAlignment)
-            .Field("wrap", &TextLabel::wrap)
-            .Field("takesPointerHits", &TextLabel::takesPointerHits);
-    }
+    static void Describe(ClassBuilder<TextLabel>&);
 
 protected:
     void OnCreated() override;
