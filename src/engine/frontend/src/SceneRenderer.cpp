@@ -277,7 +277,7 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
         SDL_DestroyTexture(entry.texture);
         entry.texture = nullptr;
     }
-    entry.label = label.LifeToken();
+    entry.label.Reset(&label);
     entry.version = label.Version();
     entry.pixelSize = pixelSize;
     entry.wrapWidth = wrapWidth;
@@ -382,7 +382,7 @@ void SceneRenderer::ForgetUnusedText() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         // Labels that are gone, or have not been drawn for a while (hidden), give their texture
         // back; a hidden label that shows again renders once more.
-        if (it->second.label.expired() || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
+        if (!it->second.label || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
             if (it->second.texture) {
                 SDL_DestroyTexture(it->second.texture);
             }

@@ -62,7 +62,7 @@ private:
     };
     struct SpriteLink;
     struct TextEntry {
-        std::weak_ptr<void> label;
+        Ref<const TextLabel> label;
         std::uint64_t version = 0;
         int pixelSize = 0;
         int wrapWidth = 0;
