@@ -11,6 +11,7 @@ namespace Engine {
 class SceneObject;
 class World;
 struct ComponentClass;
+struct FrameTime;
 
 /// What drawing and hit testing need to know of a component without casting it to find out: the
 /// classes that draw, or dim what is drawn, say which they are when made.
@@ -46,6 +47,10 @@ public:
     /// Enabled and on an object that is shown through all its parents.
     bool IsActiveAndEnabled() const;
     bool IsCreated() const { return created_; }
+
+    /// The frame time of the world this component's scene belongs to (all zero while its scene
+    /// belongs to none), so a component needs no global to know how long the frame was.
+    const FrameTime& WorldTime() const;
 
     /// The registered class of this component, or nullptr for an unregistered class.
     const ComponentClass* Class() const { return class_; }
