@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/frontend/Frontend.h"
@@ -14,6 +15,8 @@ struct PlainRenderBaseline::Impl {
     struct Draw {
         SDL_Texture* texture;
         SDL_FRect target;
+        double angle;  // clockwise on the output
+        Uint8 alpha;
     };
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -44,8 +47,11 @@ PlainRenderBaseline::PlainRenderBaseline(const std::vector<Sprite>& sprites, con
             }
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
-        impl.draws.push_back({texture, {sprite.x - sprite.width * 0.5f, 1920.0f - sprite.y - sprite.height * 0.5f,
-                                        sprite.width, sprite.height}});
+        const float alpha = sprite.alpha < 0.0f ? 0.0f : (sprite.alpha > 1.0f ? 1.0f : sprite.alpha);
+        impl.draws.push_back({texture,
+                              {sprite.x - sprite.width * 0.5f, 1920.0f - sprite.y - sprite.height * 0.5f,
+                               sprite.width, sprite.height},
+                              -static_cast<double>(sprite.angle), static_cast<Uint8>(std::lround(alpha * 255.0f))});
     }
     std::map<int, TTF_Font*> fonts;
     for (const auto& text : texts) {
@@ -63,7 +69,7 @@ PlainRenderBaseline::PlainRenderBaseline(const std::vector<Sprite>& sprites, con
             impl.texts.push_back(texture);
             const float w = static_cast<float>(rendered->w);
             const float h = static_cast<float>(rendered->h);
-            impl.draws.push_back({texture, {text.x - w * 0.5f, 1920.0f - text.y - h * 0.5f, w, h}});
+            impl.draws.push_back({texture, {text.x - w * 0.5f, 1920.0f - text.y - h * 0.5f, w, h}, 0.0, 255});
         }
         if (rendered) {
             SDL_FreeSurface(rendered);
@@ -105,8 +111,12 @@ void PlainRenderBaseline::DrawFrame() {
     SDL_RenderClear(impl.renderer);
     for (const auto& draw : impl.draws) {
         SDL_SetTextureColorMod(draw.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(draw.texture, 255);
-        SDL_RenderCopyF(impl.renderer, draw.texture, nullptr, &draw.target);
+        SDL_SetTextureAlphaMod(draw.texture, draw.alpha);
+        if (draw.angle == 0.0) {
+            SDL_RenderCopyF(impl.renderer, draw.texture, nullptr, &draw.target);
+        } else {
+            SDL_RenderCopyExF(impl.renderer, draw.texture, nullptr, &draw.target, draw.angle, nullptr, SDL_FLIP_NONE);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "common/TestSupport.h"
 #include "engine/core/CallbackList.h"
 #include "engine/core/Object.h"
@@ -77,6 +80,7 @@ namespace {
 class Counter : public Engine::Object {
 public:
     void Count(int amount) { total += amount; }
+    void CountNamed(int amount, const std::string& /*name*/) { total += amount; }
     int total = 0;
 };
 }  // namespace
@@ -91,4 +95,90 @@ TEST(CallbackList, AWeakCallbackCallsItsObjectOnlyWhileTheObjectLives) {
     counter.reset();
     list.Raise(3);  // the listener stays on the list but finds nothing to call (ASan-clean)
     EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST(CallbackList, AListenerRemovingItselfKeepsWhatItCapturedUntilItReturns) {
+    CallbackList<> list;
+    auto captured = std::make_shared<int>(5);
+    std::weak_ptr<int> watch = captured;
+    int seen = 0;
+    Engine::ListenerId id = 0;
+    id = list.Add([&, captured] {
+        list.Remove(id);
+        seen = *captured;  // still its own capture after removing itself
+    });
+    captured.reset();
+    list.Raise();
+    EXPECT_EQ(seen, 5);
+    EXPECT_TRUE(watch.expired()) << "the removed listener is gone once the raise ends";
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST(CallbackList, AddingAndRemovingDuringARaiseCountAtOnce) {
+    CallbackList<> list;
+    int late = 0;
+    std::size_t countInside = 0;
+    list.Add([&] {
+        const Engine::ListenerId first = list.Add([&] { ++late; });
+        list.Add([&] { late += 10; });
+        list.Remove(first);  // added and removed within one raise: never runs
+        countInside = list.Count();
+    });
+    list.Raise();
+    EXPECT_EQ(countInside, 2u);
+    EXPECT_EQ(late, 0);
+    list.Raise();
+    EXPECT_EQ(late, 10);
+}
+
+TEST(CallbackList, AListenerAddedDuringARaiseSkipsARaiseNestedInIt) {
+    CallbackList<int> list;
+    std::vector<std::string> calls;
+    list.Add([&](int depth) {
+        calls.push_back("outer" + std::to_string(depth));
+        if (depth == 0) {
+            list.Add([&](int d) { calls.push_back("added" + std::to_string(d)); });
+            list.Raise(1);
+        }
+    });
+    list.Raise(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer0", "outer1"}));
+    calls.clear();
+    list.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer2", "added2"}));
+}
+
+TEST(CallbackList, ClearDuringARaiseStopsTheRestAndDropsWhatWasAdded) {
+    CallbackList<> list;
+    int after = 0;
+    list.Add([&] {
+        list.Add([&] { ++after; });
+        list.Clear();
+    });
+    list.Add([&] { ++after; });
+    list.Raise();
+    list.Raise();
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST(CallbackList, RaisingEightListenersAllocatesNothing) {
+    ASSERT_TRUE(TestSupport::AllocationCounter::Available());
+    CallbackList<int, const std::string&> list;
+    std::vector<std::unique_ptr<Counter>> counters;
+    int lambdas = 0;
+    for (int i = 0; i < 4; ++i) {
+        counters.push_back(std::make_unique<Counter>());
+        // A weak callback is too large for std::function's small buffer: it lives on the heap,
+        // which a raise must not copy.
+        list.Add(Engine::WeakCallback(counters.back().get(), &Counter::CountNamed));
+        list.Add([&lambdas, big = std::array<int, 16>{}](int amount, const std::string&) { lambdas += amount + big[0]; });
+    }
+    const std::string text = "a text long enough not to fit in a short string";
+    list.Raise(1, text);
+    TestSupport::AllocationCounter counter;
+    list.Raise(2, text);
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(lambdas, 12);
+    EXPECT_EQ(counters[3]->total, 3);
 }

@@ -355,3 +355,33 @@ TEST(World, LoadingASceneOrQuittingFromAComponentCallIsSafe) {
         EXPECT_EQ(world.ActiveScene().Name(), quit ? "Menu" : "Game");
     }
 }
+
+namespace {
+// Keeps the frame time its component saw on each every-frame call.
+class TimeReader : public Engine::Component {
+public:
+    bool WantsEveryFrame() const override { return true; }
+    std::vector<float> deltas;
+
+protected:
+    void OnEveryFrame() override { deltas.push_back(WorldTime().deltaTime); }
+};
+}  // namespace
+
+TEST(World, ComponentsReadTheFrameTimeOfTheirOwnWorld) {
+    Engine::World world;
+    world.SetTimeScale(0.5f);
+    auto* reader = world.CreateObject("Reader").AddComponent<TimeReader>();
+    world.Step(0.1f);
+    world.Step(0.2f);
+    ASSERT_EQ(reader->deltas.size(), 2u);
+    EXPECT_FLOAT_EQ(reader->deltas[0], 0.05f);
+    EXPECT_FLOAT_EQ(reader->deltas[1], 0.1f);
+    EXPECT_EQ(&reader->WorldTime(), &world.Time());
+
+    // A component of a scene that belongs to no world has no frames: its time is all zero.
+    Scene detached("Detached");
+    auto* loose = detached.CreateObject("Loose").AddComponent<TimeReader>();
+    EXPECT_EQ(loose->WorldTime().deltaTime, 0.0f);
+    EXPECT_EQ(loose->WorldTime().frameCount, 0);
+}

@@ -163,6 +163,31 @@ TEST_F(OffscreenRender, RotationTurnsCounterClockwise) {
     ExpectColor(At(image, 540.0f + 100.0f, 960.0f - 100.0f), Black, "lower right: off the bar");
 }
 
+TEST_F(OffscreenRender, ChildrenOfTurnedAndScaledParentsDrawWhereTheirWorldTransformPutsThem) {
+    Background(Black);
+    // Plain objects carry the turns and scales; only the innermost draws.
+    Engine::SceneObject& outer = world.CreateObject("Outer");
+    outer.SetLocalPosition({400.0f, 900.0f, 0.0f});
+    outer.SetLocalRotation(90.0f);
+    outer.SetLocalScale({2.0f, 1.0f, 1.0f});
+    Engine::SceneObject& middle = world.CreateObject("Middle", &outer);
+    middle.SetLocalPosition({100.0f, 0.0f, 0.0f});
+    middle.SetLocalRotation(-90.0f);
+    middle.SetLocalScale({1.0f, 3.0f, 1.0f});
+    Engine::SceneObject& inner = world.CreateObject("Inner", &middle);
+    inner.SetLocalPosition({0.0f, 50.0f, 0.0f});
+    inner.SetSize({20.0f, 20.0f});
+    inner.AddComponent<Engine::Image>()->SetTint(Red);
+    const Engine::Vector3 at = inner.WorldPosition();
+    // Middle scales (0, 50) to (0, 150) and turns it to (150, 0), lands at (250, 0) in outer's
+    // space; outer scales that to (500, 0) and turns it up to (0, 500) from (400, 900).
+    ASSERT_NEAR(at.x, 400.0f, 0.01f);
+    ASSERT_NEAR(at.y, 1400.0f, 0.01f);
+    const PixelImage image = Screenshot();
+    ExpectColor(At(image, at.x, at.y), Red, "the child's world position");
+    ExpectColor(At(image, 400.0f + 100.0f, 900.0f + 50.0f), Black, "where it would be without the turns");
+}
+
 TEST_F(OffscreenRender, ATextLabelDrawsItsTextInsideItsRect) {
     Background(Black);
     Engine::SceneObject& object = world.CreateObject("Label");

@@ -10,6 +10,12 @@ namespace Engine {
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->IsShown(); }
 
+const FrameTime& Component::WorldTime() const {
+    static const FrameTime none;
+    const World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr;
+    return world ? world->Time() : none;
+}
+
 const std::string& Component::ClassName() const {
     static const std::string unregistered = "Component";
     return class_ ? class_->name : unregistered;

@@ -1,14 +1,72 @@
 #include "engine/core/Object.h"
 
 #include <atomic>
+#include <mutex>
+#include <stdexcept>
 
 namespace Engine {
 namespace {
+
 std::atomic<std::int64_t> nextInstanceId{1};
+
+// Guards the free list and the growth of the table. Held for a few instructions while an object
+// is made or freed, almost always by the main thread alone, so a spin costs less than a mutex.
+class SpinLock {
+public:
+    void lock() {
+        while (locked_.exchange(true, std::memory_order_acquire)) {
+            while (locked_.load(std::memory_order_relaxed)) {
+            }
+        }
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_{false};
+};
+
+SpinLock tableLock;
+// Free slots form a list through Slot::nextFree; NoSlot ends it.
+constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+std::uint32_t freeHead = NoSlot;
+std::uint32_t usedSlots = 0;  // slots handed out at least once
+
+}  // namespace
+
+std::uint32_t LifeTable::Acquire() {
+    std::lock_guard lock(tableLock);
+    if (freeHead != NoSlot) {
+        const std::uint32_t slot = freeHead;
+        Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
+        freeHead = entry.nextFree;
+        return slot;
+    }
+    if (usedSlots == MaxChunks * ChunkSize) {
+        throw std::length_error("LifeTable: more objects alive at once than the table holds");
+    }
+    const std::uint32_t slot = usedSlots++;
+    const std::uint32_t chunk = slot >> ChunkBits;
+    if (chunks_[chunk].load(std::memory_order_relaxed) == nullptr) {
+        // Never freed: references read the table until the process ends.
+        chunks_[chunk].store(new Slot[ChunkSize], std::memory_order_release);
+    }
+    return slot;
 }
 
-Object::Object() : lifeToken_(std::make_shared<char>(0)), instanceId_(nextInstanceId++) {}
+void LifeTable::Release(std::uint32_t slot) {
+    Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
+    const std::uint32_t next = entry.generation.load(std::memory_order_relaxed) + 1;
+    entry.generation.store(next, std::memory_order_release);
+    if (next == 0xFFFFFFFFu) {
+        return;  // retired: one more reuse would bring back a generation old references hold
+    }
+    std::lock_guard lock(tableLock);
+    entry.nextFree = freeHead;
+    freeHead = slot;
+}
 
-Object::~Object() = default;
+Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}
+
+Object::~Object() { LifeTable::Release(lifeSlot_); }
 
 }  // namespace Engine

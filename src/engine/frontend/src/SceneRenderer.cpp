@@ -94,9 +94,10 @@ void SceneRenderer::Draw(const World& world) {
     SDL_RenderSetClipRect(renderer_, &canvasArea);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
+    const Placement top;
     for (Scene* scene : Canvas::ScenesInDrawOrder(world)) {
         for (std::size_t i = 0; i < scene->RootCount(); ++i) {
-            DrawObject(scene->Root(i), 1.0f);
+            DrawObject(scene->Root(i), top, 1.0f);
         }
     }
 
@@ -105,52 +106,94 @@ void SceneRenderer::Draw(const World& world) {
     }
 }
 
-void SceneRenderer::DrawObject(const SceneObject& object, float alpha) {
+// The same sums and products as SceneObject::WorldPosition, WorldRotation and WorldScale, taken
+// one level at a time.
+SceneRenderer::Placement SceneRenderer::Placement::Child(const SceneObject& child) const {
+    const Vector3 local = child.LocalPosition();
+    Placement placement;
+    placement.position = {m00 * local.x + m01 * local.y + position.x, m10 * local.x + m11 * local.y + position.y,
+                          mz * local.z + position.z};
+    const float turn = child.LocalRotation();
+    placement.rotation = turn + rotation;
+    const Vector3 own = child.LocalScale();
+    placement.scale = {own.x * scale.x, own.y * scale.y, own.z * scale.z};
+    placement.mz = mz * own.z;
+    if (turn == 0.0f) {
+        placement.m00 = m00 * own.x;
+        placement.m01 = m01 * own.y;
+        placement.m10 = m10 * own.x;
+        placement.m11 = m11 * own.y;
+    } else {
+        const float radians = turn * DegreesToRadians;
+        const float c = std::cos(radians);
+        const float s = std::sin(radians);
+        // This map times the child's turn times its scale.
+        placement.m00 = (m00 * c + m01 * s) * own.x;
+        placement.m01 = (m01 * c - m00 * s) * own.y;
+        placement.m10 = (m10 * c + m11 * s) * own.x;
+        placement.m11 = (m11 * c - m10 * s) * own.y;
+    }
+    return placement;
+}
+
+void SceneRenderer::DrawObject(const SceneObject& object, const Placement& parent, float alpha) {
     if (!object.IsShownSelf()) {
         return;
     }
     const std::size_t count = object.ComponentCount();
     // Groups first: a group dims its own object's elements whatever their order.
+    bool draws = false;
     for (std::size_t i = 0; i < count; ++i) {
         const Component& component = object.ComponentAt(i);
-        if (component.Enabled()) {
-            if (const auto* group = dynamic_cast<const CanvasGroup*>(&component)) {
-                alpha *= Clamp01(group->Alpha());
-            }
+        const ComponentKind kind = component.Kind();
+        if (kind == ComponentKind::Plain || !component.Enabled()) {
+            continue;
+        }
+        if (kind == ComponentKind::CanvasGroup) {
+            alpha *= Clamp01(static_cast<const CanvasGroup&>(component).Alpha());
+        } else {
+            draws = true;
         }
     }
     if (alpha <= 0.0f) {
         return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const Component& component = object.ComponentAt(i);
-        if (!component.Enabled()) {
-            continue;
-        }
-        if (const auto* image = dynamic_cast<const Image*>(&component)) {
-            DrawImage(*image, object, alpha);
-        } else if (const auto* label = dynamic_cast<const TextLabel*>(&component)) {
-            DrawText(*label, object, alpha);
-        } else if (const auto* emitter = dynamic_cast<const ParticleEmitter*>(&component)) {
-            DrawParticles(*emitter, alpha);
+    const Placement placement = parent.Child(object);
+    if (draws) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Component& component = object.ComponentAt(i);
+            if (!component.Enabled()) {
+                continue;
+            }
+            switch (component.Kind()) {
+                case ComponentKind::Image:
+                    DrawImage(static_cast<const Image&>(component), object, placement, alpha);
+                    break;
+                case ComponentKind::TextLabel:
+                    DrawText(static_cast<const TextLabel&>(component), object, placement, alpha);
+                    break;
+                case ComponentKind::ParticleEmitter:
+                    DrawParticles(static_cast<const ParticleEmitter&>(component), alpha);
+                    break;
+                default:
+                    break;
+            }
         }
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-        DrawObject(object.Child(i), alpha);
+        DrawObject(object.Child(i), placement, alpha);
     }
 }
 
-SceneRenderer::Quad SceneRenderer::QuadFor(const SceneObject& object, float width, float height) const {
-    const Vector3 position = object.WorldPosition();
-    const Vector3 scale = object.WorldScale();
-    const Vector2 center = viewport_.CanvasToWindow({position.x, position.y});
+SceneRenderer::Quad SceneRenderer::QuadFor(const Placement& placement, float width, float height) const {
+    const Vector2 center = viewport_.CanvasToWindow({placement.position.x, placement.position.y});
     // The canvas turns counter-clockwise with y up; the output's angles turn clockwise with y down.
-    return Quad{center.x, center.y, width * scale.x * viewport_.scale, height * scale.y * viewport_.scale,
-                -object.WorldRotation()};
+    return Quad{center.x, center.y, width * placement.scale.x * viewport_.scale,
+                height * placement.scale.y * viewport_.scale, -placement.rotation};
 }
 
-void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, float alpha) {
-    const Quad quad = QuadFor(object, object.Width(), object.Height());
+void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha) {
+    const Quad quad = QuadFor(placement, object.Width(), object.Height());
     if (const auto& sprite = image.Sprite()) {
         if (const Texture* texture = TextureFor(*sprite)) {
             DrawTexture(*texture, quad, image.Tint(), alpha);
@@ -277,7 +320,7 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
         SDL_DestroyTexture(entry.texture);
         entry.texture = nullptr;
     }
-    entry.label = label.LifeToken();
+    entry.label.Reset(&label);
     entry.version = label.Version();
     entry.pixelSize = pixelSize;
     entry.wrapWidth = wrapWidth;
@@ -312,7 +355,8 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
     return entry;
 }
 
-void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, float alpha) {
+void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, const Placement& placement,
+                             float alpha) {
     const int pixelSize = static_cast<int>(std::lround(label.FontSize() * viewport_.scale));
     if (pixelSize <= 0 || label.Text().empty()) {
         return;
@@ -322,8 +366,8 @@ void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, 
     if (!entry.texture) {
         return;
     }
-    const Quad rect = QuadFor(object, object.Width(), object.Height());
-    const Vector3 scale = object.WorldScale();
+    const Quad rect = QuadFor(placement, object.Width(), object.Height());
+    const Vector3 scale = placement.scale;
     const float textWidth = static_cast<float>(entry.width) * scale.x;
     const float textHeight = static_cast<float>(entry.height) * scale.y;
     const float rectWidth = std::fabs(rect.width);
@@ -382,7 +426,7 @@ void SceneRenderer::ForgetUnusedText() {
     for (auto it = texts_.begin(); it != texts_.end();) {
         // Labels that are gone, or have not been drawn for a while (hidden), give their texture
         // back; a hidden label that shows again renders once more.
-        if (it->second.label.expired() || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
+        if (!it->second.label || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
             if (it->second.texture) {
                 SDL_DestroyTexture(it->second.texture);
             }

@@ -91,7 +91,7 @@ void AnimationPlayer::OnEveryFrame() {
         time_ = 0.0f;
         playing_ = false;
     } else {
-        time_ += World::Current().Time().deltaTime * speed;
+        time_ += WorldTime().deltaTime * speed;
         if (posed->Loop()) {
             time_ = std::fmod(time_, length);
             if (time_ < 0.0f) {

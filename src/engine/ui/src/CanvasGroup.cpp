@@ -14,13 +14,11 @@ void ForEachGroupUpward(const SceneObject& object, F&& visit) {
     for (const SceneObject* current = &object; current; current = current->Parent()) {
         for (std::size_t i = 0; i < current->ComponentCount(); ++i) {
             const Component& component = current->ComponentAt(i);
-            if (!component.Enabled()) {
+            if (component.Kind() != ComponentKind::CanvasGroup || !component.Enabled()) {
                 continue;
             }
-            if (const auto* group = dynamic_cast<const CanvasGroup*>(&component)) {
-                if (!visit(*group)) {
-                    return;
-                }
+            if (!visit(static_cast<const CanvasGroup&>(component))) {
+                return;
             }
         }
     }

@@ -40,7 +40,7 @@ void ParticleEmitter::OnEveryFrame() {
     if (particles_.empty()) {
         return;
     }
-    const float dt = World::Current().Time().deltaTime;
+    const float dt = WorldTime().deltaTime;
     for (Particle& particle : particles_) {
         particle.age += dt;
         particle.position = particle.position + particle.velocity * dt;

@@ -31,17 +31,19 @@ struct QueuedInput {
 bool TakesHits(const SceneObject& object) {
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
         const Component& component = object.ComponentAt(i);
-        if (!component.Enabled()) {
-            continue;
-        }
-        if (const auto* image = dynamic_cast<const Image*>(&component)) {
-            if (image->TakesPointerHits()) {
-                return true;
-            }
-        } else if (const auto* label = dynamic_cast<const TextLabel*>(&component)) {
-            if (label->TakesPointerHits()) {
-                return true;
-            }
+        switch (component.Kind()) {
+            case ComponentKind::Image:
+                if (component.Enabled() && static_cast<const Image&>(component).TakesPointerHits()) {
+                    return true;
+                }
+                break;
+            case ComponentKind::TextLabel:
+                if (component.Enabled() && static_cast<const TextLabel&>(component).TakesPointerHits()) {
+                    return true;
+                }
+                break;
+            default:
+                break;
         }
     }
     return false;

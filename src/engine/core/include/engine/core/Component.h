@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -10,6 +11,11 @@ namespace Engine {
 class SceneObject;
 class World;
 struct ComponentClass;
+struct FrameTime;
+
+/// What drawing and hit testing need to know of a component without casting it to find out: the
+/// classes that draw, or dim what is drawn, say which they are when made.
+enum class ComponentKind : std::uint8_t { Plain, Image, TextLabel, ParticleEmitter, CanvasGroup };
 
 /// A behaviour attached to a scene object.
 ///
@@ -34,12 +40,17 @@ public:
     Component() = default;
     ~Component() override = default;
 
+    ComponentKind Kind() const { return kind_; }
     SceneObject& Owner() const { return *owner_; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     /// Enabled and on an object that is shown through all its parents.
     bool IsActiveAndEnabled() const;
     bool IsCreated() const { return created_; }
+
+    /// The frame time of the world this component's scene belongs to (all zero while its scene
+    /// belongs to none), so a component needs no global to know how long the frame was.
+    const FrameTime& WorldTime() const;
 
     /// The registered class of this component, or nullptr for an unregistered class.
     const ComponentClass* Class() const { return class_; }
@@ -50,6 +61,8 @@ public:
     void Destroy();
 
 protected:
+    explicit Component(ComponentKind kind) : kind_(kind) {}
+
     virtual void OnCreated() {}
     virtual void OnFirstFrame() {}
     virtual void OnShown() {}
@@ -70,6 +83,7 @@ private:
 
     SceneObject* owner_ = nullptr;
     const ComponentClass* class_ = nullptr;
+    ComponentKind kind_ = ComponentKind::Plain;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

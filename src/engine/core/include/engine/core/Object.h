@@ -1,14 +1,45 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace Engine {
 
-/// Common base of scene objects and components: an identity, and a life token that weak
-/// references watch, so a reference to a destroyed object tests as none instead of dangling.
+/// The table weak references look objects up in: one slot per live object, holding a generation
+/// that moves on when the object is freed, so a reference that remembers the slot and the
+/// generation it saw tells at once whether its object is still there. Slots are reused, which is
+/// what spares every object a heap block of its own; a slot whose generation would wrap is
+/// retired instead. Slots live in fixed chunks that never move, so a look-up needs no lock and may
+/// race with objects made or freed on other threads.
+class LifeTable {
+public:
+    struct Slot {
+        std::atomic<std::uint32_t> generation{1};
+        std::uint32_t nextFree = 0;
+    };
+    static constexpr unsigned ChunkBits = 12;
+    static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
+    static constexpr std::uint32_t MaxChunks = 1u << 14;
+
+    /// A free slot for a new object.
+    static std::uint32_t Acquire();
+    /// The object of this slot is being freed: references to it expire.
+    static void Release(std::uint32_t slot);
+
+    static std::uint32_t Generation(std::uint32_t slot) {
+        const Slot* chunk = chunks_[slot >> ChunkBits].load(std::memory_order_acquire);
+        return chunk[slot & (ChunkSize - 1)].generation.load(std::memory_order_acquire);
+    }
+
+private:
+    static inline std::atomic<Slot*> chunks_[MaxChunks] = {};
+};
+
+/// Common base of scene objects and components: an identity, and a slot in the life table that
+/// weak references watch, so a reference to a destroyed object tests as none instead of dangling.
 class Object {
 public:
     Object();
@@ -19,17 +50,18 @@ public:
     /// Unique for the run; never reused.
     std::int64_t InstanceId() const { return instanceId_; }
 
-    /// The token weak references hold; it expires when the object is freed.
-    std::weak_ptr<void> LifeToken() const { return lifeToken_; }
+    /// The object's slot in the life table.
+    std::uint32_t LifeSlot() const { return lifeSlot_; }
 
 private:
-    std::shared_ptr<void> lifeToken_;
     std::int64_t instanceId_;
+    std::uint32_t lifeSlot_;
 };
 
 /// A weak reference to a scene object or component. Tests as none (Get() == nullptr) once the
-/// referenced object has been freed; copying is cheap. Kept across frames wherever the game holds
-/// on to something it does not own (an occupant, a dragged item, a target of a scene event).
+/// referenced object has been freed; copying is cheap and allocates nothing. Kept across frames
+/// wherever the game holds on to something it does not own (an occupant, a dragged item, a target
+/// of a scene event).
 template <class T>
 class Ref {
 public:
@@ -38,14 +70,20 @@ public:
     Ref(T* object) { Reset(object); }
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : pointer_(other.pointer_), token_(other.token_) {}
+    Ref(const Ref<U>& other) : pointer_(other.pointer_), slot_(other.slot_), generation_(other.generation_) {}
 
     void Reset(T* object = nullptr) {
         pointer_ = object;
-        token_ = object ? static_cast<const Object*>(object)->LifeToken() : std::weak_ptr<void>{};
+        if (object) {
+            slot_ = static_cast<const Object*>(object)->LifeSlot();
+            generation_ = LifeTable::Generation(slot_);
+        } else {
+            slot_ = 0;
+            generation_ = 0;
+        }
     }
 
-    T* Get() const { return token_.expired() ? nullptr : pointer_; }
+    T* Get() const { return pointer_ && LifeTable::Generation(slot_) == generation_ ? pointer_ : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -58,7 +96,8 @@ private:
     template <class U>
     friend class Ref;
     T* pointer_ = nullptr;
-    std::weak_ptr<void> token_;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 /// A listener for a callback list that calls `method` on `object` while the object lives and does

@@ -62,7 +62,7 @@ private:
     };
     struct SpriteLink;
     struct TextEntry {
-        std::weak_ptr<void> label;
+        Ref<const TextLabel> label;
         std::uint64_t version = 0;
         int pixelSize = 0;
         int wrapWidth = 0;
@@ -77,10 +77,21 @@ private:
         float angle;             // degrees clockwise on the output
     };
 
-    void DrawObject(const SceneObject& object, float alpha);
-    Quad QuadFor(const SceneObject& object, float width, float height) const;
-    void DrawImage(const Image& image, const SceneObject& object, float alpha);
-    void DrawText(const TextLabel& label, const SceneObject& object, float alpha);
+    // Where an object lands in the world, carried down the tree so no object's transform is
+    // walked up to its root: the map of its local space to world space (a 2 x 2 part, z apart,
+    // and its world position), and its world rotation and scale as SceneObject defines them.
+    struct Placement {
+        float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f, mz = 1.0f;
+        Vector3 position{};
+        float rotation = 0.0f;
+        Vector3 scale{1.0f, 1.0f, 1.0f};
+        Placement Child(const SceneObject& child) const;
+    };
+
+    void DrawObject(const SceneObject& object, const Placement& parent, float alpha);
+    Quad QuadFor(const Placement& placement, float width, float height) const;
+    void DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha);
+    void DrawText(const TextLabel& label, const SceneObject& object, const Placement& placement, float alpha);
     void DrawParticles(const ParticleEmitter& emitter, float alpha);
     void DrawTexture(const Texture& texture, const Quad& quad, Color tint, float alpha);
     void DrawRect(const Quad& quad, Color tint, float alpha);

@@ -9,6 +9,7 @@ namespace Engine {
 /// alpha and combine their flags (off anywhere above means off).
 class CanvasGroup : public Component {
 public:
+    CanvasGroup() : Component(ComponentKind::CanvasGroup) {}
     float Alpha() const { return alpha; }
     void SetAlpha(float value) { alpha = value; }
     bool Interactable() const { return interactable; }

@@ -13,6 +13,7 @@ namespace Engine {
 /// rect, and optionally takes pointer hits over that rect.
 class Image : public Component {
 public:
+    Image() : Component(ComponentKind::Image) {}
     const std::shared_ptr<Engine::Sprite>& Sprite() const { return sprite; }
     void SetSprite(std::shared_ptr<Engine::Sprite> value) { sprite = std::move(value); }
     Color Tint() const { return tint; }

@@ -22,6 +22,7 @@ namespace Engine {
 /// alpha times the canvas groups' alpha above the emitter.
 class ParticleEmitter : public Component {
 public:
+    ParticleEmitter() : Component(ComponentKind::ParticleEmitter) {}
     struct Particle {
         Vector3 position{};  ///< world position (canvas pixels)
         Vector3 velocity{};  ///< canvas pixels per second

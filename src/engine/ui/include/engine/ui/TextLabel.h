@@ -30,6 +30,7 @@ struct EnumNames<VerticalAlignment> {
 /// Takes no pointer hits unless told to.
 class TextLabel : public Component {
 public:
+    TextLabel() : Component(ComponentKind::TextLabel) {}
     const std::string& Text() const { return text; }
     void SetText(std::string value);
     /// Canvas pixels.

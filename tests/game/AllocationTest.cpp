@@ -1,0 +1,144 @@
+// What the game's hot paths ask of the heap: idle frames of a full board, the steps of a drag,
+// and a rendered frame against plain SDL2 drawing the same sprites. These count allocations;
+// they do not time anything.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "GameSceneFixture.h"
+#include "PlainRenderBaseline.h"
+#include "data/MergeItemDataAccessor.h"
+#include "engine/core/Scene.h"
+#include "engine/frontend/Frontend.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+
+namespace {
+
+using GameSceneTests::GameScene;
+using TestSupport::AllocationCounter;
+
+// Every free tile gets an item, of every type and several levels, and everything comes to rest.
+void FillBoard(GameScene& game) {
+    const auto& types = MergeItemDataAccessor::MergeItemTypes();
+    ASSERT_FALSE(types.empty());
+    std::size_t i = 0;
+    for (const auto& tile : game.grid->Tiles()) {
+        if (tile->CanHoldItem()) {
+            game.Spawn(types[i % types.size()].ItemId(), static_cast<int>(i % 4), tile->BoardPosition());
+            ++i;
+        }
+    }
+    ASSERT_TRUE(game.grid->IsBoardFull());
+    game.world->StepFrames(120);
+}
+
+TEST(GameAllocations, IdleFramesOfAFullBoardAllocateNothingAfterTheFirst) {
+    ASSERT_TRUE(AllocationCounter::Available());
+    GameScene game;
+    FillBoard(game);
+    game.Frame();
+    AllocationCounter counter;
+    game.world->StepFrames(100);
+    EXPECT_EQ(counter.Count(), 0u);
+}
+
+TEST(GameAllocations, DragStepsAfterTheFirstAllocateNothing) {
+    GameScene game;
+    const auto tiles = game.FreeTiles(2);
+    MergeItem& item = game.Spawn("shell", 0, tiles[0]);
+    const Engine::SceneObject* restingParent = item.Owner().Parent();
+    const Engine::Vector2 from = game.PointOf(tiles[0]);
+    const Engine::Vector2 to = game.PointOf(tiles[1]);
+    game.Down(from);
+    // Each step goes past the drag threshold, so the first one already drags.
+    constexpr int Steps = 5;
+    const auto at = [&](int step) {
+        const float t = static_cast<float>(step) / Steps;
+        return Engine::Vector2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+    };
+    game.Move(at(1));
+    ASSERT_NE(item.Owner().Parent(), restingParent) << "the first step picks the item up";
+    for (int step = 2; step <= Steps; ++step) {
+        AllocationCounter counter;
+        game.Move(at(step));
+        EXPECT_EQ(counter.Count(), 0u) << "drag step " << step;
+    }
+    game.Up(to);
+    game.Settle();
+    EXPECT_EQ(game.BoardMismatch(), "");
+    EXPECT_NE(game.ItemAt(tiles[1]), nullptr) << "the drag still moves the item";
+}
+
+// The sprites and texts the front end draws for the scene, turned and dimmed as it draws them,
+// for the baseline to draw the same.
+void CollectDrawn(const Engine::SceneObject& object, float alpha,
+                  std::vector<Engine::PlainRenderBaseline::Sprite>& sprites,
+                  std::vector<Engine::PlainRenderBaseline::Text>& texts) {
+    if (!object.IsShownSelf()) {
+        return;
+    }
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        const Engine::Component& component = object.ComponentAt(i);
+        if (const auto* group = dynamic_cast<const Engine::CanvasGroup*>(&component); group && group->Enabled()) {
+            alpha *= std::clamp(group->Alpha(), 0.0f, 1.0f);
+        }
+    }
+    const Engine::Vector3 position = object.WorldPosition();
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        const Engine::Component& component = object.ComponentAt(i);
+        if (!component.Enabled()) {
+            continue;
+        }
+        if (const auto* image = dynamic_cast<const Engine::Image*>(&component); image && image->Sprite()) {
+            sprites.push_back({image->Sprite()->File(), position.x, position.y, object.Width(), object.Height(),
+                               object.WorldRotation(), alpha * image->Tint().a});
+        } else if (const auto* label = dynamic_cast<const Engine::TextLabel*>(&component);
+                   label && !label->Text().empty()) {
+            texts.push_back({label->Text(), label->FontSize(), position.x, position.y});
+        }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        CollectDrawn(object.Child(i), alpha, sprites, texts);
+    }
+}
+
+TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSameSprites) {
+    GameScene game;
+    FillBoard(game);
+    std::vector<Engine::PlainRenderBaseline::Sprite> sprites;
+    std::vector<Engine::PlainRenderBaseline::Text> texts;
+    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.world)) {
+        for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+            CollectDrawn(scene->Root(i), 1.0f, sprites, texts);
+        }
+    }
+    ASSERT_GT(sprites.size(), 63u) << "tiles and items are drawn";
+
+    Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
+    std::string error;
+    ASSERT_TRUE(frontend.Open(error)) << error;
+    frontend.Render(*game.world);  // textures and text are made on the first frame
+    frontend.Render(*game.world);
+    AllocationCounter engineCounter;
+    frontend.Render(*game.world);
+    const std::uint64_t engineFrame = engineCounter.Count();
+
+    Engine::PlainRenderBaseline baseline(sprites, texts);
+    ASSERT_TRUE(baseline.Ready());
+    baseline.DrawFrame();
+    baseline.DrawFrame();
+    AllocationCounter baselineCounter;
+    baseline.DrawFrame();
+    const std::uint64_t baselineFrame = baselineCounter.Count();
+
+    EXPECT_LE(engineFrame, baselineFrame) << sprites.size() << " sprites, " << texts.size() << " texts";
+}
+
+}  // namespace
