@@ -23,6 +23,25 @@ void MergeItem::OnLock(bool lockIt) {
     }
 }
 
+namespace {
+
+/// The variants at or under `object` in hierarchy order. A variant's children are its level
+/// objects, so the walk does not go below a variant: a spawn would otherwise visit every level
+/// object and its picture of every type only to find the five variants.
+void CollectVariants(const Engine::SceneObject& object, std::vector<MergeItemVariant*>& found) {
+    if (object.GetComponent<MergeItemVariant>()) {
+        for (MergeItemVariant* variant : object.GetComponents<MergeItemVariant>()) {
+            found.push_back(variant);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        CollectVariants(object.Child(i), found);
+    }
+}
+
+}  // namespace
+
 const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
     const bool running = Owner().OwnerScene().MakesCalls();
     bool stale = !running || !variantsCached;
@@ -30,7 +49,8 @@ const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
         stale = !cachedVariantRefs[i];
     }
     if (stale) {
-        cachedMergeItemVariants = Owner().GetComponentsInChildren<MergeItemVariant>(true);
+        cachedMergeItemVariants.clear();
+        CollectVariants(Owner(), cachedMergeItemVariants);
         cachedVariantRefs.assign(cachedMergeItemVariants.begin(), cachedMergeItemVariants.end());
         variantsCached = running;
     }
