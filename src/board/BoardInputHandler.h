@@ -30,8 +30,14 @@ public:
     Engine::CallbackList<BoardItem*> SelectedBoardItemAction;
     /// One drag step of a draggable item, with the pointer's canvas position as (x, y, 0).
     Engine::CallbackList<BoardItem*, Engine::Vector3> DragItemAction;
-    /// A drag of a board item has ended; listeners run in the order they were added.
+    /// A drag of a board item has ended; listeners run in the order they were added. The
+    /// drag-and-drop handler decides and carries out the drop in its listener and leaves the
+    /// decision in the record's Outcome for the listeners after it.
     Engine::CallbackList<DragBoardItemInfo&> DragItemEndAction;
+    /// A drop decided as a merge, with the drag's record (its Outcome holds the merge rule's
+    /// answer): raised by the drag-and-drop handler, carried out by the merge handler, which adds
+    /// itself when created. With no listener, equal items dropped on each other do not merge.
+    Engine::CallbackList<DragBoardItemInfo&> MergeDropAction;
 
     void OnPointerDown(const Engine::PointerEventData& data) override;
     void OnDrag(const Engine::PointerEventData& data) override;

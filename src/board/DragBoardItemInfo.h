@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/DropOutcome.h"
+
 class BoardItem;
 
 /// The record of one finished drag, made at pointer up and passed by reference to every
@@ -13,7 +15,9 @@ public:
     BoardItem* DraggedItem;
     /// The board item under the pointer at release, or none.
     BoardItem* DroppedOnItem;
-    /// Set by a listener that destroyed the dragged item (the merge handler); later listeners
-    /// leave the items alone.
+    /// Set when the drop destroyed the dragged item (a merge); later listeners leave the items alone.
     bool FlaggedAsDestroyed = false;
+    /// What the drop did, decided once by the drag-and-drop handler before it acted; listeners
+    /// after it read the decision here (Kind None until then).
+    DropOutcome Outcome;
 };

@@ -5,14 +5,13 @@
 
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
+#include "board/DropOutcome.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
-#include "merge/MergeHelper.h"
-#include "merge/MergeResult.h"
 
 void DraggableItemHandler::Describe(Engine::ClassBuilder<DraggableItemHandler>& c) {
     c.Field("boardInputHandler", &DraggableItemHandler::boardInputHandler)
@@ -81,63 +80,35 @@ void DraggableItemHandler::PlaceItem(BoardItem& item, const BoardPosition& targe
     tile->ItemDroppedOn(&item);
 }
 
-bool DraggableItemHandler::TakenByAnother(const BoardPosition& position, const BoardItem& item) const {
-    const GridManager* grid = gridManager.Get();
-    if (!grid || !grid->Contains(position)) {
-        return false;
-    }
-    const BoardItem* occupant = grid->GetGridTile(position)->OccupyingBoardItem();
-    return occupant != nullptr && occupant != &item && !occupant->IsDestroyed();
-}
-
-void DraggableItemHandler::ReturnItem(BoardItem& item) {
-    // The tile freed at the first drag step may have been filled meanwhile (a spawn during the
-    // drag): then the item goes to the first free tile rather than onto the other item.
-    GridManager* grid = gridManager.Get();
-    if (grid && TakenByAnother(item.BoardPosition(), item)) {
-        for (const auto& tile : grid->Tiles()) {
-            if (tile && tile->CanHoldItem()) {
-                PlaceItem(item, tile->BoardPosition());
-                return;
-            }
-        }
-        Engine::Log::Warning("DraggableItemHandler: the tile " + item.BoardPosition().ToString() + " of '" +
-                             item.Owner().Path() + "' was taken during its drag and no tile is free; it shares it");
-    }
-    PlaceItem(item, item.BoardPosition());
-}
-
 void DraggableItemHandler::OnDragItemEnd(DragBoardItemInfo& info) {
-    if (info.FlaggedAsDestroyed) {
-        return;
-    }
-    BoardItem* dragged = info.DraggedItem;
-    // A dragged item destroyed meanwhile is left alone.
-    if (!dragged || dragged->IsDestroyed()) {
-        return;
-    }
-    dragged->EnableInteractions(true);
+    BoardInputHandler* input = boardInputHandler.Get();
+    info.Outcome = DropOutcome::Resolve(info, gridManager.Get(), input && !input->MergeDropAction.Empty());
+    CarryOut(info);
+}
 
-    BoardItem* dropped = info.DroppedOnItem;
-    if (!dropped || dropped->IsDestroyed() || dropped == dragged) {
-        ReturnItem(*dragged);
-        return;
+void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
+    const DropOutcome& outcome = info.Outcome;
+    switch (outcome.Kind) {
+        case DropKind::None:
+            return;
+        case DropKind::Merge:
+            // The merge handler destroys both items; the dragged one is not placed first.
+            if (BoardInputHandler* input = boardInputHandler.Get()) {
+                input->MergeDropAction.Raise(info);
+            }
+            return;
+        case DropKind::Return:
+        case DropKind::Move:
+        case DropKind::Swap:
+            break;
     }
-    if (MergeHelper::GetMergeResult(dragged, dropped).MergeSuccess) {
-        PlaceItem(*dragged, dropped->BoardPosition());
-        return;
+    info.DraggedItem->EnableInteractions(true);
+    if (outcome.SharesTile) {
+        Engine::Log::Warning("DraggableItemHandler: the tile " + info.DraggedItem->BoardPosition().ToString() +
+                             " of '" + info.DraggedItem->Owner().Path() +
+                             "' was taken during its drag and no tile is free; it shares it");
     }
-    // A swap needs the dragged item's former tile for the other item; it is not there to have
-    // when something else took it during the drag.
-    if (dropped->IsDraggable() && !TakenByAnother(dragged->BoardPosition(), *dragged)) {
-        const BoardPosition droppedPosition(dropped->BoardPosition());
-        const BoardPosition draggedPosition(dragged->BoardPosition());
-        PlaceItem(*dragged, droppedPosition);
-        PlaceItem(*dropped, draggedPosition);
+    for (const DropPlacement& placement : outcome) {
+        PlaceItem(*placement.Item, placement.Target);
     }
-    if (dropped->CanHoldItem()) {
-        PlaceItem(*dragged, dropped->BoardPosition());
-        return;
-    }
-    ReturnItem(*dragged);
 }

@@ -14,9 +14,10 @@ class BoardItem;
 class GridManager;
 class ItemRowManager;
 
-/// Makes a dragged item follow the pointer and, when the drag ends, places it: onto the free
-/// tile under it, into a swap with the unlocked item under it, onto the item it merges with (the
-/// merge handler makes the new item), or back to its own tile.
+/// Makes a dragged item follow the pointer and, when the drag ends, decides the drop once
+/// (DropOutcome: merge, swap, move onto a free tile, or return) and carries it out here: the
+/// placements itself, a merge through the input handler's MergeDropAction (the merge handler).
+/// The decision is left in the record for the drag-end listeners that come after this one.
 ///
 /// When created it adds its drag-step listener to DragItemAction and then its drag-end listener
 /// to DragItemEndAction of boardInputHandler.
@@ -33,13 +34,10 @@ private:
 
     void OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition);
     void OnDragItemEnd(DragBoardItemInfo& info);
+    /// Carries out the decided drop of `info`.
+    void CarryOut(DragBoardItemInfo& info);
     /// Sets the item's position to `target`, glides it to that tile and records it there.
     void PlaceItem(BoardItem& item, const BoardPosition& target);
-    /// Places the item back on its own tile, or on the first free tile when another item has
-    /// taken its tile during the drag.
-    void ReturnItem(BoardItem& item);
-    /// Another live item rests on the tile at the position.
-    bool TakenByAnother(const BoardPosition& position, const BoardItem& item) const;
 
     Engine::Ref<BoardInputHandler> boardInputHandler;
     /// Glide speed of an item following the pointer (fraction of the distance per second).

@@ -7,7 +7,6 @@
 #include "board/BoardPosition.h"
 #include "engine/content/Registry.h"
 #include "merge/ItemSpawner.h"
-#include "merge/MergeHelper.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeResult.h"
 
@@ -23,27 +22,20 @@ void MergeHandler::OnCreated() {
     if (!input) {
         throw std::logic_error("MergeHandler on '" + Owner().Path() + "': boardInputHandler is not set");
     }
-    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &MergeHandler::OnDragItemEnd));
+    mergeDropListener = input->MergeDropAction.Add(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
 }
 
 void MergeHandler::OnDestroyed() {
     if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->DragItemEndAction.Remove(dragEndListener);
+        input->MergeDropAction.Remove(mergeDropListener);
     }
 }
 
-void MergeHandler::OnDragItemEnd(DragBoardItemInfo& info) {
-    // An earlier listener destroyed the items already.
-    if (info.FlaggedAsDestroyed) {
-        return;
-    }
+void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
+    const MergeResult& result = info.Outcome.Merge;
     BoardItem* dragged = info.DraggedItem;
     BoardItem* dropped = info.DroppedOnItem;
-    if (!dragged || !dropped) {
-        return;
-    }
-    const MergeResult result = MergeHelper::GetMergeResult(dragged, dropped);
-    if (!result.MergeSuccess) {
+    if (info.FlaggedAsDestroyed || !result.MergeSuccess || !dragged || !dropped) {
         return;
     }
     info.FlaggedAsDestroyed = true;

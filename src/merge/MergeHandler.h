@@ -12,12 +12,11 @@ class BoardInputHandler;
 class ItemSpawner;
 class MergeItem;
 
-/// Carries out a merge at the end of a drag: two equal items dropped on each other are destroyed
-/// and one item of the next level is spawned on the dropped-on item's tile.
+/// Carries out a merge decided at the end of a drag: two equal items dropped on each other are
+/// destroyed and one item of the next level is spawned on the dropped-on item's tile.
 ///
-/// When created it adds its drag-end handler to DragItemEndAction of boardInputHandler. The scene
-/// creates it before the drag-and-drop handler, so it hears the drag end first and flags the
-/// record; the placement then leaves the items alone.
+/// When created it adds its merge step to MergeDropAction of boardInputHandler; the drag-and-drop
+/// handler, which decides every drop, raises it for the drops that merge.
 class MergeHandler : public Engine::Component {
 public:
     /// The scene event raised with each item a merge created.
@@ -35,7 +34,7 @@ protected:
 private:
     friend struct GameTestAccess;
 
-    void OnDragItemEnd(DragBoardItemInfo& info);
+    void OnMergeDrop(DragBoardItemInfo& info);
 
     Engine::Ref<BoardInputHandler> boardInputHandler;
     Engine::Ref<ItemSpawner> itemSpawner;
@@ -43,5 +42,5 @@ private:
     Engine::Ref<Engine::SceneObject> mergeParticlesObject;
     MergedNewItemEvent mergedNewItemEvent;
 
-    Engine::ListenerId dragEndListener = 0;
+    Engine::ListenerId mergeDropListener = 0;
 };

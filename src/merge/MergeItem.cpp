@@ -23,6 +23,30 @@ void MergeItem::OnLock(bool lockIt) {
     }
 }
 
+namespace {
+
+/// The variants at or under `object` in hierarchy order. A variant's children are its level
+/// objects, so the walk does not go below a variant: a spawn would otherwise visit every level
+/// object and its picture of every type only to find the five variants.
+void CollectVariants(const Engine::SceneObject& object, std::vector<MergeItemVariant*>& found) {
+    if (MergeItemVariant* variant = object.GetComponent<MergeItemVariant>()) {
+        // A variant's object normally holds the variant alone; spare the second search then.
+        if (object.ComponentCount() == 1) {
+            found.push_back(variant);
+        } else {
+            for (MergeItemVariant* each : object.GetComponents<MergeItemVariant>()) {
+                found.push_back(each);
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        CollectVariants(object.Child(i), found);
+    }
+}
+
+}  // namespace
+
 const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
     const bool running = Owner().OwnerScene().MakesCalls();
     bool stale = !running || !variantsCached;
@@ -30,7 +54,8 @@ const std::vector<MergeItemVariant*>& MergeItem::MergeItemVariants() const {
         stale = !cachedVariantRefs[i];
     }
     if (stale) {
-        cachedMergeItemVariants = Owner().GetComponentsInChildren<MergeItemVariant>(true);
+        cachedMergeItemVariants.clear();
+        CollectVariants(Owner(), cachedMergeItemVariants);
         cachedVariantRefs.assign(cachedMergeItemVariants.begin(), cachedMergeItemVariants.end());
         variantsCached = running;
     }
@@ -61,11 +86,15 @@ void MergeItem::SetTypeAndLevel(const MergeItemTypeId& newTypeId, std::int32_t n
     level = newLevel;
     for (MergeItemVariant* variant : variants) {
         const bool matches = variant->MergeItemVariantDataAsset() && variant->ItemTypeId() == typeId;
-        variant->Owner().SetShown(matches);
         if (matches) {
+            // The level first: a variant still hidden (as in a fresh clone) then shows only that
+            // level's object, and the others are never shown, created and hidden again.
             variant->SetLevel(level);
+            variant->Owner().SetShown(true);
             currentMergeItemVariant.Reset(variant);
             RefreshData();
+        } else {
+            variant->Owner().SetShown(false);
         }
     }
 }

@@ -37,7 +37,8 @@ public:
     /// Authoring: rebuilds the level objects of every variant.
     void PopulateVariants();
 
-    /// The variant components under the item, hidden ones included, in hierarchy order. Cached
+    /// The variant components under the item, hidden ones included, in hierarchy order; nothing
+    /// below a variant is searched (its children are its level objects). Cached
     /// on first use while the game runs (collected again should a cached variant be destroyed);
     /// collected afresh on every use during authoring.
     const std::vector<MergeItemVariant*>& MergeItemVariants() const;

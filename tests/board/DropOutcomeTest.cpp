@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "board/DropOutcome.h"
+#include "board/GameTestSupport.h"
+
+using GameTests::GameBoard;
+using GameTests::GameContent;
+
+namespace {
+
+/// Where the pointer lets go of the dragged item (which starts on tile (0,0)).
+enum class Release { Nothing, Other, OthersTile, FreeTile, OwnTile, Itself };
+
+struct DropCase {
+    const char* name;
+    /// The other item on tile (2,2), if any.
+    const char* otherType;
+    int otherLevel;
+    bool otherLocked;
+    /// The dragged item on tile (0,0).
+    const char* draggedType;
+    int draggedLevel;
+    Release release;
+    DropKind kind;
+    std::size_t placements;
+    /// Where the dragged item and the other item end (none: destroyed by the merge).
+    std::optional<BoardPosition> draggedEnd;
+    std::optional<BoardPosition> otherEnd;
+    /// A spawn fills the dragged item's tile while it is dragged.
+    bool ownTileTakenDuringDrag = false;
+    /// The record arrives flagged, as if an earlier listener had destroyed the items.
+    bool flagged = false;
+};
+
+/// What one drop raised and what it decided, as heard by listeners added after the game's own.
+struct Heard {
+    int dragEnds = 0;
+    int mergeDrops = 0;
+    int destroyed = 0;
+    int spawned = 0;
+    int mergedEvents = 0;
+    DropKind kind = DropKind::None;
+    std::size_t placements = 99;
+};
+
+}  // namespace
+
+TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListenerOrder) {
+    const BoardPosition own(0, 0);
+    const BoardPosition others(2, 2);
+    const BoardPosition free(2, 1);
+    const DropCase cases[] = {
+        {"off the board", nullptr, 0, false, "shell", 0, Release::Nothing, DropKind::Return, 1, own, std::nullopt},
+        {"onto its own tile", nullptr, 0, false, "shell", 0, Release::OwnTile, DropKind::Move, 1, own, std::nullopt},
+        {"onto itself", nullptr, 0, false, "shell", 0, Release::Itself, DropKind::Return, 1, own, std::nullopt},
+        {"onto a free tile", nullptr, 0, false, "shell", 0, Release::FreeTile, DropKind::Move, 1, free, std::nullopt},
+        {"onto an occupied tile", "leaf", 0, false, "shell", 0, Release::OthersTile, DropKind::Return, 1, own, others},
+        {"onto an unlocked unequal item", "leaf", 0, false, "shell", 0, Release::Other, DropKind::Swap, 2, others, own},
+        {"onto a locked unequal item", "leaf", 1, true, "shell", 0, Release::Other, DropKind::Return, 1, own, others},
+        {"onto an equal item", "shell", 0, false, "shell", 0, Release::Other, DropKind::Merge, 0, std::nullopt,
+         std::nullopt},
+        {"onto a locked equal item", "leaf", 2, true, "leaf", 2, Release::Other, DropKind::Merge, 0, std::nullopt,
+         std::nullopt},
+        {"onto an equal item of the last level", "gem", 3, false, "gem", 3, Release::Other, DropKind::Swap, 2, others,
+         own},
+        {"onto an item after a spawn took its tile", "leaf", 0, false, "shell", 0, Release::Other, DropKind::Return, 1,
+         BoardPosition(1, 0), others, true},
+        {"with a flagged record", "shell", 0, false, "shell", 0, Release::Other, DropKind::None, 0, own, others, false,
+         true},
+    };
+    for (const DropCase& c : cases) {
+        for (const bool mergeHandlerFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (mergeHandlerFirst ? ", merge handler first" : ", drag handler first"));
+            GameContent content;
+            GameBoard board(GameBoard::Options{.mergeHandlerFirst = mergeHandlerFirst});
+            MergeItem& dragged = board.Spawn(c.draggedType, c.draggedLevel, own.XCoord(), own.YCoord());
+            MergeItem* other =
+                c.otherType ? &board.Spawn(c.otherType, c.otherLevel, others.XCoord(), others.YCoord(), c.otherLocked)
+                            : nullptr;
+
+            Heard heard;
+            board.input->DragItemEndAction.Add([&](DragBoardItemInfo& info) {
+                ++heard.dragEnds;
+                heard.kind = info.Outcome.Kind;
+                heard.placements = info.Outcome.PlacementCount();
+            });
+            board.input->MergeDropAction.Add([&](DragBoardItemInfo&) { ++heard.mergeDrops; });
+            board.spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++heard.spawned; });
+            board.mergeHandler->MergedNewItem().CodeListeners.Add([&](MergeItem*) { ++heard.mergedEvents; });
+            dragged.destroyedAction.Add([&](BoardItem*) { ++heard.destroyed; });
+            if (other) {
+                other->destroyedAction.Add([&](BoardItem*) { ++heard.destroyed; });
+            }
+
+            Engine::SceneObject* target = nullptr;
+            switch (c.release) {
+                case Release::Nothing:
+                    target = nullptr;
+                    break;
+                case Release::Other:
+                    target = &other->Owner();
+                    break;
+                case Release::OthersTile:
+                    target = &board.Tile(others.XCoord(), others.YCoord()).Owner();
+                    break;
+                case Release::FreeTile:
+                    target = &board.Tile(free.XCoord(), free.YCoord()).Owner();
+                    break;
+                case Release::OwnTile:
+                    target = &board.Tile(own.XCoord(), own.YCoord()).Owner();
+                    break;
+                case Release::Itself:
+                    target = &dragged.Owner();
+                    break;
+            }
+            int spawnsBeforeDrop = 0;
+            if (c.ownTileTakenDuringDrag || c.flagged) {
+                board.Down(&dragged.Owner());
+                board.DragTo(nullptr, {5.0f, 5.0f});
+                if (c.ownTileTakenDuringDrag) {
+                    board.Spawn("gem", 0, own.XCoord(), own.YCoord());
+                    spawnsBeforeDrop = 1;
+                }
+                if (c.flagged) {
+                    DragBoardItemInfo info(&dragged, other);
+                    info.FlaggedAsDestroyed = true;
+                    board.input->DragItemEndAction.Raise(info);
+                } else {
+                    board.Up(target);
+                }
+                board.Settle();
+            } else {
+                board.DragAndDrop(dragged, target);
+            }
+
+            EXPECT_EQ(heard.dragEnds, 1);
+            EXPECT_EQ(heard.kind, c.kind);
+            EXPECT_EQ(heard.placements, c.placements);
+            const bool merges = c.kind == DropKind::Merge;
+            EXPECT_EQ(heard.mergeDrops, merges ? 1 : 0);
+            EXPECT_EQ(heard.destroyed, merges ? 2 : 0);
+            EXPECT_EQ(heard.spawned - spawnsBeforeDrop, merges ? 1 : 0);
+            EXPECT_EQ(heard.mergedEvents, merges ? 1 : 0);
+            EXPECT_EQ(board.particles->IsShownSelf(), merges);
+
+            if (c.draggedEnd) {
+                ASSERT_FALSE(dragged.IsDestroyed());
+                EXPECT_EQ(dragged.BoardPosition(), *c.draggedEnd);
+            } else {
+                EXPECT_TRUE(dragged.IsDestroyed());
+            }
+            if (other && c.otherEnd) {
+                ASSERT_FALSE(other->IsDestroyed());
+                EXPECT_EQ(other->BoardPosition(), *c.otherEnd);
+            } else if (other) {
+                EXPECT_TRUE(other->IsDestroyed());
+            }
+            if (merges) {
+                const BoardItem* created = board.Tile(others.XCoord(), others.YCoord()).OccupyingBoardItem();
+                ASSERT_NE(created, nullptr);
+                EXPECT_EQ(static_cast<const MergeItem*>(created)->Level(), c.draggedLevel + 1);
+                EXPECT_TRUE(board.Tile(own.XCoord(), own.YCoord()).CanHoldItem());
+            }
+            if (c.flagged) {
+                // Nothing was placed: the item still hangs under the dragging parent.
+                EXPECT_EQ(dragged.Owner().Parent(), board.draggingParent);
+            } else {
+                EXPECT_EQ(board.OccupancyMismatch(), "");
+            }
+        }
+    }
+}
+
+TEST(DropOutcome, ASwapPlacesTheOtherItemFirstSoTheDraggedOneIsDrawnOnTop) {
+    GameContent content;
+    GameBoard board;
+    MergeItem& a = board.Spawn("shell", 0, 0, 0);
+    MergeItem& b = board.Spawn("leaf", 0, 2, 1);
+    board.Down(&a.Owner());
+    board.DragTo(&b.Owner(), {5.0f, 5.0f});
+    board.Up(&b.Owner());
+    // Both travel under the grid parent; the dragged item is its last child.
+    ASSERT_EQ(a.Owner().Parent(), board.gridParent);
+    ASSERT_EQ(b.Owner().Parent(), board.gridParent);
+    EXPECT_EQ(a.Owner().SiblingIndex(), board.gridParent->ChildCount() - 1);
+    EXPECT_EQ(b.Owner().SiblingIndex(), board.gridParent->ChildCount() - 2);
+}
+
+TEST(DropOutcome, WithoutAMergeHandlerEqualItemsSwapInsteadOfPilingUp) {
+    GameContent content;
+    GameBoard board;
+    MergeItem& a = board.Spawn("shell", 0, 0, 0);
+    MergeItem& b = board.Spawn("shell", 0, 2, 1);
+    board.mergeHandler->Destroy();
+    board.world.Step(1.0f / 60.0f);
+    ASSERT_TRUE(board.input->MergeDropAction.Empty());
+    board.DragAndDrop(a, &b.Owner());
+    EXPECT_EQ(a.BoardPosition(), BoardPosition(2, 1));
+    EXPECT_EQ(b.BoardPosition(), BoardPosition(0, 0));
+    EXPECT_EQ(board.OccupancyMismatch(), "");
+}
