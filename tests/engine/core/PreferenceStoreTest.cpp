@@ -169,6 +169,7 @@ TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
         {"{\"ints\": {\"a\": -3000000000}}", "not a 32-bit integer"},
         {"{\"floats\": {\"a\": \"x\"}}", "the key 'a' in \"floats\" that is not a finite float"},
         {"{\"floats\": {\"a\": 1e300}}", "not a finite float"},
+        {"{\"floats\": {\"a\": 1e400}}", "is not valid JSON"},
         {"{\"strings\": {\"a\": 1}}", "the key 'a' in \"strings\" that is not a string"},
         {"{\"ints\": {\"a\": 1}, \"strings\": {\"a\": \"b\"}}", "also in another section"},
         {"{\"strings\": {\"a\": \"\xff\"}}", "is not valid JSON"},

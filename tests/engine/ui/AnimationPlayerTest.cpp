@@ -141,6 +141,8 @@ TEST(AnimationClip, AMissingOrMalformedFileNamesTheFile) {
         Engine::ContentError);
     const auto broken = dir.Write("broken.clip.json", "{\"curves\": [");
     EXPECT_THROW(AnimationClip::FromFile(broken.string()), Engine::ContentError);
+    const auto huge = dir.Write("huge.clip.json", "{\"length\": 1e400}");
+    EXPECT_THROW(AnimationClip::FromFile(huge.string()), Engine::ContentError);
 }
 
 TEST(AnimationClip, LoadsFromTheResourcesFolderByItsPath) {

@@ -98,7 +98,9 @@ StateDump::Json StateDump::Build(World& world) {
     }
     for (auto& [key, section] : entries) {
         std::optional<Json> value;
-        GuardedCall([&] { return "state dump section '" + key + "'"; }, [&] { value = section(world); });
+        // Named captures: C++20 lets a lambda capture a structured binding, clang 14 does not yet.
+        GuardedCall([&key = key] { return "state dump section '" + key + "'"; },
+                    [&, &section = section] { value = section(world); });
         if (value) {
             dump[key] = std::move(*value);
         }

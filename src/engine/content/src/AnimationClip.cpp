@@ -102,7 +102,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromFile(const std::string& file) 
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Not only syntax errors: a number too large for a double is an out_of_range error.
         throw ContentError(file + ": not valid JSON: " + error.what());
     }
     return FromJson(json, file);

@@ -123,7 +123,8 @@ std::optional<std::string> Parse(const std::string& content, std::map<std::strin
     Json root;
     try {
         root = Json::parse(content);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax errors: a number too large for a double is an out_of_range error.
         return std::string("is not valid JSON (") + error.what() + ")";
     }
     if (!root.is_object()) {
