@@ -610,36 +610,36 @@ const JsonClassInfo& JsonClass() {
 class JsonSerializer {
 public:
     /// The JSON tree of `value`. A record of a polymorphic class is written as its run-time class
-    /// (with "$type" when that is a derived class). A null pointer is refused.
+    /// (with "$type" when that is a derived class). `value` may be a raw or smart pointer to the
+    /// object: a null one is refused.
     template <class T>
     JsonResult<Json> Serialize(const T& value) const {
-        static_assert(JsonSerializable<T>, "this type cannot be written to JSON");
         JsonContext context;
         Json tree;
-        if constexpr (IsPointer<T>::value) {
+        if constexpr (std::is_pointer_v<T>) {
+            using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+            static_assert(JsonSerializable<Pointee>, "this type cannot be written to JSON");
             if (value == nullptr) {
                 context.Error("cannot write a null object");
             } else {
+                return Serialize(static_cast<const Pointee&>(*value));
+            }
+        } else {
+            static_assert(JsonSerializable<T>, "this type cannot be written to JSON");
+            if constexpr (IsPointer<T>::value) {
+                if (value == nullptr) {
+                    context.Error("cannot write a null object");
+                } else {
+                    tree = JsonTraits<T>::Write(value, context);
+                }
+            } else if constexpr (JsonDescribable<T> && std::is_polymorphic_v<T>) {
+                tree = Detail::WriteOwnedObject(JsonClass<T>(), &value, dynamic_cast<const void*>(&value),
+                                                typeid(value), context);
+            } else {
                 tree = JsonTraits<T>::Write(value, context);
             }
-        } else if constexpr (JsonDescribable<T> && std::is_polymorphic_v<T>) {
-            tree = Detail::WriteOwnedObject(JsonClass<T>(), &value, dynamic_cast<const void*>(&value), typeid(value),
-                                            context);
-        } else {
-            tree = JsonTraits<T>::Write(value, context);
         }
         return Finish<Json>(std::move(tree), context);
-    }
-
-    /// A null pointer is refused; otherwise as Serialize(*value).
-    template <class T>
-    JsonResult<Json> Serialize(const T* value) const {
-        if (value == nullptr) {
-            JsonResult<Json> refused;
-            refused.Errors.push_back("$: cannot write a null object");
-            return refused;
-        }
-        return Serialize(*value);
     }
 
     /// A new T read from `tree`. Ask for std::unique_ptr<Base> to read an object of a derived class
