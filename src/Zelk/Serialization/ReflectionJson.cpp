@@ -1,0 +1,540 @@
+#include "Zelk/Serialization/ReflectionJson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <mutex>
+
+#include "engine/content/JsonReader.h"
+#include "engine/core/ContentError.h"
+
+namespace Zelk::Serialization {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, const JsonClassInfo*, std::less<>> byName;
+    std::unordered_map<std::type_index, std::string> nameByType;
+    std::unordered_map<std::type_index, const JsonClassInfo*> byType;
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    std::string quoted = "\"";
+    quoted += text.substr(0, shown);
+    if (text.size() > shown) {
+        quoted += "...";
+    }
+    return quoted + "\"";
+}
+
+std::string AllowedList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string JoinJsonMessages(const std::vector<std::string>& errors, const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const std::string& error : errors) {
+        text += (text.empty() ? "" : "\n") + ("error: " + error);
+    }
+    for (const std::string& warning : warnings) {
+        text += (text.empty() ? "" : "\n") + ("warning: " + warning);
+    }
+    return text;
+}
+
+// ---- context ----
+
+std::string JsonContext::Path() const {
+    std::string path = "$";
+    for (const Segment& segment : path_) {
+        if (segment.index == 0) {
+            path += '.';
+            path += segment.name;
+        } else {
+            path += '[' + std::to_string(segment.index - 1) + ']';
+        }
+    }
+    return path;
+}
+
+void JsonContext::Error(const std::string& what) { errors.push_back(Path() + ": " + what); }
+void JsonContext::Warning(const std::string& what) { warnings.push_back(Path() + ": " + what); }
+
+bool JsonContext::Enter() {
+    if (depth_ >= JsonMaxDepth) {
+        Error("nested deeper than " + std::to_string(JsonMaxDepth) + " levels (a cycle of shared objects?)");
+        return false;
+    }
+    ++depth_;
+    return true;
+}
+
+// ---- names and descriptions ----
+
+std::string JsonTypeName(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+}
+
+std::string DescribeJsonValue(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case Json::value_t::string:
+            return "the text " + Quoted(value.get_ref<const std::string&>());
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return "the number " + value.dump();
+        default:
+            return "a value of another kind";
+    }
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        } else if ((byte & 0xE0) == 0xC0) {
+            length = 2;
+            code = byte & 0x1F;
+        } else if ((byte & 0xF0) == 0xE0) {
+            length = 3;
+            code = byte & 0x0F;
+        } else if ((byte & 0xF8) == 0xF0) {
+            length = 4;
+            code = byte & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// ---- classes ----
+
+bool JsonClassInfo::DerivesFrom(std::type_index other) const {
+    for (const JsonClassInfo* info = base; info != nullptr; info = info->base) {
+        if (info->type == other) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void* JsonClassInfo::CastTo(void* object, std::type_index target) const {
+    const JsonClassInfo* info = this;
+    while (info != nullptr && info->type != target) {
+        object = info->toBase(object);
+        info = info->base;
+    }
+    if (info == nullptr) {
+        throw std::logic_error("JsonClassInfo::CastTo: " + JsonTypeName(target) + " is not a base of " + typeName);
+    }
+    return object;
+}
+
+std::string JsonClassInfo::DisplayName() const {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.nameByType.find(type);
+    return it == registry.nameByType.end() ? typeName : it->second;
+}
+
+void JsonClassInfo::ReadFields(void* object, const Json& in, JsonContext& context) const {
+    if (!context.Enter()) {
+        return;
+    }
+    for (const auto& [name, value] : in.items()) {
+        if (name == "$type") {
+            continue;
+        }
+        auto it = fieldIndex.find(name);
+        context.PushMember(name);
+        if (it == fieldIndex.end()) {
+            context.Warning("unknown member of " + DisplayName() + ", ignored");
+        } else {
+            fields[it->second].read(object, value, context);
+        }
+        context.Pop();
+    }
+    context.Leave();
+}
+
+Json JsonClassInfo::WriteFields(const void* object, JsonContext& context) const {
+    Json out = Json::object();
+    if (!context.Enter()) {
+        return out;
+    }
+    for (const JsonFieldInfo& field : fields) {
+        context.PushMember(field.name);
+        out[field.name] = field.write(object, context);
+        context.Pop();
+    }
+    context.Leave();
+    return out;
+}
+
+// ---- registry ----
+
+void JsonTypeRegistry::Add(const std::string& name, const JsonClassInfo& info) {
+    if (name.empty() || !IsValidUtf8(name)) {
+        throw std::logic_error("JsonTypeRegistry: a class needs a name of UTF-8 text (" + info.typeName + ")");
+    }
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto byName = registry.byName.find(name);
+    auto byType = registry.nameByType.find(info.type);
+    if (byName != registry.byName.end() && byType != registry.nameByType.end() && byName->second == &info &&
+        byType->second == name) {
+        return;
+    }
+    if (byName != registry.byName.end()) {
+        throw std::logic_error("JsonTypeRegistry: the name '" + name + "' is taken by " + byName->second->typeName);
+    }
+    if (byType != registry.nameByType.end()) {
+        throw std::logic_error("JsonTypeRegistry: " + info.typeName + " is registered already, as '" + byType->second +
+                               "'");
+    }
+    registry.byName.emplace(name, &info);
+    registry.nameByType.emplace(info.type, name);
+    registry.byType.emplace(info.type, &info);
+}
+
+std::optional<JsonTypeRegistry::Entry> JsonTypeRegistry::FindByName(std::string_view name) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.byName.find(name);
+    if (it == registry.byName.end()) {
+        return std::nullopt;
+    }
+    return Entry{it->first, it->second};
+}
+
+std::optional<JsonTypeRegistry::Entry> JsonTypeRegistry::FindByType(std::type_index type) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    auto it = registry.byType.find(type);
+    if (it == registry.byType.end()) {
+        return std::nullopt;
+    }
+    return Entry{registry.nameByType.at(type), it->second};
+}
+
+// ---- serializer ----
+
+JsonResult<Json> JsonSerializer::Parse(std::string_view text) {
+    JsonResult<Json> result;
+    try {
+        result.Value = Engine::JsonReader::Parse(text, "the JSON text");
+    } catch (const Engine::ContentError& error) {
+        result.Errors.push_back(error.what());
+    }
+    return result;
+}
+
+std::string JsonSerializer::Print(const Json& tree) {
+    try {
+        return tree.dump();
+    } catch (const Json::exception& error) {
+        throw SerializationError(std::string("cannot print the JSON tree: ") + error.what());
+    }
+}
+
+// ---- the kinds ----
+
+namespace Detail {
+
+bool ExpectKind(bool ok, const char* expected, const Json& in, JsonContext& context) {
+    if (!ok) {
+        context.Error(std::string("expected ") + expected + ", found " + DescribeJsonValue(in));
+    }
+    return ok;
+}
+
+void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Json& in, JsonContext& context) {
+    if (!ExpectKind(in.is_object(), "an object", in, context)) {
+        return nullptr;
+    }
+    const JsonClassInfo* made = &expected;
+    auto tag = in.find("$type");
+    if (tag != in.end()) {
+        if (!tag->is_string()) {
+            context.Error("\"$type\" must be a text naming a class, found " + DescribeJsonValue(*tag));
+            return nullptr;
+        }
+        const std::string& name = tag->get_ref<const std::string&>();
+        std::optional<JsonTypeRegistry::Entry> entry = JsonTypeRegistry::FindByName(name);
+        if (!entry) {
+            context.Error("unknown type " + Quoted(name) + " (no class is registered under that name)");
+            return nullptr;
+        }
+        const bool same = entry->info->type == expected.type;
+        if (!same && !entry->info->DerivesFrom(expected.type)) {
+            context.Error("the type " + Quoted(name) + " is not a " + expected.DisplayName());
+            return nullptr;
+        }
+        if (!same && !polymorphic) {
+            context.Error("the type " + Quoted(name) + " cannot be held as a " + expected.DisplayName() +
+                          ", which has no virtual destructor");
+            return nullptr;
+        }
+        const std::vector<std::string>* allowed = context.AllowedTypes();
+        if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), name) == allowed->end()) {
+            context.Error("the type " + Quoted(name) + " is not one this member may hold (" + AllowedList(*allowed) +
+                          ")");
+            return nullptr;
+        }
+        made = entry->info;
+    }
+    if (!made->create) {
+        context.Error("cannot make a " + made->DisplayName() +
+                      (tag == in.end() ? " (abstract or without default constructor): give a \"$type\" naming a "
+                                         "registered class derived from it"
+                                       : " (abstract or without default constructor)"));
+        return nullptr;
+    }
+    void* object = made->create();
+    // The member's own types list does not reach into the object's members.
+    const std::vector<std::string>* outer = context.AllowedTypes();
+    context.SetAllowedTypes(nullptr);
+    made->ReadFields(object, in, context);
+    context.SetAllowedTypes(outer);
+    return made->CastTo(object, expected.type);
+}
+
+Json WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
+                      std::type_index dynamicType, JsonContext& context) {
+    const std::vector<std::string>* allowed = context.AllowedTypes();
+    context.SetAllowedTypes(nullptr);
+    Json out;
+    if (dynamicType == declared.type) {
+        out = declared.WriteFields(object, context);
+    } else if (std::optional<JsonTypeRegistry::Entry> entry = JsonTypeRegistry::FindByType(dynamicType)) {
+        if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), entry->name) == allowed->end()) {
+            context.Error("the object is a " + entry->name + ", not one this member may hold (" +
+                          AllowedList(*allowed) + ")");
+            out = nullptr;
+        } else {
+            out = entry->info->WriteFields(mostDerived, context);
+            out["$type"] = entry->name;
+        }
+    } else {
+        context.Error("the object is a " + JsonTypeName(dynamicType) +
+                      " of no registered class");
+        out = nullptr;
+    }
+    context.SetAllowedTypes(allowed);
+    return out;
+}
+
+void ReadRecord(const JsonClassInfo& info, void* object, const Json& in, JsonContext& context) {
+    if (!ExpectKind(in.is_object(), "an object", in, context)) {
+        return;
+    }
+    auto tag = in.find("$type");
+    if (tag != in.end()) {
+        std::optional<JsonTypeRegistry::Entry> entry =
+            tag->is_string() ? JsonTypeRegistry::FindByName(tag->get_ref<const std::string&>()) : std::nullopt;
+        if (!entry || entry->info->type != info.type) {
+            context.Error("the value is tagged " + DescribeJsonValue(*tag) + " but is read as a " + info.DisplayName() +
+                          " by value; ask for a pointer to read another class");
+            return;
+        }
+    }
+    const std::vector<std::string>* outer = context.AllowedTypes();
+    context.SetAllowedTypes(nullptr);
+    info.ReadFields(object, in, context);
+    context.SetAllowedTypes(outer);
+}
+
+Json WriteRecord(const JsonClassInfo& info, const void* object, JsonContext& context) {
+    const std::vector<std::string>* outer = context.AllowedTypes();
+    context.SetAllowedTypes(nullptr);
+    Json out = info.WriteFields(object, context);
+    context.SetAllowedTypes(outer);
+    return out;
+}
+
+Json WriteFloat(float value, JsonContext& context) {
+    if (!std::isfinite(value)) {
+        context.Error("the number is not finite, which JSON cannot hold");
+        return nullptr;
+    }
+    // The shortest text that reads back as the same float, held as the double of that text, which
+    // the printer writes as the same digits. Read back through a double, that text can round to
+    // the neighbouring float (7.038531e-26 does); such a float is written as its exact double.
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = 0.0;
+    std::from_chars(buffer, written.ptr, shortest);
+    if (static_cast<float>(shortest) != value) {
+        return static_cast<double>(value);
+    }
+    return shortest;
+}
+
+Json WriteDouble(double value, JsonContext& context) {
+    if (!std::isfinite(value)) {
+        context.Error("the number is not finite, which JSON cannot hold");
+        return nullptr;
+    }
+    return value;
+}
+
+void ReadDouble(double& out, const Json& in, JsonContext& context) {
+    if (ExpectKind(in.is_number(), "a number", in, context)) {
+        out = in.get<double>();
+    }
+}
+
+void ReadFloat(float& out, const Json& in, JsonContext& context) {
+    if (!ExpectKind(in.is_number(), "a number", in, context)) {
+        return;
+    }
+    const double value = in.get<double>();
+    // Halfway between the largest float and the next power of two: anything below rounds to a float
+    // (the largest float's own shortest text, 3.4028235e+38, lies just above it).
+    constexpr double limit = (2.0 - 0x1p-24) * 0x1p127;
+    const double largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (!std::isfinite(value) || std::fabs(value) >= limit) {
+        context.Error("the number " + in.dump() + " does not fit a Single");
+        return;
+    }
+    out = std::fabs(value) > largest ? static_cast<float>(std::copysign(largest, value)) : static_cast<float>(value);
+}
+
+void ReadBool(bool& out, const Json& in, JsonContext& context) {
+    if (ExpectKind(in.is_boolean(), "true or false", in, context)) {
+        out = in.get<bool>();
+    }
+}
+
+void ReadString(std::string& out, const Json& in, JsonContext& context) {
+    if (ExpectKind(in.is_string(), "a text", in, context)) {
+        out = in.get_ref<const std::string&>();
+    }
+}
+
+Json WriteString(const std::string& value, JsonContext& context) {
+    if (!IsValidUtf8(value)) {
+        context.Error("the text is not valid UTF-8");
+        return nullptr;
+    }
+    return value;
+}
+
+bool ReadSigned(std::int64_t& out, std::int64_t min, std::int64_t max, const char* typeName, const Json& in,
+                JsonContext& context) {
+    if (!ExpectKind(in.is_number_integer(), "an integer", in, context)) {
+        return false;
+    }
+    if (in.is_number_unsigned()) {
+        const auto value = in.get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(max)) {
+            context.Error("the number " + in.dump() + " does not fit an " + typeName);
+            return false;
+        }
+        out = static_cast<std::int64_t>(value);
+        return true;
+    }
+    const auto value = in.get<std::int64_t>();
+    if (value < min || value > max) {
+        context.Error("the number " + in.dump() + " does not fit an " + typeName);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool ReadUnsigned(std::uint64_t& out, std::uint64_t max, const char* typeName, const Json& in, JsonContext& context) {
+    if (!ExpectKind(in.is_number_integer(), "an integer", in, context)) {
+        return false;
+    }
+    if (!in.is_number_unsigned() && in.get<std::int64_t>() < 0) {
+        context.Error("the number " + in.dump() + " does not fit a " + typeName);
+        return false;
+    }
+    const auto value = in.get<std::uint64_t>();
+    if (value > max) {
+        context.Error("the number " + in.dump() + " does not fit a " + typeName);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+void ReadFloatMembers(float* const* out, const char* const* names, std::size_t count, const Json& in,
+                      JsonContext& context) {
+    if (!ExpectKind(in.is_object(), "an object", in, context)) {
+        return;
+    }
+    for (const auto& [name, value] : in.items()) {
+        const char* const* match = std::find_if(names, names + count, [&](const char* n) { return name == n; });
+        context.PushMember(name);
+        if (match == names + count) {
+            context.Warning("unknown member, ignored");
+        } else {
+            ReadFloat(*out[match - names], value, context);
+        }
+        context.Pop();
+    }
+}
+
+Json WriteFloatMembers(const float* values, const char* const* names, std::size_t count, JsonContext& context) {
+    Json out = Json::object();
+    for (std::size_t i = 0; i < count; ++i) {
+        context.PushMember(names[i]);
+        out[names[i]] = WriteFloat(values[i], context);
+        context.Pop();
+    }
+    return out;
+}
+
+}  // namespace Detail
+
+}  // namespace Zelk::Serialization
