@@ -1,5 +1,6 @@
 #include "Runtime.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -32,16 +33,20 @@ void Runtime::ResetScriptLocked() {
     scripts_[AdFormat::RewardedVideo] = StandIn::DefaultDisplayScript(AdFormat::RewardedVideo);
 }
 
-double Runtime::NowLocked() const {
+Runtime::Ticks Runtime::ToTicks(double seconds) {
+    return seconds > 0.0 ? static_cast<Ticks>(std::llround(seconds * 1e9)) : 0;
+}
+
+Runtime::Ticks Runtime::NowLocked() const {
     if (lockStep_) {
         return virtualNow_;
     }
-    return std::chrono::duration<double>(Clock::now() - epoch_).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch_).count();
 }
 
 double Runtime::Now() {
     std::lock_guard lock(mutex_);
-    return NowLocked();
+    return static_cast<double>(NowLocked()) / 1e9;
 }
 
 bool Runtime::IsWorkerThread() {
@@ -51,8 +56,7 @@ bool Runtime::IsWorkerThread() {
 
 void Runtime::Post(double delaySeconds, std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    const double due = NowLocked() + (delaySeconds > 0.0 ? delaySeconds : 0.0);
-    queue_.emplace(Key{due, sequence_++}, std::move(task));
+    queue_.emplace(Key{NowLocked() + ToTicks(delaySeconds), sequence_++}, std::move(task));
     EnsureWorkerLocked();
     wake_.notify_all();
 }
@@ -78,7 +82,7 @@ void Runtime::WorkerLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const bool hasTask = !queue_.empty();
-        const double due = hasTask ? queue_.begin()->first.first : 0.0;
+        const Ticks due = hasTask ? queue_.begin()->first.first : 0;
         const bool runnable = hasTask && (lockStep_ ? advancing_ && due <= advanceTarget_ : due <= NowLocked());
         if (runnable) {
             if (lockStep_ && due > virtualNow_) {
@@ -106,8 +110,7 @@ void Runtime::WorkerLoop() {
             idle_.notify_all();
             wake_.wait(lock);
         } else if (hasTask) {
-            wake_.wait_until(lock, epoch_ + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(due)));
+            wake_.wait_until(lock, epoch_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(due)));
         } else {
             wake_.wait(lock);
         }
@@ -124,7 +127,7 @@ void Runtime::Advance(double seconds) {
     if (!lockStep_) {
         return;
     }
-    advanceTarget_ = virtualNow_ + (seconds > 0.0 ? seconds : 0.0);
+    advanceTarget_ = virtualNow_ + ToTicks(seconds);
     if (HasDueTaskLocked()) {
         EnsureWorkerLocked();
         advancing_ = true;
@@ -165,8 +168,8 @@ void Runtime::Reset() {
         log_.clear();
         lockStep_ = false;
         advancing_ = false;
-        virtualNow_ = 0.0;
-        advanceTarget_ = 0.0;
+        virtualNow_ = 0;
+        advanceTarget_ = 0;
         epoch_ = Clock::now();
         initialized_ = false;
         responseCount_ = 0;
@@ -197,7 +200,7 @@ void Runtime::SetLockStep(bool lockStep) {
     if (lockStep) {
         virtualNow_ = NowLocked();
     } else {
-        epoch_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(virtualNow_));
+        epoch_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(virtualNow_));
     }
     lockStep_ = lockStep;
     wake_.notify_all();
@@ -276,9 +279,9 @@ void Runtime::StartDisplay(AdFormat format, std::string adUnitId, std::function<
     display.adUnitId = std::move(adUnitId);
     display.steps = scripts_[format];
     display.raise = std::move(raise);
-    double at = NowLocked();
+    Ticks at = NowLocked();
     for (const auto& step : display.steps) {
-        at += step.DelaySeconds > 0.0 ? step.DelaySeconds : 0.0;
+        at += ToTicks(step.DelaySeconds);
         if (step.Event == DisplayEventKind::AwaitUserClose) {
             break;
         }
@@ -287,8 +290,7 @@ void Runtime::StartDisplay(AdFormat format, std::string adUnitId, std::function<
     const std::uint64_t generation = display.generation;
     const double firstDelay = display.steps.empty() ? 0.0 : display.steps.front().DelaySeconds;
     display_ = std::move(display);
-    const double due = NowLocked() + (firstDelay > 0.0 ? firstDelay : 0.0);
-    queue_.emplace(Key{due, sequence_++}, [this, generation] { RunStep(generation, 0); });
+    queue_.emplace(Key{NowLocked() + ToTicks(firstDelay), sequence_++}, [this, generation] { RunStep(generation, 0); });
     EnsureWorkerLocked();
     wake_.notify_all();
 }
@@ -326,7 +328,7 @@ void Runtime::RunStep(std::uint64_t generation, std::size_t index) {
     }
     const std::size_t next = index + 1;
     const double delay = next < display_->steps.size() ? display_->steps[next].DelaySeconds : 0.0;
-    queue_.emplace(Key{NowLocked() + (delay > 0.0 ? delay : 0.0), sequence_++},
+    queue_.emplace(Key{NowLocked() + ToTicks(delay), sequence_++},
                    [this, generation, next] { RunStep(generation, next); });
 }
 
@@ -371,8 +373,8 @@ DisplayState Runtime::CurrentDisplay() {
     state.Format = display_->format;
     state.AdUnitId = display_->adUnitId;
     state.AwaitingUserClose = display_->awaiting;
-    const double left = display_->waitStartsAt - NowLocked();
-    state.SecondsToEnd = display_->awaiting || left < 0.0 ? 0.0 : left;
+    const Ticks left = display_->waitStartsAt - NowLocked();
+    state.SecondsToEnd = display_->awaiting || left < 0 ? 0.0 : static_cast<double>(left) / 1e9;
     return state;
 }
 

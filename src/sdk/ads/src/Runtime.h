@@ -68,7 +68,10 @@ public:
 private:
     Runtime();
     using Clock = std::chrono::steady_clock;
-    using Key = std::pair<double, std::uint64_t>;
+    /// The clock counts whole nanoseconds, so delays add up exactly in lock-step.
+    using Ticks = std::int64_t;
+    using Key = std::pair<Ticks, std::uint64_t>;
+    static Ticks ToTicks(double seconds);
 
     struct Display {
         std::uint64_t generation = 0;
@@ -77,10 +80,10 @@ private:
         std::vector<DisplayStep> steps;
         std::function<void(const DisplayStep&)> raise;
         bool awaiting = false;
-        double waitStartsAt = 0.0;
+        Ticks waitStartsAt = 0;
     };
 
-    double NowLocked() const;
+    Ticks NowLocked() const;
     void EnsureWorkerLocked();
     void WorkerLoop();
     bool HasDueTaskLocked() const;
@@ -96,9 +99,9 @@ private:
     bool running_ = false;
     bool lockStep_ = false;
     bool advancing_ = false;
-    double virtualNow_ = 0.0;
+    Ticks virtualNow_ = 0;
     /// Where the Advance under way takes the clock; tasks run at their own due times up to it.
-    double advanceTarget_ = 0.0;
+    Ticks advanceTarget_ = 0;
     Clock::time_point epoch_ = Clock::now();
     std::map<Key, std::function<void()>> queue_;
     std::uint64_t sequence_ = 0;
