@@ -1,5 +1,6 @@
 #include "game/GameRegistration.h"
 
+#include "Zelk/Adverts/AdvertClasses.h"
 #include "Zelk/Data/DataObjectIds.h"
 #include "Zelk/FrameworkRegistration.h"
 #include "board/BoardInputHandler.h"
@@ -49,6 +50,7 @@ void RegisterGameClasses() {
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
+    Zelk::Adverts::RegisterAdvertClasses();
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);

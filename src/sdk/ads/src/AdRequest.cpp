@@ -1,0 +1,30 @@
+#include "sdk/ads/AdRequest.h"
+
+namespace Sdk::Ads {
+
+AdRequest::Builder& AdRequest::Builder::AddTestDevice(std::string deviceId) {
+    testDevices_.push_back(std::move(deviceId));
+    return *this;
+}
+
+AdRequest::Builder& AdRequest::Builder::AddKeyword(std::string keyword) {
+    keywords_.push_back(std::move(keyword));
+    return *this;
+}
+
+AdRequest AdRequest::Builder::Build() const {
+    AdRequest request;
+    request.testDevices_ = testDevices_;
+    request.keywords_ = keywords_;
+    return request;
+}
+
+std::string AdRequest::Describe() const {
+    std::string text = "testDevices=[";
+    for (std::size_t i = 0; i < testDevices_.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + testDevices_[i];
+    }
+    return text + "]";
+}
+
+}  // namespace Sdk::Ads

@@ -1,0 +1,103 @@
+#include "sdk/ads/BannerView.h"
+
+#include "Runtime.h"
+
+namespace Sdk::Ads {
+
+std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size, AdPosition position) {
+    Runtime::Get().Note("BannerView.Create(unit=" + adUnitId + ", size=" + size.ToString() +
+                        ", position=" + AdPositionName(position) + ")");
+    return std::make_shared<BannerView>(std::move(adUnitId), size, position);
+}
+
+BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
+    : adUnitId_(std::move(adUnitId)), size_(size), position_(position) {}
+
+std::string BannerView::ToString() const { return "BannerView(" + adUnitId_ + ")"; }
+
+void BannerView::LoadAd(const AdRequest& request) {
+    Runtime& runtime = Runtime::Get();
+    runtime.Note("BannerView.LoadAd(unit=" + adUnitId_ + ", " + request.Describe() + ")");
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_ || loading_) {
+            return;
+        }
+        loading_ = true;
+    }
+    std::weak_ptr<BannerView> weak = weak_from_this();
+    runtime.PostLoad(adUnitId_, [weak](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->destroyed_) {
+                return;
+            }
+            self->loading_ = false;
+            if (response.Succeeds) {
+                self->loaded_ = true;
+                self->response_ = std::move(info);
+            }
+        }
+        for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
+            if (response.Succeeds) {
+                Runtime::Get().Note("event BannerView.OnAdLoaded");
+                self->OnAdLoaded.Raise(*self, EventArgs{});
+            } else {
+                Runtime::Get().Note("event BannerView.OnAdFailedToLoad(" + response.FailureMessage + ")");
+                self->OnAdFailedToLoad.Raise(*self, AdFailedToLoadEventArgs{response.FailureMessage});
+            }
+        }
+    });
+}
+
+void BannerView::Show() {
+    Runtime::Get().Note("BannerView.Show");
+    std::lock_guard lock(mutex_);
+    hidden_ = false;
+}
+
+void BannerView::Hide() {
+    Runtime::Get().Note("BannerView.Hide");
+    std::lock_guard lock(mutex_);
+    hidden_ = true;
+}
+
+void BannerView::SetPosition(AdPosition position) {
+    Runtime::Get().Note(std::string("BannerView.SetPosition(") + AdPositionName(position) + ")");
+    std::lock_guard lock(mutex_);
+    position_ = position;
+}
+
+void BannerView::Destroy() {
+    Runtime::Get().Note("BannerView.Destroy");
+    std::lock_guard lock(mutex_);
+    destroyed_ = true;
+    loading_ = false;
+    loaded_ = false;
+}
+
+AdPosition BannerView::Position() const {
+    std::lock_guard lock(mutex_);
+    return position_;
+}
+
+bool BannerView::IsVisible() const {
+    std::lock_guard lock(mutex_);
+    return loaded_ && !hidden_ && !destroyed_;
+}
+
+bool BannerView::IsDestroyed() const {
+    std::lock_guard lock(mutex_);
+    return destroyed_;
+}
+
+std::shared_ptr<const ResponseInfo> BannerView::GetResponseInfo() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+}  // namespace Sdk::Ads

@@ -1,0 +1,131 @@
+#include "sdk/ads/InterstitialAd.h"
+
+#include "Runtime.h"
+
+namespace Sdk::Ads {
+
+std::shared_ptr<InterstitialAd> InterstitialAd::Create(std::string adUnitId) {
+    Runtime::Get().Note("InterstitialAd.Create(unit=" + adUnitId + ")");
+    return std::make_shared<InterstitialAd>(std::move(adUnitId));
+}
+
+InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
+
+std::string InterstitialAd::ToString() const { return "InterstitialAd(" + adUnitId_ + ")"; }
+
+void InterstitialAd::LoadAd(const AdRequest& request) {
+    Runtime& runtime = Runtime::Get();
+    runtime.Note("InterstitialAd.LoadAd(unit=" + adUnitId_ + ", " + request.Describe() + ")");
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_ || loading_) {
+            return;
+        }
+        loading_ = true;
+    }
+    std::weak_ptr<InterstitialAd> weak = weak_from_this();
+    runtime.PostLoad(adUnitId_, [weak](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->destroyed_) {
+                return;
+            }
+            self->loading_ = false;
+            if (response.Succeeds) {
+                self->loaded_ = true;
+                self->response_ = std::move(info);
+            }
+        }
+        for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
+            if (response.Succeeds) {
+                Runtime::Get().Note("event InterstitialAd.OnAdLoaded");
+                self->OnAdLoaded.Raise(*self, EventArgs{});
+            } else {
+                Runtime::Get().Note("event InterstitialAd.OnAdFailedToLoad(" + response.FailureMessage + ")");
+                self->OnAdFailedToLoad.Raise(*self, AdFailedToLoadEventArgs{response.FailureMessage});
+            }
+        }
+    });
+}
+
+bool InterstitialAd::IsLoaded() const {
+    std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+void InterstitialAd::Show() {
+    Runtime& runtime = Runtime::Get();
+    runtime.Note("InterstitialAd.Show");
+    std::weak_ptr<InterstitialAd> weak = weak_from_this();
+    bool loaded = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_) {
+            return;
+        }
+        loaded = loaded_;
+        loaded_ = false;
+    }
+    if (!loaded) {
+        runtime.Post(0.0, [weak] {
+            if (auto self = weak.lock(); self && !self->IsDestroyed()) {
+                const std::string message = "The interstitial has not loaded";
+                Runtime::Get().Note("event InterstitialAd.OnAdFailedToShow(" + message + ")");
+                self->OnAdFailedToShow.Raise(*self, AdFailedToLoadEventArgs{message});
+            }
+        });
+        return;
+    }
+    runtime.StartDisplay(AdFormat::Interstitial, adUnitId_, [weak](const DisplayStep& step) {
+        auto self = weak.lock();
+        if (!self || self->IsDestroyed()) {
+            return;
+        }
+        switch (step.Event) {
+            case DisplayEventKind::Opening:
+                Runtime::Get().Note("event InterstitialAd.OnAdOpening");
+                self->OnAdOpening.Raise(*self, EventArgs{});
+                break;
+            case DisplayEventKind::Closed:
+                Runtime::Get().Note("event InterstitialAd.OnAdClosed");
+                self->OnAdClosed.Raise(*self, EventArgs{});
+                break;
+            case DisplayEventKind::FailedToLoad:
+            case DisplayEventKind::FailedToShow:
+                Runtime::Get().Note("event InterstitialAd.OnAdFailedToShow(" + step.Text + ")");
+                self->OnAdFailedToShow.Raise(*self, AdFailedToLoadEventArgs{step.Text});
+                break;
+            default:
+                // An interstitial has no start, reward or completion.
+                break;
+        }
+    });
+}
+
+void InterstitialAd::Destroy() {
+    Runtime& runtime = Runtime::Get();
+    runtime.Note("InterstitialAd.Destroy");
+    {
+        std::lock_guard lock(mutex_);
+        destroyed_ = true;
+        loading_ = false;
+        loaded_ = false;
+    }
+    runtime.DropDisplay(adUnitId_, AdFormat::Interstitial);
+}
+
+bool InterstitialAd::IsDestroyed() const {
+    std::lock_guard lock(mutex_);
+    return destroyed_;
+}
+
+std::shared_ptr<const ResponseInfo> InterstitialAd::GetResponseInfo() const {
+    std::lock_guard lock(mutex_);
+    return response_;
+}
+
+}  // namespace Sdk::Ads

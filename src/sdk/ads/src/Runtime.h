@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sdk/ads/RewardedVideoAd.h"
+#include "sdk/ads/StandIn.h"
+
+namespace Sdk::Ads {
+
+/// The SDK's one worker thread with its queue of timed tasks, the script, the call log and the
+/// display on screen. Every event of the SDK is raised by a task of this queue.
+class Runtime {
+public:
+    static Runtime& Get();
+    ~Runtime();
+
+    /// Runs `task` on the worker once `delaySeconds` of the SDK's clock have passed. Tasks due at
+    /// the same time run in the order they were posted.
+    void Post(double delaySeconds, std::function<void()> task);
+    void Note(std::string entry);
+
+    /// Picks the answer for the next load of this unit (a queued one first).
+    LoadResponse TakeResponse(const std::string& adUnitId);
+    /// Answers one load of this unit: `finish` runs on the worker after the answer's latency,
+    /// with the answer and, for a success, what the network says served it.
+    void PostLoad(const std::string& adUnitId,
+                  std::function<void(const LoadResponse&, std::shared_ptr<const ResponseInfo>)> finish);
+
+    /// Starts a display: plays the script of `format` through `raise`, replacing any display.
+    void StartDisplay(AdFormat format, std::string adUnitId, std::function<void(const DisplayStep&)> raise);
+    /// Ends the display of this unit without further events (its ad was destroyed).
+    void DropDisplay(const std::string& adUnitId, AdFormat format);
+    void UserClose();
+    DisplayState CurrentDisplay();
+
+    void Initialize(std::function<void(const InitializationStatus&)> onComplete);
+    bool IsInitialized();
+
+    // The controls of StandIn.
+    void SetInitializationLatency(double seconds);
+    void SetDefaultResponse(LoadResponse response);
+    void SetResponse(const std::string& adUnitId, LoadResponse response);
+    void QueueResponse(const std::string& adUnitId, LoadResponse response);
+    void SetDisplayScript(AdFormat format, std::vector<DisplayStep> steps);
+    std::vector<std::string> CallLog();
+    void ClearCallLog();
+    void SetLockStep(bool lockStep);
+    bool IsLockStep();
+    void Advance(double seconds);
+    double Now();
+    bool IsWorkerThread();
+    void Shutdown();
+    void Reset();
+
+    RewardedVideoAd& Rewarded() { return rewarded_; }
+
+private:
+    Runtime();
+    using Clock = std::chrono::steady_clock;
+    /// The clock counts whole nanoseconds, so delays add up exactly in lock-step.
+    using Ticks = std::int64_t;
+    using Key = std::pair<Ticks, std::uint64_t>;
+    static Ticks ToTicks(double seconds);
+
+    struct Display {
+        std::uint64_t generation = 0;
+        AdFormat format = AdFormat::RewardedVideo;
+        std::string adUnitId;
+        std::vector<DisplayStep> steps;
+        std::function<void(const DisplayStep&)> raise;
+        bool awaiting = false;
+        Ticks waitStartsAt = 0;
+    };
+
+    Ticks NowLocked() const;
+    void EnsureWorkerLocked();
+    void WorkerLoop();
+    bool HasDueTaskLocked() const;
+    void RunStep(std::uint64_t generation, std::size_t index);
+    void ResetScriptLocked();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::thread worker_;
+    std::thread::id workerId_;
+    bool stopping_ = false;
+    bool running_ = false;
+    bool lockStep_ = false;
+    bool advancing_ = false;
+    Ticks virtualNow_ = 0;
+    /// Where the Advance under way takes the clock; tasks run at their own due times up to it.
+    Ticks advanceTarget_ = 0;
+    Clock::time_point epoch_ = Clock::now();
+    std::map<Key, std::function<void()>> queue_;
+    std::uint64_t sequence_ = 0;
+
+    double initLatency_ = 0.1;
+    bool initialized_ = false;
+    LoadResponse defaultResponse_;
+    std::map<std::string, LoadResponse> responses_;
+    std::map<std::string, std::deque<LoadResponse>> queued_;
+    std::map<AdFormat, std::vector<DisplayStep>> scripts_;
+    std::optional<Display> display_;
+    std::uint64_t displayGeneration_ = 0;
+    std::uint64_t responseCount_ = 0;
+    std::vector<std::string> log_;
+
+    RewardedVideoAd rewarded_;
+};
+
+}  // namespace Sdk::Ads
