@@ -42,11 +42,64 @@ constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
 
 void Say(const std::string& message) { std::cerr << "merge-board: " << message << '\n'; }
 
-std::filesystem::path ContentRoot() {
+/// --content, else MB_CONTENT_DIR, else the installed folder beside the program (the build tree
+/// has one too); empty when there is none.
+std::filesystem::path ContentRoot(const RunnerOptions& options) {
+    if (options.content) {
+        return *options.content;
+    }
     if (const char* fromEnvironment = std::getenv("MB_CONTENT_DIR"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
-    return MB_CONTENT_DIR;
+    return Engine::Resources::InstalledRoot("merge-board");
+}
+
+/// Where the log lives: $XDG_STATE_HOME/merge-board, else ~/.local/state/merge-board; a run with
+/// --data-dir keeps everything in that folder.
+std::filesystem::path StateDirectory(const RunnerOptions& options) {
+    if (options.dataDir) {
+        return *options.dataDir;
+    }
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    // The XDG rules ignore a relative value.
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+        return std::filesystem::path(xdg) / "merge-board";
+    }
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        return std::filesystem::path(home) / ".local" / "state" / "merge-board";
+    }
+    return Engine::Platform::DataDirectory();
+}
+
+/// The run's options as a command line, for the log's header.
+std::string OptionsLine(const RunnerOptions& options) {
+    std::string line;
+    auto add = [&](const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            line += std::string(" ") + name + " " + *value;
+        }
+    };
+    if (options.headless) {
+        line += " --headless";
+    }
+    if (options.offscreen) {
+        line += " --offscreen";
+    }
+    add("--scene", options.scene);
+    if (options.frameTime) {
+        line += " --frame-time " + std::to_string(*options.frameTime);
+    }
+    if (options.frames) {
+        line += " --frames " + std::to_string(*options.frames);
+    }
+    add("--replay", options.replay);
+    add("--record", options.record);
+    add("--screenshot", options.screenshot);
+    add("--dump-state", options.dumpState);
+    add("--data-dir", options.dataDir);
+    add("--content", options.content);
+    return line.empty() ? " (none)" : line;
 }
 
 // Everything that drives the run (the window and the input script) goes through here, so the
@@ -80,6 +133,10 @@ public:
         recorder_.Write(Frame(), paused ? "pause" : "resume");
     }
     void Quit() override {
+        // A closed window reports both the close and the quit; the recording has one quit line.
+        if (world_.QuitRequested()) {
+            return;
+        }
         world_.RequestQuit();
         recorder_.Write(Frame(), "quit");
     }
@@ -103,11 +160,15 @@ private:
     Engine::InputRecorder& recorder_;
 };
 
-bool WriteDump(Engine::World& world, const std::string& file) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << Engine::StateDump::Build(world).dump(2) << '\n';
-    out.close();
-    return static_cast<bool>(out);
+/// Atomic, so a run killed while it writes leaves the previous dump whole.
+bool WriteDump(Engine::World& world, const std::string& file, std::string& error) {
+    try {
+        Engine::SceneFile::WriteFileAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
+        return true;
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return false;
+    }
 }
 
 }  // namespace
@@ -115,13 +176,22 @@ bool WriteDump(Engine::World& world, const std::string& file) {
 int Runner::Run() {
     Engine::Log::ResetErrorCount();
 
-    const std::filesystem::path root = ContentRoot();
+    const std::filesystem::path root = ContentRoot(options_);
     std::error_code ignored;
+    if (root.empty()) {
+        Say("no resources folder: none is installed beside the program; give one with --content DIR "
+            "(or MB_CONTENT_DIR)");
+        return ExitContent;
+    }
     if (!std::filesystem::is_directory(root, ignored)) {
-        Say("the resources folder '" + root.string() + "' does not exist (set MB_CONTENT_DIR to the content folder)");
+        Say("the resources folder '" + root.string() + "' does not exist (give the content folder with --content DIR)");
         return ExitContent;
     }
     Engine::Resources::SetRoot(root);
+    // The font ships in the resources folder of an installed copy; elsewhere the system's is used.
+    if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
+        Engine::Frontend::SetFontFile(font.string());
+    }
 
     if (options_.dataDir) {
         std::filesystem::create_directories(*options_.dataDir, ignored);
@@ -131,7 +201,12 @@ int Runner::Run() {
         }
         Engine::Platform::SetDataDirectory(*options_.dataDir);
     }
-    Engine::Log::OpenFile((Engine::Platform::DataDirectory() / "merge-board.log").string());
+    const std::filesystem::path stateDirectory = StateDirectory(options_);
+    std::filesystem::create_directories(stateDirectory, ignored);
+    Engine::Log::OpenFile((stateDirectory / "merge-board.log").string());
+    Engine::Log::FileLine(std::string("merge-board ") + MB_VERSION + " run: seed " +
+                          (options_.seed ? std::to_string(*options_.seed) : std::string("none")) + ", content " +
+                          root.string() + ", options" + OptionsLine(options_));
     if (options_.seed) {
         Engine::Random::Seed(*options_.seed);
     }
@@ -280,8 +355,8 @@ int Runner::Run() {
             status = ExitUsage;
         }
     }
-    if (options_.dumpState && !WriteDump(world, *options_.dumpState)) {
-        Say("option --dump-state: cannot write '" + *options_.dumpState + "'");
+    if (std::string error; options_.dumpState && !WriteDump(world, *options_.dumpState, error)) {
+        Say("option --dump-state: " + error);
         status = ExitUsage;
     }
     world.Quit();

@@ -1,46 +1,11 @@
 #include "RunnerOptions.h"
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
-#include <set>
+#include <limits>
 
 namespace {
-
-// Whole, non-negative, decimal, fits the type.
-template <class T>
-bool ReadWhole(const std::string& text, T& out) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
-        return false;
-    }
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-bool ReadSeconds(const std::string& text, float& out) {
-    bool digits = false;
-    bool point = false;
-    for (char c : text) {
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digits) {
-        return false;
-    }
-    const double value = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(value)) {
-        return false;
-    }
-    out = static_cast<float>(value);
-    return true;
-}
 
 // The folder a file would be written into must exist, so the run fails before it starts rather
 // than losing its result at the end.
@@ -53,127 +18,158 @@ bool ParentExists(const std::string& file) {
     return std::filesystem::is_directory(parent, ignored);
 }
 
+/// A decimal whole number in [least, most], checked by the parser with a message that says so.
+CLI::Validator WholeNumber(std::int64_t least, std::int64_t most) {
+    const std::string range = std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [least, most, range](std::string& text) -> std::string {
+            std::int64_t value = 0;
+            const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || !CLI::detail::lexical_cast(text, value) || value < least || value > most) {
+                return "needs a whole number from " + range + ", found '" + text + "'";
+            }
+            return {};
+        },
+        "N in [" + range + "]");
+}
+
+// A run longer than this many frames (about 190 days at 60 per second) is a typing mistake.
+constexpr std::int64_t MostFrames = 1'000'000'000;
+
+// A frame longer than this is a typing mistake (seconds for milliseconds), not a frame.
+constexpr double LongestFrameTime = 10.0;
+
+const char* const Footer =
+    "Input scripts: one command a line; blank lines and lines starting with # are\n"
+    "skipped; positions are canvas pixels (1080 x 1920, origin bottom-left, y up).\n"
+    "  wait N | down X Y [ID] | move X Y [ID] | up X Y [ID] | tap X Y\n"
+    "  drag X1 Y1 X2 Y2 STEPS | spawn TYPE LEVEL X Y [locked] | pause | resume | quit\n"
+    "\n"
+    "Files: the log is merge-board.log in the state directory ($XDG_STATE_HOME/merge-board,\n"
+    "else ~/.local/state/merge-board), or in --data-dir when one is given.\n"
+    "\n"
+    "Exit status: 0 for a clean run, 2 for a bad option or input-script line, 1 when\n"
+    "content cannot be loaded (or no window can be opened).";
+
+/// The values the parser fills in; options that were not given stay unset in RunnerOptions.
+struct Values {
+    std::uint32_t seed = 0;
+    double frameTime = 0.0;
+    std::int64_t frames = 0;
+};
+
+void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
+    app.description("Plays Merge Board in a window, or runs it without one for tests and bug reports.");
+    app.set_version_flag("--version", std::string("merge-board ") + MB_VERSION, "print the version and exit");
+    app.footer(Footer);
+    app.get_formatter()->column_width(24);
+    // Every option once: a second one is more likely a mistake than an override.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+
+    app.add_flag("--headless", options.headless,
+                 "no window and no rendering; frames run as fast as they can");
+    app.add_flag("--offscreen", options.offscreen, "render every frame without a display (software renderer)");
+    app.add_option("--scene", options.scene,
+                   "the scene to open (default: the game scene, or the demo scene while there is none)")
+        ->type_name("NAME");
+    app.add_option("--seed", values.seed, "seed the shared random generator with N")
+        ->type_name("N")
+        ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
+    app.add_option("--frame-time", values.frameTime,
+                   "fixed frame time in seconds (default 1/60 with --headless and --offscreen, real time "
+                   "in the window)")
+        ->type_name("S")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                double seconds = 0.0;
+                if (!CLI::detail::lexical_cast(text, seconds) || !(seconds > 0.0) || seconds > LongestFrameTime) {
+                    return "needs seconds above 0 and at most 10 (for example 0.016667), found '" + text + "'";
+                }
+                return {};
+            },
+            "S in (0, 10]"));
+    app.add_option("--frames", values.frames, "quit after N frames")
+        ->type_name("N")
+        ->check(WholeNumber(0, MostFrames));
+    app.add_option("--replay", options.replay,
+                   "play an input script; without a window the run quits after its last line")
+        ->type_name("FILE");
+    app.add_option("--record", options.record, "write the run's input as an input script")->type_name("FILE");
+    app.add_option("--screenshot", options.screenshot, "save the last rendered frame as PNG when the run ends")
+        ->type_name("FILE");
+    app.add_option("--dump-state", options.dumpState, "write the game state as JSON when the run ends")
+        ->type_name("FILE");
+    app.add_option("--data-dir", options.dataDir,
+                   "where the preference store, the saved game and the log file live (default: the "
+                   "user's data directory, and the state directory for the log)")
+        ->type_name("DIR");
+    app.add_option("--content", options.content,
+                   "the resources folder to load (default: $MB_CONTENT_DIR, else the installed or built-in one)")
+        ->type_name("DIR");
+}
+
+/// CLI11 says "--frames: Value -3 not in range ..."; the runner's messages start "option --frames".
+std::string Message(const CLI::Error& error) {
+    std::string text = error.what();
+    if (text.rfind("--", 0) == 0) {
+        text = "option " + text;
+    }
+    return text + " (see --help)";
+}
+
 }  // namespace
 
-const char* RunnerOptions::HelpText() {
-    return "Usage: merge-board [OPTION]...\n"
-           "Plays Merge Board in a window, or runs it without one for tests and bug reports.\n"
-           "\n"
-           "  --help              print these options and exit\n"
-           "  --headless          no window and no rendering; frames run as fast as they can\n"
-           "  --offscreen         render every frame without a display (software renderer)\n"
-           "  --scene NAME        the scene to open (default: the game scene, or the demo\n"
-           "                      scene while there is no game scene)\n"
-           "  --seed N            seed the shared random generator with N (0 to 4294967295)\n"
-           "  --frame-time S      fixed frame time in seconds (default 1/60 with --headless\n"
-           "                      and --offscreen, real time in the window)\n"
-           "  --frames N          quit after N frames\n"
-           "  --replay FILE       play an input script; without a window the run quits after\n"
-           "                      its last line\n"
-           "  --record FILE       write the run's input as an input script\n"
-           "  --screenshot FILE   save the last rendered frame as PNG when the run ends\n"
-           "  --dump-state FILE   write the game state as JSON when the run ends\n"
-           "  --data-dir DIR      where the preference store and the log file live\n"
-           "                      (default: the user's data directory)\n"
-           "\n"
-           "Input scripts: one command a line; blank lines and lines starting with # are\n"
-           "skipped; positions are canvas pixels (1080 x 1920, origin bottom-left, y up).\n"
-           "  wait N | down X Y [ID] | move X Y [ID] | up X Y [ID] | tap X Y\n"
-           "  drag X1 Y1 X2 Y2 STEPS | spawn TYPE LEVEL X Y [locked] | pause | resume | quit\n"
-           "\n"
-           "Exit status: 0 for a clean run, 2 for a bad option or input-script line, 1 when\n"
-           "content cannot be loaded (or no window can be opened).\n";
+std::string RunnerOptions::HelpText() {
+    RunnerOptions options;
+    Values values;
+    CLI::App app("", "merge-board");
+    Describe(app, options, values);
+    return app.help();
 }
 
 std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
     RunnerOptions options;
-    std::set<std::string> seen;
-    const std::set<std::string> flags{"--help", "--headless", "--offscreen"};
-    const std::set<std::string> valued{"--scene",  "--seed",       "--frame-time", "--frames",  "--replay",
-                                       "--record", "--screenshot", "--dump-state", "--data-dir"};
-
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        if (flags.count(name)) {
-            if (value) {
-                error = "option " + name + " takes no value";
-                return std::nullopt;
-            }
-        } else if (valued.count(name)) {
-            if (!value) {
-                if (i + 1 >= arguments.size()) {
-                    error = "option " + name + " needs a value";
-                    return std::nullopt;
-                }
-                value = arguments[++i];
-            }
-            if (value->empty()) {
-                error = "option " + name + " needs a value, found an empty one";
-                return std::nullopt;
-            }
-        } else if (name.rfind("-", 0) == 0) {
-            error = "unknown option '" + name + "' (see --help)";
-            return std::nullopt;
-        } else {
-            error = "unexpected argument '" + name + "' (options start with --; see --help)";
-            return std::nullopt;
-        }
-        if (!seen.insert(name).second) {
-            error = "option " + name + " is given twice";
-            return std::nullopt;
-        }
-
-        if (name == "--help") {
-            options.help = true;
-        } else if (name == "--headless") {
-            options.headless = true;
-        } else if (name == "--offscreen") {
-            options.offscreen = true;
-        } else if (name == "--scene") {
-            options.scene = *value;
-        } else if (name == "--seed") {
-            std::uint32_t seed = 0;
-            if (!ReadWhole(*value, seed)) {
-                error = "option --seed needs a whole number from 0 to 4294967295, found '" + *value + "'";
-                return std::nullopt;
-            }
-            options.seed = seed;
-        } else if (name == "--frame-time") {
-            float seconds = 0.0f;
-            if (!ReadSeconds(*value, seconds) || !(seconds > 0.0f) || seconds > 10.0f) {
-                error = "option --frame-time needs seconds above 0 and at most 10 (for example 0.016667), found '" +
-                        *value + "'";
-                return std::nullopt;
-            }
-            options.frameTime = seconds;
-        } else if (name == "--frames") {
-            std::int64_t frames = 0;
-            if (!ReadWhole(*value, frames)) {
-                error = "option --frames needs a whole number of frames, found '" + *value + "'";
-                return std::nullopt;
-            }
-            options.frames = frames;
-        } else if (name == "--replay") {
-            options.replay = *value;
-        } else if (name == "--record") {
-            options.record = *value;
-        } else if (name == "--screenshot") {
-            options.screenshot = *value;
-        } else if (name == "--dump-state") {
-            options.dumpState = *value;
-        } else if (name == "--data-dir") {
-            options.dataDir = *value;
-        }
-    }
-
-    if (options.help) {
+    Values values;
+    CLI::App app("", "merge-board");
+    Describe(app, options, values);
+    // CLI11 reads the words back to front.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
         return options;
+    } catch (const CLI::CallForVersion&) {
+        options.version = true;
+        return options;
+    } catch (const CLI::Error& parseError) {
+        error = Message(parseError);
+        return std::nullopt;
     }
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() > 1) {
+            error = "option " + option->get_name() + " is given twice";
+            return std::nullopt;
+        }
+    }
+    auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
+    for (const char* name : {"--scene", "--replay", "--record", "--screenshot", "--dump-state", "--data-dir",
+                             "--content"}) {
+        if (given(name) && app.get_option(name)->as<std::string>().empty()) {
+            error = std::string("option ") + name + " needs a value, found an empty one";
+            return std::nullopt;
+        }
+    }
+    if (given("--seed")) {
+        options.seed = values.seed;
+    }
+    if (given("--frame-time")) {
+        options.frameTime = static_cast<float>(values.frameTime);
+    }
+    if (given("--frames")) {
+        options.frames = values.frames;
+    }
+
     if (options.headless && options.offscreen) {
         error = "options --headless and --offscreen exclude each other (--headless renders nothing)";
         return std::nullopt;

@@ -9,6 +9,7 @@
 /// names and formats only ever grow.
 struct RunnerOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool offscreen = false;
     std::optional<std::string> scene;
@@ -20,6 +21,7 @@ struct RunnerOptions {
     std::optional<std::string> screenshot;
     std::optional<std::string> dumpState;
     std::optional<std::string> dataDir;
+    std::optional<std::string> content;
 
     bool WantsWindow() const { return !headless && !offscreen; }
 
@@ -27,5 +29,5 @@ struct RunnerOptions {
     /// `error` to a message naming the option.
     static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
 
-    static const char* HelpText();
+    static std::string HelpText();
 };

@@ -17,5 +17,9 @@ int main(int argc, char** argv) {
         std::cout << RunnerOptions::HelpText();
         return ExitClean;
     }
+    if (options->version) {
+        std::cout << "merge-board " << MB_VERSION << '\n';
+        return ExitClean;
+    }
     return Runner(std::move(*options)).Run();
 }

@@ -1,9 +1,15 @@
 // merge-board-tool: the board's authoring operations for content files, run from the command line
 // as a designer would run them from an editor. Each command loads the file in the engine's
 // authoring mode (a detached scene that makes no component calls), runs one operation and
-// rewrites the file atomically; on any error the file is left as it was.
+// rewrites the file atomically; on any error the file is left as it was. The command line is
+// read by CLI11, as the runner's is.
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +25,8 @@
 #include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/EngineClasses.h"
 #include "game/GameRegistration.h"
 #include "merge/MergeItem.h"
@@ -30,28 +38,12 @@ constexpr int ExitDone = 0;
 constexpr int ExitContent = 1;
 constexpr int ExitUsage = 2;
 
-const char* const HelpText =
-    "usage: merge-board-tool [--content DIR] COMMAND FILE [OPTIONS]\n"
-    "\n"
-    "Authoring operations on content files. FILE is a path, or a name inside the resources folder\n"
-    "(a scene name for create-grid, a template name for the others). The file is rewritten only\n"
-    "when the operation succeeds.\n"
-    "\n"
-    "commands:\n"
-    "  create-grid SCENE [--width N] [--height N]\n"
-    "      lays out the board of the scene's grid manager anew (rows, tiles and their positions);\n"
-    "      --width and --height set its columns and rows first (each at least 1)\n"
-    "  populate-variants TEMPLATE\n"
-    "      rebuilds the level objects of every item variant of an item template from the variants'\n"
-    "      item type assets\n"
-    "  populate-level-objects TEMPLATE [--variant NAME]\n"
-    "      rebuilds the level objects of the variants in the file (or of the one object NAME)\n"
-    "\n"
-    "options:\n"
-    "  --content DIR   the resources folder (default: $MB_CONTENT_DIR, else the build's content folder)\n"
-    "  --help          prints this text\n"
-    "\n"
-    "exit status: 0 done, 1 bad content (the message names the file and what is wrong), 2 bad usage\n";
+// A board wider or taller than this does not fit the 1080 x 1920 canvas at any readable size.
+constexpr std::int32_t MostGridSide = 64;
+// More levels than this cannot be reached by merging in any one game; a typo (60 for 6) is refused.
+constexpr std::int32_t MostLevels = 20;
+// Type ids are file names and script words: short, lower case, no spaces.
+constexpr std::size_t LongestTypeId = 32;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -61,84 +53,12 @@ struct Arguments {
     std::optional<std::string> content;
     std::string command;
     std::string file;
-    std::map<std::string, std::string> options;
+    std::optional<std::int32_t> width;
+    std::optional<std::int32_t> height;
+    std::optional<std::string> variant;
+    std::int32_t levels = 0;
+    std::string resource = "XP";
 };
-
-const std::map<std::string, std::vector<std::string>>& CommandOptions() {
-    static const std::map<std::string, std::vector<std::string>> options = {
-        {"create-grid", {"--width", "--height"}},
-        {"populate-variants", {}},
-        {"populate-level-objects", {"--variant"}},
-    };
-    return options;
-}
-
-Arguments ParseArguments(const std::vector<std::string>& words) {
-    Arguments parsed;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (word.rfind("--", 0) == 0) {
-            if (i + 1 >= words.size()) {
-                throw UsageError("option " + word + " needs a value");
-            }
-            const std::string& value = words[++i];
-            if (word == "--content") {
-                parsed.content = value;
-            } else if (!parsed.options.emplace(word, value).second) {
-                throw UsageError("option " + word + " is given twice");
-            }
-        } else {
-            positional.push_back(word);
-        }
-    }
-    if (positional.empty()) {
-        throw UsageError("no command given");
-    }
-    parsed.command = positional[0];
-    const auto known = CommandOptions().find(parsed.command);
-    if (known == CommandOptions().end()) {
-        throw UsageError("unknown command '" + parsed.command + "'");
-    }
-    if (positional.size() < 2) {
-        throw UsageError(parsed.command + " needs a file");
-    }
-    if (positional.size() > 2) {
-        throw UsageError(parsed.command + " takes one file, found also '" + positional[2] + "'");
-    }
-    parsed.file = positional[1];
-    for (const auto& [name, value] : parsed.options) {
-        bool allowed = false;
-        for (const auto& option : known->second) {
-            allowed = allowed || option == name;
-        }
-        if (!allowed) {
-            throw UsageError("option " + name + " does not apply to " + parsed.command);
-        }
-    }
-    return parsed;
-}
-
-/// A whole number of at least 1, or a usage error naming the option.
-std::int32_t PositiveOption(const std::string& option, const std::string& value) {
-    std::size_t used = 0;
-    long number = 0;
-    try {
-        number = std::stol(value, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used == 0 || used != value.size()) {
-        throw UsageError("option " + option + ": '" + value + "' is not a whole number");
-    }
-    if (number < 1) {
-        throw UsageError("option " + option + ": must be at least 1, found " + value);
-    }
-    if (number > 1000) {
-        throw UsageError("option " + option + ": at most 1000, found " + value);
-    }
-    return static_cast<std::int32_t>(number);
-}
 
 std::filesystem::path ContentRoot(const Arguments& arguments) {
     if (arguments.content) {
@@ -147,7 +67,7 @@ std::filesystem::path ContentRoot(const Arguments& arguments) {
     if (const char* fromEnvironment = std::getenv("MB_CONTENT_DIR"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
-    return MB_CONTENT_DIR;
+    return Engine::Resources::InstalledRoot("merge-board");
 }
 
 /// A path as given, or a name of the resources folder with the kind's folder and file ending.
@@ -210,11 +130,11 @@ void SetFields(Engine::Component& component, const Engine::Json& fields, const s
 
 int CreateGrid(const Arguments& arguments) {
     Engine::Json sizes = Engine::Json::object();
-    if (auto it = arguments.options.find("--width"); it != arguments.options.end()) {
-        sizes["width"] = PositiveOption("--width", it->second);
+    if (arguments.width) {
+        sizes["width"] = *arguments.width;
     }
-    if (auto it = arguments.options.find("--height"); it != arguments.options.end()) {
-        sizes["height"] = PositiveOption("--height", it->second);
+    if (arguments.height) {
+        sizes["height"] = *arguments.height;
     }
     const std::filesystem::path file = ContentFile(arguments.file, "scenes", ".scene.json");
     std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(file);
@@ -257,15 +177,16 @@ int PopulateLevelObjects(const Arguments& arguments) {
     const std::filesystem::path file = ContentFile(arguments.file, "", ".template.json");
     std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(file);
     std::vector<MergeItemVariant*> variants = AllInScene<MergeItemVariant>(*scene);
-    if (auto it = arguments.options.find("--variant"); it != arguments.options.end()) {
+    if (arguments.variant) {
         std::vector<MergeItemVariant*> named;
         for (MergeItemVariant* variant : variants) {
-            if (variant->Owner().Name() == it->second) {
+            if (variant->Owner().Name() == *arguments.variant) {
                 named.push_back(variant);
             }
         }
         if (named.empty()) {
-            throw Engine::ContentError(file.string() + ": no MergeItemVariant on an object named '" + it->second + "'");
+            throw Engine::ContentError(file.string() + ": no MergeItemVariant on an object named '" +
+                                       *arguments.variant + "'");
         }
         variants = std::move(named);
     }
@@ -280,35 +201,225 @@ int PopulateLevelObjects(const Arguments& arguments) {
     return ExitDone;
 }
 
-int Run(const std::vector<std::string>& words) {
-    for (const auto& word : words) {
-        if (word == "--help" || word == "-h") {
-            std::cout << HelpText;
-            return ExitDone;
+/// A stand-in picture for each level that has none yet, so the new type shows at once; the art
+/// script draws the real ones (python3 tools/art/make_art.py --type ID --levels N).
+std::vector<std::filesystem::path> WritePlaceholderPictures(const std::string& id, std::int32_t levels) {
+    std::vector<std::filesystem::path> written;
+    for (std::int32_t level = 0; level < levels; ++level) {
+        const std::filesystem::path picture = Engine::Resources::Root() / "items" / (id + "_" + std::to_string(level) + ".svg");
+        std::error_code error;
+        if (std::filesystem::exists(picture, error)) {
+            continue;
+        }
+        std::filesystem::create_directories(picture.parent_path(), error);
+        const int radius = 40 + 80 * (level + 1) / levels;
+        Engine::SceneFile::WriteFileAtomically(
+            picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                     "<circle cx=\"128\" cy=\"128\" r=\"" + std::to_string(radius) +
+                         "\" fill=\"#9b8cff\" stroke=\"#2b2233\" stroke-width=\"6\"/>\n</svg>\n");
+        written.push_back(picture);
+    }
+    return written;
+}
+
+int AddType(const Arguments& arguments) {
+    const std::string& id = arguments.file;
+    static const std::regex idShape("[a-z][a-z0-9_]*");
+    if (id.size() > LongestTypeId || !std::regex_match(id, idShape)) {
+        throw UsageError("add-type: the type id '" + id.substr(0, LongestTypeId + 8) +
+                         "' must be lower-case letters, digits and '_', starting with a letter, at most " +
+                         std::to_string(LongestTypeId) + " characters");
+    }
+    const std::filesystem::path templateFile = ContentFile("prefab_merge_item", "", ".template.json");
+    const std::filesystem::path assetFile = Engine::Resources::Root() / "data" / (id + ".asset.json");
+    std::error_code error;
+    if (std::filesystem::exists(assetFile, error)) {
+        throw Engine::ContentError(assetFile.string() + ": the type '" + id + "' has a data asset already");
+    }
+    std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(templateFile);
+    const std::vector<MergeItem*> items = AllInScene<MergeItem>(*scene);
+    if (items.size() != 1) {
+        throw Engine::ContentError(templateFile.string() + ": expected one MergeItem, found " + std::to_string(items.size()));
+    }
+    Engine::SceneObject& item = items.front()->Owner();
+    const std::string variantName = "Variant(" + id + ")";
+    Engine::Vector2 size{100.0f, 100.0f};
+    for (MergeItemVariant* existing : AllInScene<MergeItemVariant>(*scene)) {
+        if (existing->Owner().Name() == variantName) {
+            throw Engine::ContentError(templateFile.string() + ": object '" + existing->Owner().Path() +
+                                       "' shows the type '" + id + "' already");
+        }
+        size = existing->Owner().Size();
+    }
+
+    Engine::Json levels = Engine::Json::array();
+    std::int32_t value = 1;
+    for (std::int32_t level = 0; level < arguments.levels; ++level) {
+        levels.push_back({{"value", value},
+                          {"sprite", {{"asset", "items/" + id + "_" + std::to_string(level)}}},
+                          {"displayAngle", 0},
+                          {"description", id + " " + std::to_string(level + 1)}});
+        value *= 2;
+    }
+    const Engine::Json asset = {{"kind", "MergeItemVariantDataAsset"},
+                                {"fields",
+                                 {{"mergeItemTypeId", {{"itemId", id}}},
+                                  {"itemPlayerResourceType", arguments.resource},
+                                  {"mergeItemVariantDatas", levels}}}};
+    std::filesystem::create_directories(assetFile.parent_path(), error);
+    Engine::SceneFile::WriteFileAtomically(assetFile, asset.dump(2) + "\n");
+    std::vector<std::filesystem::path> pictures;
+    try {
+        pictures = WritePlaceholderPictures(id, arguments.levels);
+        Engine::SceneObject& variantObject = scene->CreateObject(variantName, &item);
+        variantObject.SetShown(false);
+        variantObject.SetSize(size);
+        MergeItemVariant* variant = variantObject.AddComponent<MergeItemVariant>();
+        SetFields(*variant, Engine::Json{{"mergeItemVariantDataAsset", {{"asset", "data/" + id}}}},
+                  templateFile.string() + ": object '" + variantObject.Path() + "': component MergeItemVariant");
+        variant->PopulateLevelObjects();
+        SaveBack(*scene, templateFile);
+    } catch (...) {
+        // All or nothing: a type without its variant would stop the game.
+        std::filesystem::remove(assetFile, error);
+        for (const auto& picture : pictures) {
+            std::filesystem::remove(picture, error);
+        }
+        throw;
+    }
+    std::cout << assetFile.string() << ": new type '" << id << "' with " << arguments.levels << " level(s)\n"
+              << templateFile.string() << ": added " << variantName << "\n";
+    if (!pictures.empty()) {
+        std::cout << "stand-in pictures written; draw the real ones with: python3 tools/art/make_art.py --type " << id
+                  << " --levels " << arguments.levels << "\n";
+    }
+    return ExitDone;
+}
+
+/// Reads the command line; nothing when it asked for help or the version (already printed).
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
+    Arguments parsed;
+    CLI::App app("Authoring operations on content files. FILE is a path, or a name inside the resources folder (a "
+                 "scene name for create-grid, a template name for the others). A file is rewritten only when the "
+                 "operation succeeds.",
+                 "merge-board-tool");
+    app.set_version_flag("--version", std::string("merge-board-tool ") + MB_VERSION, "print the version and exit");
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    app.add_option("--content", parsed.content,
+                   "the resources folder (default: $MB_CONTENT_DIR, else the installed one)")
+        ->type_name("DIR");
+    app.require_subcommand(1, 1);
+    app.footer("exit status: 0 done, 1 bad content (the message names the file and what is wrong), 2 bad usage");
+    const auto side = CLI::Range(1, MostGridSide);
+
+    CLI::App* grid = app.add_subcommand("create-grid", "lays out the board of the scene's grid manager anew (rows, "
+                                                       "tiles, their positions, and the board frame around them)");
+    grid->add_option("SCENE", parsed.file, "the scene")->required();
+    grid->add_option("--width", parsed.width, "columns, set first")->type_name("N")->check(side);
+    grid->add_option("--height", parsed.height, "rows, set first")->type_name("N")->check(side);
+
+    CLI::App* variants = app.add_subcommand(
+        "populate-variants", "rebuilds the level objects of every item variant of an item template from the "
+                             "variants' item type assets");
+    variants->add_option("TEMPLATE", parsed.file, "the item template")->required();
+
+    CLI::App* levels = app.add_subcommand(
+        "populate-level-objects", "rebuilds the level objects of the variants in the file (or of the one object NAME)");
+    levels->add_option("TEMPLATE", parsed.file, "the template or scene")->required();
+    levels->add_option("--variant", parsed.variant, "the name of the variant's object")->type_name("NAME");
+
+    CLI::App* type = app.add_subcommand(
+        "add-type", "a new item type: its data asset data/ID.asset.json, its variant object in "
+                    "prefab_merge_item.template.json with fresh ids and its levels populated, and stand-in "
+                    "pictures where items/ID_L.svg is missing");
+    type->add_option("ID", parsed.file, "the type id (lower case, as in scripts and the state dump)")->required();
+    type->add_option("--levels", parsed.levels, "how many levels the type has")
+        ->type_name("N")
+        ->required()
+        ->check(CLI::Range(1, MostLevels));
+    type->add_option("--resource", parsed.resource, "the resource its items are valued in (default XP)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"XP", "Gold", "Gems", "Energy"}));
+
+    // Options of the whole tool may come after the command too.
+    for (CLI::App* command : app.get_subcommands({})) {
+        command->fallthrough();
+    }
+    // CLI11 would only say "a subcommand is required"; a designer wants to see the word it did not know.
+    bool named = false;
+    for (std::size_t i = 0; i < words.size() && !named; ++i) {
+        if (words[i] == "--content") {
+            ++i;
+        } else if (words[i].rfind("-", 0) != 0) {
+            named = true;
+            const auto commands = app.get_subcommands({});
+            if (std::none_of(commands.begin(), commands.end(), [&](CLI::App* c) { return c->get_name() == words[i]; })) {
+                throw UsageError("unknown command '" + words[i] +
+                                 "' (commands: create-grid, populate-variants, populate-level-objects, add-type)");
+            }
+        } else if (words[i] == "-h" || words[i] == "--help" || words[i] == "--version") {
+            named = true;
         }
     }
-    Arguments arguments;
+    if (!named) {
+        throw UsageError("no command given");
+    }
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return std::nullopt;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "merge-board-tool " << MB_VERSION << '\n';
+        return std::nullopt;
+    } catch (const CLI::Error& error) {
+        std::string text = error.what();
+        if (text.rfind("--", 0) == 0) {
+            text = "option " + text;
+        }
+        throw UsageError(text);
+    }
+    for (CLI::App* command : app.get_subcommands()) {
+        parsed.command = command->get_name();
+    }
+    return parsed;
+}
+
+int Run(const std::vector<std::string>& words) {
+    std::optional<Arguments> arguments;
     try {
         arguments = ParseArguments(words);
     } catch (const UsageError& error) {
         std::cerr << "merge-board-tool: " << error.what() << "\n(run merge-board-tool --help for the commands)\n";
         return ExitUsage;
     }
+    if (!arguments) {
+        return ExitDone;
+    }
 
     // Engine messages (a missing sprite, a refused path) go to standard error as they happen.
     Engine::Log::SetEchoToStandardError(true);
     Engine::RegisterEngineClasses();
     RegisterGameClasses();
-    Engine::Resources::SetRoot(ContentRoot(arguments));
+    const std::filesystem::path root = ContentRoot(*arguments);
+    if (root.empty()) {
+        std::cerr << "merge-board-tool: no resources folder is installed beside the program; give one with --content DIR\n";
+        return ExitUsage;
+    }
+    Engine::Resources::SetRoot(root);
 
     try {
-        if (arguments.command == "create-grid") {
-            return CreateGrid(arguments);
+        if (arguments->command == "create-grid") {
+            return CreateGrid(*arguments);
         }
-        if (arguments.command == "populate-variants") {
-            return PopulateVariants(arguments);
+        if (arguments->command == "populate-variants") {
+            return PopulateVariants(*arguments);
         }
-        return PopulateLevelObjects(arguments);
+        if (arguments->command == "add-type") {
+            return AddType(*arguments);
+        }
+        return PopulateLevelObjects(*arguments);
     } catch (const UsageError& error) {
         std::cerr << "merge-board-tool: " << error.what() << '\n';
         return ExitUsage;

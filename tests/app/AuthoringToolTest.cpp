@@ -41,9 +41,54 @@ protected:
 TEST_F(AuthoringTool, HelpListsTheCommands) {
     const auto result = AppTests::Run(MB_TOOL_PATH, {"--help"});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    for (const char* command : {"create-grid", "populate-variants", "populate-level-objects", "--width", "--height"}) {
+    for (const char* command : {"create-grid", "populate-variants", "populate-level-objects", "add-type", "--content"}) {
         EXPECT_NE(result.out.find(command), std::string::npos) << command;
     }
+    const auto grid = AppTests::Run(MB_TOOL_PATH, {"create-grid", "-h"});
+    ASSERT_EQ(grid.exitCode, 0) << Describe(grid);
+    for (const char* option : {"--width", "--height"}) {
+        EXPECT_NE(grid.out.find(option), std::string::npos) << option;
+    }
+    const auto version = AppTests::Run(MB_TOOL_PATH, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << Describe(version);
+    EXPECT_EQ(version.out, std::string("merge-board-tool ") + MB_VERSION + "\n");
+}
+
+TEST_F(AuthoringTool, AddTypeMakesATypeTheGameStartsWithAndRefusesItTwice) {
+    const std::string templateBefore = TestSupport::ReadFile(itemTemplate());
+    // The largest board and type the tool allows are accepted.
+    const auto added = Tool({"add-type", "moon", "--levels", "4"});
+    ASSERT_EQ(added.exitCode, 0) << Describe(added);
+    const Json asset = Json::parse(TestSupport::ReadFile(content() / "data" / "moon.asset.json"));
+    EXPECT_EQ(asset["fields"]["mergeItemTypeId"]["itemId"], "moon");
+    EXPECT_EQ(asset["fields"]["mergeItemVariantDatas"].size(), 4u);
+    for (int level = 0; level < 4; ++level) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(content() / "items" / ("moon_" + std::to_string(level) + ".svg")));
+    }
+    const std::string templateAfter = TestSupport::ReadFile(itemTemplate());
+    EXPECT_NE(templateAfter.find("Variant(moon)"), std::string::npos);
+    EXPECT_NE(templateAfter.find("items/moon_3"), std::string::npos);
+    EXPECT_EQ(templateAfter.find("items/moon_4"), std::string::npos);
+    EXPECT_NE(templateAfter, templateBefore);
+
+    // The game starts with it, without an error in its log.
+    TestSupport::TempDir data;
+    const auto dump = data.Path() / "dump.json";
+    const auto run = AppTests::RunRunner({"--headless", "--frames", "2", "--content", content().string(),
+                                          "--data-dir", data.Path().string(), "--dump-state", dump.string()});
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_EQ(Json::parse(TestSupport::ReadFile(dump))["errors"], 0) << Describe(run);
+
+    const auto again = Tool({"add-type", "moon", "--levels", "4"});
+    EXPECT_EQ(again.exitCode, 1) << Describe(again);
+    EXPECT_NE(again.err.find("moon.asset.json: the type 'moon' has a data asset already"), std::string::npos)
+        << Describe(again);
+    EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), templateAfter);
+
+    const auto most = Tool({"add-type", "sun", "--levels", "20"});
+    EXPECT_EQ(most.exitCode, 0) << Describe(most);
+    const auto widest = Tool({"create-grid", "Game", "--width", "64", "--height", "64"});
+    EXPECT_EQ(widest.exitCode, 0) << Describe(widest);
 }
 
 TEST_F(AuthoringTool, TheGameSceneAndItemTemplateAreItsOutputAndRunningAgainGivesTheSameBytes) {
@@ -118,14 +163,20 @@ TEST_F(AuthoringTool, BadUsageExitsWithTwoNamingTheProblemAndLeavesTheFileAlone)
     const Case cases[] = {
         {{}, "no command given"},
         {{"paint-grid", "Game"}, "unknown command 'paint-grid'"},
-        {{"create-grid"}, "create-grid needs a file"},
-        {{"create-grid", "Game", "--width", "0"}, "option --width: must be at least 1, found 0"},
-        {{"create-grid", "Game", "--height", "-2"}, "option --height: must be at least 1, found -2"},
-        {{"create-grid", "Game", "--width", "seven"}, "option --width: 'seven' is not a whole number"},
-        {{"create-grid", "Game", "--width"}, "option --width needs a value"},
-        {{"create-grid", "Game", "--width", "3", "--width", "4"}, "option --width is given twice"},
-        {{"populate-variants", "prefab_merge_item", "--width", "3"}, "option --width does not apply to populate-variants"},
-        {{"create-grid", "Game", "Other"}, "takes one file"},
+        {{"create-grid"}, "SCENE is required"},
+        {{"create-grid", "Game", "--width", "0"}, "option --width: Value 0 not in range 1 to 64"},
+        {{"create-grid", "Game", "--width", "65"}, "option --width: Value 65 not in range 1 to 64"},
+        {{"create-grid", "Game", "--height", "-2"}, "option --height: Value -2 not in range"},
+        {{"create-grid", "Game", "--width", "seven"}, "option --width: Value seven"},
+        {{"create-grid", "Game", "--width"}, "option --width"},
+        {{"create-grid", "Game", "--width", "3", "--width", "4"}, "option --width"},
+        {{"populate-variants", "prefab_merge_item", "--width", "3"}, "--width"},
+        {{"create-grid", "Game", "Other"}, "not expected: Other"},
+        {{"add-type", "moon"}, "--levels is required"},
+        {{"add-type", "moon", "--levels", "0"}, "option --levels: Value 0 not in range 1 to 20"},
+        {{"add-type", "moon", "--levels", "21"}, "option --levels: Value 21 not in range 1 to 20"},
+        {{"add-type", "Moon", "--levels", "4"}, "the type id 'Moon' must be lower-case"},
+        {{"add-type", std::string(33, 'm'), "--levels", "4"}, "at most 32 characters"},
     };
     for (const Case& c : cases) {
         const auto result = Tool(c.arguments);

@@ -59,9 +59,24 @@ TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     const auto result = RunRunner({"--help"});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     for (const char* option : {"--help", "--headless", "--offscreen", "--scene", "--seed", "--frame-time", "--frames",
-                               "--replay", "--record", "--screenshot", "--dump-state", "--data-dir"}) {
+                               "--replay", "--record", "--screenshot", "--dump-state", "--data-dir", "--content",
+                               "--version", "XDG_STATE_HOME"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
+    const auto shortHelp = RunRunner({"-h"});
+    EXPECT_EQ(shortHelp.exitCode, 0) << Describe(shortHelp);
+    EXPECT_EQ(shortHelp.out, result.out);
+    const auto version = RunRunner({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << Describe(version);
+    EXPECT_EQ(version.out, std::string("merge-board ") + MB_VERSION + "\n");
+}
+
+TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAtTheirBounds) {
+    // Each value at its bound parses; the run then stops on the missing scene (exit 1, not 2).
+    const auto result = RunRunner({"--headless", "--frames=1000000000", "--seed=4294967295", "--frame-time=10",
+                                   "--scene=Nowhere", "--data-dir=" + dir.Path().string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("Nowhere.scene.json"), std::string::npos) << Describe(result);
 }
 
 TEST_F(Runner, BadOptionsExitWithTwoAndAMessageNamingTheOption) {
@@ -70,19 +85,22 @@ TEST_F(Runner, BadOptionsExitWithTwoAndAMessageNamingTheOption) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--headless", "--fast"}, "unknown option '--fast'"},
-        {{"--headless", "extra"}, "unexpected argument 'extra'"},
-        {{"--headless", "--frames"}, "option --frames needs a value"},
-        {{"--headless", "--frames", "ten"}, "option --frames needs a whole number"},
-        {{"--headless", "--frames", "-3"}, "option --frames needs a whole number"},
-        {{"--headless", "--seed", "4294967296"}, "option --seed needs a whole number"},
-        {{"--headless", "--frame-time", "0"}, "option --frame-time needs seconds above 0"},
-        {{"--headless", "--frame-time", "1e-3"}, "option --frame-time"},
+        {{"--headless", "--fast"}, "not expected: --fast"},
+        {{"--headless", "extra"}, "not expected: extra"},
+        {{"--headless", "--frames"}, "option --frames"},
+        {{"--headless", "--frames", "ten"}, "option --frames: needs a whole number from 0 to 1000000000, found 'ten'"},
+        {{"--headless", "--frames", "-3"}, "option --frames: needs a whole number"},
+        {{"--headless", "--frames", "1000000001"}, "option --frames: needs a whole number"},
+        {{"--headless", "--seed", "4294967296"}, "option --seed: needs a whole number from 0 to 4294967295"},
+        {{"--headless", "--frame-time", "0"}, "option --frame-time: needs seconds above 0"},
+        {{"--headless", "--frame-time", "10.001"}, "option --frame-time: needs seconds above 0 and at most 10"},
+        {{"--headless", "--frame-time", "fast"}, "option --frame-time"},
         {{"--headless", "--offscreen"}, "--headless and --offscreen exclude each other"},
         {{"--headless", "--screenshot", "x.png"}, "option --screenshot needs rendering"},
         {{"--headless", "--headless"}, "option --headless is given twice"},
+        {{"--headless", "--frames", "3", "--frames=4"}, "option --frames"},
         {{"--headless", "--dump-state", "/no/such/folder/dump.json"}, "option --dump-state"},
-        {{"--help=yes"}, "option --help takes no value"},
+        {{"--headless", "--content="}, "option --content"},
     };
     for (const Case& c : cases) {
         const auto result = RunRunner(c.arguments);

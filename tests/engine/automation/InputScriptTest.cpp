@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,7 +110,10 @@ TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
         {"wait", "expected \"wait N\", found 0 words"},
         {"wait -1", "N must be a whole number"},
         {"wait 2.5", "N must be a whole number"},
-        {"wait 99999999999", "N is too large"},
+        {"wait 99999999999", "N must be at most 100000"},
+        {"wait 100001", "N must be at most 100000, found 100001"},
+        {"drag 0 0 1 1 100001", "STEPS must be at most 100000, found 100001"},
+        {"up 1 2 256", "ID must be at most 255, found 256"},
         {"down 1", "expected \"down X Y [ID]\""},
         {"down 1 2 3 4", "found 4 words"},
         {"down x 2", "X must be a decimal number, found \"x\""},
@@ -126,6 +131,58 @@ TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
         const std::string error = ErrorOf(c.text);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
         EXPECT_NE(error.find("test.txt:1:"), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, CountsAtTheirBoundAreRead) {
+    const InputScript script = InputScript::Parse("wait 100000\ndrag 0 0 1 1 100000\nup 1 2 255\n", "s");
+    ASSERT_EQ(script.Commands().size(), 3u);
+    EXPECT_EQ(script.Commands()[0].frames, InputScript::MaxWaitFrames);
+    EXPECT_EQ(script.Commands()[1].steps, InputScript::MaxDragSteps);
+    EXPECT_EQ(script.Commands()[2].pointerId, InputScript::MaxPointerId);
+}
+
+TEST(InputScript, AScriptOfMoreDragStepsThanTheBoundIsRefusedBeforeItPlays) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        text += "drag 0 0 1 1 100000\n";
+    }
+    EXPECT_NO_THROW(InputScript::Parse(text, "s"));
+    const std::string error = ErrorOf(text + "drag 0 0 1 1 1\n");
+    EXPECT_NE(error.find(":11: \"drag 0 0 1 1 1\": the drags of the script take more than 1000000 steps"),
+              std::string::npos)
+        << error;
+}
+
+TEST(InputScript, AnOverlongLineIsRefusedAndQuotedOnceCutWithItsLength) {
+    const std::string atBound = "wait 1" + std::string(InputScript::MaxLineBytes - 6, ' ');
+    EXPECT_NO_THROW(InputScript::Parse(atBound + "\n", "s"));
+    const std::string longLine = "wait 1" + std::string(InputScript::MaxLineBytes - 5, 'x');
+    const std::string error = ErrorOf(longLine);
+    EXPECT_NE(error.find("the line is 1001 bytes long, more than the 1000"), std::string::npos) << error;
+    EXPECT_NE(error.find("... (1001 bytes)"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << error;
+    // A control byte in a line is shown, never copied.
+    const std::string control = ErrorOf(std::string("wait \x01\x1b", 7));
+    EXPECT_NE(control.find("\\x01\\x1b"), std::string::npos) << control;
+    EXPECT_EQ(control.find('\x1b'), std::string::npos) << control;
+}
+
+TEST(InputScript, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
+    TestSupport::TempDir dir;
+    const auto file = dir.Path() / "huge.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "wait 1\n";
+    }
+    std::filesystem::resize_file(file, InputScript::MaxFileBytes + 1);
+    try {
+        InputScript::Load(file);
+        FAIL() << "expected a script error";
+    } catch (const ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("huge.txt: the input script is 8388609 bytes, more than the 8388608"),
+                  std::string::npos)
+            << error.what();
     }
 }
 

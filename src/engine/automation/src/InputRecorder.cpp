@@ -23,8 +23,8 @@ bool InputRecorder::Open(const std::filesystem::path& file, std::string& error) 
 }
 
 void InputRecorder::CatchUp(std::int64_t framesCompleted) {
-    // `wait` takes a 32-bit count; very long runs are split over several lines.
-    constexpr std::int64_t most = std::numeric_limits<int>::max();
+    // A wait line holds at most the scripts' bound; longer runs are split over several lines.
+    constexpr std::int64_t most = InputScript::MaxWaitFrames;
     while (framesCompleted > cursor_) {
         const std::int64_t frames = std::min(framesCompleted - cursor_, most);
         out_ << "wait " << frames << '\n';

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/automation/ScriptCommands.h"
+#include "engine/core/Excerpt.h"
 
 namespace Engine {
 namespace {
@@ -69,33 +70,36 @@ public:
             } else if (word[i] == '.' && !point) {
                 point = true;
             } else {
-                Fail(std::string(name) + " must be a decimal number, found \"" + word + "\"");
+                Fail(std::string(name) + " must be a decimal number, found \"" + Excerpt(word) + "\"");
             }
         }
         if (!digits) {
-            Fail(std::string(name) + " must be a decimal number, found \"" + word + "\"");
+            Fail(std::string(name) + " must be a decimal number, found \"" + Excerpt(word) + "\"");
         }
         const double value = std::strtod(word.c_str(), nullptr);
         if (!std::isfinite(value) || std::fabs(value) > MaxCoordinate) {
-            Fail(std::string(name) + " is out of range: " + word);
+            Fail(std::string(name) + " is out of range: " + Excerpt(word));
         }
         return static_cast<float>(value);
     }
 
-    int Count(std::size_t index, const char* name, int least) const {
+    int Count(std::size_t index, const char* name, int least, int most) const {
         const std::string& word = line_.arguments[index];
         int value = 0;
         const char* begin = word.data();
         const char* end = word.data() + word.size();
         auto [last, error] = std::from_chars(begin, end, value);
         if (word.empty() || !std::isdigit(static_cast<unsigned char>(word[0])) || last != end) {
-            Fail(std::string(name) + " must be a whole number, found \"" + word + "\"");
+            Fail(std::string(name) + " must be a whole number, found \"" + Excerpt(word) + "\"");
         }
         if (error == std::errc::result_out_of_range) {
-            Fail(std::string(name) + " is too large: " + word);
+            Fail(std::string(name) + " must be at most " + std::to_string(most) + ", found " + Excerpt(word));
         }
         if (value < least) {
             Fail(std::string(name) + " must be at least " + std::to_string(least) + ", found " + word);
+        }
+        if (value > most) {
+            Fail(std::string(name) + " must be at most " + std::to_string(most) + ", found " + word);
         }
         return value;
     }
@@ -114,12 +118,12 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
     if (name == "wait") {
         reader.ExpectWords(1, 1, "N");
         command.kind = Kind::Wait;
-        command.frames = reader.Count(0, "N", 0);
+        command.frames = reader.Count(0, "N", 0, InputScript::MaxWaitFrames);
     } else if (name == "down" || name == "move" || name == "up") {
         reader.ExpectWords(2, 3, "X Y [ID]");
         command.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : Kind::Up;
         command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
-        command.pointerId = line.arguments.size() > 2 ? reader.Count(2, "ID", 0) : 0;
+        command.pointerId = line.arguments.size() > 2 ? reader.Count(2, "ID", 0, InputScript::MaxPointerId) : 0;
     } else if (name == "tap") {
         reader.ExpectWords(2, 2, "X Y");
         command.kind = Kind::Tap;
@@ -129,7 +133,7 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
         command.kind = Kind::Drag;
         command.from = {reader.Coordinate(0, "X1"), reader.Coordinate(1, "Y1")};
         command.to = {reader.Coordinate(2, "X2"), reader.Coordinate(3, "Y2")};
-        command.steps = reader.Count(4, "STEPS", 1);
+        command.steps = reader.Count(4, "STEPS", 1, InputScript::MaxDragSteps);
     } else if (name == "pause" || name == "resume" || name == "quit") {
         reader.ExpectWords(0, 0, "");
         command.kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;
@@ -149,7 +153,7 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
         for (const std::string& candidate : ScriptCommands::Names()) {
             known += (known.empty() ? "" : ", ") + candidate;
         }
-        reader.Fail("unknown command \"" + name + "\" (known commands: " + known + ")");
+        reader.Fail("unknown command \"" + Excerpt(name, 40) + "\" (known commands: " + known + ")");
     }
     return command;
 }
@@ -157,7 +161,7 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
 }  // namespace
 
 std::string InputScript::Describe(const std::string& source, const ScriptLine& line, const std::string& what) {
-    return source + ":" + std::to_string(line.number) + ": \"" + line.text + "\": " + what;
+    return source + ":" + std::to_string(line.number) + ": \"" + Excerpt(line.text) + "\": " + what;
 }
 
 std::string InputScript::FormatNumber(float value) {
@@ -183,10 +187,17 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
     std::istringstream stream(text);
     std::string raw;
     int number = 0;
+    long long dragSteps = 0;
     while (std::getline(stream, raw)) {
         ++number;
         ScriptLine line;
         line.number = number;
+        if (raw.size() > MaxLineBytes) {
+            line.text = raw;
+            throw ScriptError(Describe(source, line, "the line is " + std::to_string(raw.size()) +
+                                                         " bytes long, more than the " + std::to_string(MaxLineBytes) +
+                                                         " a script line may have"));
+        }
         line.text = Trim(raw);
         if (line.text.empty() || line.text[0] == '#') {
             continue;
@@ -195,6 +206,14 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         line.command = words.front();
         line.arguments.assign(words.begin() + 1, words.end());
         script.commands_.push_back(ReadCommand(source, line));
+        if (script.commands_.back().kind == Kind::Drag) {
+            dragSteps += script.commands_.back().steps;
+            if (dragSteps > MaxTotalDragSteps) {
+                throw ScriptError(Describe(source, line, "the drags of the script take more than " +
+                                                             std::to_string(MaxTotalDragSteps) +
+                                                             " steps together; split it into several scripts"));
+            }
+        }
     }
     return script;
 }
@@ -207,6 +226,15 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw ScriptError(file.string() + ": cannot read the input script (no such file, or not readable)");
+    }
+    // Checked before reading, so a huge file (or a device) is refused without filling memory.
+    const auto size = std::filesystem::file_size(file, ignored);
+    if (!ignored && size > MaxFileBytes) {
+        throw ScriptError(file.string() + ": the input script is " + std::to_string(size) + " bytes, more than the " +
+                          std::to_string(MaxFileBytes) + " a script may have");
+    }
+    if (std::filesystem::exists(file, ignored) && !std::filesystem::is_regular_file(file, ignored)) {
+        throw ScriptError(file.string() + ": cannot read the input script: it is not a regular file");
     }
     std::stringstream buffer;
     buffer << in.rdbuf();

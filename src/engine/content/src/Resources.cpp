@@ -286,6 +286,17 @@ void Resources::SetRoot(const std::filesystem::path& root) {
 
 const std::filesystem::path& Resources::Root() { return Current().root; }
 
+std::filesystem::path Resources::InstalledRoot(const std::string& programName) {
+    // Found from the program itself, so an installed copy works wherever its prefix was moved.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) {
+        return {};
+    }
+    const std::filesystem::path folder = program.parent_path().parent_path() / "share" / programName;
+    return std::filesystem::is_directory(folder, error) ? folder : std::filesystem::path();
+}
+
 void Resources::ClearCache() {
     State& state = Current();
     state.lookups.clear();

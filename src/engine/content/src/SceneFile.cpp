@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -691,11 +694,39 @@ std::string PrintDocument(const OrderedJson& document) {
     return out;
 }
 
-/// Writes through a temporary file in the same folder and a rename, so a crash mid-write leaves
-/// the previous file whole.
-void WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+std::string NameOfFile(const std::filesystem::path& file) {
+    std::string name = file.filename().string();
+    for (const char* ending : {".scene.json", ".template.json", ".json"}) {
+        const std::string suffix = ending;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return name.substr(0, name.size() - suffix.size());
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel) {
+    return JsonReader::Parse(text, fileLabel);
+}
+
+Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
+
+void SceneFile::WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const std::string prefix = "." + file.filename().string() + ".";
+    // mkstemp's names: the prefix and six characters. Only files of that shape are ours to remove.
+    std::error_code listError;
+    for (auto it = std::filesystem::directory_iterator(folder, listError);
+         !listError && it != std::filesystem::directory_iterator(); it.increment(listError)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+    std::string temporary = (folder / (prefix + "XXXXXX")).string();
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {
         throw std::runtime_error("Cannot write '" + file.string() + "': " + std::strerror(errno));
@@ -729,26 +760,13 @@ void WriteAtomically(const std::filesystem::path& file, const std::string& text)
         ::unlink(temporary.c_str());
         throw std::runtime_error("Cannot write '" + file.string() + "': " + reason);
     }
-}
-
-std::string NameOfFile(const std::filesystem::path& file) {
-    std::string name = file.filename().string();
-    for (const char* ending : {".scene.json", ".template.json", ".json"}) {
-        const std::string suffix = ending;
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            return name.substr(0, name.size() - suffix.size());
-        }
+    // The rename itself reaches the disk with the folder.
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
     }
-    return name;
 }
-
-}  // namespace
-
-Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel) {
-    return JsonReader::Parse(text, fileLabel);
-}
-
-Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
 
 namespace {
 std::unique_ptr<Scene> ReadScene(const Json& document, const std::string& fileLabel, const std::string& sceneName) {
@@ -818,11 +836,11 @@ std::string SceneFile::TemplateToText(const SceneObject& root, const std::string
 }
 
 void SceneFile::Save(const Scene& scene, const std::filesystem::path& file) {
-    WriteAtomically(file, ToText(scene, file.string()));
+    WriteFileAtomically(file, ToText(scene, file.string()));
 }
 
 void SceneFile::SaveTemplate(const SceneObject& root, const std::filesystem::path& file) {
-    WriteAtomically(file, TemplateToText(root, file.string()));
+    WriteFileAtomically(file, TemplateToText(root, file.string()));
 }
 
 void SceneFile::InstallSceneReader(World& world) {

@@ -1,8 +1,12 @@
 #include "engine/core/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <mutex>
 #include <vector>
@@ -13,6 +17,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::ofstream file;
+    std::string path;
+    std::size_t cap = Log::DefaultFileCap;
+    std::size_t size = 0;
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextSinkId = 1;
     bool echo = true;
@@ -24,6 +31,63 @@ LogState& State() {
 }
 
 std::atomic<std::size_t> errorCount{0};
+
+std::string Timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    return buffer;
+}
+
+/// Keeps the newer half of the file (from a line start), so the log of many runs stays bounded.
+void DropOlderHalf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::size_t from = text.size() / 2;
+    const std::size_t newline = text.find('\n', from);
+    from = newline == std::string::npos ? text.size() : newline + 1;
+    const std::string temporary = path + ".rotate";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+        if (!out) {
+            std::remove(temporary.c_str());
+            return;
+        }
+    }
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+// Called with the mutex held.
+void AppendToFile(LogState& state, const std::string& line) {
+    if (!state.file.is_open()) {
+        return;
+    }
+    if (state.size + line.size() > state.cap) {
+        state.file.close();
+        DropOlderHalf(state.path);
+        state.file.clear();
+        state.file.open(state.path, std::ios::app | std::ios::binary);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(state.path, error);
+        state.size = error ? 0 : static_cast<std::size_t>(size);
+        if (!state.file.is_open()) {
+            return;
+        }
+    }
+    state.file << line << std::flush;
+    state.size += line.size();
+}
 
 }  // namespace
 
@@ -52,9 +116,7 @@ void Log::Write(LogLevel level, std::string_view message) {
         if (State().echo) {
             std::cerr << line << std::flush;
         }
-        if (State().file.is_open()) {
-            State().file << line << std::flush;
-        }
+        AppendToFile(State(), Timestamp() + line);
         for (auto& entry : State().sinks) {
             sinks.push_back(entry.second);
         }
@@ -68,18 +130,33 @@ void Log::Write(LogLevel level, std::string_view message) {
 std::size_t Log::ErrorCount() { return errorCount.load(); }
 void Log::ResetErrorCount() { errorCount = 0; }
 
-bool Log::OpenFile(const std::string& path) {
+bool Log::OpenFile(const std::string& path, std::size_t capBytes) {
     {
         std::lock_guard lock(State().mutex);
-        State().file.close();
-        State().file.clear();
-        State().file.open(path, std::ios::app);
-        if (State().file.is_open()) {
+        LogState& state = State();
+        state.file.close();
+        state.file.clear();
+        state.path = path;
+        state.cap = capBytes;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size >= capBytes) {
+            DropOlderHalf(path);
+        }
+        state.file.open(path, std::ios::app | std::ios::binary);
+        const auto opened = std::filesystem::file_size(path, error);
+        state.size = error ? 0 : static_cast<std::size_t>(opened);
+        if (state.file.is_open()) {
             return true;
         }
     }
     Warning("Cannot open the log file '" + path + "'; logging to standard error only.");
     return false;
+}
+
+void Log::FileLine(std::string_view text) {
+    std::lock_guard lock(State().mutex);
+    AppendToFile(State(), Timestamp() + std::string(text) + "\n");
 }
 
 void Log::CloseFile() {

@@ -26,6 +26,16 @@ class InputScript {
 public:
     enum class Kind { Wait, Down, Move, Up, Tap, Drag, Pause, Resume, Quit, Extra };
 
+    // Bounds no test script needs to reach; past them a number is a typing mistake, and the
+    // player would allocate or loop without end. Long runs are written as several wait lines.
+    static constexpr int MaxWaitFrames = 100000;
+    static constexpr int MaxDragSteps = 100000;
+    /// All drags of one script together (each step is held in memory while the script plays).
+    static constexpr long long MaxTotalDragSteps = 1000000;
+    static constexpr int MaxPointerId = 255;
+    static constexpr std::size_t MaxLineBytes = 1000;
+    static constexpr std::size_t MaxFileBytes = 8 * 1024 * 1024;
+
     struct Command {
         Kind kind = Kind::Wait;
         ScriptLine line;

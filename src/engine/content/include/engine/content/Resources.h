@@ -28,6 +28,9 @@ public:
     /// Sets the folder (and forgets the cache); until it is set every load answers none.
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
+    /// Where an installed copy of a program keeps its resources: <prefix>/share/NAME beside the
+    /// program's <prefix>/bin (the build tree has the same shape). Empty when there is no such folder.
+    static std::filesystem::path InstalledRoot(const std::string& programName);
     /// Forgets every cached asset and template (tests, tools). Template roots handed out before
     /// are freed: references to them test as none.
     static void ClearCache();

@@ -59,6 +59,11 @@ public:
     /// Reads and parses a JSON file; a missing, unreadable or malformed file throws ContentError
     /// naming it (with the line and column of a syntax error).
     static Json ReadJsonFile(const std::filesystem::path& file);
+    /// Writes a whole file through a temporary file in the same folder (written, flushed to the
+    /// disk, renamed over the file), so a process killed at any moment leaves the previous file
+    /// whole. Temporary files a killed earlier write left behind are removed first. Throws
+    /// std::runtime_error naming the file when it cannot be written.
+    static void WriteFileAtomically(const std::filesystem::path& file, const std::string& text);
     static Json ParseJson(const std::string& text, const std::string& fileLabel);
 
     /// Makes the world read scenes by name from scenes/NAME.scene.json in the resources folder, and

@@ -25,7 +25,12 @@ public:
     static void ResetErrorCount();
 
     /// Appends to this file from now on; returns false (and logs why) when it cannot be opened.
-    static bool OpenFile(const std::string& path);
+    /// Each line in the file starts with its UTC time. The file never grows much past
+    /// `capBytes`: when it reaches that, its older half is dropped.
+    static bool OpenFile(const std::string& path, std::size_t capBytes = DefaultFileCap);
+    /// A line for the log file only (a run's header), not echoed nor counted.
+    static void FileLine(std::string_view text);
+    static constexpr std::size_t DefaultFileCap = 4 * 1024 * 1024;
     static void CloseFile();
 
     /// Standard error output can be silenced (tests that expect errors keep their output quiet).
