@@ -81,6 +81,8 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
                 c.otherType ? &board.Spawn(c.otherType, c.otherLevel, others.XCoord(), others.YCoord(), c.otherLocked)
                             : nullptr;
 
+            const Engine::Ref<MergeItem> draggedRef(&dragged);
+            const Engine::Ref<MergeItem> otherRef(other);
             Heard heard;
             board.input->DragItemEndAction.Add([&](DragBoardItemInfo& info) {
                 ++heard.dragEnds;
@@ -146,17 +148,20 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
             EXPECT_EQ(heard.mergedEvents, merges ? 1 : 0);
             EXPECT_EQ(board.particles->IsShownSelf(), merges);
 
+            // The merge's items are freed by the end of the frames that passed; ask weakly.
             if (c.draggedEnd) {
-                ASSERT_FALSE(dragged.IsDestroyed());
+                ASSERT_TRUE(draggedRef);
+                EXPECT_FALSE(dragged.IsDestroyed());
                 EXPECT_EQ(dragged.BoardPosition(), *c.draggedEnd);
             } else {
-                EXPECT_TRUE(dragged.IsDestroyed());
+                EXPECT_FALSE(draggedRef);
             }
             if (other && c.otherEnd) {
-                ASSERT_FALSE(other->IsDestroyed());
+                ASSERT_TRUE(otherRef);
+                EXPECT_FALSE(other->IsDestroyed());
                 EXPECT_EQ(other->BoardPosition(), *c.otherEnd);
             } else if (other) {
-                EXPECT_TRUE(other->IsDestroyed());
+                EXPECT_FALSE(otherRef);
             }
             if (merges) {
                 const BoardItem* created = board.Tile(others.XCoord(), others.YCoord()).OccupyingBoardItem();
