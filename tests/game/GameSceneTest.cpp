@@ -318,7 +318,7 @@ TEST(GameSceneFile, CreatesTheItemRowManagerBeforeTheRegistryAndTheMergeHandlerB
     // The registry places the starting items at once, under the item rows.
     EXPECT_LT(IndexOf(order, "ItemRowManager"), IndexOf(order, "PlayerMergeItemsManager"));
     EXPECT_LT(IndexOf(order, "GridManager"), IndexOf(order, "PlayerMergeItemsManager"));
-    // The merge handler hears the drag end first, so the placement sees FlaggedAsDestroyed.
+    // The scene keeps its authored order; the drop itself is decided once, whatever the order.
     EXPECT_LT(IndexOf(order, "MergeHandler"), IndexOf(order, "DraggableItemHandler"));
     EXPECT_LT(IndexOf(order, "BoardInputHandler"), IndexOf(order, "MergeHandler"));
     for (const auto& item : game.registry->ActiveMergeItems()) {
