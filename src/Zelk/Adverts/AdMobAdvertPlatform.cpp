@@ -133,9 +133,10 @@ struct RewardedDisplay {
         }
         Remove(token, event);
     }
-    void Forget(Ads::SubscriptionToken token) {
+    /// A one-time handler that removed itself. Tokens count per event, so both must match.
+    void Forget(Ads::SubscriptionToken token, EventOf event) {
         std::lock_guard lock(mutex_);
-        std::erase_if(tokens_, [token](const auto& kept) { return kept.first == token; });
+        std::erase_if(tokens_, [&](const auto& kept) { return kept.first == token && kept.second == event; });
     }
 
 private:
@@ -693,7 +694,7 @@ void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatc
                             return;
                         }
                         Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
-                        closing->Forget(*token);
+                        closing->Forget(*token, RewardedDisplay::Closed);
                         handOverReward(closing, reward.Type, reward.Amount);
                     });
                 display->Keep(*token, RewardedDisplay::Closed);
@@ -728,7 +729,7 @@ void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatc
                           Arguments(closedSender, args.ToString()));
                 closing->hasClosedAd = true;
                 Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
-                closing->Forget(*token);
+                closing->Forget(*token, RewardedDisplay::Closed);
                 removeDisplayed();
                 handOverWatched(closing);
             });
