@@ -217,7 +217,7 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
     void RequestBannerAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
     void RequestVideoRewardAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
     void RequestInterstitialAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
-    void DisplayInterstitialAdvert(PlainCallback adClosed);
+    void DisplayInterstitialAdvert(PlainCallback adClosed, ErrorCallback onFail);
     void DisplayRewardedAdvert(PlainCallback adFullyWatched, PlainCallback userCancelled, ErrorCallback onFail,
                                RewardCallback rewardGiven);
     void RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed);
@@ -419,6 +419,7 @@ void AdMobAdvertPlatform::State::RequestBannerAdvert(const Ads::AdRequest& reque
                         Log::Error("Unrequested banner advert failed to load");
                     }
                 }
+                Log::Warning("AdMob: a Banner advert failed to load: " + args.Message);
                 state->HandOverFailure(failed, args.Message);
             });
         outcome->AddRemoval(RemovalFrom(view, &Ads::BannerView::OnAdLoaded, loaded));
@@ -470,6 +471,7 @@ void AdMobAdvertPlatform::State::RequestVideoRewardAdvert(const Ads::AdRequest& 
                         Log::Error("Unrequested video reward advert failed to load");
                     }
                 }
+                Log::Warning("AdMob: a VideoReward advert failed to load: " + args.Message);
                 state->HandOverFailure(failed, args.Message);
             });
         outcome->AddRemoval([loaded] { Ads::RewardedVideoAd::Instance().OnAdLoaded.Unsubscribe(loaded); });
@@ -519,6 +521,7 @@ void AdMobAdvertPlatform::State::RequestInterstitialAdvert(const Ads::AdRequest&
                         Log::Error("Unrequested interstitial advert failed to load");
                     }
                 }
+                Log::Warning("AdMob: an Interstitial advert failed to load: " + args.Message);
                 state->HandOverFailure(failed, args.Message);
             });
         outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdLoaded, loaded));
@@ -556,14 +559,14 @@ void AdMobAdvertPlatform::State::DisplayAd(AdType adType, PlainCallback adFullyW
         adDisplayedMap.insert(adType);
     }
     if (adType == AdType::Interstitial) {
-        DisplayInterstitialAdvert(std::move(adFullyWatched));
+        DisplayInterstitialAdvert(std::move(adFullyWatched), std::move(completionError));
     } else {
         DisplayRewardedAdvert(std::move(adFullyWatched), std::move(userCancelled), std::move(completionError),
                               std::move(rewardGiven));
     }
 }
 
-void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClosed) {
+void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClosed, ErrorCallback onFail) {
     std::shared_ptr<Ads::InterstitialAd> ad;
     {
         std::lock_guard lock(mutex);
@@ -572,32 +575,53 @@ void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClose
     auto outcome = std::make_shared<OneOutcome>();
     std::weak_ptr<State> weak = shared_from_this();
     std::weak_ptr<Ads::InterstitialAd> weakAd = ad;
+    // Either way the display is over: the type leaves the displayed set and the ad object goes
+    // (the next request makes a fresh one).
+    auto end = [weak, weakAd](const char* notFlagged) {
+        auto state = weak.lock();
+        auto shown = weakAd.lock();
+        if (!state) {
+            return state;
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->adDisplayedMap.erase(AdType::Interstitial) == 0) {
+                Log::Error(notFlagged);
+            }
+            if (state->cachedInterstitialAd == shown) {
+                state->cachedInterstitialAd.reset();
+            }
+        }
+        if (shown) {
+            shown->Destroy();
+        }
+        return state;
+    };
     {
         // Subscribed before the show, so a close that comes at once is not missed.
         std::lock_guard lock(outcome->mutex);
         const auto closed =
-            ad->OnAdClosed.Subscribe([weak, weakAd, outcome, adClosed](const Ads::AdEventSource&, const Ads::EventArgs&) {
-                auto state = weak.lock();
-                auto shown = weakAd.lock();
-                if (!state || !outcome->Finish()) {
+            ad->OnAdClosed.Subscribe([outcome, end, adClosed](const Ads::AdEventSource&, const Ads::EventArgs&) {
+                if (!outcome->Finish()) {
                     return;
                 }
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adDisplayedMap.erase(AdType::Interstitial) == 0) {
-                        Log::Error("interstitialAd.OnAdClosed: Video was not flagged as displaying");
-                    }
-                    // The next request makes a fresh one.
-                    if (state->cachedInterstitialAd == shown) {
-                        state->cachedInterstitialAd.reset();
-                    }
+                if (auto state = end("interstitialAd.OnAdClosed: Video was not flagged as displaying")) {
+                    state->CallbackOnThreadSafe(adClosed);
                 }
-                if (shown) {
-                    shown->Destroy();
+            });
+        // Without this the display would never end when the SDK cannot show the advert.
+        const auto failedToShow = ad->OnAdFailedToShow.Subscribe(
+            [outcome, end, onFail](const Ads::AdEventSource&, const Ads::AdFailedToLoadEventArgs& args) {
+                if (!outcome->Finish()) {
+                    return;
                 }
-                state->CallbackOnThreadSafe(adClosed);
+                Log::Warning("AdMob: the Interstitial advert failed to show: " + args.Message);
+                if (auto state = end("interstitialAd.OnAdFailedToShow: Video was not flagged as displaying")) {
+                    state->HandOverFailure(onFail, args.Message);
+                }
             });
         outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdClosed, closed));
+        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdFailedToShow, failedToShow));
     }
     ad->Show();
 }
@@ -746,6 +770,7 @@ void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatc
             return;
         }
         Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(sender, args.ToString()));
+        Log::Warning("AdMob: the VideoReward advert failed while showing: " + args.Message);
         if (auto state = weak.lock()) {
             std::lock_guard inner(state->mutex);
             state->adDisplayedMap.erase(AdType::VideoReward);

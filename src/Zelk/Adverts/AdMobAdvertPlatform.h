@@ -53,9 +53,8 @@ public:
                              ErrorCallback failed, RewardCallback rewardGiven,
                              const OptionalText& placementTag) override;
 
-    struct State;
-
 private:
+    struct State;
     // Shared with the SDK's handlers, which hold it weakly: an event that comes after the
     // platform has gone finds nothing to update.
     std::shared_ptr<State> state_;

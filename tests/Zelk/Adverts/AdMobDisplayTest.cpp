@@ -255,3 +255,16 @@ TEST_F(AdMobDisplays, AbsentDisplayCallbacksAreSkipped) {
     EXPECT_EQ(VideoHandlers(), 0u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.All();
 }
+
+TEST_F(AdMobDisplays, AnInterstitialThatCannotShowEndsItsDisplayWithTheFailure) {
+    StandIn::SetDisplayScript(AdFormat::Interstitial, {{Kind::FailedToShow, 0.1, "Activity gone"}});
+    Load(AdType::Interstitial);
+    platform->DisplayAd(AdType::Interstitial, outcomes.Plain("watched"), outcomes.Plain("cancelled"),
+                        outcomes.Error("failed"), nullptr, std::nullopt);
+    RunFor(0.5f);
+    EXPECT_EQ(outcomes.Entries(), Strings{"failed: Activity gone"});
+    EXPECT_FALSE(platform->DisplayingAdOfType(AdType::Interstitial));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "AdMob: the Interstitial advert failed to show: Activity gone"), 1u);
+    Load(AdType::Interstitial);
+    EXPECT_TRUE(platform->HasAdOfType(AdType::Interstitial, std::nullopt));
+}

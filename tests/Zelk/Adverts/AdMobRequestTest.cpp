@@ -87,6 +87,9 @@ TEST_F(AdMobRequests, AFailedLoadHandsTheSdkMessageToTheMainThread) {
     EXPECT_EQ(log.Count(LogLevel::Info,
                         "rewardBasedVideoAd.OnAdFailedToLoad: sender: RewardedVideoAd: Arguments: No fill"),
               1u);
+    for (const char* type : {"a Banner", "a VideoReward", "an Interstitial"}) {
+        EXPECT_EQ(log.Count(LogLevel::Warning, std::string("AdMob: ") + type + " advert failed to load: No fill"), 1u);
+    }
     EXPECT_EQ(log.Count(LogLevel::Info, "bannerView.OnAdFailedToLoad: sender: BannerView(banner): Arguments: "
                                         "AdFailedToLoadEventArgs(Message: No fill)"),
               1u);
