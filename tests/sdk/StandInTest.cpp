@@ -16,6 +16,7 @@
 #include "sdk/ads/StandIn.h"
 
 using namespace Sdk::Ads;
+using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -370,4 +371,20 @@ TEST_F(StandInTest, ShutdownDropsWaitingEventsAndTheThreadComesBackWhenNeeded) {
     MobileAds::Initialize([&](const InitializationStatus&) { seen.Add("initialised"); });
     StandIn::Advance(5.0);
     EXPECT_EQ(seen.Entries(), (std::vector<std::string>{"initialised"}));
+}
+
+TEST_F(StandInTest, AHandlerMayShutTheSdkDown) {
+    Seen seen;
+    MobileAds::Initialize([&](const InitializationStatus&) {
+        MobileAds::Shutdown();
+        seen.Add("shut down");
+    });
+    RewardedVideoAd::Instance().LoadAd(Request(), "video");
+    StandIn::Advance(1.0);
+    // Once shut down, the thread that ran the handler is the SDK's no longer.
+    EXPECT_EQ(seen.Entries(), Strings{"shut down (off the SDK thread)"});
+    EXPECT_FALSE(RewardedVideoAd::Instance().IsLoaded()) << "the waiting load was dropped";
+    MobileAds::Initialize([&](const InitializationStatus&) { seen.Add("again"); });
+    StandIn::Advance(1.0);
+    EXPECT_EQ(seen.Entries(), (Strings{"shut down (off the SDK thread)", "again"}));
 }
