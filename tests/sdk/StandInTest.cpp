@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -387,4 +388,44 @@ TEST_F(StandInTest, AHandlerMayShutTheSdkDown) {
     MobileAds::Initialize([&](const InitializationStatus&) { seen.Add("again"); });
     StandIn::Advance(1.0);
     EXPECT_EQ(seen.Entries(), (Strings{"shut down (off the SDK thread)", "again"}));
+}
+
+TEST_F(StandInTest, CallsFromSeveralThreadsMeetTheWorkerSafely) {
+    StandIn::SetLockStep(false);
+    LoadResponse quick;
+    quick.LatencySeconds = 0.0;
+    StandIn::SetDefaultResponse(quick);
+    StandIn::SetDisplayScript(AdFormat::Interstitial, {{DisplayEventKind::Opening}, {DisplayEventKind::Closed}});
+    auto banner = BannerView::Create("banner", AdSize::Banner(), AdPosition::Bottom);
+    std::atomic<int> events{0};
+    banner->OnAdLoaded.Subscribe([&](const AdEventSource&, const EventArgs&) { ++events; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            auto interstitial = InterstitialAd::Create("inter-" + std::to_string(t));
+            interstitial->OnAdClosed.Subscribe([&](const AdEventSource&, const EventArgs&) { ++events; });
+            for (int i = 0; i < 50; ++i) {
+                banner->LoadAd(Request());
+                banner->Hide();
+                banner->Show();
+                interstitial->LoadAd(Request());
+                interstitial->Show();
+                RewardedVideoAd::Instance().LoadAd(Request(), "video");
+                (void)StandIn::CurrentDisplay();
+                (void)RewardedVideoAd::Instance().MediationAdapterClassName();
+            }
+            interstitial->Destroy();
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // In real time the worker may still be behind the callers.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (events.load() == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    MobileAds::Shutdown();
+    EXPECT_GT(events.load(), 0);
+    EXPECT_FALSE(banner->IsDestroyed());
 }
