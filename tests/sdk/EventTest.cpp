@@ -36,14 +36,14 @@ TEST(SdkEvent, AHandlerMayLeaveOrJoinDuringARaise) {
     self = event.Subscribe([&] {
         calls.push_back("self");
         event.Unsubscribe(self);
-        // A later handler that leaves before its turn is not called by this raise.
+        // The raise goes over its snapshot: a later handler that leaves still gets this raise.
         event.Unsubscribe(later);
         event.Subscribe([&] { calls.push_back("joined"); });
     });
     event.Subscribe([&] { calls.push_back("stays"); });
     later = event.Subscribe([&] { calls.push_back("later"); });
     event.Raise();
-    EXPECT_EQ(calls, (std::vector<std::string>{"self", "stays"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"self", "stays", "later"}));
     calls.clear();
     event.Raise();
     EXPECT_EQ(calls, (std::vector<std::string>{"stays", "joined"}));

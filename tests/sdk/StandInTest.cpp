@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "sdk/ads/StandIn.h"
 
 using namespace Sdk::Ads;
+using Strings = std::vector<std::string>;
 
 namespace {
 
@@ -370,4 +372,60 @@ TEST_F(StandInTest, ShutdownDropsWaitingEventsAndTheThreadComesBackWhenNeeded) {
     MobileAds::Initialize([&](const InitializationStatus&) { seen.Add("initialised"); });
     StandIn::Advance(5.0);
     EXPECT_EQ(seen.Entries(), (std::vector<std::string>{"initialised"}));
+}
+
+TEST_F(StandInTest, AHandlerMayShutTheSdkDown) {
+    Seen seen;
+    MobileAds::Initialize([&](const InitializationStatus&) {
+        MobileAds::Shutdown();
+        seen.Add("shut down");
+    });
+    RewardedVideoAd::Instance().LoadAd(Request(), "video");
+    StandIn::Advance(1.0);
+    // Once shut down, the thread that ran the handler is the SDK's no longer.
+    EXPECT_EQ(seen.Entries(), Strings{"shut down (off the SDK thread)"});
+    EXPECT_FALSE(RewardedVideoAd::Instance().IsLoaded()) << "the waiting load was dropped";
+    MobileAds::Initialize([&](const InitializationStatus&) { seen.Add("again"); });
+    StandIn::Advance(1.0);
+    EXPECT_EQ(seen.Entries(), (Strings{"shut down (off the SDK thread)", "again"}));
+}
+
+TEST_F(StandInTest, CallsFromSeveralThreadsMeetTheWorkerSafely) {
+    StandIn::SetLockStep(false);
+    LoadResponse quick;
+    quick.LatencySeconds = 0.0;
+    StandIn::SetDefaultResponse(quick);
+    StandIn::SetDisplayScript(AdFormat::Interstitial, {{DisplayEventKind::Opening}, {DisplayEventKind::Closed}});
+    auto banner = BannerView::Create("banner", AdSize::Banner(), AdPosition::Bottom);
+    std::atomic<int> events{0};
+    banner->OnAdLoaded.Subscribe([&](const AdEventSource&, const EventArgs&) { ++events; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            auto interstitial = InterstitialAd::Create("inter-" + std::to_string(t));
+            interstitial->OnAdClosed.Subscribe([&](const AdEventSource&, const EventArgs&) { ++events; });
+            for (int i = 0; i < 50; ++i) {
+                banner->LoadAd(Request());
+                banner->Hide();
+                banner->Show();
+                interstitial->LoadAd(Request());
+                interstitial->Show();
+                RewardedVideoAd::Instance().LoadAd(Request(), "video");
+                (void)StandIn::CurrentDisplay();
+                (void)RewardedVideoAd::Instance().MediationAdapterClassName();
+            }
+            interstitial->Destroy();
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // In real time the worker may still be behind the callers.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (events.load() == 0 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    MobileAds::Shutdown();
+    EXPECT_GT(events.load(), 0);
+    EXPECT_FALSE(banner->IsDestroyed());
 }

@@ -62,25 +62,22 @@ void Runtime::Post(double delaySeconds, std::function<void()> task) {
 }
 
 void Runtime::EnsureWorkerLocked() {
-    if (worker_.joinable() && !stopping_) {
+    if (workerAlive_) {
         return;
     }
-    if (worker_.joinable()) {
-        // Stopped from inside a task: that thread has left its loop or is about to.
-        worker_.join();
-    }
-    stopping_ = false;
-    worker_ = std::thread([this] { WorkerLoop(); });
+    const std::uint64_t generation = ++generation_;
+    worker_ = std::thread([this, generation] { WorkerLoop(generation); });
     workerId_ = worker_.get_id();
+    workerAlive_ = true;
 }
 
 bool Runtime::HasDueTaskLocked() const {
     return !queue_.empty() && queue_.begin()->first.first <= advanceTarget_;
 }
 
-void Runtime::WorkerLoop() {
+void Runtime::WorkerLoop(std::uint64_t generation) {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
+    while (generation == generation_) {
         const bool hasTask = !queue_.empty();
         const Ticks due = hasTask ? queue_.begin()->first.first : 0;
         const bool runnable = hasTask && (lockStep_ ? advancing_ && due <= advanceTarget_ : due <= NowLocked());
@@ -91,7 +88,7 @@ void Runtime::WorkerLoop() {
             }
             auto task = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
-            running_ = true;
+            ++running_;
             lock.unlock();
             try {
                 task();
@@ -103,7 +100,8 @@ void Runtime::WorkerLoop() {
             // Release what the task holds before taking the lock: its captures may post.
             task = nullptr;
             lock.lock();
-            running_ = false;
+            --running_;
+            idle_.notify_all();
             continue;
         }
         if (lockStep_) {
@@ -115,7 +113,6 @@ void Runtime::WorkerLoop() {
             wake_.wait(lock);
         }
     }
-    running_ = false;
     idle_.notify_all();
 }
 
@@ -132,7 +129,7 @@ void Runtime::Advance(double seconds) {
         EnsureWorkerLocked();
         advancing_ = true;
         wake_.notify_all();
-        idle_.wait(lock, [this] { return stopping_ || (!running_ && !HasDueTaskLocked()); });
+        idle_.wait(lock, [this] { return running_ == 0 && (!workerAlive_ || !HasDueTaskLocked()); });
         advancing_ = false;
     }
     virtualNow_ = advanceTarget_;
@@ -142,20 +139,24 @@ void Runtime::Shutdown() {
     std::thread worker;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        ++generation_;
+        workerAlive_ = false;
         queue_.clear();
         display_.reset();
         wake_.notify_all();
-        if (std::this_thread::get_id() == workerId_) {
-            return;
-        }
+        idle_.notify_all();
         worker = std::move(worker_);
+        workerId_ = std::thread::id();
     }
-    if (worker.joinable()) {
+    if (!worker.joinable()) {
+        return;
+    }
+    if (worker.get_id() == std::this_thread::get_id()) {
+        // Stopped from one of its own tasks: it leaves once that task returns.
+        worker.detach();
+    } else {
         worker.join();
     }
-    std::lock_guard lock(mutex_);
-    workerId_ = std::thread::id();
 }
 
 void Runtime::Reset() {

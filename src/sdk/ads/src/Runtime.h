@@ -85,7 +85,7 @@ private:
 
     Ticks NowLocked() const;
     void EnsureWorkerLocked();
-    void WorkerLoop();
+    void WorkerLoop(std::uint64_t generation);
     bool HasDueTaskLocked() const;
     void RunStep(std::uint64_t generation, std::size_t index);
     void ResetScriptLocked();
@@ -95,8 +95,12 @@ private:
     std::condition_variable idle_;
     std::thread worker_;
     std::thread::id workerId_;
-    bool stopping_ = false;
-    bool running_ = false;
+    /// Each worker runs while its generation is current; Shutdown moves the generation on, so a
+    /// worker stopped from inside its own task leaves by itself once that task returns.
+    std::uint64_t generation_ = 0;
+    bool workerAlive_ = false;
+    /// Tasks under way (two only while a worker stopped from its own task finishes it).
+    int running_ = 0;
     bool lockStep_ = false;
     bool advancing_ = false;
     Ticks virtualNow_ = 0;

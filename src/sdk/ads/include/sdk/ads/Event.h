@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -24,8 +23,8 @@ void ReportHandlerFailure(const char* what);
 ///
 /// A raise runs over a snapshot of the handlers taken when it starts, in subscription order, and
 /// holds no lock while a handler runs, so a handler may subscribe or leave (itself or another)
-/// without blocking. A handler that has left is not called again, even by a raise already under
-/// way; one that joins during a raise first runs at the next raise.
+/// without blocking. The snapshot stands: a handler that leaves while a raise is under way (on
+/// any thread) still gets that raise, and one that joins first runs at the next raise.
 template <class... Args>
 class Event {
 public:
@@ -45,7 +44,6 @@ public:
         std::lock_guard lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if ((*it)->token == token) {
-                (*it)->subscribed.store(false);
                 entries_.erase(it);
                 return true;
             }
@@ -55,9 +53,6 @@ public:
 
     void Clear() {
         std::lock_guard lock(mutex_);
-        for (auto& entry : entries_) {
-            entry->subscribed.store(false);
-        }
         entries_.clear();
     }
 
@@ -73,9 +68,6 @@ public:
             snapshot = entries_;
         }
         for (const auto& entry : snapshot) {
-            if (!entry->subscribed.load()) {
-                continue;
-            }
             try {
                 entry->handler(args...);
             } catch (const std::exception& error) {
@@ -90,7 +82,6 @@ private:
     struct Entry {
         SubscriptionToken token = 0;
         Handler handler;
-        std::atomic<bool> subscribed{true};
     };
 
     mutable std::mutex mutex_;

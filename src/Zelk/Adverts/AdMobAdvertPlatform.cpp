@@ -1,0 +1,862 @@
+#include "Zelk/Adverts/AdMobAdvertPlatform.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Zelk/Adverts/AdvertExceptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "sdk/ads/AdRequest.h"
+#include "sdk/ads/BannerView.h"
+#include "sdk/ads/InterstitialAd.h"
+#include "sdk/ads/MobileAds.h"
+#include "sdk/ads/RewardedVideoAd.h"
+
+namespace Zelk::Adverts {
+
+namespace Ads = Sdk::Ads;
+using Engine::Log;
+
+namespace {
+
+Ads::AdPosition ToSdkPosition(BannerPosition position) {
+    switch (position) {
+        case BannerPosition::Bottom: return Ads::AdPosition::Bottom;
+        case BannerPosition::Top: return Ads::AdPosition::Top;
+        case BannerPosition::BottomLeft: return Ads::AdPosition::BottomLeft;
+        case BannerPosition::BottomRight: return Ads::AdPosition::BottomRight;
+        case BannerPosition::TopLeft: return Ads::AdPosition::TopLeft;
+        case BannerPosition::TopRight: return Ads::AdPosition::TopRight;
+        case BannerPosition::Center: return Ads::AdPosition::Center;
+    }
+    throw NotImplementedException("Unknown banner position: " + BannerPositionName(position));
+}
+
+BannerPosition FromSdkPosition(Ads::AdPosition position) {
+    switch (position) {
+        case Ads::AdPosition::Bottom: return BannerPosition::Bottom;
+        case Ads::AdPosition::Top: return BannerPosition::Top;
+        case Ads::AdPosition::BottomLeft: return BannerPosition::BottomLeft;
+        case Ads::AdPosition::BottomRight: return BannerPosition::BottomRight;
+        case Ads::AdPosition::TopLeft: return BannerPosition::TopLeft;
+        case Ads::AdPosition::TopRight: return BannerPosition::TopRight;
+        case Ads::AdPosition::Center: return BannerPosition::Center;
+    }
+    return BannerPosition::Bottom;
+}
+
+std::string Arguments(const Ads::AdEventSource& sender, const std::string& arguments) {
+    return sender.ToString() + ": Arguments: " + arguments;
+}
+
+/// The handlers of one request or one display step, of which only the first to run counts: it
+/// removes them all. They are subscribed under the lock, so a handler that runs at once waits
+/// until every removal is known.
+class OneOutcome {
+public:
+    std::mutex mutex;
+
+    /// Call with `mutex` held.
+    void AddRemoval(std::function<void()> removal) { removals_.push_back(std::move(removal)); }
+
+    /// True for the first caller only, after removing every handler.
+    bool Finish() {
+        std::vector<std::function<void()>> removals;
+        {
+            std::lock_guard lock(mutex);
+            if (done_) {
+                return false;
+            }
+            done_ = true;
+            removals.swap(removals_);
+        }
+        for (auto& removal : removals) {
+            removal();
+        }
+        return true;
+    }
+
+private:
+    bool done_ = false;
+    std::vector<std::function<void()>> removals_;
+};
+
+template <class Ad, class Event>
+std::function<void()> RemovalFrom(const std::shared_ptr<Ad>& ad, Event Ad::*event, Ads::SubscriptionToken token) {
+    return [weak = std::weak_ptr<Ad>(ad), event, token] {
+        if (auto live = weak.lock()) {
+            ((*live).*event).Unsubscribe(token);
+        }
+    };
+}
+
+/// One display of the rewarded video: its flags (touched on the SDK's thread only), the caller's
+/// callbacks, and the handlers it put on the shared video, which EndProcess removes.
+struct RewardedDisplay {
+    bool hasCompletedAd = false;
+    bool hasClosedAd = false;
+    bool adRewarded = false;
+    PlainCallback adFullyWatched;
+    PlainCallback userCancelled;
+    ErrorCallback onFail;
+    RewardCallback rewardGiven;
+
+    enum EventOf { Rewarded, Completed, FailedToLoad, Closed };
+
+    /// Removes every handler of this display (the four base ones and the one-time closed ones);
+    /// harmless to run again.
+    void EndProcess() {
+        std::vector<std::pair<Ads::SubscriptionToken, EventOf>> tokens;
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            tokens.swap(tokens_);
+        }
+        for (const auto& [token, event] : tokens) {
+            Remove(token, event);
+        }
+    }
+
+    /// Keeps the token for EndProcess; a handler subscribed after the display ended (its end raced
+    /// the subscription) leaves at once.
+    void Keep(Ads::SubscriptionToken token, EventOf event) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!ended_) {
+                tokens_.emplace_back(token, event);
+                return;
+            }
+        }
+        Remove(token, event);
+    }
+    /// A one-time handler that removed itself. Tokens count per event, so both must match.
+    void Forget(Ads::SubscriptionToken token, EventOf event) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(tokens_, [&](const auto& kept) { return kept.first == token && kept.second == event; });
+    }
+
+private:
+    static void Remove(Ads::SubscriptionToken token, EventOf event) {
+        Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
+        switch (event) {
+            case Rewarded: video.OnAdRewarded.Unsubscribe(token); break;
+            case Completed: video.OnAdCompleted.Unsubscribe(token); break;
+            case FailedToLoad: video.OnAdFailedToLoad.Unsubscribe(token); break;
+            case Closed: video.OnAdClosed.Unsubscribe(token); break;
+        }
+    }
+
+    std::mutex mutex_;
+    bool ended_ = false;
+    std::vector<std::pair<Ads::SubscriptionToken, EventOf>> tokens_;
+};
+
+}  // namespace
+
+struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlatform::State> {
+    std::atomic<bool> isInitialized{false};
+
+    // Everything below is shared by the main thread and the SDK's thread.
+    mutable std::mutex mutex;
+    OptionalText bannerId;
+    OptionalText interstitialId;
+    OptionalText rewardedId;
+    Ads::AdPosition bannerAdPosition = Ads::AdPosition::Bottom;
+    std::vector<std::string> testDeviceList;
+    std::set<AdType> adRequestedMap;
+    std::set<AdType> adLoadedMap;
+    std::set<AdType> adDisplayedMap;
+    std::set<AdType> adHiddenMap;
+    std::shared_ptr<Ads::BannerView> cachedBannerView;
+    std::shared_ptr<Ads::InterstitialAd> cachedInterstitialAd;
+    std::shared_ptr<RewardedDisplay> rewardedDisplay;
+    Engine::World* world = nullptr;
+
+    static bool Has(const std::set<AdType>& set, AdType type) { return set.count(type) > 0; }
+
+    // Call with `mutex` held.
+    std::shared_ptr<Ads::BannerView> BannerViewLocked() {
+        if (!cachedBannerView) {
+            cachedBannerView = Ads::BannerView::Create(bannerId.value_or(""), Ads::AdSize::Banner(), bannerAdPosition);
+        }
+        return cachedBannerView;
+    }
+    std::shared_ptr<Ads::InterstitialAd> InterstitialLocked() {
+        if (!cachedInterstitialAd) {
+            cachedInterstitialAd = Ads::InterstitialAd::Create(interstitialId.value_or(""));
+        }
+        return cachedInterstitialAd;
+    }
+
+    /// Runs `callback` on the main thread, at the start of the next frame. Any thread.
+    void CallbackOnThreadSafe(std::function<void()> callback) {
+        if (!callback) {
+            return;
+        }
+        Engine::World* target = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            target = world;
+        }
+        if (target) {
+            target->PostToMainThread(std::move(callback));
+        } else {
+            callback();
+        }
+    }
+    void HandOverFailure(const ErrorCallback& failed, const std::string& message) {
+        if (failed) {
+            CallbackOnThreadSafe([failed, message] { failed(message); });
+        }
+    }
+
+    void RequestBannerAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
+    void RequestVideoRewardAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
+    void RequestInterstitialAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
+    void DisplayInterstitialAdvert(PlainCallback adClosed, ErrorCallback onFail);
+    void DisplayRewardedAdvert(PlainCallback adFullyWatched, PlainCallback userCancelled, ErrorCallback onFail,
+                               RewardCallback rewardGiven);
+    void RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed);
+    void DisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
+                   ErrorCallback completionError, RewardCallback rewardGiven);
+    void HideAd(AdType adType, bool hidden);
+};
+
+// ---- set-up and queries ----
+
+AdMobAdvertPlatform::AdMobAdvertPlatform() : state_(std::make_shared<State>()) {}
+
+AdMobAdvertPlatform::~AdMobAdvertPlatform() {
+    std::shared_ptr<RewardedDisplay> display;
+    std::shared_ptr<Ads::BannerView> banner;
+    std::shared_ptr<Ads::InterstitialAd> interstitial;
+    {
+        std::lock_guard lock(state_->mutex);
+        display = std::move(state_->rewardedDisplay);
+        banner = std::move(state_->cachedBannerView);
+        interstitial = std::move(state_->cachedInterstitialAd);
+    }
+    // The shared video outlives the platform: take this platform's handlers off it.
+    if (display) {
+        display->EndProcess();
+    }
+    if (banner) {
+        banner->Destroy();
+    }
+    if (interstitial) {
+        interstitial->Destroy();
+    }
+}
+
+void AdMobAdvertPlatform::Initialize(PlainCallback onComplete, const OptionalText& /*appId*/,
+                                     const OptionalText& /*securityToken*/, const OptionalText& bannerId,
+                                     const OptionalText& interstitialId, const OptionalText& rewardedId) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->adRequestedMap.clear();
+        state_->adLoadedMap.clear();
+        state_->adDisplayedMap.clear();
+        state_->adHiddenMap.clear();
+        state_->testDeviceList.clear();
+        state_->bannerId = bannerId;
+        state_->interstitialId = interstitialId;
+        state_->rewardedId = rewardedId;
+        state_->world = Engine::World::Exists() ? &Engine::World::Current() : nullptr;
+    }
+    if (!Engine::World::Exists()) {
+        Log::Warning("AdMobAdvertPlatform: no world is running, so advert callbacks run on the ads SDK's thread");
+    }
+    // The completion is not handed over: it runs on the thread the SDK reports on.
+    std::weak_ptr<State> weak = state_;
+    Ads::MobileAds::Initialize([weak, onComplete = std::move(onComplete)](const Ads::InitializationStatus&) {
+        auto state = weak.lock();
+        if (!state) {
+            return;
+        }
+        state->isInitialized = true;
+        if (onComplete) {
+            onComplete();
+        }
+    });
+}
+
+bool AdMobAdvertPlatform::IsInitialized() const { return state_->isInitialized; }
+
+void AdMobAdvertPlatform::AddTestDevice(const std::string& deviceId) {
+    std::lock_guard lock(state_->mutex);
+    state_->testDeviceList.push_back(deviceId);
+}
+
+bool AdMobAdvertPlatform::IsAdOfTypeRequested(AdType adType, const OptionalText&) const {
+    std::lock_guard lock(state_->mutex);
+    return State::Has(state_->adRequestedMap, adType);
+}
+
+bool AdMobAdvertPlatform::HasAdOfType(AdType adType, const OptionalText&) const {
+    std::lock_guard lock(state_->mutex);
+    return State::Has(state_->adLoadedMap, adType);
+}
+
+bool AdMobAdvertPlatform::DisplayingAdOfType(AdType adType) const {
+    std::lock_guard lock(state_->mutex);
+    return State::Has(state_->adDisplayedMap, adType);
+}
+
+bool AdMobAdvertPlatform::HidingAdOfType(AdType adType) const {
+    std::lock_guard lock(state_->mutex);
+    return State::Has(state_->adHiddenMap, adType);
+}
+
+BannerPosition AdMobAdvertPlatform::BannerPosition() const {
+    std::lock_guard lock(state_->mutex);
+    return FromSdkPosition(state_->bannerAdPosition);
+}
+
+void AdMobAdvertPlatform::SetBannerPosition(::Zelk::Adverts::BannerPosition value) {
+    const Ads::AdPosition position = ToSdkPosition(value);
+    std::lock_guard lock(state_->mutex);
+    state_->bannerAdPosition = position;
+    state_->BannerViewLocked()->SetPosition(position);
+}
+
+OptionalText AdMobAdvertPlatform::GetCurrentAdProviderName(AdType adType) {
+    switch (adType) {
+        case AdType::Interstitial: {
+            std::shared_ptr<const Ads::ResponseInfo> info;
+            {
+                std::lock_guard lock(state_->mutex);
+                info = state_->InterstitialLocked()->GetResponseInfo();
+            }
+            return info ? info->MediationAdapterClassName : std::string();
+        }
+        case AdType::VideoReward:
+            return Ads::RewardedVideoAd::Instance().MediationAdapterClassName();
+        case AdType::Banner: {
+            std::shared_ptr<const Ads::ResponseInfo> info;
+            {
+                std::lock_guard lock(state_->mutex);
+                info = state_->BannerViewLocked()->GetResponseInfo();
+            }
+            return info ? info->MediationAdapterClassName : std::string();
+        }
+    }
+    return std::string();
+}
+
+// ---- requests ----
+
+void AdMobAdvertPlatform::RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed,
+                                    const OptionalText&) {
+    state_->RequestAd(adType, std::move(complete), std::move(failed));
+}
+
+void AdMobAdvertPlatform::State::RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed) {
+    Log::Info("RequestAd: " + AdTypeName(adType));
+    // Checked before the state changes, so an unsupported type is never left requested.
+    if (adType != AdType::Interstitial && adType != AdType::VideoReward && adType != AdType::Banner) {
+        throw NotImplementedException("Adverts of type: " + AdTypeName(adType) + ": are not yet supported");
+    }
+    Ads::AdRequest::Builder builder;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& device : testDeviceList) {
+            builder.AddTestDevice(device);
+        }
+        adRequestedMap.insert(adType);
+    }
+    const Ads::AdRequest request = builder.Build();
+    switch (adType) {
+        case AdType::Interstitial: RequestInterstitialAdvert(request, std::move(complete), std::move(failed)); break;
+        case AdType::VideoReward: RequestVideoRewardAdvert(request, std::move(complete), std::move(failed)); break;
+        case AdType::Banner: RequestBannerAdvert(request, std::move(complete), std::move(failed)); break;
+    }
+}
+
+void AdMobAdvertPlatform::State::RequestBannerAdvert(const Ads::AdRequest& request, PlainCallback complete,
+                                                     ErrorCallback failed) {
+    std::shared_ptr<Ads::BannerView> view;
+    {
+        std::lock_guard lock(mutex);
+        view = BannerViewLocked();
+    }
+    auto outcome = std::make_shared<OneOutcome>();
+    std::weak_ptr<State> weak = shared_from_this();
+    {
+        // Subscribed before the load, so an outcome that comes at once is not missed.
+        std::lock_guard lock(outcome->mutex);
+        const auto loaded = view->OnAdLoaded.Subscribe(
+            [weak, outcome, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                Log::Info("bannerView.OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::Banner) == 0) {
+                        Log::Error("Unrequested banner advert finished loading");
+                    }
+                    if (!state->adDisplayedMap.insert(AdType::Banner).second) {
+                        Log::Error("Banner advert finished loading with one already displayed");
+                    }
+                }
+                state->CallbackOnThreadSafe(complete);
+            });
+        const auto failedToLoad = view->OnAdFailedToLoad.Subscribe(
+            [weak, outcome, failed](const Ads::AdEventSource& sender, const Ads::AdFailedToLoadEventArgs& args) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                Log::Info("bannerView.OnAdFailedToLoad: sender: " + Arguments(sender, args.ToString()));
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::Banner) == 0) {
+                        Log::Error("Unrequested banner advert failed to load");
+                    }
+                }
+                Log::Warning("AdMob: a Banner advert failed to load: " + args.Message);
+                state->HandOverFailure(failed, args.Message);
+            });
+        outcome->AddRemoval(RemovalFrom(view, &Ads::BannerView::OnAdLoaded, loaded));
+        outcome->AddRemoval(RemovalFrom(view, &Ads::BannerView::OnAdFailedToLoad, failedToLoad));
+    }
+    view->LoadAd(request);
+}
+
+void AdMobAdvertPlatform::State::RequestVideoRewardAdvert(const Ads::AdRequest& request, PlainCallback complete,
+                                                          ErrorCallback failed) {
+    Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
+    auto outcome = std::make_shared<OneOutcome>();
+    std::weak_ptr<State> weak = shared_from_this();
+    std::string unit;
+    {
+        std::lock_guard lock(mutex);
+        unit = rewardedId.value_or("");
+    }
+    {
+        std::lock_guard lock(outcome->mutex);
+        const auto loaded = video.OnAdLoaded.Subscribe(
+            [weak, outcome, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                Log::Info("rewardBasedVideoAd.OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::VideoReward) == 0) {
+                        Log::Error("Unrequested video reward advert finished loading");
+                    }
+                    if (!state->adLoadedMap.insert(AdType::VideoReward).second) {
+                        Log::Error("Video reward advert finished loading with one already in use");
+                    }
+                }
+                state->CallbackOnThreadSafe(complete);
+            });
+        const auto failedToLoad = video.OnAdFailedToLoad.Subscribe(
+            [weak, outcome, failed](const Ads::AdEventSource& sender, const Ads::AdFailedToLoadEventArgs& args) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(sender, args.Message));
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::VideoReward) == 0) {
+                        Log::Error("Unrequested video reward advert failed to load");
+                    }
+                }
+                Log::Warning("AdMob: a VideoReward advert failed to load: " + args.Message);
+                state->HandOverFailure(failed, args.Message);
+            });
+        outcome->AddRemoval([loaded] { Ads::RewardedVideoAd::Instance().OnAdLoaded.Unsubscribe(loaded); });
+        outcome->AddRemoval([failedToLoad] { Ads::RewardedVideoAd::Instance().OnAdFailedToLoad.Unsubscribe(failedToLoad); });
+    }
+    video.LoadAd(request, unit);
+}
+
+void AdMobAdvertPlatform::State::RequestInterstitialAdvert(const Ads::AdRequest& request, PlainCallback complete,
+                                                           ErrorCallback failed) {
+    std::shared_ptr<Ads::InterstitialAd> ad;
+    {
+        std::lock_guard lock(mutex);
+        ad = InterstitialLocked();
+    }
+    auto outcome = std::make_shared<OneOutcome>();
+    std::weak_ptr<State> weak = shared_from_this();
+    {
+        // Subscribed before the load, so an outcome that comes at once is not missed.
+        std::lock_guard lock(outcome->mutex);
+        const auto loaded =
+            ad->OnAdLoaded.Subscribe([weak, outcome, complete](const Ads::AdEventSource&, const Ads::EventArgs&) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::Interstitial) == 0) {
+                        Log::Error("Unrequested interstitial advert finished loading");
+                    }
+                    if (!state->adLoadedMap.insert(AdType::Interstitial).second) {
+                        Log::Error("Interstitial advert finished loading with one already in use");
+                    }
+                }
+                state->CallbackOnThreadSafe(complete);
+            });
+        const auto failedToLoad = ad->OnAdFailedToLoad.Subscribe(
+            [weak, outcome, failed](const Ads::AdEventSource&, const Ads::AdFailedToLoadEventArgs& args) {
+                auto state = weak.lock();
+                if (!state || !outcome->Finish()) {
+                    return;
+                }
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (state->adRequestedMap.erase(AdType::Interstitial) == 0) {
+                        Log::Error("Unrequested interstitial advert failed to load");
+                    }
+                }
+                Log::Warning("AdMob: an Interstitial advert failed to load: " + args.Message);
+                state->HandOverFailure(failed, args.Message);
+            });
+        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdLoaded, loaded));
+        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdFailedToLoad, failedToLoad));
+    }
+    ad->LoadAd(request);
+}
+
+// ---- display, hide and close ----
+
+void AdMobAdvertPlatform::DisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
+                                    ErrorCallback completionError, RewardCallback rewardGiven, const OptionalText&) {
+    state_->DisplayAd(adType, std::move(adFullyWatched), std::move(userCancelled), std::move(completionError),
+                      std::move(rewardGiven));
+}
+
+void AdMobAdvertPlatform::State::DisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
+                                           ErrorCallback completionError, RewardCallback rewardGiven) {
+    if (adType == AdType::Banner) {
+        HideAd(AdType::Banner, false);
+    }
+    {
+        // Both checks come before either set changes, so a refused call loses no loaded advert.
+        std::lock_guard lock(mutex);
+        if (!Has(adLoadedMap, adType)) {
+            throw InvalidOperationException("Ad type of: " + AdTypeName(adType) + ": has not been loaded");
+        }
+        if (Has(adDisplayedMap, adType)) {
+            throw InvalidOperationException("Ad of type: " + AdTypeName(adType) + ": is already being displayed");
+        }
+        if (adType != AdType::Interstitial && adType != AdType::VideoReward) {
+            throw NotImplementedException("Unsupported advert type: " + AdTypeName(adType));
+        }
+        adLoadedMap.erase(adType);
+        adDisplayedMap.insert(adType);
+    }
+    if (adType == AdType::Interstitial) {
+        DisplayInterstitialAdvert(std::move(adFullyWatched), std::move(completionError));
+    } else {
+        DisplayRewardedAdvert(std::move(adFullyWatched), std::move(userCancelled), std::move(completionError),
+                              std::move(rewardGiven));
+    }
+}
+
+void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClosed, ErrorCallback onFail) {
+    std::shared_ptr<Ads::InterstitialAd> ad;
+    {
+        std::lock_guard lock(mutex);
+        ad = InterstitialLocked();
+    }
+    auto outcome = std::make_shared<OneOutcome>();
+    std::weak_ptr<State> weak = shared_from_this();
+    std::weak_ptr<Ads::InterstitialAd> weakAd = ad;
+    // Either way the display is over: the type leaves the displayed set and the ad object goes
+    // (the next request makes a fresh one).
+    auto end = [weak, weakAd](const char* notFlagged) {
+        auto state = weak.lock();
+        auto shown = weakAd.lock();
+        if (!state) {
+            return state;
+        }
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->adDisplayedMap.erase(AdType::Interstitial) == 0) {
+                Log::Error(notFlagged);
+            }
+            if (state->cachedInterstitialAd == shown) {
+                state->cachedInterstitialAd.reset();
+            }
+        }
+        if (shown) {
+            shown->Destroy();
+        }
+        return state;
+    };
+    {
+        // Subscribed before the show, so a close that comes at once is not missed.
+        std::lock_guard lock(outcome->mutex);
+        const auto closed =
+            ad->OnAdClosed.Subscribe([outcome, end, adClosed](const Ads::AdEventSource&, const Ads::EventArgs&) {
+                if (!outcome->Finish()) {
+                    return;
+                }
+                if (auto state = end("interstitialAd.OnAdClosed: Video was not flagged as displaying")) {
+                    state->CallbackOnThreadSafe(adClosed);
+                }
+            });
+        // Without this the display would never end when the SDK cannot show the advert.
+        const auto failedToShow = ad->OnAdFailedToShow.Subscribe(
+            [outcome, end, onFail](const Ads::AdEventSource&, const Ads::AdFailedToLoadEventArgs& args) {
+                if (!outcome->Finish()) {
+                    return;
+                }
+                Log::Warning("AdMob: the Interstitial advert failed to show: " + args.Message);
+                if (auto state = end("interstitialAd.OnAdFailedToShow: Video was not flagged as displaying")) {
+                    state->HandOverFailure(onFail, args.Message);
+                }
+            });
+        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdClosed, closed));
+        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdFailedToShow, failedToShow));
+    }
+    ad->Show();
+}
+
+void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatched, PlainCallback userCancelled,
+                                                       ErrorCallback onFail, RewardCallback rewardGiven) {
+    auto record = std::make_shared<RewardedDisplay>();
+    record->adFullyWatched = std::move(adFullyWatched);
+    record->userCancelled = std::move(userCancelled);
+    record->onFail = std::move(onFail);
+    record->rewardGiven = std::move(rewardGiven);
+    std::shared_ptr<RewardedDisplay> previous;
+    {
+        std::lock_guard lock(mutex);
+        previous = std::exchange(rewardedDisplay, record);
+    }
+    // The one shared video shows one display at a time: handlers left by an earlier display must
+    // not answer this one.
+    if (previous) {
+        previous->EndProcess();
+    }
+
+    std::weak_ptr<State> weak = shared_from_this();
+    using Record = std::shared_ptr<RewardedDisplay>;
+    // The four main-thread outcomes; each ends the display's handlers once it has run.
+    auto handOverWatched = [weak](const Record& display) {
+        if (auto state = weak.lock()) {
+            state->CallbackOnThreadSafe([display] {
+                if (display->adFullyWatched) {
+                    display->adFullyWatched();
+                }
+                display->EndProcess();
+            });
+        }
+    };
+    auto handOverCancelled = [weak](const Record& display) {
+        if (auto state = weak.lock()) {
+            state->CallbackOnThreadSafe([display] {
+                if (display->userCancelled) {
+                    display->userCancelled();
+                }
+                display->EndProcess();
+            });
+        }
+    };
+    auto handOverFailed = [weak](const Record& display, const std::string& message) {
+        if (auto state = weak.lock()) {
+            state->CallbackOnThreadSafe([display, message] {
+                if (display->onFail) {
+                    display->onFail(message);
+                }
+                display->EndProcess();
+            });
+        }
+    };
+    auto handOverReward = [weak](const Record& display, const std::string& type, double amount) {
+        if (auto state = weak.lock()) {
+            state->CallbackOnThreadSafe([display, type, amount] {
+                if (display->rewardGiven) {
+                    display->rewardGiven(type, amount);
+                }
+                display->EndProcess();
+            });
+        }
+    };
+    auto removeDisplayed = [weak] {
+        if (auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            if (state->adDisplayedMap.erase(AdType::VideoReward) == 0) {
+                Log::Error("rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
+            }
+        }
+    };
+
+    Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
+    std::weak_ptr<RewardedDisplay> weakRecord = record;
+    // R: rewarded.
+    record->Keep(
+        video.OnAdRewarded.Subscribe([weakRecord, handOverReward](const Ads::AdEventSource&, const Ads::Reward& reward) {
+            auto display = weakRecord.lock();
+            if (!display || display->adRewarded) {
+                return;
+            }
+            if (display->hasClosedAd) {
+                handOverReward(display, reward.Type, reward.Amount);
+            } else {
+                // XR: pays on the next close.
+                // Raised on this same thread, so its token is known before it can run.
+                auto token = std::make_shared<Ads::SubscriptionToken>(0);
+                *token = Ads::RewardedVideoAd::Instance().OnAdClosed.Subscribe(
+                    [weakRecord, handOverReward, reward, token](const Ads::AdEventSource&, const Ads::EventArgs&) {
+                        auto closing = weakRecord.lock();
+                        if (!closing) {
+                            return;
+                        }
+                        Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
+                        closing->Forget(*token, RewardedDisplay::Closed);
+                        handOverReward(closing, reward.Type, reward.Amount);
+                    });
+                display->Keep(*token, RewardedDisplay::Closed);
+            }
+            display->adRewarded = true;
+        }),
+        RewardedDisplay::Rewarded);
+    // C: completed.
+    record->Keep(video.OnAdCompleted.Subscribe([weakRecord, handOverWatched, removeDisplayed](
+                                                   const Ads::AdEventSource& sender, const Ads::EventArgs&) {
+        auto display = weakRecord.lock();
+        if (!display || display->hasCompletedAd) {
+            return;
+        }
+        Log::Info("rewardBasedVideoAd.OnAdCompleted: sender: " + sender.ToString());
+        const bool closed = display->hasClosedAd;
+        display->hasCompletedAd = true;
+        if (closed) {
+            handOverWatched(display);
+            return;
+        }
+        // XC: the close after a full watch.
+        auto token = std::make_shared<Ads::SubscriptionToken>(0);
+        *token = Ads::RewardedVideoAd::Instance().OnAdClosed.Subscribe(
+            [weakRecord, handOverWatched, removeDisplayed, token](const Ads::AdEventSource& closedSender,
+                                                                  const Ads::EventArgs& args) {
+                auto closing = weakRecord.lock();
+                if (!closing) {
+                    return;
+                }
+                Log::Info("rewardBasedVideoAd.OnAdClosed (after fully watched): sender: " +
+                          Arguments(closedSender, args.ToString()));
+                closing->hasClosedAd = true;
+                Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
+                closing->Forget(*token, RewardedDisplay::Closed);
+                removeDisplayed();
+                handOverWatched(closing);
+            });
+        display->Keep(*token, RewardedDisplay::Closed);
+    }),
+                 RewardedDisplay::Completed);
+    // F: a failure while showing ends the display at once, so neither a later display nor a later
+    // load meets its handlers or finds the video still flagged as displayed.
+    record->Keep(video.OnAdFailedToLoad.Subscribe([weakRecord, weak, handOverFailed](
+                                                      const Ads::AdEventSource& sender,
+                                                      const Ads::AdFailedToLoadEventArgs& args) {
+        auto display = weakRecord.lock();
+        if (!display) {
+            return;
+        }
+        Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(sender, args.ToString()));
+        Log::Warning("AdMob: the VideoReward advert failed while showing: " + args.Message);
+        if (auto state = weak.lock()) {
+            std::lock_guard inner(state->mutex);
+            state->adDisplayedMap.erase(AdType::VideoReward);
+        }
+        display->EndProcess();
+        handOverFailed(display, "rewardedBasedVideoAd failed to load");
+    }),
+                 RewardedDisplay::FailedToLoad);
+    // X: closed before completion, the cancel path.
+    record->Keep(video.OnAdClosed.Subscribe([weakRecord, handOverCancelled, removeDisplayed](
+                                                const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
+        auto display = weakRecord.lock();
+        if (!display || display->hasCompletedAd) {
+            return;
+        }
+        Log::Info("rewardBasedVideoAd.OnAdClosed (before reward): sender: " + Arguments(sender, args.ToString()));
+        removeDisplayed();
+        handOverCancelled(display);
+    }),
+                 RewardedDisplay::Closed);
+    video.Show();
+}
+
+void AdMobAdvertPlatform::HideAd(AdType adType, bool hidden) { state_->HideAd(adType, hidden); }
+
+void AdMobAdvertPlatform::State::HideAd(AdType adType, bool hidden) {
+    Log::Info("HideAd: " + AdTypeName(adType) + ": " + (hidden ? "true" : "false"));
+    std::lock_guard lock(mutex);
+    if (!Has(adDisplayedMap, adType)) {
+        throw InvalidOperationException("Not currently displaying an advert of type: " + AdTypeName(adType));
+    }
+    if (adType != AdType::Banner) {
+        throw NotImplementedException("Hide/show not yet supported on ads of type: " + AdTypeName(adType));
+    }
+    if (hidden) {
+        BannerViewLocked()->Hide();
+        adHiddenMap.insert(AdType::Banner);
+    } else {
+        BannerViewLocked()->Show();
+        adHiddenMap.erase(AdType::Banner);
+    }
+}
+
+void AdMobAdvertPlatform::CloseAd(AdType adType) {
+    Log::Info("CloseAd: " + AdTypeName(adType));
+    std::shared_ptr<Ads::BannerView> banner;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!State::Has(state_->adDisplayedMap, adType)) {
+            throw InvalidOperationException("Not currently displaying an advert of type: " + AdTypeName(adType));
+        }
+        // Refused before the sets change: an advert still on screen stays flagged as displayed.
+        if (adType != AdType::Banner) {
+            throw NotImplementedException("Closing not supported on ads of type: " + AdTypeName(adType));
+        }
+        state_->adDisplayedMap.erase(AdType::Banner);
+        banner = std::move(state_->cachedBannerView);
+    }
+    if (banner) {
+        banner->Destroy();
+    }
+}
+
+void AdMobAdvertPlatform::RequestAndDisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
+                                              ErrorCallback failed, RewardCallback rewardGiven, const OptionalText&) {
+    if (adType == AdType::Banner) {
+        throw InvalidOperationException(
+            "Banner ads are loaded and displayed with RequestAd. Use HideAd(true/false) to hide and show them.");
+    }
+    std::weak_ptr<State> weak = state_;
+    auto display = [weak, adType, adFullyWatched, userCancelled, failed, rewardGiven] {
+        auto state = weak.lock();
+        if (!state) {
+            return;
+        }
+        // A display refused after the load still answers the caller, through `failed`.
+        try {
+            state->DisplayAd(adType, adFullyWatched, userCancelled, failed, rewardGiven);
+        } catch (const std::exception& error) {
+            if (!failed) {
+                throw;
+            }
+            failed(error.what());
+        }
+    };
+    state_->RequestAd(adType, std::move(display), failed);
+}
+
+}  // namespace Zelk::Adverts
