@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "Zelk/Data/DataObjectIds.h"
+#include "Zelk/FrameworkRegistration.h"
 #include "board/BoardInputHandler.h"
 #include "board/DraggableItemHandler.h"
 #include "board/GridManager.h"
@@ -26,6 +27,7 @@
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
+    Zelk::RegisterFrameworkClasses();
 
     using Engine::ComponentRegistry;
     ComponentRegistry::Register<MoveToTarget>("MoveToTarget");

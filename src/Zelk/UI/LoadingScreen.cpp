@@ -1,0 +1,22 @@
+#include "Zelk/UI/LoadingScreen.h"
+
+#include "Zelk/LoadingScreenController.h"
+#include "engine/content/Registry.h"
+
+namespace Zelk::UI {
+
+void LoadingScreen::Display(bool display) { OnDisplay(display); }
+
+void LoadingScreen::OnDisplay(bool display) {
+    if (Engine::SceneObject* screen = screenObject.Get()) {
+        screen->SetShown(display);
+    }
+}
+
+void LoadingScreen::OnCreated() { LoadingScreenController::OfferLoadingScreen(*this); }
+
+void LoadingScreen::Describe(Engine::ClassBuilder<LoadingScreen>& c) {
+    c.Field("screenObject", &LoadingScreen::screenObject);
+}
+
+}  // namespace Zelk::UI
