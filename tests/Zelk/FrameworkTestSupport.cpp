@@ -1,0 +1,47 @@
+#include "Zelk/FrameworkTestSupport.h"
+
+#include "Zelk/FrameworkRegistration.h"
+#include "engine/core/SceneObject.h"
+#include "game/GameRegistration.h"
+
+namespace FrameworkTests {
+
+FrameworkWorld::FrameworkWorld() {
+    RegisterGameClasses();
+    world = std::make_unique<Engine::World>();
+    world->SetSceneReader([this](const std::string& name) {
+        auto scene = std::make_unique<Engine::Scene>(name);
+        auto found = scenes.find(name);
+        if (found != scenes.end()) {
+            found->second(*scene);
+        }
+        return scene;
+    });
+    Zelk::ResetFrameworkForTests();
+}
+
+FrameworkWorld::~FrameworkWorld() { world.reset(); }
+
+namespace {
+int CountIn(const Engine::SceneObject& object, const std::string& name) {
+    int count = object.Name() == name ? 1 : 0;
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        count += CountIn(object.Child(i), name);
+    }
+    return count;
+}
+}  // namespace
+
+int FrameworkWorld::CountObjects(const std::string& name) const {
+    int count = 0;
+    for (Engine::Scene* scene : world->ScenesInDrawOrder()) {
+        for (Engine::SceneObject* root : scene->RootObjects()) {
+            if (!root->IsPendingDestroy()) {
+                count += CountIn(*root, name);
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace FrameworkTests
