@@ -1,6 +1,7 @@
 #include "Zelk/FrameworkTestSupport.h"
 
 #include "Zelk/FrameworkRegistration.h"
+#include "Zelk/Tenjin/AttributionKey.h"
 #include "engine/core/SceneObject.h"
 #include "game/GameRegistration.h"
 
@@ -18,6 +19,9 @@ FrameworkWorld::FrameworkWorld() {
         return scene;
     });
     Zelk::ResetFrameworkForTests();
+    // No attribution key and no warning about it, unless a test sets one up; the user's data
+    // directory is never read.
+    Zelk::Tenjin::AttributionKey::SetForTests(std::nullopt);
 }
 
 FrameworkWorld::~FrameworkWorld() { world.reset(); }

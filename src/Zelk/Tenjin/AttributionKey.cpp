@@ -87,4 +87,9 @@ std::optional<std::string> AttributionKey::Get() {
 
 void AttributionKey::ResetForTests() { State() = KeyState{}; }
 
+void AttributionKey::SetForTests(std::optional<std::string> key) {
+    State().key = std::move(key);
+    State().resolved = true;
+}
+
 }  // namespace Zelk::Tenjin

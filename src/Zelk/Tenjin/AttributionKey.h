@@ -26,6 +26,8 @@ public:
     static std::filesystem::path KeyFile();
     /// Reads the configuration again at the next Get (tests).
     static void ResetForTests();
+    /// Get answers this from now on, without reading the configuration or warning (tests).
+    static void SetForTests(std::optional<std::string> key);
 };
 
 }  // namespace Zelk::Tenjin
