@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Zelk/Tenjin/TenjinInitialize.h"
 #include "board/BoardPosition.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
@@ -12,6 +13,7 @@
 #include "engine/automation/ScriptCommands.h"
 #include "engine/automation/ScriptError.h"
 #include "engine/automation/StateDump.h"
+#include "engine/content/StartupHooks.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -197,6 +199,12 @@ std::optional<Json> RegistrySection(const Engine::Scene& scene) {
 
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
+    Engine::StateDump::Register("attribution", [](Engine::World&) -> std::optional<Json> {
+        if (!Engine::StartupHooks::HasRun("TenjinInitialize")) {
+            return std::nullopt;
+        }
+        return Json{{"connects", Zelk::Tenjin::TenjinInitialize::Connects()}};
+    });
     Engine::StateDump::Register("board", [](Engine::World& world) { return BoardSection(world.ActiveScene()); });
     Engine::StateDump::Register("registry", [](Engine::World& world) { return RegistrySection(world.ActiveScene()); });
 }

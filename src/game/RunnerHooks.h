@@ -16,8 +16,9 @@ struct ScriptLine;
 ///   spawn TYPE LEVEL X Y [locked]
 ///
 /// which puts an item on tile (X, Y) through the scene's item spawner at once (locked as the
-/// starting items are when `locked` is given), and the state-dump sections "board" and
-/// "registry". Registered with Engine::ScriptCommands and Engine::StateDump by RegisterGameClasses.
+/// starting items are when `locked` is given), the state-dump sections "board" and
+/// "registry", and "attribution" ({"connects": N}, the attribution start-up's connects once its
+/// start-up hook has run). Registered with Engine::ScriptCommands and Engine::StateDump by RegisterGameClasses.
 namespace RunnerHooks {
 
 void Register();

@@ -12,6 +12,8 @@ void TenjinInitialize::RegisterStartupHook() {
     Engine::StartupHooks::Register("TenjinInitialize", &TenjinInitialize::Initialize);
 }
 
+std::int64_t TenjinInitialize::Connects() { return AttributionSdk::AttributionClient::TotalConnects(); }
+
 void TenjinInitialize::ResetForTests() { Initialize(); }
 
 void TenjinInitialize::Initialize() { SceneLoader::LoadedFirstValidSceneAction.Add(&OnLoadedFirstValidScene); }

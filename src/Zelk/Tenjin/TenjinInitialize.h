@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Zelk::Tenjin {
 
 /// Reports the app to the attribution service with no game code involved: at the first valid
@@ -10,6 +12,9 @@ namespace Zelk::Tenjin {
 class TenjinInitialize {
 public:
     TenjinInitialize() = delete;
+
+    /// Connects made to the attribution service in this run (the runner's state dump).
+    static std::int64_t Connects();
 
     /// Registers the start-up hook "TenjinInitialize" with Engine::StartupHooks.
     static void RegisterStartupHook();
