@@ -3,6 +3,7 @@
 #include "Zelk/ApplicationEventBroadcaster.h"
 #include "Zelk/BeforeSceneDestroyBroadcaster.h"
 #include "Zelk/General/SetTimer.h"
+#include "Zelk/Helper/AssemblyHelper.h"
 #include "Zelk/Helper/UnbiasedClock.h"
 #include "Zelk/IdleTimeManager.h"
 #include "Zelk/LoadingScreenController.h"
@@ -24,6 +25,13 @@ void RegisterFrameworkClasses() {
     ComponentRegistry::Register<BeforeSceneDestroyBroadcaster>("BeforeSceneDestroyBroadcaster");
     ComponentRegistry::Register<UI::LoadingScreen>("LoadingScreen");
     ComponentRegistry::Register<OnlineServices::UiElementAuthButton>("UiElementAuthButton");
+
+    // The framework's own classes for type discovery, in module "Zelk".
+    using Helper::TypeRegistry;
+    TypeRegistry::Add<General::BaseTimer>("Zelk");
+    TypeRegistry::Add<General::SetTimer>("Zelk").Base<General::BaseTimer>();
+    TypeRegistry::Add<UI::UiCanvas>("Zelk").Abstract();
+    TypeRegistry::Add<UI::LoadingScreen>("Zelk").Base<UI::UiCanvas>();
 
     SceneLoader::RegisterStartupHook();
     ApplicationEventBroadcaster::RegisterStartupHook();

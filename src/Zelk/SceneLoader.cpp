@@ -24,8 +24,8 @@ Engine::World& CurrentWorld() {
 
 }  // namespace
 
-bool SceneLoader::permissionToLoadSceneGiven = true;
-bool SceneLoader::throwUnauthorizedSceneLoadErrors = false;
+bool SceneLoader::PermissionToLoadSceneGiven = true;
+bool SceneLoader::ThrowUnauthorizedSceneLoadErrors = false;
 Engine::CallbackList<> SceneLoader::BeforeSceneLoadAction;
 bool SceneLoader::hasLoadedValidScene = false;
 Engine::CallbackList<> SceneLoader::LoadedFirstValidSceneAction;
@@ -35,8 +35,8 @@ void SceneLoader::RegisterStartupHook() { Engine::StartupHooks::Register("SceneL
 
 void SceneLoader::ResetForTests() {
     Subscription().Cancel();
-    permissionToLoadSceneGiven = true;
-    throwUnauthorizedSceneLoadErrors = false;
+    PermissionToLoadSceneGiven = true;
+    ThrowUnauthorizedSceneLoadErrors = false;
     hasLoadedValidScene = false;
     BeforeSceneLoadAction.Clear();
     LoadedFirstValidSceneAction.Clear();
@@ -45,14 +45,14 @@ void SceneLoader::ResetForTests() {
 }
 
 void SceneLoader::Initialize() {
-    permissionToLoadSceneGiven = true;
+    PermissionToLoadSceneGiven = true;
     Subscription().Subscribe("SceneLoader", &SceneLoader::OnActiveSceneChanged);
 }
 
-void SceneLoader::EnableUnauthorizedSceneLoadErrors() { throwUnauthorizedSceneLoadErrors = true; }
+void SceneLoader::EnableUnauthorizedSceneLoadErrors() { ThrowUnauthorizedSceneLoadErrors = true; }
 
 void SceneLoader::OnBeforeSceneLoad() {
-    permissionToLoadSceneGiven = true;
+    PermissionToLoadSceneGiven = true;
     BeforeSceneLoadAction.Raise();
 }
 
@@ -64,13 +64,13 @@ void SceneLoader::OnActiveSceneChanged(Engine::Scene* /*previous*/, Engine::Scen
         hasLoadedValidScene = true;
         LoadedFirstValidSceneAction.Raise();
     }
-    if (!BeforeSceneLoadAction.Empty() && throwUnauthorizedSceneLoadErrors && !permissionToLoadSceneGiven) {
+    if (!BeforeSceneLoadAction.Empty() && ThrowUnauthorizedSceneLoadErrors && !PermissionToLoadSceneGiven) {
         throw std::runtime_error("SceneLoader: the scene '" + next->Name() +
                                  "' became active by a load that was not started through SceneLoader. Some "
                                  "components rely on SceneLoader's scene events; load scenes with "
                                  "SceneLoader.LoadScene instead of the engine's scene manager.");
     }
-    permissionToLoadSceneGiven = false;
+    PermissionToLoadSceneGiven = false;
     std::vector<Engine::Component*> components;
     for (Engine::SceneObject* root : next->RootObjects()) {
         const std::vector<Engine::Component*> found = root->GetComponentsInChildren<Engine::Component>(true);

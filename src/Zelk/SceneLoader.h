@@ -82,8 +82,8 @@ private:
     static void OnBeforeSceneLoad();
     static void OnActiveSceneChanged(Engine::Scene* previous, Engine::Scene* next);
 
-    static bool permissionToLoadSceneGiven;
-    static bool throwUnauthorizedSceneLoadErrors;
+    static bool PermissionToLoadSceneGiven;
+    static bool ThrowUnauthorizedSceneLoadErrors;
     static bool hasLoadedValidScene;
 };
 

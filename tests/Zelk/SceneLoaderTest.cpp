@@ -58,7 +58,7 @@ TEST_F(SceneLoaderTest, ASceneWithAnEmptyNameChangesNoFlagAndKeepsAPendingPermis
     EXPECT_EQ(events, (std::vector<std::string>{"first flag set", "loaded Launch"}));
 }
 
-TEST_F(SceneLoaderTest, AChangeNotAskedForIsAnErrorOnlyWhenEnabledAndSomeoneListensBeforeLoads) {
+TEST(SceneLoaderAuthorization, AChangeNotAskedForIsAnErrorOnlyWhenEnabledAndSomeoneListensBeforeLoads) {
     struct Case {
         bool enabled;
         bool beforeListeners;

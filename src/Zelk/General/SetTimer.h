@@ -9,7 +9,8 @@
 namespace Zelk::General {
 
 /// The timer whose duration is a plain number of seconds: set in the scene for timers the
-/// designer places, by code for the ones code makes.
+/// designer places, by code for the ones code makes. Timer objects are made on the main thread
+/// (CreateTimerInScene, StartTimer); other threads use TryHandOver on a timer made for them.
 class SetTimer : public BaseTimer {
 public:
     /// A running countdown keeps its duration; the new one applies from the next activation.

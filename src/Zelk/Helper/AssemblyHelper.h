@@ -61,6 +61,13 @@ public:
             AddUpcast<I>();
             return *this;
         }
+        /// For a class meant only as a base that the language does not see as abstract (no pure
+        /// operation, a protected constructor): discovery drops it and nothing makes one.
+        Builder& Abstract() {
+            entry_.isAbstract = true;
+            entry_.make = nullptr;
+            return *this;
+        }
         Builder& GenericOf(std::type_index openDefinition) {
             entry_.genericDefinition = openDefinition;
             return *this;

@@ -28,14 +28,26 @@ class Unrelated {
 public:
     virtual ~Unrelated() = default;
 };
+class BaseOnly : public IPlatform {
+public:
+    std::string Name() const override { return "base only"; }
+
+protected:
+    BaseOnly() = default;
+};
 class SecondPlatform : public Unrelated, public IPlatform {
 public:
     std::string Name() const override { return "second"; }
 };
-class NeedsArgument : public IPlatform {
+// Module "Needy": an implementation that cannot be made without an argument.
+class INeedy {
+public:
+    virtual ~INeedy() = default;
+};
+class Fine : public INeedy {};
+class NeedsArgument : public INeedy {
 public:
     explicit NeedsArgument(int) {}
-    std::string Name() const override { return "needs"; }
 };
 
 // Module "Other": implements the same interface, but is not searched.
@@ -62,13 +74,15 @@ public:
 
 class AssemblyHelperTest : public ::testing::Test {
 protected:
+    // The registry is the program's own (the framework's classes are in it too), so each module
+    // here has a name of its own and registering again changes nothing.
     AssemblyHelperTest() {
-        TypeRegistry::Clear();
         TypeRegistry::AddInterface<IPlatform>("Platforms");
         TypeRegistry::Add<AbstractPlatform>("Platforms").Implements<IPlatform>();
         TypeRegistry::Add<SecondPlatform>("Platforms").Base<Unrelated>().Implements<IPlatform>();
         TypeRegistry::Add<Unrelated>("Platforms");
         TypeRegistry::Add<FirstPlatform>("Platforms").Base<AbstractPlatform>();
+        TypeRegistry::Add<BaseOnly>("Platforms").Implements<IPlatform>().Abstract();
         TypeRegistry::Add<ElsewherePlatform>("Other").Implements<IPlatform>();
 
         TypeRegistry::AddGenericDefinition(typeid(PoolOpen), "Generics");
@@ -79,7 +93,6 @@ protected:
         TypeRegistry::Add<FloatPoolChild>("Generics").Base<Pool<float>>();
         TypeRegistry::Add<GrandChild>("Generics").Base<FloatPoolChild>();
     }
-    ~AssemblyHelperTest() override { TypeRegistry::Clear(); }
 };
 
 using Types = std::vector<std::type_index>;
@@ -112,9 +125,11 @@ TEST_F(AssemblyHelperTest, CreateInstancesOfMakesOneOfEachConcreteType) {
 }
 
 TEST_F(AssemblyHelperTest, ATypeWithoutAParameterlessConstructorFailsTheWholeCall) {
-    TypeRegistry::Add<NeedsArgument>("Platforms").Implements<IPlatform>();
+    TypeRegistry::AddInterface<INeedy>("Needy");
+    TypeRegistry::Add<Fine>("Needy").Implements<INeedy>();
+    TypeRegistry::Add<NeedsArgument>("Needy").Implements<INeedy>();
     try {
-        AssemblyHelper::CreateInstancesOf<IPlatform>();
+        AssemblyHelper::CreateInstancesOf<INeedy>();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("NeedsArgument"), std::string::npos) << error.what();

@@ -210,6 +210,21 @@ bool Frontend::Open(std::string& error) {
     return true;
 }
 
+void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
+    switch (event) {
+        case WindowEvent::Minimized:
+        case WindowEvent::Hidden:
+        case WindowEvent::WillEnterBackground: impl_->SetBackground(true, target); break;
+        case WindowEvent::Restored:
+        case WindowEvent::Shown:
+        case WindowEvent::DidEnterForeground: impl_->SetBackground(false, target); break;
+        // Focus is where the keyboard goes, not whether the player can see the game: a window
+        // beside another still runs, and one under a bare X server never gets focus at all.
+        case WindowEvent::FocusLost:
+        case WindowEvent::FocusGained: break;
+    }
+}
+
 void Frontend::PumpEvents(InputTarget& target) {
     Impl& impl = *impl_;
     if (!impl.window) {
@@ -223,10 +238,10 @@ void Frontend::PumpEvents(InputTarget& target) {
                 target.Quit();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                impl.SetBackground(true, target);
+                HandleWindowEvent(WindowEvent::WillEnterBackground, target);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                impl.SetBackground(false, target);
+                HandleWindowEvent(WindowEvent::DidEnterForeground, target);
                 break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
@@ -238,11 +253,12 @@ void Frontend::PumpEvents(InputTarget& target) {
                         Platform::SetScreenSize(pixelsWide, pixelsHigh);
                         break;
                     }
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                    case SDL_WINDOWEVENT_FOCUS_LOST: impl.SetBackground(true, target); break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: impl.SetBackground(false, target); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: HandleWindowEvent(WindowEvent::Minimized, target); break;
+                    case SDL_WINDOWEVENT_HIDDEN: HandleWindowEvent(WindowEvent::Hidden, target); break;
+                    case SDL_WINDOWEVENT_RESTORED: HandleWindowEvent(WindowEvent::Restored, target); break;
+                    case SDL_WINDOWEVENT_SHOWN: HandleWindowEvent(WindowEvent::Shown, target); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: HandleWindowEvent(WindowEvent::FocusLost, target); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: HandleWindowEvent(WindowEvent::FocusGained, target); break;
                     default: break;
                 }
                 break;

@@ -19,8 +19,10 @@ class World;
 /// screen is, HiDPI aware) in which the 1080 x 1920 reference canvas is scaled to fit and
 /// letterboxed. The mouse is pointer 0; each touch gets a pointer id of its own from 1 up, held
 /// while the finger is down. Window and pointer positions become canvas pixels, rounded to
-/// hundredths so a recorded run replays exactly. Minimising, losing focus or the system sending the
-/// app to the background pauses; coming back resumes; closing the window quits.
+/// hundredths so a recorded run replays exactly. Minimising or hiding the window, or the system
+/// sending the app to the background, pauses; restoring or showing it, or the system bringing the
+/// app back, resumes; keyboard focus alone changes nothing (a window under an X server without a
+/// window manager never gets focus); closing the window quits.
 ///
 /// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
 /// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.
@@ -48,6 +50,13 @@ public:
 
     /// Hands the window's events since the last call to `target`; nothing happens offscreen.
     void PumpEvents(InputTarget& target);
+
+    /// The system's events that can move the app between foreground and background.
+    enum class WindowEvent { Minimized, Hidden, Restored, Shown, FocusLost, FocusGained, WillEnterBackground,
+                             DidEnterForeground };
+    /// What PumpEvents does with one of them: pauses or resumes `target` when the app's state
+    /// changes, and nothing otherwise (tests drive it directly).
+    void HandleWindowEvent(WindowEvent event, InputTarget& target);
 
     /// Draws the world's shown objects and shows the frame.
     void Render(const World& world);
