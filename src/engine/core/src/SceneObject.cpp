@@ -28,7 +28,7 @@ float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by;
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name, Scene& scene) : name_(std::move(name)), scene_(&scene) {}
+SceneObject::SceneObject(std::string name, Scene& scene) : scene_(&scene), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children before components, both in reverse, so nothing outlives what it hangs from.
