@@ -53,6 +53,9 @@ void SceneObject::SetShown(bool shown) {
 }
 
 void SceneObject::RefreshShownInHierarchy() {
+    if (World* world = scene_->OwnerWorld()) {
+        world->NoteActivityChange();
+    }
     shownInHierarchy_ = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
     for (auto& child : children_) {
         child->RefreshShownInHierarchy();
