@@ -73,7 +73,8 @@ public:
 void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
     NoReferences none;
     for (auto& [path, asset] : assets) {
-        const AssetClass* info = AssetRegistry::FindByType(typeid(*asset));
+        const Asset& object = *asset;  // typeid of a plain reference: no call inside typeid
+        const AssetClass* info = AssetRegistry::FindByType(typeid(object));
         if (!info || !info->factory || info->fields.empty()) {
             continue;
         }
@@ -260,7 +261,8 @@ std::vector<std::string> EndingsFor(const std::type_info& kind) {
 bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
     const State& state = Current();
     if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
-        return std::type_index(typeid(*cached->second)) == std::type_index(kind);
+        const Asset& object = *cached->second;
+        return std::type_index(typeid(object)) == std::type_index(kind);
     }
     if (ending == DataAssetEnding) {
         const std::filesystem::path file = Resources::Resolve(path, ending);
@@ -393,7 +395,8 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
             continue;
         }
         if (std::shared_ptr<Asset> asset = LoadAsset(path, kind)) {
-            if (anyKind || std::type_index(typeid(*asset)) == std::type_index(kind)) {
+            const Asset& object = *asset;
+            if (anyKind || std::type_index(typeid(object)) == std::type_index(kind)) {
                 found.push_back(std::move(asset));
             }
         }
