@@ -71,6 +71,63 @@ TEST(ComponentLifecycle, FirstFrameWaitsUntilTheComponentIsEnabled) {
     EXPECT_EQ(CallsOf(log, "r"), (Calls{"created", "shown", "firstFrame", "everyFrame"}));
 }
 
+// A component that waited frames for its first frame starts on the frame after whatever makes it
+// ready, and the ones that start on one frame start in the order they were created.
+TEST(ComponentLifecycle, WaitingComponentsStartWhenReadiedInCreationOrder) {
+    struct Case {
+        const char* how;
+        void (*wait)(SceneObject& object, Engine::Component& component);
+        void (*ready)(Engine::World& world, SceneObject& object, Engine::Component& component);
+    };
+    const Case cases[] = {
+        {"enabled", [](SceneObject&, Engine::Component& c) { c.SetEnabled(false); },
+         [](Engine::World&, SceneObject&, Engine::Component& c) { c.SetEnabled(true); }},
+        {"shown", [](SceneObject& o, Engine::Component&) { o.Parent()->SetShown(false); },
+         [](Engine::World&, SceneObject& o, Engine::Component&) { o.Parent()->SetShown(true); }},
+        {"moved under a shown parent", [](SceneObject& o, Engine::Component&) { o.Parent()->SetShown(false); },
+         [](Engine::World& w, SceneObject& o, Engine::Component&) { o.SetParent(&w.CreateObject("Shown")); }},
+    };
+    for (const Case& c : cases) {
+        CallLog log;
+        Engine::World world;
+        SceneObject& parent = world.CreateObject("Parent");
+        SceneObject& early = world.CreateObject("Early", &parent);
+        auto* earlyRecorder = early.AddComponent<Recorder>(log, "early", false);
+        c.wait(early, *earlyRecorder);
+        world.StepFrames(5);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "early:firstFrame"), 0) << c.how;
+
+        // A later component, ready from the start, and the early one readied on the same frame.
+        world.CreateObject("Late").AddComponent<Recorder>(log, "late", false);
+        c.ready(world, early, *earlyRecorder);
+        log.clear();
+        world.Step(0.1f);
+        EXPECT_EQ(log, (Calls{"early:firstFrame", "late:firstFrame"})) << c.how;
+        world.StepFrames(2);
+        EXPECT_EQ(log.size(), 2u) << c.how << ": once";
+    }
+}
+
+TEST(ComponentLifecycle, AComponentReadiedByAFirstFrameCallStartsTheFrameAfter) {
+    CallLog log;
+    Engine::World world;
+    SceneObject& waiting = world.CreateObject("Waiting");
+    auto* waiter = waiting.AddComponent<Recorder>(log, "waiter", false);
+    waiter->SetEnabled(false);
+    world.StepFrames(3);
+    auto* starter = world.CreateObject("Starter").AddComponent<Recorder>(log, "starter", false);
+    starter->during = [&](const std::string& call) {
+        if (call == "firstFrame") {
+            waiter->SetEnabled(true);
+        }
+    };
+    log.clear();
+    world.Step(0.1f);
+    EXPECT_EQ(log, (Calls{"starter:firstFrame"}));
+    world.Step(0.1f);
+    EXPECT_EQ(log, (Calls{"starter:firstFrame", "waiter:firstFrame"}));
+}
+
 TEST(ComponentLifecycle, AComponentOnAHiddenObjectIsCreatedWhenFirstShown) {
     CallLog log;
     Engine::World world;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/AllocationCounter.h"
 #include "common/TestSupport.h"
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
@@ -109,6 +110,22 @@ TEST_F(UiElementsTest, AClickOnAButtonRaisesItsSceneEventWithBoundAndCodeListene
 
     EXPECT_EQ(counter->count, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"code after 1"}));
+}
+
+TEST_F(UiElementsTest, RaisingASceneEventAllocatesNothing) {
+    SceneObject& listener = world.CreateObject("Listener");
+    auto* counter = listener.AddComponent<Counter>();
+    Engine::SceneEvent<> event;
+    const auto* increment = Engine::ComponentRegistry::FindByType(typeid(Counter))->FindOperation("Increment");
+    for (int i = 0; i < 4; ++i) {
+        event.bindings.push_back(Engine::SceneEventBinding{Engine::Ref<Engine::Component>(counter), "Increment", increment});
+        event.CodeListeners.Add(Engine::WeakCallback(counter, &Counter::Increment));
+    }
+    event.Invoke();
+    TestSupport::AllocationCounter allocations;
+    event.Invoke();
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(counter->count, 16);
 }
 
 TEST_F(UiElementsTest, AButtonIgnoresClicksWhileNotInteractable) {

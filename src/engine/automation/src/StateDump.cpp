@@ -96,7 +96,10 @@ StateDump::Json StateDump::Build(World& world) {
         std::lock_guard lock(sections.mutex);
         entries = sections.entries;
     }
-    for (auto& [key, section] : entries) {
+    for (auto& entry : entries) {
+        // Plain references, not structured bindings: clang 14 cannot capture those in a lambda.
+        const std::string& key = entry.first;
+        Section& section = entry.second;
         std::optional<Json> value;
         // Named captures: C++20 lets a lambda capture a structured binding, clang 14 does not yet.
         GuardedCall([&key = key] { return "state dump section '" + key + "'"; },

@@ -10,6 +10,16 @@ namespace Engine {
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->IsShown(); }
 
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) {
+        return;
+    }
+    enabled_ = enabled;
+    if (World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr) {
+        world->NoteActivityChange();
+    }
+}
+
 const FrameTime& Component::WorldTime() const {
     static const FrameTime none;
     const World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr;

@@ -28,7 +28,7 @@ float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by;
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name, Scene& scene) : name_(std::move(name)), scene_(&scene) {}
+SceneObject::SceneObject(std::string name, Scene& scene) : scene_(&scene), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children before components, both in reverse, so nothing outlives what it hangs from.
@@ -53,6 +53,9 @@ void SceneObject::SetShown(bool shown) {
 }
 
 void SceneObject::RefreshShownInHierarchy() {
+    if (World* world = scene_->OwnerWorld()) {
+        world->NoteActivityChange();
+    }
     shownInHierarchy_ = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
     for (auto& child : children_) {
         child->RefreshShownInHierarchy();

@@ -191,6 +191,7 @@ void World::OnComponentFreed(Component& component) {
     if (component.firstFrameIndex_ != Component::NotListed) {
         firstFrame_[component.firstFrameIndex_] = nullptr;
         component.firstFrameIndex_ = Component::NotListed;
+        ++firstFrameHoles_;
     }
     if (component.everyFrameIndex_ != Component::NotListed) {
         everyFrame_[component.everyFrameIndex_] = nullptr;
@@ -263,26 +264,40 @@ void World::Step(float unscaledDeltaTime) {
     RunPendingLoads();
     BeforeFrameAction.Raise();
 
-    // First-frame calls; components not yet shown and enabled wait for a later frame.
+    // First-frame calls; components not yet shown and enabled wait for a later frame. The ones
+    // found waiting before are looked at again only once something was shown or enabled since.
     const std::size_t firstCount = firstFrame_.size();
-    for (std::size_t i = 0; i < firstCount; ++i) {
+    const std::size_t firstFrom = activity_ == firstFrameActivity_ ? firstFrameChecked_ : 0;
+    firstFrameActivity_ = activity_;  // a change made by a first-frame call counts for the next frame
+    for (std::size_t i = firstFrom; i < firstCount; ++i) {
         Component* component = firstFrame_[i];
         if (component && component->IsActiveAndEnabled()) {
             firstFrame_[i] = nullptr;
+            ++firstFrameHoles_;
             component->firstFrameIndex_ = Component::NotListed;
             component->started_ = true;
             GuardedCall([&] { return component->ClassName() + " on '" + component->Owner().Path() + "' on first frame"; },
                         [&] { component->OnFirstFrame(); });
         }
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < firstFrame_.size(); ++i) {
-        if (Component* component = firstFrame_[i]) {
-            component->firstFrameIndex_ = kept;
-            firstFrame_[kept++] = component;
+    if (firstFrameHoles_ == 0) {
+        firstFrameChecked_ = firstCount;
+    } else {
+        std::size_t kept = 0;
+        std::size_t keptChecked = 0;
+        for (std::size_t i = 0; i < firstFrame_.size(); ++i) {
+            if (Component* component = firstFrame_[i]) {
+                component->firstFrameIndex_ = kept;
+                firstFrame_[kept++] = component;
+                if (i < firstCount) {
+                    keptChecked = kept;
+                }
+            }
         }
+        firstFrame_.resize(kept);
+        firstFrameChecked_ = keptChecked;
+        firstFrameHoles_ = 0;
     }
-    firstFrame_.resize(kept);
 
     const std::size_t everyCount = everyFrame_.size();
     for (std::size_t i = 0; i < everyCount; ++i) {

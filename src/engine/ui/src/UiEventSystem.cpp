@@ -49,13 +49,17 @@ bool TakesHits(const SceneObject& object) {
     return false;
 }
 
-// The point arrives in the parent's space and is taken into the object's own space step by step
-// on the way down, the inverse of SceneObject::LocalToWorld, so no world transform is rebuilt per
-// object. Children are tried last first: they are drawn over earlier siblings and their parent.
-SceneObject* HitTestSubtree(SceneObject& object, Vector2 parentPoint) {
-    if (!object.IsShown() || object.IsPendingDestroy()) {
-        return nullptr;
-    }
+// What the walk reads of an object spans two cache lines.
+inline void Prefetch(const SceneObject& object) {
+    const char* start = reinterpret_cast<const char*>(&object);
+    __builtin_prefetch(start);
+    __builtin_prefetch(start + 64);
+}
+
+// Takes a point of the parent's space into the object's own, the inverse of one step of
+// SceneObject::LocalToWorld. False for an object scaled to a line or a point: nothing on or
+// beneath it covers any area.
+inline bool ToLocal(const SceneObject& object, Vector2 parentPoint, Vector2& local) {
     const Vector3 position = object.LocalPosition();
     float x = parentPoint.x - position.x;
     float y = parentPoint.y - position.y;
@@ -70,32 +74,63 @@ SceneObject* HitTestSubtree(SceneObject& object, Vector2 parentPoint) {
     const Vector3 scale = object.LocalScale();
     if (scale.x != 1.0f || scale.y != 1.0f) {  // most objects are not scaled: spare the divisions
         if (scale.x == 0.0f || scale.y == 0.0f) {
-            return nullptr;  // collapsed to a line or a point: nothing beneath covers any area
+            return false;
         }
         x /= scale.x;
         y /= scale.y;
     }
+    local = {x, y};
+    return true;
+}
+
+inline bool HitsOwnRect(const SceneObject& object, Vector2 local) {
+    const Vector2 size = object.Size();
+    return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f && TakesHits(object) &&
+           CanvasGroup::EffectiveBlocksPointer(object);
+}
+
+// The children of an object, given the point in the object's own space. The point is taken into
+// each child's space on the way down, so no world transform is rebuilt per object. Children are
+// tried last first: they are drawn over earlier siblings and their parent. A child without
+// children of its own is tested here rather than through another call, since most are leaves.
+SceneObject* HitTestChildren(const SceneObject& object, Vector2 point) {
     const std::size_t children = object.ChildCount();
-    // Objects live apart on the heap and the walk below is one long pointer chase; ask for the
-    // next few children ahead of time so their loads overlap.
+    // Objects live apart on the heap and the walk is one long pointer chase; ask for the next few
+    // children ahead of time so their loads overlap.
     constexpr std::size_t Ahead = 4;
     for (std::size_t i = children; i-- > 0 && i + Ahead >= children;) {
-        __builtin_prefetch(&object.Child(i));
+        Prefetch(object.Child(i));
     }
     for (std::size_t i = children; i-- > 0;) {
         if (i >= Ahead) {
-            __builtin_prefetch(&object.Child(i - Ahead));
+            Prefetch(object.Child(i - Ahead));
         }
-        if (SceneObject* hit = HitTestSubtree(object.Child(i), {x, y})) {
-            return hit;
+        SceneObject& child = object.Child(i);
+        Vector2 local;
+        if (!child.IsShown() || child.IsPendingDestroy() || !ToLocal(child, point, local)) {
+            continue;
         }
-    }
-    const Vector2 size = object.Size();
-    if (std::fabs(x) <= size.x * 0.5f && std::fabs(y) <= size.y * 0.5f && TakesHits(object) &&
-        CanvasGroup::EffectiveBlocksPointer(object)) {
-        return &object;
+        if (child.ChildCount() > 0) {
+            if (SceneObject* hit = HitTestChildren(child, local)) {
+                return hit;
+            }
+        }
+        if (HitsOwnRect(child, local)) {
+            return &child;
+        }
     }
     return nullptr;
+}
+
+SceneObject* HitTestSubtree(SceneObject& root, Vector2 point) {
+    Vector2 local;
+    if (!root.IsShown() || root.IsPendingDestroy() || !ToLocal(root, point, local)) {
+        return nullptr;
+    }
+    if (SceneObject* hit = HitTestChildren(root, local)) {
+        return hit;
+    }
+    return HitsOwnRect(root, local) ? &root : nullptr;
 }
 
 template <class Receiver>

@@ -43,7 +43,7 @@ public:
     ComponentKind Kind() const { return kind_; }
     SceneObject& Owner() const { return *owner_; }
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled);
     /// Enabled and on an object that is shown through all its parents.
     bool IsActiveAndEnabled() const;
     bool IsCreated() const { return created_; }

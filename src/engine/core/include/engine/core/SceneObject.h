@@ -160,18 +160,20 @@ private:
     std::unique_ptr<SceneObject> DetachFromOwner();
     std::vector<std::unique_ptr<SceneObject>>& SiblingList() const;
 
-    std::string name_;
-    Scene* scene_;
-    SceneObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    Vector3 localPosition_{};
-    float localRotation_ = 0.0f;
-    Vector3 localScale_{1.0f, 1.0f, 1.0f};
-    Vector2 size_{100.0f, 100.0f};
+    // What drawing and hit testing read of every object comes first, so a walk over the tree
+    // touches as few cache lines per object as it can.
     bool shownSelf_ = true;
     bool shownInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    float localRotation_ = 0.0f;
+    Vector3 localPosition_{};
+    Vector3 localScale_{1.0f, 1.0f, 1.0f};
+    Vector2 size_{100.0f, 100.0f};
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    SceneObject* parent_ = nullptr;
+    Scene* scene_;
+    std::string name_;
 };
 
 }  // namespace Engine

@@ -129,6 +129,9 @@ public:
     void ScheduleDestroy(Component& component);
     void OnComponentCreated(Component& component);
     void OnComponentFreed(Component& component);
+    /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
+    /// its first frame may now be ready. Until then the frame does not look at the waiting ones.
+    void NoteActivityChange() { ++activity_; }
     /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
     void NoteCreationContentError(const std::string& message);
 
@@ -149,7 +152,13 @@ private:
     SceneReader sceneReader_;
 
     FrameTime time_;
+    // Components waiting for their first frame, in creation order. Those before firstFrameChecked_
+    // were not ready when last looked at, and need no look while activity_ stays as it was then.
     std::vector<Component*> firstFrame_;
+    std::size_t firstFrameChecked_ = 0;
+    std::size_t firstFrameHoles_ = 0;
+    std::uint64_t activity_ = 0;
+    std::uint64_t firstFrameActivity_ = 0;
     std::vector<Component*> everyFrame_;
     std::size_t freedSinceCompact_ = 0;
     std::vector<Ref<SceneObject>> destroyObjects_;
