@@ -142,18 +142,14 @@ TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
 TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
     TestSupport::TempDir content;
     CopyContentInto(content);
-    // A picture whose header reads but whose pixels do not: the front end cannot draw it.
-    const std::string truncatedPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33);
-    content.Write("broken.png", truncatedPng);
-    content.Write("scenes/Picture.scene.json", R"({"objects": [{"id": 1, "name": "Canvas", "components": [
-        {"id": 2, "class": "Canvas"}], "children": [{"id": 3, "name": "Picture", "components": [
-        {"id": 4, "class": "Image", "fields": {"sprite": {"asset": "broken"}}}]}]}]})");
+    // The font the resources folder ships is not a font: the labels draw nothing, and it is logged.
+    content.Write("fonts/DejaVuSans.ttf", "not a font");
     const auto dump = dir.Path() / "dump.json";
-    const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Picture", "--dump-state", dump.string(),
+    const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Demo", "--dump-state", dump.string(),
                                    "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_NE(result.err.find("broken.png"), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("fonts/DejaVuSans.ttf"), std::string::npos) << Describe(result);
     EXPECT_EQ(ReadJson(dump)["errors"], 1);
 }
 

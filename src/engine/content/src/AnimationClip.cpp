@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonReader.h"
 #include "engine/core/ContentError.h"
 
 namespace Engine {
@@ -93,19 +94,8 @@ bool AnimationClip::ParseProperty(const std::string& name, AnimatedProperty& out
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw ContentError(file + ": cannot be read");
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw ContentError(file + ": not valid JSON: " + error.what());
-    }
-    return FromJson(json, file);
+    // The content reader: bounded size and nesting, and every failure of the parse a ContentError.
+    return FromJson(JsonReader::ReadFile(file), file);
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, const std::string& source) {

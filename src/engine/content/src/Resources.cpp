@@ -1,6 +1,7 @@
 #include "engine/content/Resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -161,9 +162,49 @@ bool PathIsSafe(const std::string& relativePath) {
     return true;
 }
 
+/// Whether a file of the folder is there to read: false when nothing is at the path; a
+/// ContentError naming the path as written and the resolved one when something is there that
+/// cannot be read as a file (a folder, a link loop, a dangling link, a link out of the folder).
 bool IsFile(const std::filesystem::path& file) {
     std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
+    const auto entry = std::filesystem::symlink_status(file, error);
+    if (error || entry.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    const std::filesystem::path& root = Current().root;
+    // Lexical: resolving the path is what may fail here.
+    std::string written = file.lexically_relative(root).generic_string();
+    if (written.empty() || written.rfind("..", 0) == 0) {
+        written = file.string();
+    }
+    auto fail = [&](const std::string& why, const std::filesystem::path& resolved) {
+        throw ContentError("Resources: '" + written + "' (" + resolved.string() + "): " + why);
+    };
+    const auto target = std::filesystem::status(file, error);
+    if (error) {
+        fail(error.value() == ELOOP ? "a loop of symbolic links" : "cannot be read: " + error.message(), file);
+    }
+    if (target.type() == std::filesystem::file_type::not_found) {
+        fail("a symbolic link to nothing (" + std::filesystem::read_symlink(file, error).string() + ")", file);
+    }
+    const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+    if (error) {
+        fail("cannot be resolved: " + error.message(), file);
+    }
+    if (target.type() == std::filesystem::file_type::directory) {
+        fail("a folder where a file should be", resolved);
+    }
+    if (target.type() != std::filesystem::file_type::regular) {
+        fail("not a regular file", resolved);
+    }
+    const std::filesystem::path base = std::filesystem::canonical(root, error);
+    if (!error) {
+        const auto [rootEnd, fileAt] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+        if (rootEnd != base.end()) {
+            fail("a link that leaves the resources folder " + base.string(), resolved);
+        }
+    }
+    return true;
 }
 
 const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::path& file) {
@@ -379,7 +420,12 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
     for (auto it = std::filesystem::recursive_directory_iterator(
              base, std::filesystem::directory_options::skip_permission_denied, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error)) {
+        // Something named as an asset that cannot be read as a file is an error, never skipped.
+        const std::string name = it->path().filename().string();
+        const bool named = std::any_of(preference.begin(), preference.end(), [&](const std::string& ending) {
+            return name.size() > ending.size() && EndsWith(name, ending);
+        });
+        if (!named || !IsFile(it->path())) {
             continue;
         }
         const std::string relative = std::filesystem::relative(it->path(), root, error).generic_string();
@@ -394,7 +440,7 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
         }
     }
     if (error) {
-        Log::Error("Resources: cannot list the folder '" + folder + "': " + error.message());
+        throw ContentError("Resources: cannot list the folder '" + folder + "' (" + base.string() + "): " + error.message());
     }
 
     for (const auto& [path, endings] : candidates) {

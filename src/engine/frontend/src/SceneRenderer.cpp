@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/content/Limits.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -232,6 +235,14 @@ const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite) {
         slot->texture = IMG_LoadTexture(renderer_, sprite.File().c_str());
         if (!slot->texture) {
             slot->failed = true;
+            // Its header read well at load; a picture that is there but cannot be decoded is broken
+            // content and fails the run. One removed since (the folder changed under a running game)
+            // draws nothing.
+            std::error_code error;
+            if (std::filesystem::exists(sprite.File(), error)) {
+                throw ContentError("Sprite '" + sprite.File() + "' (asset '" + sprite.Path() +
+                                   "'): the picture cannot be decoded: " + IMG_GetError());
+            }
             Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() +
                        "': " + IMG_GetError() + "; it draws nothing");
         } else {
@@ -283,6 +294,12 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
     entry.wrapWidth = wrapWidth;
     entry.width = entry.height = 0;
     if (label.Text().empty()) {
+        return entry;
+    }
+    // Content is refused at load past this; a text set while running never reaches SDL2_ttf either.
+    if (label.Text().size() > Limits::MaxTextBytes) {
+        Log::Error("Text label on '" + label.Owner().Path() + "': the text is " + std::to_string(label.Text().size()) +
+                   " bytes, more than the " + std::to_string(Limits::MaxTextBytes) + " a label may show; it draws nothing");
         return entry;
     }
     TTF_Font* font = FontFor(pixelSize);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Engine::Limits {
+
+// The bounds on what content may ask for, checked at load before anything is allocated or looped
+// over. Each is far above what real content needs (the largest file today is a 290 KB scene, the
+// largest picture 1080 x 1920), so only a broken or hostile file reaches one. The README lists them.
+
+/// A JSON content file (scene, template, data asset, clip): larger is refused before it is read.
+constexpr std::uintmax_t MaxJsonFileBytes = 16 * 1024 * 1024;
+/// A picture file.
+constexpr std::uintmax_t MaxPictureFileBytes = 32 * 1024 * 1024;
+/// A picture's width and height, read from its header before it is decoded (8192 x 8192 RGBA is
+/// 256 MiB once decoded; nothing on a 1080 x 1920 canvas needs more).
+constexpr int MaxPictureSide = 8192;
+/// A text field of content (a label's text, a name, a description), in bytes. SDL2_ttf renders a
+/// label into one surface; this many bytes at the largest font stays within tens of megabytes.
+constexpr std::size_t MaxTextBytes = 1000;
+/// A text label's font size, in canvas pixels.
+constexpr float MaxFontSize = 256.0f;
+/// An object's rect size, in canvas pixels (a hundred canvases wide).
+constexpr float MaxObjectSize = 100000.0f;
+
+}  // namespace Engine::Limits
