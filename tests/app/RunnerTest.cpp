@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunnerProcess.h"
@@ -242,6 +247,45 @@ TEST_F(Runner, AWindowWithoutADisplayExitsWithOneAndSuggestsOffscreen) {
                                                     {"SDL_VIDEODRIVER", std::nullopt}});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     EXPECT_NE(result.err.find("--offscreen"), std::string::npos) << Describe(result);
+}
+
+}  // namespace
+
+namespace {
+
+// The dump is written once, at the end of a run: runs are killed at random moments around then,
+// many times, and the dump left behind is always a whole one.
+TEST(RunnerDump, ARunKilledAtAnyMomentLeavesThePreviousDumpWhole) {
+    TestSupport::TempDir dir;
+    const auto dump = dir.Path() / "dump.json";
+    const std::vector<std::string> arguments = {"--headless", "--frames", "30", "--seed", "5", "--dump-state",
+                                                dump.string(), "--data-dir", (dir.Path() / "data").string()};
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    const std::string whole = TestSupport::ReadFile(dump);
+    ASSERT_FALSE(Json::parse(whole).empty());
+
+    // How long a run takes here, so the kills land all over it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long long> moment(0, std::max<long long>(runTime.count() * 12 / 10, 1000));
+    int killed = 0;
+    for (int i = 0; i < 60; ++i) {
+        AppTests::Process process(MB_RUNNER_PATH, arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        process.Signal(SIGKILL);
+        const auto result = process.Wait(std::chrono::seconds(30));
+        killed += result.signal == SIGKILL ? 1 : 0;
+        // Every run writes the same state, so the file is the same bytes whether or not this run got to it.
+        EXPECT_EQ(TestSupport::ReadFile(dump), whole) << "run " << i;
+    }
+    EXPECT_GT(killed, 0);
+    // A clean run takes away what the killed ones left half-written.
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".dump.json.", 0), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace
