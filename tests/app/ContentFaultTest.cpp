@@ -69,12 +69,12 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
     const std::vector<Fault> faults = {
         {"picture larger than the bound",
          [](const fs::path& c, const fs::path&) {
-             ReplaceWith(c / "items/leaf_0.svg", "<svg width='8193' height='64'></svg>\n");
+             ReplaceWith(c / "items/leaf_0.svg", "<svg width='4097' height='64'></svg>\n");
          },
-         {"--headless"}, 1, "items/leaf_0.svg': the SVG width is 8193 pixels, more than the 8192"},
+         {"--headless"}, 1, "items/leaf_0.svg': the SVG width is 4097 pixels, more than the 4096"},
         {"picture at the bound",
          [](const fs::path& c, const fs::path&) {
-             ReplaceWith(c / "items/leaf_0.svg", "<svg width='8192' height='64'></svg>\n");
+             ReplaceWith(c / "items/leaf_0.svg", "<svg width='4096' height='64'></svg>\n");
          },
          {"--headless"}, 0, ""},
         {"truncated picture",

@@ -241,8 +241,8 @@ TEST(Sprite, ReadsThePixelSizeFromThePictureHeader) {
     };
     const std::vector<Case> cases = {
         {"a.png", PngFile(640, 480), 640, 480},
-        {"bound.png", PngFile(8192, 8192), 8192, 8192},
-        {"bound.svg", "<svg width='8192' height='1'></svg>\n<!-- trailing note -->\n", 8192, 1},
+        {"bound.png", PngFile(4096, 4096), 4096, 4096},
+        {"bound.svg", "<svg width='4096' height='1'></svg>\n<!-- trailing note -->\n", 4096, 1},
         {"plain.svg", R"(<svg width="256" height="128"></svg>)", 256, 128},
         {"prolog.svg", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg [ <!ENTITY x \"y\"> ]>\n"
                        "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" height='30px' width='40px'/>",
@@ -275,12 +275,12 @@ TEST(Sprite, AMissingEmptyOrUnreadablePictureFailsNamingTheFile) {
         {"text.png", "hello, not a picture", "not a PNG or SVG picture"},
         {"short.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "no IHDR header"},
         {"zero.png", PngHeader(0, 10), "invalid size"},
-        {"huge.png", PngFile(0x80000000u, 1), "the picture is 2147483648 x 1, larger than the 8192 x 8192"},
-        {"wide.png", PngFile(8193, 1), "the picture is 8193 x 1, larger than the 8192 x 8192"},
-        {"tall.png", PngFile(1, 8193), "the picture is 1 x 8193"},
+        {"huge.png", PngFile(0x80000000u, 1), "the picture is 2147483648 x 1, larger than the 4096 x 4096"},
+        {"wide.png", PngFile(4097, 1), "the picture is 4097 x 1, larger than the 4096 x 4096"},
+        {"tall.png", PngFile(1, 4097), "the picture is 1 x 4097"},
         {"cut.png", PngFile(16, 16).substr(0, 40), "the PNG is cut short"},
         {"cut.svg", "<svg width='1' height='1'><circle r='1'/>", "the SVG is cut short"},
-        {"wide.svg", "<svg width='8193' height='1'></svg>", "the SVG width is 8193 pixels, more than the 8192"},
+        {"wide.svg", "<svg width='4097' height='1'></svg>", "the SVG width is 4097 pixels, more than the 4096"},
         {"html.svg", "<html><svg width='1' height='1'/></html>", "not a PNG or SVG picture"},
         {"nosize.svg", "<svg xmlns='http://www.w3.org/2000/svg'></svg>", "no usable width and height"},
         {"badbox.svg", "<svg viewBox='0 0 -5 10'/>", "no usable width and height"},

@@ -13,9 +13,10 @@ namespace Engine::Limits {
 constexpr std::uintmax_t MaxJsonFileBytes = 16 * 1024 * 1024;
 /// A picture file.
 constexpr std::uintmax_t MaxPictureFileBytes = 32 * 1024 * 1024;
-/// A picture's width and height, read from its header before it is decoded (8192 x 8192 RGBA is
-/// 256 MiB once decoded; nothing on a 1080 x 1920 canvas needs more).
-constexpr int MaxPictureSide = 8192;
+/// A picture's width and height, read from its header before it is decoded. 4096 x 4096 RGBA is
+/// 64 MiB once decoded, so even a picture at the bound keeps a run well under 200 MB; nothing on
+/// the 1080 x 1920 canvas needs more (8192 a side would be 256 MiB for one picture).
+constexpr int MaxPictureSide = 4096;
 /// A text field of content (a label's text, a name, a description), in bytes. SDL2_ttf renders a
 /// label into one surface; this many bytes at the largest font stays within tens of megabytes.
 constexpr std::size_t MaxTextBytes = 1000;
