@@ -59,10 +59,11 @@ constexpr const char* PictureScene = R"({"objects": [{"id": 1, "name": "Canvas",
     {"id": 2, "class": "Canvas"}], "children": [{"id": 3, "name": "Picture", "components": [
     {"id": 4, "class": "Image", "fields": {"sprite": {"asset": "broken"}}}]}]}]})";
 
-std::string LabelScene(std::size_t textBytes) {
+std::string LabelScene(std::size_t textBytes, int fontSize = 36) {
     return R"({"objects": [{"id": 1, "name": "Canvas", "components": [{"id": 2, "class": "Canvas"}],
         "children": [{"id": 3, "name": "Label", "components": [{"id": 4, "class": "TextLabel",
-        "fields": {"text": ")" + std::string(textBytes, 'a') + R"("}}]}]}]})";
+        "fields": {"text": ")" + std::string(textBytes, 'a') + R"(", "fontSize": )" + std::to_string(fontSize) +
+           R"(}}]}]}]})";
 }
 
 TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
@@ -118,6 +119,15 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
          {"--offscreen", "--scene", "Label"}, 1, "the text is 1001 bytes long, more than the 1000"},
         {"label text at the bound",
          [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(1000)); },
+         {"--offscreen", "--scene", "Label"}, 0, ""},
+        {"font size past the bound",
+         [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(10, 257)); },
+         {"--offscreen", "--scene", "Label"}, 1, "field 'fontSize': 257 is more than the 256"},
+        {"font size at the bound, the longest text",
+         [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(1000, 256)); },
+         {"--offscreen", "--scene", "Label"}, 0, "pixels, more than the 16777216 a label may; it draws nothing"},
+        {"font size at the bound, a short text",
+         [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(10, 256)); },
          {"--offscreen", "--scene", "Label"}, 0, ""},
         {"starting items beyond the tiles",
          [](const fs::path& c, const fs::path&) {

@@ -96,7 +96,10 @@ StateDump::Json StateDump::Build(World& world) {
         std::lock_guard lock(sections.mutex);
         entries = sections.entries;
     }
-    for (auto& [key, section] : entries) {
+    for (auto& entry : entries) {
+        // Named members, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string& key = entry.first;
+        Section& section = entry.second;
         std::optional<Json> value;
         GuardedCall([&] { return "state dump section '" + key + "'"; }, [&] { value = section(world); });
         if (value) {

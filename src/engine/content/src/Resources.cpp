@@ -74,7 +74,8 @@ public:
 void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
     NoReferences none;
     for (auto& [path, asset] : assets) {
-        const AssetClass* info = AssetRegistry::FindByType(typeid(*asset));
+        const Asset& held = *asset;
+        const AssetClass* info = AssetRegistry::FindByType(typeid(held));
         if (!info || !info->factory || info->fields.empty()) {
             continue;
         }
@@ -301,7 +302,8 @@ std::vector<std::string> EndingsFor(const std::type_info& kind) {
 bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
     const State& state = Current();
     if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
-        return std::type_index(typeid(*cached->second)) == std::type_index(kind);
+        const Asset& held = *cached->second;
+        return std::type_index(typeid(held)) == std::type_index(kind);
     }
     if (ending == DataAssetEnding) {
         const std::filesystem::path file = Resources::Resolve(path, ending);
@@ -450,7 +452,8 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
             continue;
         }
         if (std::shared_ptr<Asset> asset = LoadAsset(path, kind)) {
-            if (anyKind || std::type_index(typeid(*asset)) == std::type_index(kind)) {
+            const Asset& held = *asset;
+            if (anyKind || std::type_index(typeid(held)) == std::type_index(kind)) {
                 found.push_back(std::move(asset));
             }
         }

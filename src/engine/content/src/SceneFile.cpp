@@ -371,6 +371,13 @@ void FileReader::ReadFields() {
                 Fail("unknown field of " + pending.info->name +
                      (known.empty() ? " (it has no scene-set fields)" : " (its fields are " + known + ")"));
             }
+            for (const Limits::FieldMaximum& bound : Limits::FieldMaxima) {
+                if (it.value().is_number() && pending.info->name == bound.className && it.key() == bound.field &&
+                    !(it.value().get<double>() <= bound.most)) {
+                    fields_.push_back(it.key());
+                    Fail(Brief(it.value()) + " is more than the " + Brief(Json(bound.most)) + " it may be");
+                }
+            }
             Guarded([&] { field->read(target, it.value(), *this); });
         }
     }

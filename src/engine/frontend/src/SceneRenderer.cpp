@@ -306,6 +306,21 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
     if (!font) {
         return entry;
     }
+    // Wrapping keeps the area of one long line, give or take the ends of lines: measured first, so
+    // SDL2_ttf is never asked for a surface of hundreds of megabytes.
+    int lineWidth = 0;
+    int lineHeight = 0;
+    if (TTF_SizeUTF8(font, label.Text().c_str(), &lineWidth, &lineHeight) == 0) {
+        const double lines = 1.0 + static_cast<double>(std::count(label.Text().begin(), label.Text().end(), '\n'));
+        const double area = 1.5 * static_cast<double>(lineWidth) * static_cast<double>(lineHeight) * lines;
+        if (area > Limits::MaxTextPixels) {
+            Log::Error("Text label on '" + label.Owner().Path() + "': its " + std::to_string(label.Text().size()) +
+                       " bytes at " + std::to_string(pixelSize) + " pixels would take about " +
+                       std::to_string(static_cast<long long>(area)) + " pixels, more than the " +
+                       std::to_string(static_cast<long long>(Limits::MaxTextPixels)) + " a label may; it draws nothing");
+            return entry;
+        }
+    }
     const int align = label.HorizontalAlignment() == HorizontalAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                       : label.HorizontalAlignment() == HorizontalAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                    : TTF_WRAPPED_ALIGN_CENTER;
