@@ -76,6 +76,31 @@ TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     EXPECT_EQ(version.out, std::string("merge-board ") + MB_VERSION + "\n");
 }
 
+TEST_F(Runner, TheLogLivesInTheStateDirectoryWithAHeaderLinePerRun) {
+    const auto state = dir.Path() / "state";
+    const auto home = dir.Path() / "home";
+    for (int run = 0; run < 2; ++run) {
+        const auto result = RunRunner({"--headless", "--frames", "1", "--seed", "9", "--scene", "Demo"},
+                                      {{"XDG_STATE_HOME", state.string()}, {"HOME", home.string()}});
+        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    }
+    const std::string log = TestSupport::ReadFile(state / "merge-board" / "merge-board.log");
+    const std::string header = std::string("merge-board ") + MB_VERSION + " run: seed 9, content ";
+    const auto first = log.find(header);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(header, first + 1), std::string::npos) << "one header per run\n" << log;
+    EXPECT_NE(log.find("options --headless --scene Demo --frames 1"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, 2), "20") << "each line starts with its time";
+}
+
+TEST_F(Runner, TheContentOptionWinsOverTheEnvironmentVariable) {
+    const auto result = RunDemo({"--headless", "--frames", "1", "--content", (dir.Path() / "none").string()},
+                                {{"MB_CONTENT_DIR", MB_CONTENT_DIR}});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("none' does not exist (give the content folder with --content DIR)"), std::string::npos)
+        << Describe(result);
+}
+
 TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAtTheirBounds) {
     // Each value at its bound parses; the run then stops on the missing scene (exit 1, not 2).
     const auto result = RunRunner({"--headless", "--frames=1000000000", "--seed=4294967295", "--frame-time=10",
