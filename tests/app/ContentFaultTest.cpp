@@ -139,6 +139,13 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
         {"duplicate item type id",
          [](const fs::path& c, const fs::path&) { fs::copy_file(c / "data/leaf.asset.json", c / "data/leaf2.asset.json"); },
          {"--headless"}, 1, "data/leaf2.asset.json': its type id 'leaf' is already used by 'data/leaf.asset.json'"},
+        {"misspelt field of a level record",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "data/gem.asset.json", [](std::string text) {
+                 return Replace(text, "\"description\"", "\"descripton\"");
+             });
+         },
+         {"--headless"}, 1, "unknown field 'descripton' of MergeItemVariantData"},
         {"content file larger than the bound",
          [](const fs::path& c, const fs::path&) { fs::resize_file(c / "data/star.asset.json", 16 * 1024 * 1024 + 1); },
          {"--headless"}, 1, "star.asset.json: the file is 16777217 bytes, more than the 16777216"},

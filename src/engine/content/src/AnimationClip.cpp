@@ -38,7 +38,7 @@ constexpr PropertyEntry PropertyNames[] = {
 
 float ReadNumber(const nlohmann::json& value, const std::string& source, const std::string& place) {
     if (!value.is_number()) {
-        Fail(source, place, "expected a number, found " + value.dump());
+        Fail(source, place, "expected a number, found " + JsonReader::Brief(value));
     }
     const double number = value.get<double>();
     if (!std::isfinite(number)) {
@@ -110,7 +110,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
     auto clip = std::make_shared<AnimationClip>();
     if (json.contains("loop")) {
         if (!json["loop"].is_boolean()) {
-            Fail(source, "loop", "expected true or false, found " + json["loop"].dump());
+            Fail(source, "loop", "expected true or false, found " + JsonReader::Brief(json["loop"]));
         }
         clip->loop_ = json["loop"].get<bool>();
     }
@@ -128,7 +128,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         AnimationCurve curve;
         if (entry.contains("path")) {
             if (!entry["path"].is_string()) {
-                Fail(source, place + ".path", "expected a text, found " + entry["path"].dump());
+                Fail(source, place + ".path", "expected a text, found " + JsonReader::Brief(entry["path"]));
             }
             curve.path = entry["path"].get<std::string>();
         }
@@ -150,7 +150,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string keyPlace = place + ".keys[" + std::to_string(k) + "]";
             if (!keys[k].is_array() || keys[k].size() != 2) {
-                Fail(source, keyPlace, "expected [time, value], found " + keys[k].dump());
+                Fail(source, keyPlace, "expected [time, value], found " + JsonReader::Brief(keys[k]));
             }
             AnimationKey key{ReadNumber(keys[k][0], source, keyPlace + "[0]"), ReadNumber(keys[k][1], source, keyPlace + "[1]")};
             if (key.time < 0.0f) {

@@ -182,7 +182,7 @@ void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index
         context.PushField("[" + std::to_string(i) + "]");
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation") ||
             !entry["operation"].is_string()) {
-            context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + entry.dump());
+            context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + JsonReader::Brief(entry));
         }
         SceneEventBinding binding;
         binding.operation = entry["operation"].get<std::string>();

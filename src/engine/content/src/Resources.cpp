@@ -10,7 +10,9 @@
 
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
@@ -221,11 +223,11 @@ const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::pat
 const AssetClass& DataAssetClass(const Json& document, const std::filesystem::path& file) {
     const std::string label = file.string();
     if (!document.is_object()) {
-        throw ContentError(label + ": expected {\"kind\": name, \"fields\": {...}}, found " + document.dump().substr(0, 80));
+        throw ContentError(label + ": expected {\"kind\": name, \"fields\": {...}}, found " + JsonReader::Brief(document));
     }
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "kind" && it.key() != "fields") {
-            throw ContentError(label + ": unknown key '" + it.key() + "' (expected kind, fields)");
+            throw ContentError(label + ": unknown key '" + Excerpt(it.key(), 40) + "' (expected kind, fields)");
         }
     }
     auto kind = document.find("kind");
@@ -240,7 +242,7 @@ const AssetClass& DataAssetClass(const Json& document, const std::filesystem::pa
         throw ContentError(label + ": assets of kind '" + info->name + "' cannot be data assets");
     }
     if (auto fields = document.find("fields"); fields != document.end() && !fields->is_object()) {
-        throw ContentError(label + ": field 'fields': expected a record of fields, found " + fields->dump().substr(0, 80));
+        throw ContentError(label + ": field 'fields': expected a record of fields, found " + JsonReader::Brief(*fields));
     }
     return *info;
 }
