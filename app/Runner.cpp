@@ -235,6 +235,9 @@ int Runner::Run() {
         } catch (const Engine::ScriptError& error) {
             Say(std::string("input script error: ") + error.what());
             return ExitUsage;
+        } catch (const Engine::ContentError& error) {
+            Say(error.what());
+            return ExitContent;
         }
     }
     if (options_.record) {
@@ -340,8 +343,13 @@ int Runner::Run() {
         recorder.Finish(world.Time().frameCount);
         return ExitUsage;
     } catch (const Engine::ContentError& error) {
-        // Content read during the run (a scene loaded by the game) that cannot be used.
+        // Content read during the run (a scene loaded by the game, a picture drawn) that cannot be used.
         Say(error.what());
+        recorder.Finish(world.Time().frameCount);
+        return ExitContent;
+    } catch (const std::exception& error) {
+        // Anything else ends the run with a message rather than an abort; the recording is kept.
+        Say(std::string("the run stopped: ") + error.what());
         recorder.Finish(world.Time().frameCount);
         return ExitContent;
     }

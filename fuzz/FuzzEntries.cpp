@@ -85,9 +85,8 @@ void Prepare(const fs::path& contentDir) {
         scratch.dataDir = fs::path(pattern) / "data";
         fs::create_directories(scratch.root);
         fs::create_directories(scratch.dataDir);
-        for (const fs::directory_entry& entry : fs::directory_iterator(contentDir)) {
-            fs::create_symlink(fs::absolute(entry.path()), scratch.root / entry.path().filename());
-        }
+        // A copy, not links: the resources folder refuses a link that leads out of it.
+        fs::copy(contentDir, scratch.root, fs::copy_options::recursive);
         std::atexit(RemoveScratch);
         Engine::Resources::SetRoot(scratch.root);
         Engine::Platform::SetDataDirectory(scratch.dataDir);

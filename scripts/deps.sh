@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need, when any is missing.
+# Installs the Debian packages that are missing. `deps.sh player` installs what building and
+# playing the game needs; `deps.sh` (or `deps.sh all`) adds the tests, benchmarks and their tools.
 # Quick and quiet when everything is already there.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git
-  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
+player=(
+  build-essential cmake ninja-build pkg-config
+  nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
+)
+developer=(
+  git googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
 )
 
+case "${1:-all}" in
+  player) packages=("${player[@]}") ;;
+  all) packages=("${player[@]}" "${developer[@]}") ;;
+  *) echo "deps.sh: unknown set '$1' (player or all)" >&2; exit 2 ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  if [[ "$status" != "install ok installed" ]]; then
+  # One status line per installed architecture (a machine may have amd64 and arm64 copies).
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx "install ok installed"; then
     missing+=("$package")
   fi
 done
@@ -29,6 +39,7 @@ if [[ $(id -u) -ne 0 ]]; then
     exit 1
   fi
   sudo=(sudo)
+  echo "deps.sh: installing Debian packages needs root, so apt-get runs through sudo (it may ask for your password)."
 fi
 
 echo "deps.sh: installing ${missing[*]}"

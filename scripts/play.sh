@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Release preset and starts the game in a window.
-# On a machine without a display it says so and instead plays a short demo input offscreen,
-# saves a screenshot and prints where it is. Safe to run again.
+# Installs what a player needs, builds the game (Release, without tests) and starts it in a window;
+# its arguments go to the game (see --help). On a machine without a display it says so and
+# instead plays a short demo input offscreen, saves a screenshot and prints where it is; the
+# arguments are passed on there too. Safe to run again.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash scripts/deps.sh
+bash scripts/deps.sh player
 
 # A player's build never stops on a compiler warning; CI turns them into errors itself.
-cmake --preset release -DMB_WARNINGS_AS_ERRORS=OFF >/dev/null
+cmake --preset release -DMB_WARNINGS_AS_ERRORS=OFF -DMB_BUILD_TESTS=OFF -DMB_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset release -j "$(nproc)" --target merge-board
 
 runner=build/release/app/merge-board
@@ -18,7 +19,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "play.sh: no display here (DISPLAY and WAYLAND_DISPLAY are empty), so no window can open."
   echo "play.sh: playing a short demo input offscreen instead."
   "$runner" --offscreen --seed 7 --replay content/scripts/demo.txt --screenshot "$screenshot" \
-    --dump-state build/release/state.json --data-dir build/release/play-data
+    --dump-state build/release/state.json --data-dir build/release/play-data "$@"
   echo "play.sh: screenshot of the last frame: $(pwd)/$screenshot"
   exit 0
 fi

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "board/GridManager.h"
+#include "board/GridTile.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
@@ -128,6 +129,34 @@ void SetFields(Engine::Component& component, const Engine::Json& fields, const s
     Engine::SceneFile::ReadAssetFields(*info, info->toObject(&component), fields, label);
 }
 
+/// The board's frame fits the new board: the grid's object takes the tiles' extent, and its parent
+/// (the board) and the siblings that cover the parent (the frame) keep their margin around it.
+void FitBoardFrame(GridManager& grid) {
+    const std::vector<GridTile*> tiles = grid.Owner().GetComponentsInChildren<GridTile>(false);
+    if (tiles.empty()) {
+        return;
+    }
+    const Engine::SceneObject* rect = tiles.front()->RectTransform();
+    const Engine::Vector2 tile = rect ? rect->Size() : tiles.front()->Owner().Size();
+    const Engine::Vector2 extent{tile.x * static_cast<float>(grid.Width()), tile.y * static_cast<float>(grid.Height())};
+    Engine::SceneObject& gridObject = grid.Owner();
+    const Engine::Vector2 before = gridObject.Size();
+    gridObject.SetSize(extent);
+    Engine::SceneObject* board = gridObject.Parent();
+    if (!board) {
+        return;
+    }
+    const Engine::Vector2 boardSize = board->Size();
+    const Engine::Vector2 fitted{extent.x + boardSize.x - before.x, extent.y + boardSize.y - before.y};
+    for (std::size_t i = 0; i < board->ChildCount(); ++i) {
+        Engine::SceneObject& child = board->Child(i);
+        if (&child != &gridObject && child.Size().x == boardSize.x && child.Size().y == boardSize.y) {
+            child.SetSize(fitted);
+        }
+    }
+    board->SetSize(fitted);
+}
+
 int CreateGrid(const Arguments& arguments) {
     Engine::Json sizes = Engine::Json::object();
     if (arguments.width) {
@@ -151,6 +180,7 @@ int CreateGrid(const Arguments& arguments) {
                                    " (set them with --width and --height)");
     }
     grid.CreateGrid();
+    FitBoardFrame(grid);
     SaveBack(*scene, file);
     std::cout << file.string() << ": laid out " << grid.Width() << " x " << grid.Height() << " tiles\n";
     return ExitDone;

@@ -20,6 +20,10 @@ std::string ProblemOf(const MergeItemVariantDataAsset& asset) {
     if (levels.empty()) {
         return "it has no level records (mergeItemVariantDatas is empty)";
     }
+    if (asset.TotalLevels() > MergeItemDataAccessor::MaximumLevels) {
+        return "it has " + std::to_string(levels.size()) + " level records, more than the " +
+               std::to_string(MergeItemDataAccessor::MaximumLevels) + " a type may have";
+    }
     if (asset.TotalLevels() < MergeItemDataAccessor::MinimumLevels) {
         return "it has " + std::to_string(levels.size()) + " level records, fewer than the " +
                std::to_string(MergeItemDataAccessor::MinimumLevels) + " that sell missions need";
@@ -57,8 +61,9 @@ void MergeItemDataAccessor::Initialize() {
         const MergeItemTypeId& id = asset->MergeItemTypeId();
         auto [it, added] = MergeItemData.emplace(id, asset);
         if (!added) {
-            Engine::Log::Error("Item type id '" + id.ItemId() + "' of '" + FileOf(*asset) + "' is already used by '" +
-                               FileOf(*it->second) + "'; the second asset is left out");
+            // Never left out quietly: which of the two the game would use is a guess.
+            problems += (problems.empty() ? "" : "; ") + std::string("item type asset '") + FileOf(*asset) +
+                        "': its type id '" + id.ItemId() + "' is already used by '" + FileOf(*it->second) + "'";
             continue;
         }
         mergeItemTypes.push_back(id);

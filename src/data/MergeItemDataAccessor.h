@@ -16,10 +16,10 @@ public:
     /// The start-up hook: loads every item type asset of the whole resources folder, in the order
     /// the folder yields them. Replaces what was loaded before (tests call it again).
     ///
-    /// Content faults: an asset with fewer than MinimumLevels level records or a level without a
-    /// sprite, and a folder without any item type, throw Engine::ContentError naming the file and
-    /// the fault (the good assets stay loaded). A second asset with an id already taken is logged
-    /// as an error naming the id and both files and left out, so MergeItemTypes has no gaps.
+    /// Content faults: an asset with fewer than MinimumLevels or more than MaximumLevels level
+    /// records or a level without a sprite, a second asset with an id already taken (naming the
+    /// id and both files), and a folder without any item type, throw Engine::ContentError naming
+    /// the file and the fault (the good assets stay loaded, the second of two with one id does not).
     static void Initialize();
 
     /// The asset of this type; throws std::out_of_range naming the id when there is none.
@@ -35,6 +35,8 @@ public:
 
     /// Sell missions ask for levels up to 3, so every item type needs at least four levels.
     static constexpr std::int32_t MinimumLevels = 4;
+    /// A type with more levels than this cannot be merged up in any one game; more is a typing mistake.
+    static constexpr std::int32_t MaximumLevels = 20;
 
 private:
     static std::unordered_map<MergeItemTypeId, std::shared_ptr<MergeItemVariantDataAsset>> MergeItemData;

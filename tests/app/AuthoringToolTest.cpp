@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,11 +113,13 @@ TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
     // The grid manager's fields, found by class.
     const Json* grid = nullptr;
     std::vector<std::string> tileNames;
+    std::map<std::string, Json> sizes;
     std::function<void(const Json&)> walk = [&](const Json& objects) {
         for (const Json& object : objects) {
             if (object["name"].get<std::string>().rfind("GridTile(", 0) == 0) {
                 tileNames.push_back(object["name"]);
             }
+            sizes[object["name"].get<std::string>()] = object["size"];
             for (const Json& component : object["components"]) {
                 if (component["class"] == "GridManager") {
                     grid = &component["fields"];
@@ -134,6 +137,10 @@ TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
     EXPECT_EQ(tileNames.size(), 12u);
     EXPECT_EQ(tileNames.front(), "GridTile(0,0)");
     EXPECT_EQ(tileNames.back(), "GridTile(3,2)");
+    // The frame fits the new board: 4 x 3 tiles of 100, with the frame's margin of 20 kept.
+    EXPECT_EQ(sizes["Grid"], (Json{400, 300}));
+    EXPECT_EQ(sizes["Frame"], (Json{440, 340}));
+    EXPECT_EQ(sizes["Board"], (Json{440, 340}));
 }
 
 TEST_F(AuthoringTool, PopulateLevelObjectsRebuildsAVariantFromItsItemType) {

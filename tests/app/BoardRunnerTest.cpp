@@ -372,18 +372,15 @@ TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
     }
 }
 
-TEST_F(BoardContent, TwoItemTypesOfOneIdAreAnErrorNamingTheIdAndTheGameGoesOn) {
+TEST_F(BoardContent, TwoItemTypesOfOneIdStopTheRunWithOneNamingTheIdAndBothFiles) {
     std::filesystem::copy_file(content() / "data" / "shell.asset.json", content() / "data" / "shell_copy.asset.json");
-    const auto dumpFile = dir.Path() / "dump.json";
-    const auto result = AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (dir.Path() / "data").string(),
-                                             "--dump-state", dumpFile.string()},
+    const auto result = AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (dir.Path() / "data").string()},
                                             {{"MB_CONTENT_DIR", content().string()}});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_NE(result.err.find("'shell'"), std::string::npos) << Describe(result);
-    EXPECT_NE(result.err.find("shell_copy.asset.json"), std::string::npos) << Describe(result);
-    const Json dump = Json::parse(TestSupport::ReadFile(dumpFile));
-    EXPECT_GE(dump["errors"].get<int>(), 1);
-    EXPECT_EQ(dump["registry"].size(), 6u);
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("'data/shell_copy.asset.json': its type id 'shell' is already used by "
+                              "'data/shell.asset.json'"),
+              std::string::npos)
+        << Describe(result);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunnerProcess.h"
@@ -69,6 +74,31 @@ TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     const auto version = RunRunner({"--version"});
     EXPECT_EQ(version.exitCode, 0) << Describe(version);
     EXPECT_EQ(version.out, std::string("merge-board ") + MB_VERSION + "\n");
+}
+
+TEST_F(Runner, TheLogLivesInTheStateDirectoryWithAHeaderLinePerRun) {
+    const auto state = dir.Path() / "state";
+    const auto home = dir.Path() / "home";
+    for (int run = 0; run < 2; ++run) {
+        const auto result = RunRunner({"--headless", "--frames", "1", "--seed", "9", "--scene", "Demo"},
+                                      {{"XDG_STATE_HOME", state.string()}, {"HOME", home.string()}});
+        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    }
+    const std::string log = TestSupport::ReadFile(state / "merge-board" / "merge-board.log");
+    const std::string header = std::string("merge-board ") + MB_VERSION + " run: seed 9, content ";
+    const auto first = log.find(header);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(header, first + 1), std::string::npos) << "one header per run\n" << log;
+    EXPECT_NE(log.find("options --headless --scene Demo --frames 1"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, 2), "20") << "each line starts with its time";
+}
+
+TEST_F(Runner, TheContentOptionWinsOverTheEnvironmentVariable) {
+    const auto result = RunDemo({"--headless", "--frames", "1", "--content", (dir.Path() / "none").string()},
+                                {{"MB_CONTENT_DIR", MB_CONTENT_DIR}});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("none' does not exist (give the content folder with --content DIR)"), std::string::npos)
+        << Describe(result);
 }
 
 TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAtTheirBounds) {
@@ -142,18 +172,14 @@ TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
 TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
     TestSupport::TempDir content;
     CopyContentInto(content);
-    // A picture whose header reads but whose pixels do not: the front end cannot draw it.
-    const std::string truncatedPng("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\0\0\0\0", 33);
-    content.Write("broken.png", truncatedPng);
-    content.Write("scenes/Picture.scene.json", R"({"objects": [{"id": 1, "name": "Canvas", "components": [
-        {"id": 2, "class": "Canvas"}], "children": [{"id": 3, "name": "Picture", "components": [
-        {"id": 4, "class": "Image", "fields": {"sprite": {"asset": "broken"}}}]}]}]})");
+    // The font the resources folder ships is not a font: the labels draw nothing, and it is logged.
+    content.Write("fonts/DejaVuSans.ttf", "not a font");
     const auto dump = dir.Path() / "dump.json";
-    const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Picture", "--dump-state", dump.string(),
+    const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Demo", "--dump-state", dump.string(),
                                    "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_NE(result.err.find("broken.png"), std::string::npos) << Describe(result);
+    EXPECT_NE(result.err.find("fonts/DejaVuSans.ttf"), std::string::npos) << Describe(result);
     EXPECT_EQ(ReadJson(dump)["errors"], 1);
 }
 
@@ -246,6 +272,45 @@ TEST_F(Runner, AWindowWithoutADisplayExitsWithOneAndSuggestsOffscreen) {
                                                     {"SDL_VIDEODRIVER", std::nullopt}});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     EXPECT_NE(result.err.find("--offscreen"), std::string::npos) << Describe(result);
+}
+
+}  // namespace
+
+namespace {
+
+// The dump is written once, at the end of a run: runs are killed at random moments around then,
+// many times, and the dump left behind is always a whole one.
+TEST(RunnerDump, ARunKilledAtAnyMomentLeavesThePreviousDumpWhole) {
+    TestSupport::TempDir dir;
+    const auto dump = dir.Path() / "dump.json";
+    const std::vector<std::string> arguments = {"--headless", "--frames", "30", "--seed", "5", "--dump-state",
+                                                dump.string(), "--data-dir", (dir.Path() / "data").string()};
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    const std::string whole = TestSupport::ReadFile(dump);
+    ASSERT_FALSE(Json::parse(whole).empty());
+
+    // How long a run takes here, so the kills land all over it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long long> moment(0, std::max<long long>(runTime.count() * 12 / 10, 1000));
+    int killed = 0;
+    for (int i = 0; i < 60; ++i) {
+        AppTests::Process process(MB_RUNNER_PATH, arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        process.Signal(SIGKILL);
+        const auto result = process.Wait(std::chrono::seconds(30));
+        killed += result.signal == SIGKILL ? 1 : 0;
+        // Every run writes the same state, so the file is the same bytes whether or not this run got to it.
+        EXPECT_EQ(TestSupport::ReadFile(dump), whole) << "run " << i;
+    }
+    EXPECT_GT(killed, 0);
+    // A clean run takes away what the killed ones left half-written.
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".dump.json.", 0), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace

@@ -207,4 +207,12 @@ inline std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
+/// The closing IEND chunk a whole PNG ends with.
+inline std::string PngEnd() { return std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12); }
+
+/// A PNG file whose header and end read as whole (its pixels are not there: only a decoder sees that).
+inline std::string PngFile(std::uint32_t width, std::uint32_t height) {
+    return PngHeader(width, height) + std::string(4, '\0') + PngEnd();
+}
+
 }  // namespace ContentTests

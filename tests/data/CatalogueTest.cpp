@@ -82,14 +82,20 @@ TEST(ItemCatalogue, AnIdReadFromAnotherRecordFindsTheAsset) {
     EXPECT_EQ(MergeItemDataAccessor::GetMergeItemData(fromSceneField).Path(), "data/shell");
 }
 
-TEST(ItemCatalogue, ASecondAssetWithATakenIdIsLoggedAndLeftOutWithoutAGap) {
+TEST(ItemCatalogue, ASecondAssetWithATakenIdIsAContentErrorNamingBothFilesAndLeftOutWithoutAGap) {
     GameContent content({4, 4});
     content.Write("more/another_shell.asset.json",
                   TestSupport::ReadFile(content.Path() / "data/shell.asset.json"));
-    TestSupport::LogCapture log;
-    MergeItemDataAccessor::Initialize();
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error, "'shell'"), 1u) << log.All();
-    EXPECT_TRUE(log.Contains("more/another_shell")) << log.All();
+    try {
+        MergeItemDataAccessor::Initialize();
+        FAIL() << "a second asset of one id was taken";
+    } catch (const Engine::ContentError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("'more/another_shell.asset.json': its type id 'shell' is already used by "
+                               "'data/shell.asset.json'"),
+                  std::string::npos)
+            << message;
+    }
     const auto& types = MergeItemDataAccessor::MergeItemTypes();
     ASSERT_EQ(types.size(), 2u);
     EXPECT_EQ(types[0].ItemId(), "leaf");

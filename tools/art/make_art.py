@@ -4,7 +4,11 @@
 Every picture is plain SVG that the front end's image loader reads: paths, circles, ellipses,
 polygons and linear gradients, no filters and no text. Run it from anywhere:
 
-    python3 tools/art/make_art.py
+    python3 tools/art/make_art.py                          # every picture it draws
+    python3 tools/art/make_art.py --type moon --levels 4   # only items/moon_0.svg .. moon_3.svg
+
+A type it does not know by name gets one of the outlines and colour sets, chosen from its id, so
+a new type has pictures at once; its levels' detail is spread over the six steps below.
 
 Item types differ by outline (fan shell, pointed leaf, cut gem, round flower, five-point star), not
 only by colour. Levels of one type grow in size and detail: level 0 is the bare outline, then inner
@@ -12,8 +16,10 @@ detail, a gloss, a halo ring, sparkles, and at the last level a golden double ri
 under the picture counts the level as the player reads it (level 0 shows one pip).
 """
 
+import argparse
 import math
 import os
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 SIZE = 256
@@ -249,14 +255,34 @@ TYPES = [
 ]
 
 
-def item_picture(draw, top, bottom, tint, pip, level):
+# More pips than this do not fit under the picture; higher levels show this many.
+MOST_PIPS = 10
+
+
+def item_picture(draw, top, bottom, tint, pip, level, levels=LEVELS):
+    # The drawing has six steps of detail; a type with another level count spreads over them.
+    step = level if levels == LEVELS else round(level * (LEVELS - 1) / max(levels - 1, 1))
     gid = "fill"
     defs = gradient(gid, top, bottom)
-    body = backdrop(level, tint)
-    body += group(scale_for(level), draw(level, gid))
-    body += sparkles(level)
-    body += pips(level + 1, pip)
+    body = backdrop(step, tint)
+    body += group(scale_for(step), draw(step, gid))
+    body += sparkles(step)
+    body += pips(min(level + 1, MOST_PIPS), pip)
     return svg(SIZE, SIZE, body, defs)
+
+
+def style_for(type_id):
+    """The outline and colours of a type: its own when known, else one chosen from its id."""
+    for known in TYPES:
+        if known[0] == type_id:
+            return known[1:]
+    return TYPES[zlib.crc32(type_id.encode("utf-8")) % len(TYPES)][1:]
+
+
+def draw_type(type_id, levels):
+    draw, top, bottom, tint, pip = style_for(type_id)
+    for level in range(levels):
+        write(f"items/{type_id}_{level}.svg", item_picture(draw, top, bottom, tint, pip, level, levels))
 
 
 # ---- tiles, board and screen --------------------------------------------------------------------
@@ -369,9 +395,21 @@ def merge_spark():
 
 
 def main():
-    for type_id, draw, top, bottom, tint, pip in TYPES:
-        for level in range(LEVELS):
-            write(f"items/{type_id}_{level}.svg", item_picture(draw, top, bottom, tint, pip, level))
+    parser = argparse.ArgumentParser(description="Writes the game's pictures into content/.")
+    parser.add_argument("--type", help="draw only the item pictures of this type id")
+    parser.add_argument("--levels", type=int, help="how many levels the type has (with --type; 1 to 20)")
+    arguments = parser.parse_args()
+    if arguments.type is not None or arguments.levels is not None:
+        if arguments.type is None or arguments.levels is None:
+            parser.error("--type and --levels go together")
+        if not 1 <= arguments.levels <= 20:
+            parser.error(f"--levels must be 1 to 20, found {arguments.levels}")
+        if not arguments.type or not all(c.islower() or c.isdigit() or c == "_" for c in arguments.type):
+            parser.error(f"--type must be a type id (lower case, digits, '_'), found {arguments.type!r}")
+        draw_type(arguments.type, arguments.levels)
+        return
+    for type_id, *_ in TYPES:
+        draw_type(type_id, LEVELS)
     write("board/tile_unlocked.svg", tile("#f7eed8", "#e3d3ae", "#b89b66"))
     write("board/tile_locked.svg", tile("#8f8672", "#6e6654", "#3b3529", padlock()))
     write("board/tile_selected.svg", highlight())

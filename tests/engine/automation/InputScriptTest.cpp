@@ -11,6 +11,7 @@
 #include "engine/automation/ScriptCommands.h"
 #include "engine/automation/ScriptError.h"
 #include "engine/automation/ScriptPlayer.h"
+#include "engine/core/ContentError.h"
 
 namespace {
 
@@ -273,6 +274,38 @@ TEST(ScriptPlayer, ExtraCommandsAreCheckedWhenReadAndRunInTheirFrame) {
             << error.what();
     }
     Engine::ScriptCommands::Unregister("ping");
+}
+
+TEST(ScriptPlayer, BrokenContentFoundByAnExtraCommandStaysAContentError) {
+    Engine::ScriptCommands::Register({"load", "PART",
+                                      [](const Engine::ScriptLine& line) {
+                                          if (line.arguments.at(0) == "early") {
+                                              throw Engine::ContentError("data/x.asset.json: broken");
+                                          }
+                                      },
+                                      [](const Engine::ScriptLine&) {
+                                          throw Engine::ContentError("items/x_0.svg: the SVG is cut short");
+                                      }});
+    try {
+        InputScript::Parse("load early\n", "s.txt");
+        ADD_FAILURE() << "expected a content error";
+    } catch (const Engine::ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("s.txt:1: \"load early\": data/x.asset.json: broken"),
+                  std::string::npos)
+            << error.what();
+    }
+    FakeTarget target;
+    try {
+        Play(InputScript::Parse("wait 1\nload late\n", "s.txt"), target);
+        ADD_FAILURE() << "expected a content error";
+    } catch (const ScriptError& error) {
+        ADD_FAILURE() << "reported as a script error: " << error.what();
+    } catch (const Engine::ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("s.txt:2: \"load late\": items/x_0.svg: the SVG is cut short"),
+                  std::string::npos)
+            << error.what();
+    }
+    Engine::ScriptCommands::Unregister("load");
 }
 
 TEST(ScriptCommands, BuiltInCommandsCannotBeReplaced) {

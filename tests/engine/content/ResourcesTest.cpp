@@ -10,6 +10,7 @@
 
 using ContentTests::ContentFolder;
 using ContentTests::OtherData;
+using ContentTests::PngFile;
 using ContentTests::PngHeader;
 using ContentTests::TestData;
 using Engine::ContentError;
@@ -150,7 +151,7 @@ TEST(Resources, LoadAllReportsABrokenAssetOfTheKind) {
 
 TEST(Resources, SpritesAndClipsLoadFromTheirOwnFiles) {
     ContentFolder folder;
-    folder.Write("icons/gold.png", PngHeader(48, 24) + std::string(16, '\0'));
+    folder.Write("icons/gold.png", PngFile(48, 24));
     folder.Write("icons/gems.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"/>)");
     folder.Write("anim/open.clip.json", R"({"length": 0.5, "curves": []})");
     auto gold = Resources::Load<Sprite>("icons/gold");
@@ -239,7 +240,9 @@ TEST(Sprite, ReadsThePixelSizeFromThePictureHeader) {
         int height;
     };
     const std::vector<Case> cases = {
-        {"a.png", PngHeader(640, 480), 640, 480},
+        {"a.png", PngFile(640, 480), 640, 480},
+        {"bound.png", PngFile(4096, 4096), 4096, 4096},
+        {"bound.svg", "<svg width='4096' height='1'></svg>\n<!-- trailing note -->\n", 4096, 1},
         {"plain.svg", R"(<svg width="256" height="128"></svg>)", 256, 128},
         {"prolog.svg", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg [ <!ENTITY x \"y\"> ]>\n"
                        "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" height='30px' width='40px'/>",
@@ -272,12 +275,17 @@ TEST(Sprite, AMissingEmptyOrUnreadablePictureFailsNamingTheFile) {
         {"text.png", "hello, not a picture", "not a PNG or SVG picture"},
         {"short.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "no IHDR header"},
         {"zero.png", PngHeader(0, 10), "invalid size"},
-        {"huge.png", PngHeader(0x80000000u, 1), "invalid size"},
+        {"huge.png", PngFile(0x80000000u, 1), "the picture is 2147483648 x 1, larger than the 4096 x 4096"},
+        {"wide.png", PngFile(4097, 1), "the picture is 4097 x 1, larger than the 4096 x 4096"},
+        {"tall.png", PngFile(1, 4097), "the picture is 1 x 4097"},
+        {"cut.png", PngFile(16, 16).substr(0, 40), "the PNG is cut short"},
+        {"cut.svg", "<svg width='1' height='1'><circle r='1'/>", "the SVG is cut short"},
+        {"wide.svg", "<svg width='4097' height='1'></svg>", "the SVG width is 4097 pixels, more than the 4096"},
         {"html.svg", "<html><svg width='1' height='1'/></html>", "not a PNG or SVG picture"},
         {"nosize.svg", "<svg xmlns='http://www.w3.org/2000/svg'></svg>", "no usable width and height"},
         {"badbox.svg", "<svg viewBox='0 0 -5 10'/>", "no usable width and height"},
         {"comment.svg", "<!-- never closed <svg width='1' height='1'/>", "not a PNG or SVG picture"},
-        {"giant.svg", "<svg width='1e9' height='1'/>", "out of range"},
+        {"giant.svg", "<svg width='1e9' height='1'/>", "the SVG width is 1000000000 pixels"},
     };
     for (const Case& c : cases) {
         const auto file = dir.Write(c.name, c.content);

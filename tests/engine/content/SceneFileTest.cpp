@@ -5,6 +5,7 @@
 #include "common/ContentTestClasses.h"
 #include "common/TestSupport.h"
 #include "engine/content/JsonReader.h"
+#include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
@@ -385,6 +386,29 @@ TEST(JsonReader, ReadsWhatAStandardReaderReads) {
     EXPECT_EQ(Engine::JsonReader::Parse("\xEF\xBB\xBF[1]", "bom.json"), Engine::Json::array({1}));
 }
 
+TEST(JsonReader, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
+    TestSupport::TempDir dir;
+    const auto atBound = dir.Write("bound.json", "[1]");
+    std::filesystem::resize_file(atBound, Engine::Limits::MaxJsonFileBytes);
+    // At the bound the file is read (and then fails on the padding, not on its size).
+    try {
+        Engine::JsonReader::ReadFile(atBound);
+        ADD_FAILURE() << "the padding is not JSON";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("malformed JSON"), std::string::npos) << error.what();
+    }
+    const auto tooLarge = dir.Write("large.json", "[1]");
+    std::filesystem::resize_file(tooLarge, Engine::Limits::MaxJsonFileBytes + 1);
+    try {
+        Engine::JsonReader::ReadFile(tooLarge);
+        ADD_FAILURE() << "a file past the bound is read";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("large.json: the file is 16777217 bytes, more than the 16777216"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
     struct Case {
         std::string text;
@@ -399,7 +423,8 @@ TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
         {"{\"a\": 1, \"a\": 2}", "line 1, column 10: the key \"a\" appears twice in one record"},
         {"\"open", "line 1, column 1: a text is not closed"},
         {"\"tab\there\"", "a control character inside a text"},
-        {"\"\\x\"", "an unknown escape '\\x'"},
+        {"\"\\x\"", "an unknown escape: a backslash before character 'x'"},
+        {std::string("\"\\\0\"", 4), "an unknown escape: a backslash before byte 0x00"},
         {"\"\\u12\"", "four hex digits"},
         {"\"\\udc00\"", "a low surrogate without a high one"},
         {"\"\\ud800x\"", "needs a low surrogate after it"},
@@ -425,6 +450,7 @@ TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind("bad.json: malformed JSON: ", 0), 0u) << message;
             EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << " -> " << message;
+            EXPECT_EQ(message.find('\0'), std::string::npos) << message;
         }
     }
 }

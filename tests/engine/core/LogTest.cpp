@@ -60,7 +60,11 @@ TEST(Log, LinesFromThreadsArriveWholeInEachThreadsOrder) {
         int t = -1;
         int i = -1;
         char level[16] = {};
-        ASSERT_EQ(std::sscanf(line.c_str(), "[%15[^]]] thread %d line %d", level, &t, &i), 3) << "a torn line: " << line;
+        // Each line starts with its time; the level follows in brackets.
+        const std::size_t open = line.find('[');
+        ASSERT_NE(open, std::string::npos) << "a torn line: " << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + open, "[%15[^]]] thread %d line %d", level, &t, &i), 3)
+            << "a torn line: " << line;
         ASSERT_GE(t, 0);
         ASSERT_LT(t, Threads);
         EXPECT_EQ(i, next[static_cast<std::size_t>(t)]) << "thread " << t << " out of order";

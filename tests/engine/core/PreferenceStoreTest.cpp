@@ -173,6 +173,8 @@ TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
         {"{\"strings\": {\"a\": 1}}", "the key 'a' in \"strings\" that is not a string"},
         {"{\"ints\": {\"a\": 1}, \"strings\": {\"a\": \"b\"}}", "also in another section"},
         {"{\"strings\": {\"a\": \"\xff\"}}", "is not valid JSON"},
+        // Out of range for a double: an error of the parse other than a parse_error.
+        {"{\"ints\": {\"coins\": 500}, \"floats\": {\"f\": 1e400}}", "is not valid JSON"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.content);
@@ -197,6 +199,21 @@ TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
         EXPECT_EQ(PreferenceStore::GetInt("a", 9), 1) << "a fresh store replaces it";
         EXPECT_EQ(TestSupport::ReadFile(caseDir.Path() / "preferences.json.bad-1"), test.content);
     }
+}
+
+TEST_F(PreferenceStoreTest, AValueNestedDeepIsSetAsideAndQuotedOnlyInPart) {
+    const fs::path file = dir.Path() / "preferences.json";
+    const std::string nested = std::string(20000, '[') + std::string(20000, ']');
+    dir.Write("preferences.json", "{\"ints\": {\"a\": " + nested + "}}");
+    PreferenceStore::Reload();
+    TestSupport::LogCapture capture;
+    EXPECT_EQ(PreferenceStore::GetInt("a", 9), 9);
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
+    const std::string& message = capture.Entries().front().message;
+    EXPECT_NE(message.find("not a 32-bit integer"), std::string::npos) << message.substr(0, 400);
+    EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+    EXPECT_TRUE(fs::exists(dir.Path() / "preferences.json.bad-1"));
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(PreferenceStoreTest, EachBadFileGetsAPlaceOfItsOwn) {

@@ -134,7 +134,7 @@ TEST(AnimationClip, AMissingOrMalformedFileNamesTheFile) {
             try {
                 AnimationClip::FromFile((dir.Path() / "none.clip.json").string());
             } catch (const Engine::ContentError& error) {
-                EXPECT_NE(std::string(error.what()).find("none.clip.json: cannot be read"), std::string::npos);
+                EXPECT_NE(std::string(error.what()).find("none.clip.json: the file does not exist"), std::string::npos);
                 throw;
             }
         },

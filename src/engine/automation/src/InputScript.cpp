@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/automation/ScriptCommands.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
 
 namespace Engine {
@@ -142,6 +143,8 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
         if (extra->check) {
             try {
                 extra->check(line);
+            } catch (const ContentError& error) {
+                throw ContentError(InputScript::Describe(source, line, error.what()));
             } catch (const std::exception& error) {
                 reader.Fail(error.what());
             }

@@ -1,5 +1,7 @@
 #include "engine/automation/ScriptPlayer.h"
 
+#include "engine/core/ContentError.h"
+
 #include <exception>
 
 #include "engine/automation/ScriptError.h"
@@ -70,6 +72,9 @@ void ScriptPlayer::BeforeFrame() {
             case StepKind::Extra:
                 try {
                     target_.RunCommand(step.command->line);
+                } catch (const ContentError& error) {
+                    // Broken content found while the line ran is a content fault, not the script's.
+                    throw ContentError(InputScript::Describe(source_, step.command->line, error.what()));
                 } catch (const std::exception& error) {
                     throw ScriptError(InputScript::Describe(source_, step.command->line, error.what()));
                 }

@@ -97,7 +97,7 @@ StateDump::Json StateDump::Build(World& world) {
         entries = sections.entries;
     }
     for (auto& entry : entries) {
-        // Plain references, not structured bindings: clang 14 cannot capture those in a lambda.
+        // Named members, not a structured binding: clang 14 cannot capture those in a lambda.
         const std::string& key = entry.first;
         Section& section = entry.second;
         std::optional<Json> value;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonReader.h"
 #include "engine/core/ContentError.h"
 
 namespace Engine {
@@ -37,7 +38,7 @@ constexpr PropertyEntry PropertyNames[] = {
 
 float ReadNumber(const nlohmann::json& value, const std::string& source, const std::string& place) {
     if (!value.is_number()) {
-        Fail(source, place, "expected a number, found " + value.dump());
+        Fail(source, place, "expected a number, found " + JsonReader::Brief(value));
     }
     const double number = value.get<double>();
     if (!std::isfinite(number)) {
@@ -93,20 +94,8 @@ bool AnimationClip::ParseProperty(const std::string& name, AnimatedProperty& out
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw ContentError(file + ": cannot be read");
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& error) {
-        // Not only syntax errors: a number too large for a double is an out_of_range error.
-        throw ContentError(file + ": not valid JSON: " + error.what());
-    }
-    return FromJson(json, file);
+    // The content reader: bounded size and nesting, and every failure of the parse a ContentError.
+    return FromJson(JsonReader::ReadFile(file), file);
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, const std::string& source) {
@@ -121,7 +110,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
     auto clip = std::make_shared<AnimationClip>();
     if (json.contains("loop")) {
         if (!json["loop"].is_boolean()) {
-            Fail(source, "loop", "expected true or false, found " + json["loop"].dump());
+            Fail(source, "loop", "expected true or false, found " + JsonReader::Brief(json["loop"]));
         }
         clip->loop_ = json["loop"].get<bool>();
     }
@@ -139,7 +128,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         AnimationCurve curve;
         if (entry.contains("path")) {
             if (!entry["path"].is_string()) {
-                Fail(source, place + ".path", "expected a text, found " + entry["path"].dump());
+                Fail(source, place + ".path", "expected a text, found " + JsonReader::Brief(entry["path"]));
             }
             curve.path = entry["path"].get<std::string>();
         }
@@ -161,7 +150,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string keyPlace = place + ".keys[" + std::to_string(k) + "]";
             if (!keys[k].is_array() || keys[k].size() != 2) {
-                Fail(source, keyPlace, "expected [time, value], found " + keys[k].dump());
+                Fail(source, keyPlace, "expected [time, value], found " + JsonReader::Brief(keys[k]));
             }
             AnimationKey key{ReadNumber(keys[k][0], source, keyPlace + "[0]"), ReadNumber(keys[k][1], source, keyPlace + "[1]")};
             if (key.time < 0.0f) {

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/content/Limits.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Excerpt.h"
 
 namespace Engine {
 namespace {
@@ -131,7 +133,7 @@ private:
             Json value = Value();
             auto [it, added] = members.emplace(std::move(key), std::move(value));
             if (!added) {
-                Fail(keyAt, "the key \"" + it->first + "\" appears twice in one record");
+                Fail(keyAt, "the key \"" + Excerpt(it->first) + "\" appears twice in one record");
             }
             SkipSpace();
             if (at_ < end_ && *at_ == ',') {
@@ -312,7 +314,7 @@ private:
                 AppendUtf8(out, code);
                 return;
             }
-            default: Fail(escape, "an unknown escape '\\" + std::string(1, c) + "' in a text");
+            default: Fail(escape, "an unknown escape: a backslash before " + Describe(at_ - 1) + " in a text");
         }
     }
 
@@ -380,6 +382,10 @@ private:
 
 }  // namespace
 
+std::string JsonReader::Brief(const nlohmann::json& value) {
+    return Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 nlohmann::json JsonReader::Parse(std::string_view text, const std::string& fileLabel) {
     return Parser(text, fileLabel).Document();
 }
@@ -395,6 +401,12 @@ nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file) {
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
         throw ContentError(label + ": not a readable file");
+    }
+    // Refused before anything is allocated: no content file is anywhere near this.
+    if (static_cast<std::uintmax_t>(info.st_size) > Limits::MaxJsonFileBytes) {
+        ::close(descriptor);
+        throw ContentError(label + ": the file is " + std::to_string(info.st_size) + " bytes, more than the " +
+                           std::to_string(Limits::MaxJsonFileBytes) + " a content file may have");
     }
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;

@@ -1,5 +1,9 @@
 #include "engine/content/Registry.h"
 
+#include "engine/content/JsonReader.h"
+#include "engine/content/Limits.h"
+#include "engine/core/Excerpt.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,7 +11,17 @@
 
 #include "engine/core/SceneEvent.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+
 namespace Engine {
+
+std::string DemangledName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 namespace {
 
@@ -29,24 +43,24 @@ void FieldTraits<std::int32_t>::Read(std::int32_t& out, const Json& in, ReadCont
     if (in.is_number_integer()) {
         const auto value = in.get<std::int64_t>();
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-            context.Fail("the integer " + in.dump() + " is out of the 32-bit range");
+            context.Fail("the integer " + JsonReader::Brief(in) + " is out of the 32-bit range");
         }
         out = static_cast<std::int32_t>(value);
         return;
     }
     if (in.is_number_unsigned()) {
-        context.Fail("the integer " + in.dump() + " is out of the 32-bit range");
+        context.Fail("the integer " + JsonReader::Brief(in) + " is out of the 32-bit range");
     }
-    context.Fail("expected an integer, found " + in.dump());
+    context.Fail("expected an integer, found " + JsonReader::Brief(in));
 }
 
 void FieldTraits<float>::Read(float& out, const Json& in, ReadContext& context) {
     if (!in.is_number()) {
-        context.Fail("expected a number, found " + in.dump());
+        context.Fail("expected a number, found " + JsonReader::Brief(in));
     }
     const double value = in.get<double>();
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
-        context.Fail("the number " + in.dump() + " does not fit a float");
+        context.Fail("the number " + JsonReader::Brief(in) + " does not fit a float");
     }
     out = static_cast<float>(value);
 }
@@ -63,22 +77,27 @@ Json FieldTraits<float>::Write(float value, WriteContext&) {
 
 void FieldTraits<bool>::Read(bool& out, const Json& in, ReadContext& context) {
     if (!in.is_boolean()) {
-        context.Fail("expected true or false, found " + in.dump());
+        context.Fail("expected true or false, found " + JsonReader::Brief(in));
     }
     out = in.get<bool>();
 }
 
 void FieldTraits<std::string>::Read(std::string& out, const Json& in, ReadContext& context) {
     if (!in.is_string()) {
-        context.Fail("expected a text, found " + in.dump());
+        context.Fail("expected a text, found " + JsonReader::Brief(in));
     }
-    out = in.get<std::string>();
+    const auto& text = in.get_ref<const std::string&>();
+    if (text.size() > Limits::MaxTextBytes) {
+        context.Fail("the text is " + std::to_string(text.size()) + " bytes long, more than the " +
+                     std::to_string(Limits::MaxTextBytes) + " a text may have: \"" + Excerpt(text) + "\"");
+    }
+    out = text;
 }
 
 namespace {
 void ReadFloats(float* out, std::size_t count, const Json& in, ReadContext& context, const char* what) {
     if (!in.is_array() || in.size() != count) {
-        context.Fail(std::string("expected ") + what + " of " + std::to_string(count) + " numbers, found " + in.dump());
+        context.Fail(std::string("expected ") + what + " of " + std::to_string(count) + " numbers, found " + JsonReader::Brief(in));
     }
     for (std::size_t i = 0; i < count; ++i) {
         FieldTraits<float>::Read(out[i], in[i], context);
@@ -125,12 +144,12 @@ Json FieldTraits<Color>::Write(Color value, WriteContext& context) {
 
 void ReadRecordFields(const ClassInfo& info, void* object, const Json& in, ReadContext& context) {
     if (!in.is_object()) {
-        context.Fail("expected a record of " + info.name + " fields, found " + in.dump());
+        context.Fail("expected a record of " + info.name + " fields, found " + JsonReader::Brief(in));
     }
     for (auto it = in.begin(); it != in.end(); ++it) {
         const FieldInfo* field = info.FindField(it.key());
         if (!field) {
-            context.Fail("unknown field '" + it.key() + "' of " + info.name);
+            context.Fail("unknown field '" + Excerpt(it.key(), 40) + "' of " + info.name);
         }
         field->read(object, it.value(), context);
     }
@@ -155,7 +174,7 @@ void CopyRecordFields(const ClassInfo& info, void* target, const void* source, C
 void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index argumentType, const Json& in,
                             ReadContext& context) {
     if (!in.is_array()) {
-        context.Fail("expected a list of listeners, found " + in.dump());
+        context.Fail("expected a list of listeners, found " + JsonReader::Brief(in));
     }
     std::vector<SceneEventBinding> bindings;
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -163,7 +182,7 @@ void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index
         context.PushField("[" + std::to_string(i) + "]");
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("operation") ||
             !entry["operation"].is_string()) {
-            context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + entry.dump());
+            context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + JsonReader::Brief(entry));
         }
         SceneEventBinding binding;
         binding.operation = entry["operation"].get<std::string>();

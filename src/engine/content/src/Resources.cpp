@@ -1,6 +1,7 @@
 #include "engine/content/Resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <set>
@@ -9,7 +10,9 @@
 
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 
@@ -73,8 +76,8 @@ public:
 void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
     NoReferences none;
     for (auto& [path, asset] : assets) {
-        const Asset& loaded = *asset;
-        const AssetClass* info = AssetRegistry::FindByType(typeid(loaded));
+        const Asset& held = *asset;
+        const AssetClass* info = AssetRegistry::FindByType(typeid(held));
         if (!info || !info->factory || info->fields.empty()) {
             continue;
         }
@@ -162,9 +165,49 @@ bool PathIsSafe(const std::string& relativePath) {
     return true;
 }
 
+/// Whether a file of the folder is there to read: false when nothing is at the path; a
+/// ContentError naming the path as written and the resolved one when something is there that
+/// cannot be read as a file (a folder, a link loop, a dangling link, a link out of the folder).
 bool IsFile(const std::filesystem::path& file) {
     std::error_code error;
-    return std::filesystem::is_regular_file(file, error);
+    const auto entry = std::filesystem::symlink_status(file, error);
+    if (error || entry.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    const std::filesystem::path& root = Current().root;
+    // Lexical: resolving the path is what may fail here.
+    std::string written = file.lexically_relative(root).generic_string();
+    if (written.empty() || written.rfind("..", 0) == 0) {
+        written = file.string();
+    }
+    auto fail = [&](const std::string& why, const std::filesystem::path& resolved) {
+        throw ContentError("Resources: '" + written + "' (" + resolved.string() + "): " + why);
+    };
+    const auto target = std::filesystem::status(file, error);
+    if (error) {
+        fail(error.value() == ELOOP ? "a loop of symbolic links" : "cannot be read: " + error.message(), file);
+    }
+    if (target.type() == std::filesystem::file_type::not_found) {
+        fail("a symbolic link to nothing (" + std::filesystem::read_symlink(file, error).string() + ")", file);
+    }
+    const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+    if (error) {
+        fail("cannot be resolved: " + error.message(), file);
+    }
+    if (target.type() == std::filesystem::file_type::directory) {
+        fail("a folder where a file should be", resolved);
+    }
+    if (target.type() != std::filesystem::file_type::regular) {
+        fail("not a regular file", resolved);
+    }
+    const std::filesystem::path base = std::filesystem::canonical(root, error);
+    if (!error) {
+        const auto [rootEnd, fileAt] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+        if (rootEnd != base.end()) {
+            fail("a link that leaves the resources folder " + base.string(), resolved);
+        }
+    }
+    return true;
 }
 
 const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::path& file) {
@@ -180,11 +223,11 @@ const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::pat
 const AssetClass& DataAssetClass(const Json& document, const std::filesystem::path& file) {
     const std::string label = file.string();
     if (!document.is_object()) {
-        throw ContentError(label + ": expected {\"kind\": name, \"fields\": {...}}, found " + document.dump().substr(0, 80));
+        throw ContentError(label + ": expected {\"kind\": name, \"fields\": {...}}, found " + JsonReader::Brief(document));
     }
     for (auto it = document.begin(); it != document.end(); ++it) {
         if (it.key() != "kind" && it.key() != "fields") {
-            throw ContentError(label + ": unknown key '" + it.key() + "' (expected kind, fields)");
+            throw ContentError(label + ": unknown key '" + Excerpt(it.key(), 40) + "' (expected kind, fields)");
         }
     }
     auto kind = document.find("kind");
@@ -199,7 +242,7 @@ const AssetClass& DataAssetClass(const Json& document, const std::filesystem::pa
         throw ContentError(label + ": assets of kind '" + info->name + "' cannot be data assets");
     }
     if (auto fields = document.find("fields"); fields != document.end() && !fields->is_object()) {
-        throw ContentError(label + ": field 'fields': expected a record of fields, found " + fields->dump().substr(0, 80));
+        throw ContentError(label + ": field 'fields': expected a record of fields, found " + JsonReader::Brief(*fields));
     }
     return *info;
 }
@@ -261,8 +304,8 @@ std::vector<std::string> EndingsFor(const std::type_info& kind) {
 bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
     const State& state = Current();
     if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
-        const Asset& loaded = *cached->second;
-        return std::type_index(typeid(loaded)) == std::type_index(kind);
+        const Asset& held = *cached->second;
+        return std::type_index(typeid(held)) == std::type_index(kind);
     }
     if (ending == DataAssetEnding) {
         const std::filesystem::path file = Resources::Resolve(path, ending);
@@ -381,7 +424,12 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
     for (auto it = std::filesystem::recursive_directory_iterator(
              base, std::filesystem::directory_options::skip_permission_denied, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error)) {
+        // Something named as an asset that cannot be read as a file is an error, never skipped.
+        const std::string name = it->path().filename().string();
+        const bool named = std::any_of(preference.begin(), preference.end(), [&](const std::string& ending) {
+            return name.size() > ending.size() && EndsWith(name, ending);
+        });
+        if (!named || !IsFile(it->path())) {
             continue;
         }
         const std::string relative = std::filesystem::relative(it->path(), root, error).generic_string();
@@ -396,7 +444,7 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
         }
     }
     if (error) {
-        Log::Error("Resources: cannot list the folder '" + folder + "': " + error.message());
+        throw ContentError("Resources: cannot list the folder '" + folder + "' (" + base.string() + "): " + error.message());
     }
 
     for (const auto& [path, endings] : candidates) {
@@ -406,8 +454,8 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
             continue;
         }
         if (std::shared_ptr<Asset> asset = LoadAsset(path, kind)) {
-            const Asset& loaded = *asset;
-            if (anyKind || std::type_index(typeid(loaded)) == std::type_index(kind)) {
+            const Asset& held = *asset;
+            if (anyKind || std::type_index(typeid(held)) == std::type_index(kind)) {
                 found.push_back(std::move(asset));
             }
         }

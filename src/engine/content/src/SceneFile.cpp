@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/content/JsonReader.h"
+#include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
@@ -31,13 +33,7 @@ using OrderedJson = nlohmann::ordered_json;
 constexpr int MaxDepth = 200;
 
 /// A value for an error message, cut short so a huge value does not drown the message.
-std::string Brief(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > 80) {
-        text = text.substr(0, 77) + "...";
-    }
-    return text;
-}
+std::string Brief(const Json& value) { return JsonReader::Brief(value); }
 
 template <std::size_t N>
 std::string KeyList(const std::array<std::string_view, N>& keys) {
@@ -286,6 +282,10 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
     }
     Vector2 size{100.0f, 100.0f};
     ReadValue(values[Size], "size", size);
+    if (!(std::fabs(size.x) <= Limits::MaxObjectSize) || !(std::fabs(size.y) <= Limits::MaxObjectSize)) {
+        Fail("field 'size': " + Brief(*values[Size]) + " is larger than " +
+             std::to_string(static_cast<int>(Limits::MaxObjectSize)) + " canvas pixels a side");
+    }
     object.SetSize(size);
 
     if (const Json* components = values[Components]) {
@@ -370,6 +370,13 @@ void FileReader::ReadFields() {
                 }
                 Fail("unknown field of " + pending.info->name +
                      (known.empty() ? " (it has no scene-set fields)" : " (its fields are " + known + ")"));
+            }
+            for (const Limits::FieldMaximum& bound : Limits::FieldMaxima) {
+                if (it.value().is_number() && pending.info->name == bound.className && it.key() == bound.field &&
+                    !(it.value().get<double>() <= bound.most)) {
+                    fields_.push_back(it.key());
+                    Fail(Brief(it.value()) + " is more than the " + Brief(Json(bound.most)) + " it may be");
+                }
             }
             Guarded([&] { field->read(target, it.value(), *this); });
         }

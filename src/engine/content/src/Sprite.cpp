@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/content/Limits.h"
 #include "engine/core/ContentError.h"
 
 namespace Engine {
@@ -40,9 +41,13 @@ void ReadPngSize(const std::string& file, std::string_view head, int& width, int
     const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
     const std::uint32_t w = ReadBigEndian(bytes + 16);
     const std::uint32_t h = ReadBigEndian(bytes + 20);
-    constexpr std::uint32_t limit = std::numeric_limits<std::int32_t>::max();
-    if (w == 0 || h == 0 || w > limit || h > limit) {
+    if (w == 0 || h == 0) {
         Fail(file, "the PNG header gives an invalid size " + std::to_string(w) + " x " + std::to_string(h));
+    }
+    constexpr auto limit = static_cast<std::uint32_t>(Limits::MaxPictureSide);
+    if (w > limit || h > limit) {
+        Fail(file, "the picture is " + std::to_string(w) + " x " + std::to_string(h) + ", larger than the " +
+                       std::to_string(limit) + " x " + std::to_string(limit) + " a picture may be");
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
@@ -228,8 +233,12 @@ bool ParseViewBox(const std::string& text, double& width, double& height) {
 int ToPixels(const std::string& file, double value, const char* what) {
     // Renderers size the texture by rounding the length up.
     const double rounded = std::ceil(value - 1e-6);
-    if (rounded < 1.0 || rounded > 65536.0) {
+    if (rounded < 1.0) {
         Fail(file, std::string("the SVG ") + what + " is out of range");
+    }
+    if (rounded > Limits::MaxPictureSide) {
+        Fail(file, std::string("the SVG ") + what + " is " + std::to_string(static_cast<long long>(std::min(rounded, 1e15))) +
+                       " pixels, more than the " + std::to_string(Limits::MaxPictureSide) + " a picture may have");
     }
     return static_cast<int>(rounded);
 }
@@ -263,12 +272,78 @@ void ReadSvgSize(const std::string& file, std::string_view text, int& width, int
     height = ToPixels(file, h, "height");
 }
 
+/// The bytes at the end of the file, so a picture cut short is found without decoding it.
+std::string ReadTail(std::ifstream& in, std::uintmax_t size, std::size_t count) {
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uintmax_t>(size, count));
+    std::string tail(length, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(size - length));
+    in.read(tail.data(), static_cast<std::streamsize>(length));
+    tail.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return tail;
+}
+
+/// A PNG ends with its IEND chunk: zero length, the type, and the type's fixed CRC.
+bool PngIsWhole(std::string_view tail) {
+    static constexpr std::string_view end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return tail.size() >= end.size() && tail.substr(tail.size() - end.size()) == end;
+}
+
+/// An SVG ends with the root's closing tag (</svg> or </prefix:svg>), or the root closes itself.
+bool SvgIsWhole(std::string_view tail) {
+    std::size_t end = tail.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(tail[end - 1]))) {
+        --end;
+    }
+    // Trailing comments are allowed after the root.
+    while (end >= 3 && tail.substr(end - 3, 3) == "-->") {
+        const std::size_t open = tail.rfind("<!--", end - 3);
+        if (open == std::string_view::npos) {
+            return false;
+        }
+        end = open;
+        while (end > 0 && std::isspace(static_cast<unsigned char>(tail[end - 1]))) {
+            --end;
+        }
+    }
+    if (end == 0 || tail[end - 1] != '>') {
+        return false;
+    }
+    const std::size_t open = tail.rfind('<', end - 1);
+    if (open == std::string_view::npos) {
+        return false;
+    }
+    std::string_view tag = tail.substr(open, end - open);
+    if (tag.size() >= 2 && tag.substr(tag.size() - 2) == "/>") {
+        return tag.find("svg") != std::string_view::npos;
+    }
+    if (tag.substr(0, 2) != "</") {
+        return false;
+    }
+    tag = tag.substr(2, tag.size() - 3);
+    while (!tag.empty() && std::isspace(static_cast<unsigned char>(tag.back()))) {
+        tag.remove_suffix(1);
+    }
+    if (const std::size_t colon = tag.find(':'); colon != std::string_view::npos) {
+        tag = tag.substr(colon + 1);
+    }
+    return tag == "svg";
+}
+
 }  // namespace
 
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         Fail(file, "the file does not exist");
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        Fail(file, "the file cannot be read: " + error.message());
+    }
+    if (size > Limits::MaxPictureFileBytes) {
+        Fail(file, "the file is " + std::to_string(size) + " bytes, more than the " +
+                       std::to_string(Limits::MaxPictureFileBytes) + " a picture may have");
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -286,10 +361,18 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
 
     auto sprite = std::make_shared<Sprite>();
     sprite->file_ = file;
+    // The header and the end are checked here, in every mode: a run without a window finds a
+    // picture the window could not decode.
     if (IsPng(head)) {
         ReadPngSize(file, head, sprite->width_, sprite->height_);
+        if (!PngIsWhole(ReadTail(in, size, 12))) {
+            Fail(file, "the PNG is cut short (it does not end with its IEND chunk)");
+        }
     } else {
         ReadSvgSize(file, head, sprite->width_, sprite->height_);
+        if (!SvgIsWhole(ReadTail(in, size, 4096))) {
+            Fail(file, "the SVG is cut short (it does not end with the closing </svg> of its root)");
+        }
     }
     return sprite;
 }

@@ -45,15 +45,15 @@ std::string Timestamp() {
     return buffer;
 }
 
-/// Keeps the newer half of the file (from a line start), so the log of many runs stays bounded.
-void DropOlderHalf(const std::string& path) {
+/// Keeps the newer half of the cap (from a line start), so the log of many runs stays bounded.
+void DropOlderHalf(const std::string& path, std::size_t cap) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    std::size_t from = text.size() / 2;
+    std::size_t from = text.size() > cap / 2 ? text.size() - cap / 2 : 0;
     const std::size_t newline = text.find('\n', from);
     from = newline == std::string::npos ? text.size() : newline + 1;
     const std::string temporary = path + ".rotate";
@@ -75,7 +75,7 @@ void AppendToFile(LogState& state, const std::string& line) {
     }
     if (state.size + line.size() > state.cap) {
         state.file.close();
-        DropOlderHalf(state.path);
+        DropOlderHalf(state.path, state.cap);
         state.file.clear();
         state.file.open(state.path, std::ios::app | std::ios::binary);
         std::error_code error;
@@ -141,7 +141,7 @@ bool Log::OpenFile(const std::string& path, std::size_t capBytes) {
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         if (!error && size >= capBytes) {
-            DropOlderHalf(path);
+            DropOlderHalf(path, capBytes);
         }
         state.file.open(path, std::ios::app | std::ios::binary);
         const auto opened = std::filesystem::file_size(path, error);

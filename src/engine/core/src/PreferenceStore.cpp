@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 
@@ -118,45 +119,58 @@ std::optional<float> AsFiniteFloat(const Json& value) {
     return static_cast<float>(number);
 }
 
+/// A value for a message: a bounded excerpt. A list or record is named, not written out: one
+/// nested thousands deep would take as deep a recursion to print.
+std::string Brief(const Json& value) {
+    if (value.is_array()) {
+        return "a list";
+    }
+    if (value.is_object()) {
+        return "a record";
+    }
+    return Excerpt(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 /// Parses the store file; returns the reason it is unusable, or nothing.
 std::optional<std::string> Parse(const std::string& content, std::map<std::string, Value>& values) {
     Json root;
     try {
         root = Json::parse(content);
     } catch (const Json::exception& error) {
-        // Not only syntax errors: a number too large for a double is an out_of_range error.
-        return std::string("is not valid JSON (") + error.what() + ")";
+        // Every failure of the parse (a number too large for a double is out_of_range, not a
+        // parse_error): the file is set aside rather than lost at the next write.
+        return std::string("is not valid JSON (") + Excerpt(error.what(), 200) + ")";
     }
     if (!root.is_object()) {
         return std::string("does not hold a JSON object at the top");
     }
     for (const auto& [section, entries] : root.items()) {
         if (section != IntSection && section != FloatSection && section != StringSection) {
-            return "has an unknown section \"" + section + "\" (expected \"ints\", \"floats\" and \"strings\")";
+            return "has an unknown section \"" + Excerpt(section) + "\" (expected \"ints\", \"floats\" and \"strings\")";
         }
         if (!entries.is_object()) {
-            return "has a section \"" + section + "\" that is not an object";
+            return "has a section \"" + Excerpt(section) + "\" that is not an object";
         }
         for (const auto& [key, value] : entries.items()) {
-            const std::string place = "the key '" + key + "' in \"" + section + "\"";
+            const std::string place = "the key '" + Excerpt(key) + "' in \"" + section + "\"";
             if (values.count(key)) {
                 return "has " + place + " that is also in another section";
             }
             if (section == IntSection) {
                 std::optional<std::int32_t> number = AsInt32(value);
                 if (!number) {
-                    return "has " + place + " that is not a 32-bit integer: " + value.dump();
+                    return "has " + place + " that is not a 32-bit integer: " + Brief(value);
                 }
                 values[key] = *number;
             } else if (section == FloatSection) {
                 std::optional<float> number = AsFiniteFloat(value);
                 if (!number) {
-                    return "has " + place + " that is not a finite float: " + value.dump();
+                    return "has " + place + " that is not a finite float: " + Brief(value);
                 }
                 values[key] = *number;
             } else {
                 if (!value.is_string()) {
-                    return "has " + place + " that is not a string: " + value.dump();
+                    return "has " + place + " that is not a string: " + Brief(value);
                 }
                 values[key] = value.get<std::string>();
             }

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/content/Limits.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -275,6 +278,14 @@ const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite) {
         slot->texture = IMG_LoadTexture(renderer_, sprite.File().c_str());
         if (!slot->texture) {
             slot->failed = true;
+            // Its header read well at load; a picture that is there but cannot be decoded is broken
+            // content and fails the run. One removed since (the folder changed under a running game)
+            // draws nothing.
+            std::error_code error;
+            if (std::filesystem::exists(sprite.File(), error)) {
+                throw ContentError("Sprite '" + sprite.File() + "' (asset '" + sprite.Path() +
+                                   "'): the picture cannot be decoded: " + IMG_GetError());
+            }
             Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() +
                        "': " + IMG_GetError() + "; it draws nothing");
         } else {
@@ -328,9 +339,30 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
     if (label.Text().empty()) {
         return entry;
     }
+    // Content is refused at load past this; a text set while running never reaches SDL2_ttf either.
+    if (label.Text().size() > Limits::MaxTextBytes) {
+        Log::Error("Text label on '" + label.Owner().Path() + "': the text is " + std::to_string(label.Text().size()) +
+                   " bytes, more than the " + std::to_string(Limits::MaxTextBytes) + " a label may show; it draws nothing");
+        return entry;
+    }
     TTF_Font* font = FontFor(pixelSize);
     if (!font) {
         return entry;
+    }
+    // Wrapping keeps the area of one long line, give or take the ends of lines: measured first, so
+    // SDL2_ttf is never asked for a surface of hundreds of megabytes.
+    int lineWidth = 0;
+    int lineHeight = 0;
+    if (TTF_SizeUTF8(font, label.Text().c_str(), &lineWidth, &lineHeight) == 0) {
+        const double lines = 1.0 + static_cast<double>(std::count(label.Text().begin(), label.Text().end(), '\n'));
+        const double area = 1.5 * static_cast<double>(lineWidth) * static_cast<double>(lineHeight) * lines;
+        if (area > Limits::MaxTextPixels) {
+            Log::Error("Text label on '" + label.Owner().Path() + "': its " + std::to_string(label.Text().size()) +
+                       " bytes at " + std::to_string(pixelSize) + " pixels would take about " +
+                       std::to_string(static_cast<long long>(area)) + " pixels, more than the " +
+                       std::to_string(static_cast<long long>(Limits::MaxTextPixels)) + " a label may; it draws nothing");
+            return entry;
+        }
     }
     const int align = label.HorizontalAlignment() == HorizontalAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                       : label.HorizontalAlignment() == HorizontalAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT

@@ -18,6 +18,9 @@ public:
     /// Reads and parses a file; a missing, unreadable or malformed file throws ContentError naming it.
     static nlohmann::json ReadFile(const std::filesystem::path& file);
 
+    /// A value for a message: its JSON text cut to about 80 bytes, never raw control bytes.
+    static std::string Brief(const nlohmann::json& value);
+
     /// Records and lists nested deeper than this are refused.
     static constexpr int MaxDepth = 512;
 };

@@ -190,11 +190,16 @@ private:
     static AssetClass& Add(std::unique_ptr<AssetClass> info);
 };
 
+/// The readable name of a C++ type ("MergeItemVariantData", "Engine::Color").
+std::string DemangledName(const std::type_info& type);
+
 /// The description of a plain record type (fields only), built once.
 template <class R>
 const ClassInfo& RecordClass() {
     static const ClassInfo info = [] {
         ClassInfo built;
+        // Messages name the record's class ("unknown field 'x' of MergeItemVariantData").
+        built.name = DemangledName(typeid(R));
         ClassBuilder<R> builder(built);
         R::Describe(builder);
         return built;

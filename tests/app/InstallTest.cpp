@@ -1,0 +1,61 @@
+// An installed copy as a player gets it: cmake --install into a prefix, the prefix moved away,
+// and the game started from there finds its resources and plays its demo.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+}
+
+TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
+    TestSupport::TempDir dir;
+    const fs::path prefix = dir.Path() / "prefix";
+    const auto install = AppTests::Run(MB_CMAKE_COMMAND, {"--install", MB_BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exitCode, 0) << Describe(install);
+    const fs::path moved = dir.Path() / "moved";
+    fs::rename(prefix, moved);
+
+    for (const char* file : {"bin/merge-board", "bin/merge-board-tool", "share/merge-board/build.json",
+                             "share/merge-board/scenes/Game.scene.json", "share/applications/merge-board.desktop",
+                             "share/icons/hicolor/scalable/apps/merge-board.svg"}) {
+        EXPECT_TRUE(fs::is_regular_file(moved / file)) << file;
+    }
+    // No path of the source tree is compiled into the programs.
+    for (const char* program : {"bin/merge-board", "bin/merge-board-tool"}) {
+        EXPECT_EQ(TestSupport::ReadFile(moved / program).find(MB_CONTENT_DIR), std::string::npos) << program;
+    }
+
+    const fs::path dump = dir.Path() / "dump.json";
+    const AppTests::EnvironmentChanges environment = {{"MB_CONTENT_DIR", std::nullopt},
+                                                      {"HOME", (dir.Path() / "home").string()},
+                                                      {"XDG_STATE_HOME", std::nullopt},
+                                                      {"XDG_DATA_HOME", std::nullopt}};
+    const auto run = AppTests::Run((moved / "bin/merge-board").string(),
+                                   {"--headless", "--seed", "7", "--replay",
+                                    (moved / "share/merge-board/scripts/demo.txt").string(), "--dump-state",
+                                    dump.string()},
+                                   environment);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    const auto state = nlohmann::json::parse(TestSupport::ReadFile(dump));
+    EXPECT_EQ(state["errors"], 0) << Describe(run);
+    EXPECT_TRUE(state.contains("board"));
+    EXPECT_TRUE(fs::is_regular_file(dir.Path() / "home/.local/state/merge-board/merge-board.log"));
+
+    const auto tool = AppTests::Run((moved / "bin/merge-board-tool").string(),
+                                    {"populate-variants", "prefab_merge_item"}, environment);
+    EXPECT_EQ(tool.exitCode, 0) << Describe(tool);
+}
+
+}  // namespace
