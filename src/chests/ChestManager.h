@@ -44,6 +44,8 @@ protected:
     void OnCreated() override;
 
 private:
+    friend struct ChestsTestAccess;
+
     void OnChestPressed(Chest& chest, bool firstTimePressing);
     void TriggerDefaultChestDescriptionEvent(const Chest& chest);
     void CloseAllChests();

@@ -28,6 +28,8 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    friend struct ChestsTestAccess;
+
     Engine::Ref<EnergyComponent> energyComponent;
     Engine::Ref<PlayerResourcesController> playerResourcesController;
 };
