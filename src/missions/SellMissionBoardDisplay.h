@@ -42,6 +42,8 @@ protected:
     void OnDestroyed() override;
 
 private:
+    friend struct MissionsTestAccess;
+
     void OnUpdatedActiveMissions();
     void OnCompleteOptionSelected(SellMissionElement* element);
     static SellMissionRequirementDisplayInfo ConvertRequirementToDisplayInfo(const SellMissionRequirement& requirement,

@@ -24,6 +24,8 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionRewardElement>& c);
 
 private:
+    friend struct MissionsTestAccess;
+
     PlayerResourceType resourceType = PlayerResourceType::XP;
     Engine::Ref<Engine::TextLabel> textValue;
 };
@@ -44,6 +46,8 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionCollectElement>& c);
 
 private:
+    friend struct MissionsTestAccess;
+
     std::vector<Engine::Ref<SellMissionRewardElement>> sellMissionRewardElements;
     Engine::Ref<Engine::SceneObject> overlayBlocker;
 };
@@ -62,6 +66,8 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionRequirementElement>& c);
 
 private:
+    friend struct MissionsTestAccess;
+
     Engine::Ref<Engine::TextLabel> textQuantity;
     Engine::Ref<Engine::Image> imageItem;
     /// The frame the picture is fitted to.
@@ -89,6 +95,8 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionElement>& c);
 
 private:
+    friend struct MissionsTestAccess;
+
     std::vector<Engine::Ref<SellMissionRequirementElement>> sellMissionRequirementElements;
     Engine::Ref<SellMissionCollectElement> sellMissionCollectElement;
     std::int32_t missionId = -1;

@@ -1,10 +1,27 @@
 #include "missions/SellMissionRewardsCalculator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+
+namespace {
+
+/// A float amount as a 32-bit total: out-of-range values stop at the limits (a plain cast would be
+/// undefined), and a multiplier that is not a number pays nothing.
+std::int32_t ToAmount(float amount) {
+    if (std::isnan(amount)) {
+        return 0;
+    }
+    constexpr float low = static_cast<float>(std::numeric_limits<std::int32_t>::min());
+    constexpr float high = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<std::int32_t>(std::clamp(amount, low, high));
+}
+
+}  // namespace
 
 void SellMissionRewardsCalculator::ResourceWeightMultiplier::Describe(
     Engine::ClassBuilder<ResourceWeightMultiplier>& c) {
@@ -58,7 +75,7 @@ SellMissionRewards SellMissionRewardsCalculator::GetRewardsForMission(
             continue;
         }
         const float amount = std::nearbyint(entry.multiplier * static_cast<float>(weight));
-        rewards.emplace_back(entry.resourceType, static_cast<std::int32_t>(amount));
+        rewards.emplace_back(entry.resourceType, ToAmount(amount));
     }
     return SellMissionRewards(std::move(rewards));
 }

@@ -8,7 +8,10 @@
 #include "MissionsTestAccess.h"
 #include "board/GameTestSupport.h"
 #include "common/TestSupport.h"
+#include "data/MergeItemDataAccessor.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;
@@ -251,6 +254,112 @@ TEST(SellMissionRewardsCalculatorComponent, ASecondMultiplierOfOneResourceIsDrop
     ASSERT_EQ(calculator->ResourceWeightMultipliers().size(), 2u);
     EXPECT_FLOAT_EQ(calculator->ResourceWeightMultipliers()[0].multiplier, 2.0f);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "resourceWeightMultipliers[2] names Gold again"), 1u);
+}
+
+/// The mission board built in code beside a mission manager: slots of two requirement elements
+/// each, and reward elements for the resources given.
+struct Board {
+    Board(Missions& missions, int slotCount, std::vector<PlayerResourceType> rewardTypes) {
+        Engine::World& world = missions.board.world;
+        Engine::SceneObject& root = world.CreateObject("MissionBoard");
+        root.SetShown(false);
+        panel = &world.CreateObject("Panel", &root);
+        std::vector<SellMissionElement*> slotList;
+        for (int s = 0; s < slotCount; ++s) {
+            Engine::SceneObject& slotObject = world.CreateObject("Slot", panel);
+            std::vector<SellMissionRequirementElement*> requirements;
+            for (int r = 0; r < 2; ++r) {
+                Engine::SceneObject& object = world.CreateObject("Requirement", &slotObject);
+                auto* quantity = world.CreateObject("Quantity", &object).AddComponent<Engine::TextLabel>();
+                Engine::SceneObject& frame = world.CreateObject("Frame", &object);
+                frame.SetSize({90, 90});
+                auto* image = world.CreateObject("Picture", &frame).AddComponent<Engine::Image>();
+                Engine::SceneObject& tick = world.CreateObject("Tick", &object);
+                auto* element = object.AddComponent<SellMissionRequirementElement>();
+                MissionsTestAccess::SetRequirement(*element, quantity, image, &frame, &tick);
+                requirements.push_back(element);
+            }
+            Engine::SceneObject& collectObject = world.CreateObject("Collect", &slotObject);
+            std::vector<SellMissionRewardElement*> rewards;
+            for (PlayerResourceType type : rewardTypes) {
+                Engine::SceneObject& object = world.CreateObject("Reward", &collectObject);
+                auto* label = object.AddComponent<Engine::TextLabel>();
+                auto* reward = object.AddComponent<SellMissionRewardElement>();
+                MissionsTestAccess::SetReward(*reward, type, label);
+                rewards.push_back(reward);
+            }
+            Engine::SceneObject& blocker = world.CreateObject("Blocker", &collectObject);
+            auto* collect = collectObject.AddComponent<SellMissionCollectElement>();
+            MissionsTestAccess::SetCollect(*collect, rewards, &blocker);
+            auto* slot = slotObject.AddComponent<SellMissionElement>();
+            MissionsTestAccess::SetSlot(*slot, requirements, collect);
+            slotList.push_back(slot);
+        }
+        slots = slotList;
+        display = root.AddComponent<SellMissionBoardDisplay>();
+        MissionsTestAccess::SetDisplay(*display, missions.manager, slotList, panel);
+        root.SetShown(true);
+        panel->SetShown(false);
+    }
+    std::string Quantity(int slot, int requirement) const {
+        return slots[slot]->RequirementElements()[requirement]->TextQuantity()->Text();
+    }
+    bool Blocked(int slot) const { return slots[slot]->CollectElement()->OverlayBlocker()->IsShownSelf(); }
+
+    Engine::SceneObject* panel = nullptr;
+    std::vector<SellMissionElement*> slots;
+    SellMissionBoardDisplay* display = nullptr;
+};
+
+TEST(SellMissionBoardDisplay, FillsOneSlotPerOfferedMissionAndHidesTheRest) {
+    Missions m({Mission({{"shell", 1, 2}}), Mission({{"leaf", 2, 1}, {"gem", 1, 1}}), Mission({{"gem", 3, 1}})});
+    Board b(m, 4, {PlayerResourceType::XP, PlayerResourceType::Gold});
+    m.Fill(2, "shell", 1);
+    b.display->Display(true);
+    EXPECT_TRUE(b.panel->IsShownSelf());
+    EXPECT_TRUE(b.slots[2]->Owner().IsShownSelf());
+    EXPECT_FALSE(b.slots[3]->Owner().IsShownSelf());
+    EXPECT_EQ(b.slots[1]->MissionId(), 1);
+    EXPECT_EQ(b.Quantity(0, 0), "X2");
+    EXPECT_TRUE(b.slots[0]->RequirementElements()[0]->CompleteObject()->IsShownSelf());
+    EXPECT_FALSE(b.slots[0]->RequirementElements()[1]->Owner().IsShownSelf());
+    EXPECT_TRUE(b.slots[1]->RequirementElements()[1]->Owner().IsShownSelf());
+    EXPECT_FALSE(b.slots[1]->RequirementElements()[0]->CompleteObject()->IsShownSelf());
+    EXPECT_FALSE(b.Blocked(0));
+    EXPECT_TRUE(b.Blocked(1));
+    // The picture is the level's sprite, fitted to its frame.
+    const Engine::Image* picture = b.slots[2]->RequirementElements()[0]->ImageItem();
+    EXPECT_EQ(picture->Sprite(), MergeItemDataAccessor::GetVariantData(MergeItemTypeId("gem"), 3).Sprite());
+    EXPECT_FLOAT_EQ(std::max(picture->Owner().Width(), picture->Owner().Height()), 90.0f);
+    // Weight 2: XP 2, Gold 4.
+    EXPECT_EQ(b.slots[0]->CollectElement()->RewardElements()[1]->TextValue()->Text(), "4");
+    b.display->Display(false);
+    EXPECT_FALSE(b.panel->IsShownSelf());
+}
+
+TEST(SellMissionBoardDisplay, CollectingMovesTheLaterMissionsUpAndAStalePressIsHarmless) {
+    Missions m({Mission({{"shell", 1, 1}}), Mission({{"leaf", 1, 1}}), Mission({{"gem", 1, 1}}), Mission({{"leaf", 2, 1}})});
+    Board b(m, 3, {PlayerResourceType::XP, PlayerResourceType::Gold});
+    m.Fill(1, "shell", 1);
+    b.display->Display(true);
+    b.slots[0]->OnCompleteOptionPressed();
+    EXPECT_EQ(b.slots[0]->MissionId(), 1);
+    EXPECT_EQ(b.slots[1]->MissionId(), 2);
+    EXPECT_EQ(b.slots[2]->MissionId(), 3);
+    EXPECT_TRUE(b.Blocked(0));
+    // The same slot pressed again now shows a mission that cannot be met: nothing happens.
+    b.slots[0]->OnCompleteOptionPressed();
+    EXPECT_EQ(m.manager->CompletedMissions(), std::vector<std::int32_t>{0});
+}
+
+TEST(SellMissionBoardDisplay, ASlotWithoutAnElementForARewardSkipsItWithAnErrorAndTheOthersStillRefresh) {
+    TestSupport::LogCapture log;
+    Missions m({Mission({{"shell", 1, 1}}), Mission({{"leaf", 2, 1}})});
+    Board b(m, 2, {PlayerResourceType::XP});
+    b.display->Display(true);
+    EXPECT_EQ(b.slots[1]->MissionId(), 1);
+    EXPECT_EQ(b.slots[1]->CollectElement()->RewardElements()[0]->TextValue()->Text(), "2");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error, "no reward element shows Gold"), 2u);
 }
 
 }  // namespace
