@@ -128,7 +128,7 @@ TEST_F(GamePlay, TappingTheOpenChestSendsALevelZeroItemFlyingToAFreeTileForOneEn
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
-TEST_F(GamePlay, WithoutEnergyOrStockOrRoomATapSpendsNothingAndSaysWhy) {
+TEST(GamePlayTaps, WithoutEnergyOrStockOrRoomATapSpendsNothingAndSaysWhy) {
     struct Case {
         const char* what;
         std::function<void(Session&)> setUp;

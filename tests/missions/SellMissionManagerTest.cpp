@@ -109,7 +109,6 @@ TEST(SellMissionManager, CompletingRemovesTheOldestUnlockedItemsPaysAfterTheNewO
     });
     m.manager->updatedActiveMissionsAction.Add([&] { order.push_back("updated"); });
     m.manager->RequestCompleteMission(0);
-    m.board.world.StepFrames(1);
 
     // Weight 2 x 2 + 1 x 1 = 5: XP 5, Gold 10, paid with the replacement already on offer.
     EXPECT_EQ(order, (std::vector<std::string>{"XP +5 offer 3", "Gold +10 offer 3", "updated"}));
@@ -118,6 +117,7 @@ TEST(SellMissionManager, CompletingRemovesTheOldestUnlockedItemsPaysAfterTheNewO
     EXPECT_FALSE(youngest.IsDestroyed());
     EXPECT_FALSE(lockedShell.IsDestroyed());
     EXPECT_EQ(m.board.registry->GetTotalMatchingItems(MergeItemTypeId("leaf"), 1), 0);
+    m.board.world.StepFrames(1);
     EXPECT_EQ(m.resources->GetResourceValue(PlayerResourceType::Gold), 10);
 }
 

@@ -171,6 +171,31 @@ TEST_F(CountUpTest, ResetShowsZeroAtOnce) {
     EXPECT_EQ(number->TargetValue(), 0);
 }
 
+TEST(HUDResourceElement, FollowsItsOwnResourceOnlyAndShowsSetsAtOnce) {
+    Engine::World world;
+    Engine::SceneObject& object = world.CreateObject("HUD(Gold)");
+    auto* label = object.AddComponent<Engine::TextLabel>();
+    auto* number = object.AddComponent<UiTextCountUp>();
+    ResourcesTestAccess::SetCountUp(*number, 8.0f, 5, label);
+    auto* element = object.AddComponent<HUDResourceElement>();
+    ResourcesTestAccess::SetElement(*element, PlayerResourceType::Gold, number);
+    number->SetTargetValue(7, true);
+
+    element->OnPlayerResourceUpdate(PlayerResourceUpdateInfo(PlayerResourceType::XP, IntValueChangedEvent(0, 500)));
+    EXPECT_EQ(label->Text(), "7");
+    EXPECT_EQ(number->TargetValue(), 7);
+    // A set of the total (previous equal to new) jumps, whatever the difference.
+    element->OnPlayerResourceUpdate(PlayerResourceUpdateInfo(PlayerResourceType::Gold, IntValueChangedEvent(900, 900)));
+    EXPECT_EQ(label->Text(), "900");
+    // A change counts.
+    element->OnPlayerResourceUpdate(PlayerResourceUpdateInfo(PlayerResourceType::Gold, IntValueChangedEvent(900, 1000)));
+    EXPECT_EQ(label->Text(), "900");
+    EXPECT_TRUE(number->IsCounting());
+    element->SetValue(3);
+    EXPECT_EQ(label->Text(), "3");
+    EXPECT_FALSE(number->IsCounting());
+}
+
 TEST(InfoWindowText, NameLevelAndLockState) {
     struct Case {
         std::string description;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/HUDResourceElement.h"
 #include "resources/UiTextCountUp.h"
 
 /// Sets the scene-set fields of the resources classes, as a scene file would.
@@ -9,5 +10,9 @@ struct ResourcesTestAccess {
         number.countSpeed = speed;
         number.maxDeltaForInstant = maxDeltaForInstant;
         number.textComponent.Reset(label);
+    }
+    static void SetElement(HUDResourceElement& element, PlayerResourceType type, UiTextCountUp* number) {
+        element.resourceType = type;
+        element.textCountUp.Reset(number);
     }
 };
