@@ -342,3 +342,25 @@ TEST_F(GamePlay, TheBoardIsASnapshotRefreshedWhenShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameSceneOrder, ManagersAreCreatedSoThatListenersRunInTheirNeededOrder) {
+    GameSceneTests::GameScene game;
+    // Components are created in file order; each adds its listeners when created.
+    const Engine::SceneObject& managers = game.registry->Owner();
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < managers.ComponentCount(); ++i) {
+        order.push_back(managers.ComponentAt(i).ClassName());
+    }
+    const std::vector<std::string> expected = {
+        "ItemRowManager",         "MergeHandler",         "DraggableItemHandler", "ItemSpawner",
+        "PlayerMergeItemsManager", "PlayerResourcesController", "ItemSelectedHandler", "GridTileStateManager",
+        "EnergyComponent",        "EnergyManager",        "ChestManager",         "SellMissionRewardsCalculator",
+        "SellMissionManager"};
+    EXPECT_EQ(order, expected);
+    // The mission board's display comes after the manager it listens to.
+    EXPECT_TRUE(game.missionBoard->Owner().SiblingIndex() > managers.SiblingIndex());
+}
+
+}  // namespace
