@@ -127,7 +127,7 @@ def sparkles(level):
 
 def scale_for(level):
     # Every level fills most of its tile; higher levels a little more.
-    return 0.90 + 0.03 * level
+    return 0.97 + 0.025 * level
 
 
 def group(scale, inner):
