@@ -74,9 +74,12 @@ void GridTileStateManager::OnItemSpawned(MergeItem* item) {
 }
 
 void GridTileStateManager::OnDragItemEnd(DragBoardItemInfo& info) {
-    if (info.DraggedItem) {
-        Highlight(info.DraggedItem->BoardPosition());
+    // A merge destroyed the dragged item, whose position still names the tile it left; the merge
+    // result's spawn and selection have already highlighted the tile where the player looks.
+    if (!info.DraggedItem || info.FlaggedAsDestroyed || info.DraggedItem->IsDestroyed()) {
+        return;
     }
+    Highlight(info.DraggedItem->BoardPosition());
 }
 
 void GridTileStateManager::OnDragItem(BoardItem* /*item*/, Engine::Vector3 /*pointerPosition*/) {

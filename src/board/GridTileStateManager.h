@@ -21,7 +21,8 @@ class MergeItem;
 /// When created it adds its listeners, in this order, to itemSelectedHandler's
 /// itemSelectedAction, boardInputHandler's DragItemAction and DragItemEndAction, and itemSpawner's
 /// mergeItemSpawnedAction. The scene creates it after the drag-and-drop handler, so at drag end
-/// the item already has its new position.
+/// the item already has its new position. A drag that ended in a merge keeps the highlight on the
+/// merge result (the dragged item's position would name the tile it left).
 class GridTileStateManager : public Engine::Component {
 public:
     static void Describe(Engine::ClassBuilder<GridTileStateManager>& c);

@@ -248,6 +248,18 @@ TEST_F(GamePlay, ADragSelectsItsItemOnceClearsTheHighlightAndHighlightsWhereItLa
     EXPECT_EQ(selections, 3);
 }
 
+TEST_F(GamePlay, AMergeHighlightsTheNewItemsTileNotTheTileTheDraggedItemLeft) {
+    const auto tiles = game.FreeTiles(2);
+    game.Spawn("gem", 1, tiles[0]);
+    game.Spawn("gem", 1, tiles[1]);
+    game.Drag(tiles[0], tiles[1]);
+    MergeItem* merged = game.ItemAt(tiles[1]);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->Level(), 2);
+    EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{tiles[1]});
+    EXPECT_NE(game.InfoText().find("\nLevel 3"), std::string::npos) << game.InfoText();
+}
+
 TEST_F(GamePlay, TheCopyButtonPutsTheInfoTextOnTheClipboard) {
     std::string copied;
     Engine::Platform::SetClipboardHooks(nullptr, [&](const std::string& text) {
