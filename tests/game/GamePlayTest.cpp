@@ -197,6 +197,8 @@ TEST_F(GamePlay, EnergyAndStockRefillWithPlayTime) {
     game.Seconds(16.0f);
     EXPECT_EQ(Stock(wood()), 18);  // 15 s a unit
     EXPECT_EQ(Energy(), 47);       // 20 s a unit
+    // A chest's stock is no part of the player's Energy.
+    EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Energy), 47);
     game.Seconds(5.0f);
     EXPECT_EQ(Energy(), 48);
     EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Energy), 48);
