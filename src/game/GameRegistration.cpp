@@ -8,6 +8,12 @@
 #include "board/GridManager.h"
 #include "board/GridRow.h"
 #include "board/GridTile.h"
+#include "board/GridTileStateManager.h"
+#include "board/ItemSelectedHandler.h"
+#include "chests/Chest.h"
+#include "chests/ChestManager.h"
+#include "chests/EnergyComponent.h"
+#include "chests/EnergyManager.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
 #include "data/MergeItemDataAccessor.h"
@@ -25,6 +31,16 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "missions/SellMissionBoardDisplay.h"
+#include "missions/SellMissionDataAsset.h"
+#include "missions/SellMissionElements.h"
+#include "missions/SellMissionManager.h"
+#include "missions/SellMissionRewardsCalculator.h"
+#include "resources/CopyTextToClipboard.h"
+#include "resources/HUDResourceElement.h"
+#include "resources/InfoWindow.h"
+#include "resources/PlayerResourcesController.h"
+#include "resources/UiTextCountUp.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -45,11 +61,30 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<ItemSpawner>("ItemSpawner");
     ComponentRegistry::Register<ItemSpawnerEditorComponent>("ItemSpawnerEditorComponent");
     ComponentRegistry::Register<PlayerMergeItemsManager>("PlayerMergeItemsManager");
+    ComponentRegistry::Register<ItemSelectedHandler>("ItemSelectedHandler");
+    ComponentRegistry::Register<GridTileStateManager>("GridTileStateManager");
+    ComponentRegistry::Register<PlayerResourcesController>("PlayerResourcesController");
+    ComponentRegistry::Register<UiTextCountUp>("UiTextCountUp");
+    ComponentRegistry::Register<HUDResourceElement>("HUDResourceElement");
+    ComponentRegistry::Register<InfoWindow>("InfoWindow");
+    ComponentRegistry::Register<CopyTextToClipboard>("CopyTextToClipboard");
+    ComponentRegistry::Register<EnergyComponent>("EnergyComponent");
+    ComponentRegistry::Register<EnergyManager>("EnergyManager");
+    ComponentRegistry::Register<Chest>("Chest");
+    ComponentRegistry::Register<ChestManager>("ChestManager");
+    ComponentRegistry::Register<SellMissionRewardsCalculator>("SellMissionRewardsCalculator");
+    ComponentRegistry::Register<SellMissionManager>("SellMissionManager");
+    ComponentRegistry::Register<SellMissionRewardElement>("SellMissionRewardElement");
+    ComponentRegistry::Register<SellMissionCollectElement>("SellMissionCollectElement");
+    ComponentRegistry::Register<SellMissionRequirementElement>("SellMissionRequirementElement");
+    ComponentRegistry::Register<SellMissionElement>("SellMissionElement");
+    ComponentRegistry::Register<SellMissionBoardDisplay>("SellMissionBoardDisplay");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
+    AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);

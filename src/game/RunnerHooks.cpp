@@ -6,6 +6,15 @@
 
 #include "Zelk/Tenjin/TenjinInitialize.h"
 #include "board/BoardPosition.h"
+#include "chests/ChestManager.h"
+#include "chests/EnergyManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "missions/SellMissionBoardDisplay.h"
+#include "missions/SellMissionManager.h"
+#include "resources/HUDResourceElement.h"
+#include "resources/InfoWindow.h"
+#include "resources/PlayerResourcesController.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
@@ -96,6 +105,18 @@ T* FindInScene(const Engine::Scene& scene) {
         }
     }
     return nullptr;
+}
+
+/// Every component of the class in the scene, hidden objects included, in hierarchy order.
+template <class T>
+std::vector<T*> AllInScene(const Engine::Scene& scene) {
+    std::vector<T*> all;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (T* found : scene.Root(i).GetComponentsInChildren<T>(true)) {
+            all.push_back(found);
+        }
+    }
+    return all;
 }
 
 Json PositionOf(const Engine::SceneObject& object) {
@@ -197,6 +218,153 @@ std::optional<Json> RegistrySection(const Engine::Scene& scene) {
     return items;
 }
 
+namespace {
+
+/// The button whose click runs `operation` on `target`, or none.
+const Engine::Button* ButtonRunning(const Engine::Scene& scene, const Engine::Component* target,
+                                    const std::string& operation) {
+    for (const Engine::Button* button : AllInScene<Engine::Button>(scene)) {
+        for (const Engine::SceneEventBinding& binding : button->onClickEvent.bindings) {
+            if (binding.target.Get() == target && binding.operation == operation) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Json ButtonPosition(const Engine::Scene& scene, const Engine::Component* target, const std::string& operation) {
+    const Engine::Button* button = ButtonRunning(scene, target, operation);
+    return button ? PositionOf(button->Owner()) : Json(nullptr);
+}
+
+/// {"XP": ..., "Gold": ..., ...} in resource order.
+template <class Value>
+Json PerResource(Value&& value) {
+    Json out = Json::object();
+    for (const auto& [type, name] : Engine::EnumNames<PlayerResourceType>::Values()) {
+        out[name] = value(type);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<Json> ResourcesSection(const Engine::Scene& scene) {
+    const PlayerResourcesController* resources = FindInScene<PlayerResourcesController>(scene);
+    if (!resources) {
+        return std::nullopt;
+    }
+    return PerResource([&](PlayerResourceType type) { return resources->GetResourceValue(type); });
+}
+
+std::optional<Json> EnergySection(const Engine::Scene& scene) {
+    const EnergyManager* manager = FindInScene<EnergyManager>(scene);
+    const EnergyComponent* energy = manager ? manager->Energy() : nullptr;
+    if (!energy) {
+        return std::nullopt;
+    }
+    return Json{{"count", energy->GetCurrentEnergyTotal()},
+                {"max", energy->MaxEnergy()},
+                {"secondsToNext", energy->GetTimeToNextEnergyGain()}};
+}
+
+std::optional<Json> ChestsSection(const Engine::Scene& scene) {
+    const ChestManager* manager = FindInScene<ChestManager>(scene);
+    if (!manager) {
+        return std::nullopt;
+    }
+    Json chests = Json::array();
+    for (const Chest* chest : manager->Chests()) {
+        Json types = Json::array();
+        for (const MergeItemTypeId& type : chest->SpawnedItemTypes()) {
+            types.push_back(type.ItemId());
+        }
+        const EnergyComponent* stock = chest->EnergyComponent();
+        chests.push_back(Json{{"types", std::move(types)},
+                              {"open", chest->IsOpen()},
+                              {"stock", stock ? stock->GetCurrentEnergyTotal() : 0},
+                              {"pos", PositionOf(chest->Owner())}});
+    }
+    return chests;
+}
+
+std::optional<Json> MissionsSection(const Engine::Scene& scene) {
+    const SellMissionManager* manager = FindInScene<SellMissionManager>(scene);
+    if (!manager) {
+        return std::nullopt;
+    }
+    Json offered = Json::array();
+    for (const SellMission* mission : manager->ActiveMissions()) {
+        Json requirements = Json::array();
+        for (const SellMissionRequirement& requirement : mission->Requirements()) {
+            requirements.push_back(Json{{"type", requirement.TypeId().ItemId()},
+                                        {"level", requirement.Level()},
+                                        {"quantity", requirement.Quantity()}});
+        }
+        Json rewards = Json::object();
+        for (const auto& [type, amount] : mission->SellMissionRewards().Rewards) {
+            rewards[PlayerResourceTypeName(type)] = amount;
+        }
+        offered.push_back(Json{{"id", mission->MissionId()},
+                               {"requirements", std::move(requirements)},
+                               {"rewards", std::move(rewards)},
+                               {"canComplete", manager->CanCompleteMission(mission->MissionId())}});
+    }
+    return Json{{"offered", std::move(offered)}, {"completed", manager->CompletedMissions()}};
+}
+
+std::optional<Json> MissionBoardSection(const Engine::Scene& scene) {
+    const SellMissionBoardDisplay* display = FindInScene<SellMissionBoardDisplay>(scene);
+    if (!display) {
+        return std::nullopt;
+    }
+    Json slots = Json::array();
+    for (const Engine::Ref<SellMissionElement>& reference : display->Elements()) {
+        const SellMissionElement* slot = reference.Get();
+        if (!slot) {
+            slots.push_back(nullptr);
+            continue;
+        }
+        const SellMissionCollectElement* collect = slot->CollectElement();
+        const Engine::SceneObject* blocker = collect ? collect->OverlayBlocker() : nullptr;
+        slots.push_back(Json{{"shown", slot->Owner().IsShownSelf()},
+                             {"missionId", slot->MissionId()},
+                             {"blocked", blocker != nullptr && blocker->IsShownSelf()},
+                             {"collectPos", ButtonPosition(scene, slot, "OnCompleteOptionPressed")}});
+    }
+    return Json{{"shown", display->IsShown()},
+                {"openPos", ButtonPosition(scene, display, "Open")},
+                {"closePos", ButtonPosition(scene, display, "Close")},
+                {"slots", std::move(slots)}};
+}
+
+std::optional<Json> InfoSection(const Engine::Scene& scene) {
+    const InfoWindow* info = FindInScene<InfoWindow>(scene);
+    if (!info) {
+        return std::nullopt;
+    }
+    const Engine::TextLabel* label = info->TextInfo();
+    return info->IsShowingInfo() && label ? Json(label->Text()) : Json(nullptr);
+}
+
+std::optional<Json> HudSection(const Engine::Scene& scene) {
+    const auto elements = AllInScene<HUDResourceElement>(scene);
+    if (elements.empty()) {
+        return std::nullopt;
+    }
+    Json hud = Json::object();
+    for (const HUDResourceElement* element : elements) {
+        const UiTextCountUp* number = element->TextCountUp();
+        const Engine::TextLabel* label = number ? number->TextComponent() : nullptr;
+        const std::string& name = PlayerResourceTypeName(element->ResourceType());
+        if (!hud.contains(name)) {
+            hud[name] = label ? label->Text() : std::string();
+        }
+    }
+    return hud;
+}
+
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
     Engine::StateDump::Register("attribution", [](Engine::World&) -> std::optional<Json> {
@@ -207,6 +375,14 @@ void Register() {
     });
     Engine::StateDump::Register("board", [](Engine::World& world) { return BoardSection(world.ActiveScene()); });
     Engine::StateDump::Register("registry", [](Engine::World& world) { return RegistrySection(world.ActiveScene()); });
+    Engine::StateDump::Register("resources", [](Engine::World& world) { return ResourcesSection(world.ActiveScene()); });
+    Engine::StateDump::Register("energy", [](Engine::World& world) { return EnergySection(world.ActiveScene()); });
+    Engine::StateDump::Register("chests", [](Engine::World& world) { return ChestsSection(world.ActiveScene()); });
+    Engine::StateDump::Register("missions", [](Engine::World& world) { return MissionsSection(world.ActiveScene()); });
+    Engine::StateDump::Register("missionBoard",
+                                [](Engine::World& world) { return MissionBoardSection(world.ActiveScene()); });
+    Engine::StateDump::Register("info", [](Engine::World& world) { return InfoSection(world.ActiveScene()); });
+    Engine::StateDump::Register("hud", [](Engine::World& world) { return HudSection(world.ActiveScene()); });
 }
 
 }  // namespace RunnerHooks

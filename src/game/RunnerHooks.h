@@ -16,9 +16,11 @@ struct ScriptLine;
 ///   spawn TYPE LEVEL X Y [locked]
 ///
 /// which puts an item on tile (X, Y) through the scene's item spawner at once (locked as the
-/// starting items are when `locked` is given), the state-dump sections "board" and
-/// "registry", and "attribution" ({"connects": N}, the attribution start-up's connects once its
-/// start-up hook has run). Registered with Engine::ScriptCommands and Engine::StateDump by RegisterGameClasses.
+/// starting items are when `locked` is given), and the state-dump sections "board" and
+/// "registry", those of the player's game: "resources", "energy", "chests", "missions",
+/// "missionBoard", "info" and "hud", and "attribution" ({"connects": N}, the attribution
+/// start-up's connects once its start-up hook has run). Registered with Engine::ScriptCommands
+/// and Engine::StateDump by RegisterGameClasses.
 namespace RunnerHooks {
 
 void Register();
@@ -35,5 +37,20 @@ void RunSpawnLine(const Engine::ScriptLine& line);
 std::optional<nlohmann::json> BoardSection(const Engine::Scene& scene);
 /// The item registry's list, oldest first, or none without a registry.
 std::optional<nlohmann::json> RegistrySection(const Engine::Scene& scene);
+/// The four resource totals by name.
+std::optional<nlohmann::json> ResourcesSection(const Engine::Scene& scene);
+/// {"count", "max", "secondsToNext"} of the player's energy.
+std::optional<nlohmann::json> EnergySection(const Engine::Scene& scene);
+/// [{"types", "open", "stock", "pos"}] per chest, in the chest manager's order.
+std::optional<nlohmann::json> ChestsSection(const Engine::Scene& scene);
+/// {"offered": [{"id", "requirements", "rewards", "canComplete"}], "completed": [ids]}.
+std::optional<nlohmann::json> MissionsSection(const Engine::Scene& scene);
+/// {"shown", "openPos", "closePos", "slots": [{"shown", "missionId", "blocked", "collectPos"}]}; a
+/// position is that of the button bound to the operation (null without one).
+std::optional<nlohmann::json> MissionBoardSection(const Engine::Scene& scene);
+/// The info panel's text, or null while its default view shows.
+std::optional<nlohmann::json> InfoSection(const Engine::Scene& scene);
+/// The texts the HUD numbers show now, by resource name.
+std::optional<nlohmann::json> HudSection(const Engine::Scene& scene);
 
 }  // namespace RunnerHooks

@@ -119,7 +119,8 @@ TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
             if (object["name"].get<std::string>().rfind("GridTile(", 0) == 0) {
                 tileNames.push_back(object["name"]);
             }
-            sizes[object["name"].get<std::string>()] = object["size"];
+            // The first object of a name: the board's own come before the panels' of the same name.
+            sizes.emplace(object["name"].get<std::string>(), object["size"]);
             for (const Json& component : object["components"]) {
                 if (component["class"] == "GridManager") {
                     grid = &component["fields"];
@@ -137,10 +138,10 @@ TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
     EXPECT_EQ(tileNames.size(), 12u);
     EXPECT_EQ(tileNames.front(), "GridTile(0,0)");
     EXPECT_EQ(tileNames.back(), "GridTile(3,2)");
-    // The frame fits the new board: 4 x 3 tiles of 100, with the frame's margin of 20 kept.
-    EXPECT_EQ(sizes["Grid"], (Json{400, 300}));
-    EXPECT_EQ(sizes["Frame"], (Json{440, 340}));
-    EXPECT_EQ(sizes["Board"], (Json{440, 340}));
+    // The frame fits the new board: 4 x 3 tiles of 140, with the frame's margin of 20 kept.
+    EXPECT_EQ(sizes["Grid"], (Json{560, 420}));
+    EXPECT_EQ(sizes["Frame"], (Json{600, 460}));
+    EXPECT_EQ(sizes["Board"], (Json{600, 460}));
 }
 
 TEST_F(AuthoringTool, PopulateLevelObjectsRebuildsAVariantFromItsItemType) {

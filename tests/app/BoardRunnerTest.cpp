@@ -28,7 +28,7 @@ std::string Describe(const AppTests::ProcessResult& result) {
 struct Tile {
     int x = 0;
     int y = 0;
-    std::string Point() const { return std::to_string(240 + 100 * x) + " " + std::to_string(1300 - 100 * y); }
+    std::string Point() const { return std::to_string(120 + 140 * x) + " " + std::to_string(1690 - 140 * y); }
     std::string Words() const { return std::to_string(x) + " " + std::to_string(y); }
 };
 
@@ -123,12 +123,12 @@ TEST_F(BoardRunner, OpensTheBoardWithSixLockedStartingItemsByDefault) {
     const Json& tiles = start["board"]["tiles"];
     ASSERT_EQ(tiles.size(), 63u);
     // Row-major, each with the point to tap.
-    EXPECT_EQ(tiles[0], Json::parse(R"({"x": 0, "y": 0, "pos": [240, 1300], "occupied": )" +
+    EXPECT_EQ(tiles[0], Json::parse(R"({"x": 0, "y": 0, "pos": [120, 1690], "occupied": )" +
                                     tiles[0]["occupied"].dump() + R"(, "locked": )" + tiles[0]["locked"].dump() +
                                     R"(, "highlighted": false, "item": )" + tiles[0]["item"].dump() + "}"));
     EXPECT_EQ(tiles[9]["x"], 2);
     EXPECT_EQ(tiles[9]["y"], 1);
-    EXPECT_EQ(tiles[62]["pos"], Json::parse("[840, 500]"));
+    EXPECT_EQ(tiles[62]["pos"], Json::parse("[960, 570]"));
     ASSERT_EQ(start["registry"].size(), 6u);
     for (const Json& item : start["registry"]) {
         EXPECT_EQ(item["locked"], true);

@@ -11,6 +11,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Button.h"
 #include "game/GameRegistration.h"
 #include "game/RunnerHooks.h"
 
@@ -54,6 +55,14 @@ GameScene::GameScene(std::uint32_t seed) {
     spawner = FindInScene<ItemSpawner>(scene);
     registry = FindInScene<PlayerMergeItemsManager>(scene);
     particles = FindInScene<Engine::ParticleEmitter>(scene);
+    resources = FindInScene<PlayerResourcesController>(scene);
+    energy = FindInScene<EnergyManager>(scene);
+    chests = FindInScene<ChestManager>(scene);
+    selection = FindInScene<ItemSelectedHandler>(scene);
+    tileState = FindInScene<GridTileStateManager>(scene);
+    info = FindInScene<InfoWindow>(scene);
+    missions = FindInScene<SellMissionManager>(scene);
+    missionBoard = FindInScene<SellMissionBoardDisplay>(scene);
     Frame();
 }
 
@@ -111,6 +120,54 @@ MergeItem& GameScene::Spawn(const std::string& type, int level, BoardPosition po
         throw std::runtime_error("spawn made no item on " + Name(position));
     }
     return *item;
+}
+
+Engine::Vector2 GameScene::PointOf(const Engine::SceneObject& object) {
+    const Engine::Vector3 at = object.WorldPosition();
+    return {at.x, at.y};
+}
+
+std::string GameScene::HudText(PlayerResourceType type) const {
+    const Engine::Scene& scene = world->ActiveScene();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (const HUDResourceElement* element : scene.Root(i).GetComponentsInChildren<HUDResourceElement>(true)) {
+            if (element->ResourceType() == type) {
+                return element->TextCountUp()->TextComponent()->Text();
+            }
+        }
+    }
+    throw std::runtime_error("no HUD element for " + PlayerResourceTypeName(type));
+}
+
+std::string GameScene::InfoText() const { return info->IsShowingInfo() ? info->TextInfo()->Text() : std::string(); }
+
+std::vector<BoardPosition> GameScene::HighlightedTiles() const {
+    std::vector<BoardPosition> highlighted;
+    for (const auto& tile : grid->Tiles()) {
+        if (tile->IsHighlighted()) {
+            highlighted.push_back(tile->BoardPosition());
+        }
+    }
+    return highlighted;
+}
+
+Engine::SceneObject* GameScene::ButtonFor(const Engine::Component& target, const std::string& operation) const {
+    const Engine::Scene& scene = world->ActiveScene();
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (const Engine::Button* button : scene.Root(i).GetComponentsInChildren<Engine::Button>(true)) {
+            for (const auto& binding : button->onClickEvent.bindings) {
+                if (binding.target.Get() == &target && binding.operation == operation) {
+                    return &button->Owner();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void GameScene::Tap(Engine::Vector2 at) {
+    Down(at);
+    Up(at);
 }
 
 void GameScene::Down(Engine::Vector2 at, int pointerId) {

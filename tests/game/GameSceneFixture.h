@@ -7,6 +7,16 @@
 #include <vector>
 
 #include "board/BoardInputHandler.h"
+#include "board/GridTileStateManager.h"
+#include "board/ItemSelectedHandler.h"
+#include "chests/Chest.h"
+#include "chests/ChestManager.h"
+#include "chests/EnergyManager.h"
+#include "missions/SellMissionBoardDisplay.h"
+#include "missions/SellMissionManager.h"
+#include "resources/HUDResourceElement.h"
+#include "resources/InfoWindow.h"
+#include "resources/PlayerResourcesController.h"
 #include "board/BoardPosition.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
@@ -38,6 +48,32 @@ public:
     ItemSpawner* spawner = nullptr;
     PlayerMergeItemsManager* registry = nullptr;
     Engine::ParticleEmitter* particles = nullptr;
+    PlayerResourcesController* resources = nullptr;
+    EnergyManager* energy = nullptr;
+    ChestManager* chests = nullptr;
+    ItemSelectedHandler* selection = nullptr;
+    GridTileStateManager* tileState = nullptr;
+    InfoWindow* info = nullptr;
+    SellMissionManager* missions = nullptr;
+    SellMissionBoardDisplay* missionBoard = nullptr;
+
+    /// The chest at this index of the chest manager's list.
+    Chest& ChestAt(std::size_t index) const { return *chests->Chests().at(index); }
+    /// Where to put a finger to touch the object.
+    static Engine::Vector2 PointOf(const Engine::SceneObject& object);
+    /// The HUD's number for the resource, as shown now.
+    std::string HudText(PlayerResourceType type) const;
+    /// The info panel's text, or empty while its default view shows.
+    std::string InfoText() const;
+    /// The tiles whose highlight shows.
+    std::vector<BoardPosition> HighlightedTiles() const;
+    /// The button whose click runs `operation` on `target` (hidden ones included), or none.
+    Engine::SceneObject* ButtonFor(const Engine::Component& target, const std::string& operation) const;
+    /// Down, one frame, up, one frame.
+    void Tap(Engine::Vector2 at);
+    void Tap(const Engine::SceneObject& object) { Tap(PointOf(object)); }
+    /// Frames of 1/60 s for this many seconds.
+    void Seconds(float seconds) { world->StepFrames(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
 
     GridTile& Tile(BoardPosition position) const { return *grid->GetGridTile(position); }
     /// Where to put a finger to touch the tile (and the item resting on it).

@@ -13,6 +13,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/ui/Image.h"
+#include "chests/Chest.h"
 #include "game/RunnerHooks.h"
 #include "merge/MergeHandler.h"
 #include "merge/MergeItemVariant.h"
@@ -41,14 +42,15 @@ TEST_F(GameSceneTest, StartsWithSixLockedItemsOnLockedTilesOfASevenByNineBoard) 
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
-TEST_F(GameSceneTest, TilesAreHundredPixelCellsCentredOnTheBoard) {
-    // The board's centre lies at canvas (540, 900): 7 columns from x 240 to 840, 9 rows from y 1300 down to 500.
+TEST_F(GameSceneTest, TilesAreCellsOf140PixelsCentredOnTheBoard) {
+    // The board spans most of the canvas width: its centre lies at canvas (540, 1130), 7 columns
+    // from x 120 to 960, 9 rows from y 1690 down to 570.
     const Engine::Vector2 topLeft = game.PointOf({0, 0});
     const Engine::Vector2 bottomRight = game.PointOf({6, 8});
-    EXPECT_FLOAT_EQ(topLeft.x, 240.0f);
-    EXPECT_FLOAT_EQ(topLeft.y, 1300.0f);
-    EXPECT_FLOAT_EQ(bottomRight.x, 840.0f);
-    EXPECT_FLOAT_EQ(bottomRight.y, 500.0f);
+    EXPECT_FLOAT_EQ(topLeft.x, 120.0f);
+    EXPECT_FLOAT_EQ(topLeft.y, 1690.0f);
+    EXPECT_FLOAT_EQ(bottomRight.x, 960.0f);
+    EXPECT_FLOAT_EQ(bottomRight.y, 570.0f);
     EXPECT_EQ(game.Tile({3, 2}).Owner().Name(), "GridTile(3,2)");
     EXPECT_EQ(game.events->HitTest(topLeft), &game.Tile({0, 0}).Owner());
 }
@@ -358,10 +360,11 @@ std::vector<const Engine::SceneObject*> HitTakers(const Engine::SceneObject& roo
     return found;
 }
 
-TEST(GameSceneFile, OnlyTheRootsOfItemsAndTilesTakePointerHits) {
+TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesAndChestsTakePointerHits) {
     GameScene game;
-    for (const Engine::SceneObject* object : HitTakers(game.world->ActiveScene().Root(0))) {
-        EXPECT_NE(object->GetComponent<BoardItem>(), nullptr) << object->Path() << " takes hits";
+    for (const Engine::SceneObject* object : HitTakers(game.input->Owner())) {
+        EXPECT_TRUE(object->GetComponent<BoardItem>() != nullptr || object->GetComponent<Chest>() != nullptr)
+            << object->Path() << " takes hits";
     }
     const GridTile& tile = game.Tile({0, 0});
     EXPECT_EQ(HitTakers(tile.Owner()), std::vector<const Engine::SceneObject*>{&tile.Owner()});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -78,10 +79,13 @@ TEST(TimerHandOverThreads, EachHandOverRunsOnceOnTheMainThreadAndNoTimerIsTakenT
         });
     }
 
-    // The main thread runs frames until every hand-over has run (bounded, so a fault fails
-    // instead of hanging).
-    for (int frame = 0; frame < 200000 && ran < Threads * HandOversPerThread; ++frame) {
+    // The main thread runs frames until every hand-over has run. The bound is wall-clock time,
+    // not a count of frames: on a loaded machine the workers may get little of the processor
+    // while the main thread steps, and a fault must fail rather than hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ran < Threads * HandOversPerThread && std::chrono::steady_clock::now() < deadline) {
         world.Step(0.01f);
+        std::this_thread::yield();
     }
     stop = true;
     for (auto& worker : workers) {

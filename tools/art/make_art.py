@@ -12,8 +12,8 @@ a new type has pictures at once; its levels' detail is spread over the six steps
 
 Item types differ by outline (fan shell, pointed leaf, cut gem, round flower, five-point star), not
 only by colour. Levels of one type grow in size and detail: level 0 is the bare outline, then inner
-detail, a gloss, a halo ring, sparkles, and at the last level a golden double ring; a row of pips
-under the picture counts the level as the player reads it (level 0 shows one pip).
+detail, a gloss, a halo ring, sparkles, and at the last level a golden double ring; a numbered
+badge in the lower left corner shows the level as the player reads it (level 0 shows 1).
 """
 
 import argparse
@@ -73,18 +73,40 @@ def sparkle(x, y, r, colour="#ffffff"):
     return f'<polygon points="{pts(shape)}" fill="{colour}" stroke="#7a5b00" stroke-width="1.5" stroke-linejoin="round"/>\n'
 
 
+# Digits 1 to 9 as strokes in a 20 x 32 box, so a level reads as a number without any text.
+DIGITS = {
+    1: [[(5, 7), (11, 1), (11, 31)]],
+    2: [[(2, 7), (6, 1), (14, 1), (18, 6), (18, 12), (2, 31), (19, 31)]],
+    3: [[(2, 2), (18, 2), (10, 13), (16, 15), (19, 22), (16, 29), (10, 31), (2, 29)]],
+    4: [[(15, 31), (15, 1), (2, 22), (20, 22)]],
+    5: [[(18, 1), (4, 1), (3, 14), (10, 12), (16, 14), (19, 21), (16, 28), (10, 31), (2, 29)]],
+    6: [[(16, 2), (10, 1), (4, 6), (2, 16), (2, 24), (5, 30), (11, 31), (16, 28), (18, 22), (16, 16), (10, 14), (4, 16), (2, 22)]],
+    7: [[(2, 1), (19, 1), (8, 31)]],
+    8: [[(10, 15), (4, 12), (3, 6), (6, 1), (14, 1), (17, 6), (16, 12), (10, 15), (3, 19), (2, 26), (6, 31), (14, 31), (18, 26), (17, 19), (10, 15)]],
+    9: [[(18, 10), (16, 16), (10, 18), (4, 16), (2, 10), (4, 3), (10, 1), (16, 3), (18, 10), (17, 22), (13, 30), (6, 31)]],
+}
+
+
+def digit(number, x, y, height, colour="#ffffff", outline="#2b2233"):
+    """The number drawn with strokes, its box's top-left at (x, y)."""
+    k = height / 32.0
+    body = ""
+    for width, stroke in ((height * 0.30, outline), (height * 0.17, colour)):
+        for line in DIGITS[number]:
+            d = " L ".join(f"{fmt(x + px * k)},{fmt(y + py * k)}" for px, py in line)
+            body += (
+                f'<path d="M {d}" fill="none" stroke="{stroke}" stroke-width="{fmt(width)}" '
+                f'stroke-linecap="round" stroke-linejoin="round"/>\n'
+            )
+    return body
+
+
 def pips(count, colour):
-    """The level as the player reads it: `count` dots on a dark pill under the picture."""
-    spacing = 20
-    width = spacing * count + 10
-    x0 = CX - width / 2
-    body = (
-        f'<rect x="{fmt(x0)}" y="222" width="{fmt(width)}" height="26" rx="13" ry="13" '
-        f'fill="#2b2233" fill-opacity="0.82"/>\n'
-    )
-    for i in range(count):
-        x = x0 + 5 + spacing * i + spacing / 2
-        body += f'<circle cx="{fmt(x)}" cy="235" r="6.5" fill="{colour}" stroke="#ffffff" stroke-width="2"/>\n'
+    """The level as the player reads it: a big numbered badge in the lower left corner."""
+    cx, cy, r = 46.0, 210.0, 40.0
+    body = f'<circle cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(r + 5)}" fill="#2b2233" fill-opacity="0.85"/>\n'
+    body += f'<circle cx="{fmt(cx)}" cy="{fmt(cy)}" r="{fmt(r)}" fill="{colour}" stroke="#ffffff" stroke-width="5"/>\n'
+    body += digit(count, cx - 15, cy - 24, 48)
     return body
 
 
@@ -102,7 +124,7 @@ def backdrop(level, tint):
 
 
 def sparkles(level):
-    spots = [(42, 40, 16), (214, 44, 14), (218, 190, 13), (36, 186, 12)]
+    spots = [(30, 30, 16), (226, 32, 14), (150, 236, 12), (226, 200, 12)]
     if level < 4:
         return ""
     count = 2 if level == 4 else 4
@@ -110,7 +132,8 @@ def sparkles(level):
 
 
 def scale_for(level):
-    return 0.58 + 0.08 * level
+    # Every level fills most of its tile; higher levels a little more.
+    return 0.97 + 0.025 * level
 
 
 def group(scale, inner):
@@ -394,6 +417,112 @@ def merge_spark():
     return svg(64, 64, body)
 
 
+# ---- chests, HUD and panels ---------------------------------------------------------------------
+
+
+def chest_body(top, bottom, trim):
+    defs = gradient("wood", top, bottom)
+    body = '<rect x="14" y="8" width="228" height="140" rx="18" ry="18" fill="url(#wood)" stroke="#4a2a10" stroke-width="8"/>\n'
+    body += f'<rect x="14" y="8" width="228" height="26" rx="10" ry="10" fill="{trim}" stroke="#4a2a10" stroke-width="6"/>\n'
+    for x in (40, 216):
+        body += f'<rect x="{x - 12}" y="10" width="24" height="136" fill="{trim}" stroke="#4a2a10" stroke-width="5"/>\n'
+    body += '<rect x="104" y="20" width="48" height="56" rx="8" ry="8" fill="#ffd23f" stroke="#6b4200" stroke-width="6"/>\n'
+    body += '<circle cx="128" cy="44" r="8" fill="#6b4200"/>\n<rect x="124" y="46" width="8" height="18" fill="#6b4200"/>\n'
+    return svg(256, 156, body, defs)
+
+
+def chest_lid(top, bottom, trim):
+    defs = gradient("lid", top, bottom)
+    body = '<path d="M 14,112 L 14,62 Q 14,8 128,8 Q 242,8 242,62 L 242,112 Z" fill="url(#lid)" stroke="#4a2a10" stroke-width="8" stroke-linejoin="round"/>\n'
+    for x in (40, 216):
+        body += f'<path d="M {x - 12},112 L {x - 12},40 L {x + 12},34 L {x + 12},112 Z" fill="{trim}" stroke="#4a2a10" stroke-width="5"/>\n'
+    body += '<path d="M 60,40 Q 128,18 196,40" stroke="#ffffff" stroke-opacity="0.45" stroke-width="8" stroke-linecap="round" fill="none"/>\n'
+    body += f'<rect x="14" y="96" width="228" height="18" rx="6" ry="6" fill="{trim}" stroke="#4a2a10" stroke-width="5"/>\n'
+    return svg(256, 120, body, defs)
+
+
+def chest_glow():
+    body = '<ellipse cx="128" cy="80" rx="120" ry="70" fill="#fff6a8" fill-opacity="0.55"/>\n'
+    body += '<ellipse cx="128" cy="80" rx="80" ry="44" fill="#ffffff" fill-opacity="0.6"/>\n'
+    for x, y, r in ((40, 30, 14), (216, 34, 12), (128, 14, 16), (70, 120, 10), (190, 118, 10)):
+        body += sparkle(x, y, r, "#fff6c2")
+    return svg(256, 160, body)
+
+
+def panel(fill_top, fill_bottom, border, radius=36, width=512, height=256, opacity=1.0):
+    defs = gradient("panel", fill_top, fill_bottom)
+    body = (
+        f'<rect x="6" y="6" width="{width - 12}" height="{height - 12}" rx="{radius}" ry="{radius}" '
+        f'fill="url(#panel)" fill-opacity="{opacity}" stroke="{border}" stroke-width="8"/>\n'
+    )
+    body += (
+        f'<rect x="20" y="18" width="{width - 40}" height="{height // 5}" rx="{radius // 2}" ry="{radius // 2}" '
+        f'fill="#ffffff" fill-opacity="0.18"/>\n'
+    )
+    return svg(width, height, body, defs)
+
+
+def button(top, bottom, border):
+    return panel(top, bottom, border, radius=60, width=512, height=160)
+
+
+def tick():
+    body = '<circle cx="64" cy="64" r="56" fill="#2fbf55" stroke="#ffffff" stroke-width="8"/>\n'
+    body += '<path d="M 34,66 L 56,88 L 96,42" fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>\n'
+    return svg(128, 128, body)
+
+
+def close_icon():
+    body = '<circle cx="64" cy="64" r="56" fill="#e5484d" stroke="#ffffff" stroke-width="8"/>\n'
+    body += '<path d="M 40,40 L 88,88 M 88,40 L 40,88" stroke="#ffffff" stroke-width="14" stroke-linecap="round"/>\n'
+    return svg(128, 128, body)
+
+
+def copy_icon():
+    body = '<rect x="40" y="18" width="68" height="84" rx="10" ry="10" fill="#ffffff" stroke="#35506b" stroke-width="7"/>\n'
+    body += '<rect x="20" y="34" width="68" height="84" rx="10" ry="10" fill="#dff1ff" stroke="#35506b" stroke-width="7"/>\n'
+    for y in (58, 76, 94):
+        body += f'<path d="M 34,{y} L 74,{y}" stroke="#35506b" stroke-width="6" stroke-linecap="round"/>\n'
+    return svg(128, 128, body)
+
+
+def scroll_icon():
+    defs = gradient("paper", "#fff4d6", "#f0cf8a")
+    body = '<rect x="24" y="16" width="80" height="96" rx="8" ry="8" fill="url(#paper)" stroke="#7a4b00" stroke-width="6"/>\n'
+    body += '<rect x="14" y="8" width="100" height="18" rx="9" ry="9" fill="#c98a3a" stroke="#7a4b00" stroke-width="5"/>\n'
+    body += '<rect x="14" y="104" width="100" height="18" rx="9" ry="9" fill="#c98a3a" stroke="#7a4b00" stroke-width="5"/>\n'
+    for y in (44, 62, 80):
+        body += f'<path d="M 40,{y} L 88,{y}" stroke="#7a4b00" stroke-width="6" stroke-linecap="round"/>\n'
+    body += '<circle cx="98" cy="96" r="22" fill="#e5484d" stroke="#ffffff" stroke-width="5"/>\n'
+    body += digit(4, 91, 85, 22)
+    return svg(128, 128, body, defs)
+
+
+def write_ui():
+    write("chests/chest_body_wood.svg", chest_body("#c98a4a", "#8a5526", "#d9a441"))
+    write("chests/chest_lid_wood.svg", chest_lid("#d99c5c", "#9a6030", "#d9a441"))
+    write("chests/chest_body_sea.svg", chest_body("#6fc6d9", "#2d7a99", "#c9d6e3"))
+    write("chests/chest_lid_sea.svg", chest_lid("#8fd8e8", "#3b8eb0", "#c9d6e3"))
+    write("chests/chest_body_royal.svg", chest_body("#c27ae0", "#7b3aa3", "#ffd23f"))
+    write("chests/chest_lid_royal.svg", chest_lid("#d69af0", "#8c48b8", "#ffd23f"))
+    write("chests/chest_glow.svg", chest_glow())
+    write("ui/hud_bar.svg", panel("#3b4c8f", "#26305e", "#151b3a", radius=40, width=512, height=128, opacity=0.92))
+    write("ui/hud_pill.svg", panel("#fff8e6", "#f1dfb4", "#6b4a1e", radius=56, width=512, height=128))
+    write("ui/info_panel.svg", panel("#fffaf0", "#f3e3c0", "#8a6a3a", radius=32, width=1024, height=256))
+    write("ui/mission_panel.svg", panel("#fff4dc", "#f0d59c", "#7a4b00", radius=48, width=1024, height=1536))
+    write("ui/mission_slot.svg", panel("#ffffff", "#f4ead2", "#b08850", radius=32, width=1024, height=256))
+    write("ui/dim.svg", svg(16, 16, '<rect x="0" y="0" width="16" height="16" fill="#0b1230" fill-opacity="0.6"/>\n'))
+    write("ui/button_green.svg", button("#7de07a", "#2e9e44", "#1c5e29"))
+    write("ui/button_blue.svg", button("#8fd3ff", "#2f80ed", "#1b4a8a"))
+    write("ui/button_orange.svg", button("#ffd08a", "#f28c28", "#8a4a00"))
+    write("ui/blocker.svg", panel("#b8b0a0", "#8f8778", "#5e574a", radius=60, width=512, height=160, opacity=0.92))
+    write("ui/requirement_frame.svg", panel("#f7eed8", "#e3d3ae", "#b89b66", radius=28, width=256, height=256))
+    write("ui/tick.svg", tick())
+    write("ui/close.svg", close_icon())
+    write("ui/copy.svg", copy_icon())
+    write("ui/missions_icon.svg", scroll_icon())
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes the game's pictures into content/.")
     parser.add_argument("--type", help="draw only the item pictures of this type id")
@@ -421,6 +550,7 @@ def main():
     write("resources/gold.svg", icon_gold())
     write("resources/gems.svg", icon_gems())
     write("resources/energy.svg", icon_energy())
+    write_ui()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneEvent.h"
+#include "resources/IntValueChangedEvent.h"
+
+/// A counter that refills with play time up to a maximum: the player's energy, and each chest's
+/// stock. It keeps only T, the seconds still needed to be full (0 <= T <= max x R, R the seconds
+/// per unit); the count is max - ceil(T / R). A new counter is full.
+///
+/// Every frame T runs down by the scaled frame time; a change of the count raises
+/// energyTotalChangedEvent once per call, however many units it moved.
+class EnergyComponent : public Engine::Component {
+public:
+    using EnergyValueChangedEvent = Engine::SceneEvent<IntValueChangedEvent>;
+
+    std::int32_t MaxEnergy() const { return maxEnergy; }
+    float CurrentTimeToMaxEnergy() const { return currentTimeToMaxEnergy; }
+    std::int32_t SingleEnergyRegenTime() const { return singleEnergyRegenTime; }
+
+    std::int32_t GetCurrentEnergyTotal() const;
+    /// Adds `amount` units; a negative amount spends (the count stops at 0).
+    void IncrementEnergy(std::int32_t amount);
+    /// Whole seconds until the next unit (halves to even); 0 when full.
+    std::int32_t GetTimeToNextEnergyGain() const;
+    /// Progress toward the next unit, 0 to 1; 1 when full.
+    float GetFractionToNextEnergyGain() const;
+
+    /// Replace the scene values; a value set before creation survives it. T is left alone.
+    void SetMaxEnergy(std::int32_t value);
+    void SetSingleEnergyRegenTime(std::int32_t time);
+    /// Plain setters of T: no clamping, no event.
+    void SetTimeToMaxEnergy(float timeToMaxEnergy) { currentTimeToMaxEnergy = timeToMaxEnergy; }
+    void SetToMaxEnergy() { currentTimeToMaxEnergy = 0.0f; }
+
+    /// For code listeners (tests, tools) through its CodeListeners.
+    EnergyValueChangedEvent& EnergyTotalChanged() { return energyTotalChangedEvent; }
+
+    bool WantsEveryFrame() const override { return true; }
+
+    static void Describe(Engine::ClassBuilder<EnergyComponent>& c);
+
+protected:
+    void OnCreated() override;
+    void OnEveryFrame() override;
+
+private:
+    friend struct ChestsTestAccess;
+
+    void IncrementTimeToMaxEnergy(float increment);
+
+    std::int32_t baseMaxEnergy = 10;
+    std::int32_t maxEnergy = 0;
+    bool hasSetMaxEnergy = false;
+    std::int32_t baseSingleEnergyRegenTime = 60;
+    std::int32_t singleEnergyRegenTime = 0;
+    bool hasSetSingleEnergyRegenTime = false;
+    float currentTimeToMaxEnergy = 0.0f;
+    EnergyValueChangedEvent energyTotalChangedEvent;
+};

@@ -1,0 +1,37 @@
+#include "chests/EnergyManager.h"
+
+#include <stdexcept>
+
+#include "engine/content/Registry.h"
+
+void EnergyManager::Describe(Engine::ClassBuilder<EnergyManager>& c) {
+    c.Field("energyComponent", &EnergyManager::energyComponent)
+        .Field("playerResourcesController", &EnergyManager::playerResourcesController)
+        .Operation("OnEnergyValueChanged", &EnergyManager::OnEnergyValueChanged);
+}
+
+std::int32_t EnergyManager::CurrentEnergy() const {
+    const EnergyComponent* energy = energyComponent.Get();
+    if (!energy) {
+        throw std::logic_error("EnergyManager on '" + Owner().Path() + "': energyComponent is not set");
+    }
+    return energy->GetCurrentEnergyTotal();
+}
+
+void EnergyManager::SpendEnergy(std::int32_t amount) {
+    if (EnergyComponent* energy = energyComponent.Get()) {
+        energy->IncrementEnergy(-amount);
+    }
+}
+
+void EnergyManager::OnFirstFrame() {
+    if (PlayerResourcesController* resources = playerResourcesController.Get()) {
+        resources->SetResource(PlayerResourceType::Energy, CurrentEnergy());
+    }
+}
+
+void EnergyManager::OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent) {
+    if (PlayerResourcesController* resources = playerResourcesController.Get()) {
+        resources->IncrementResource(PlayerResourceType::Energy, valueChangedEvent.DeltaValue());
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "chests/EnergyComponent.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "resources/IntValueChangedEvent.h"
+#include "resources/PlayerResourcesController.h"
+
+/// The player's energy: answers and spends for the chests, and mirrors the counter into the
+/// Energy resource (set to the count on its first frame, then every change of the counter added;
+/// OnEnergyValueChanged is bound in the scene to the counter's energyTotalChangedEvent). The link
+/// goes one way: a change of the Energy resource made elsewhere does not reach the counter.
+class EnergyManager : public Engine::Component {
+public:
+    std::int32_t CurrentEnergy() const;
+    bool HasEnoughEnergy(std::int32_t amount) const { return CurrentEnergy() >= amount; }
+    void SpendEnergy(std::int32_t amount);
+    void OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent);
+
+    EnergyComponent* Energy() const { return energyComponent.Get(); }
+
+    static void Describe(Engine::ClassBuilder<EnergyManager>& c);
+
+protected:
+    void OnFirstFrame() override;
+
+private:
+    friend struct ChestsTestAccess;
+
+    Engine::Ref<EnergyComponent> energyComponent;
+    Engine::Ref<PlayerResourcesController> playerResourcesController;
+};

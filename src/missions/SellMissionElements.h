@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/PlayerResourceType.h"
+#include "engine/core/CallbackList.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextLabel.h"
+#include "missions/SellMissionDisplayInfo.h"
+
+/// The amount of one resource in a slot's collect area.
+class SellMissionRewardElement : public Engine::Component {
+public:
+    PlayerResourceType ResourceType() const { return resourceType; }
+    void SetValue(const std::string& value);
+    Engine::TextLabel* TextValue() const { return textValue.Get(); }
+
+    static void Describe(Engine::ClassBuilder<SellMissionRewardElement>& c);
+
+private:
+    friend struct MissionsTestAccess;
+
+    PlayerResourceType resourceType = PlayerResourceType::XP;
+    Engine::Ref<Engine::TextLabel> textValue;
+};
+
+/// A slot's collect area: one reward element per resource and the blocker that covers (and takes
+/// the pointer hits of) the collect option while the mission cannot be completed.
+class SellMissionCollectElement : public Engine::Component {
+public:
+    /// Shows the blocker unless canCollect; writes each reward into the first element of its
+    /// resource. A reward without an element is skipped with an error naming the resource.
+    void SetDisplayOptions(bool canCollect, const SellMissionRewards& sellMissionRewards);
+
+    Engine::SceneObject* OverlayBlocker() const { return overlayBlocker.Get(); }
+    const std::vector<Engine::Ref<SellMissionRewardElement>>& RewardElements() const {
+        return sellMissionRewardElements;
+    }
+
+    static void Describe(Engine::ClassBuilder<SellMissionCollectElement>& c);
+
+private:
+    friend struct MissionsTestAccess;
+
+    std::vector<Engine::Ref<SellMissionRewardElement>> sellMissionRewardElements;
+    Engine::Ref<Engine::SceneObject> overlayBlocker;
+};
+
+/// One requirement in a slot: the picture of the level asked for, "X" and the quantity, and a
+/// tick once the board holds enough.
+class SellMissionRequirementElement : public Engine::Component {
+public:
+    void Display(const SellMissionRequirementDisplayInfo& displayInfo);
+    void Hide();
+
+    Engine::TextLabel* TextQuantity() const { return textQuantity.Get(); }
+    Engine::Image* ImageItem() const { return imageItem.Get(); }
+    Engine::SceneObject* CompleteObject() const { return completeObject.Get(); }
+
+    static void Describe(Engine::ClassBuilder<SellMissionRequirementElement>& c);
+
+private:
+    friend struct MissionsTestAccess;
+
+    Engine::Ref<Engine::TextLabel> textQuantity;
+    Engine::Ref<Engine::Image> imageItem;
+    /// The frame the picture is fitted to.
+    Engine::Ref<Engine::SceneObject> parentRectTransform;
+    Engine::Ref<Engine::SceneObject> completeObject;
+};
+
+/// One mission slot of the mission board.
+class SellMissionElement : public Engine::Component {
+public:
+    /// Raised with the element when its collect option is pressed (a field from the start).
+    Engine::CallbackList<SellMissionElement*> completeOptionSelectedAction;
+
+    void UpdateDisplay(std::int32_t missionId, const SellMissionDisplayInfo& displayInfo);
+    void Display(bool display);
+    /// Bound in the scene to the slot's collect option.
+    void OnCompleteOptionPressed();
+
+    std::int32_t MissionId() const { return missionId; }
+    const std::vector<Engine::Ref<SellMissionRequirementElement>>& RequirementElements() const {
+        return sellMissionRequirementElements;
+    }
+    SellMissionCollectElement* CollectElement() const { return sellMissionCollectElement.Get(); }
+
+    static void Describe(Engine::ClassBuilder<SellMissionElement>& c);
+
+private:
+    friend struct MissionsTestAccess;
+
+    std::vector<Engine::Ref<SellMissionRequirementElement>> sellMissionRequirementElements;
+    Engine::Ref<SellMissionCollectElement> sellMissionCollectElement;
+    std::int32_t missionId = -1;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/TextLabel.h"
+#include "merge/MergeItemInfo.h"
+
+/// The info panel: a default view until the first text, then always the last text shown (the
+/// selected item's name, level and lock state, or a chest's message).
+class InfoWindow : public Engine::Component {
+public:
+    /// Hides the default view and shows `info`.
+    void DisplayInfo(const std::string& info);
+    /// Name (description, else the type's id), "\nLevel " and level + 1, and
+    /// "\n(Locked. Unlock by merging)" while the item is locked.
+    void OnSelectedMergeItem(const MergeItemInfo& info);
+
+    /// The text for an item, as OnSelectedMergeItem shows it.
+    static std::string TextFor(const MergeItemInfo& info);
+
+    /// The information view is shown (not the default one).
+    bool IsShowingInfo() const;
+    Engine::TextLabel* TextInfo() const { return textInfo.Get(); }
+
+    static void Describe(Engine::ClassBuilder<InfoWindow>& c);
+
+protected:
+    void OnCreated() override;
+
+private:
+    Engine::Ref<Engine::SceneObject> defaultDisplay;
+    Engine::Ref<Engine::SceneObject> infoDisplay;
+    Engine::Ref<Engine::TextLabel> textInfo;
+};
