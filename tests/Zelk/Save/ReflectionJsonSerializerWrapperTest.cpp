@@ -64,7 +64,7 @@ TEST_F(WrapperTest, ToJsonIsCompactAndFromJsonMakesASeparateEqualGraph) {
     cat->lives = 3;
     home.pets.push_back(std::move(cat));
     const std::string json = ReflectionJsonSerializerWrapper::ToJson(home);
-    EXPECT_EQ(json, R"({"pets":[{"$type":"WrapperTest.Cat","lives":3,"name":"Tom"}],"rooms":4})");
+    EXPECT_EQ(json, R"({"pets":[{"$type":"WrapperTest.Cat","name":"Tom","lives":3}],"rooms":4})");
 
     const Household copy = ReflectionJsonSerializerWrapper::FromJson<Household>(json);
     EXPECT_EQ(copy.rooms, 4);
