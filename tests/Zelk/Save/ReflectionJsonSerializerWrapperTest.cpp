@@ -37,6 +37,18 @@ struct Household {
     }
 };
 
+struct Undescribed {
+    std::int32_t rooms = 0;
+};
+template <class T>
+concept ReadableBySerializer = requires(const std::string& json) { Serializer::Deserialize<T>(json); };
+template <class T>
+concept WritableBySerializer = requires(const T& value) { Serializer::Serialize(value); };
+// A copy through the serializer of a type it cannot write does not compile, instead of losing members.
+static_assert(ReadableBySerializer<Household> && WritableBySerializer<Household>);
+static_assert(!ReadableBySerializer<Undescribed> && !WritableBySerializer<Undescribed>);
+static_assert(!WritableBySerializer<const Undescribed*>);
+
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();

@@ -452,6 +452,24 @@ TEST_F(ReflectionJson, MalformedTextIsAParseErrorNamingWhere) {
     }
 }
 
+/// Has members but does not describe them: nothing may write it.
+struct Undescribed {
+    std::int32_t kept = 0;
+};
+
+TEST(JsonSerializable, OnlyTypesWhoseEveryMemberCanBeWrittenQualify) {
+    using Zelk::Serialization::JsonSerializable;
+    static_assert(JsonSerializable<Drawing>);
+    static_assert(JsonSerializable<std::vector<std::unique_ptr<Shape>>>);
+    static_assert(!JsonSerializable<Undescribed>);
+    static_assert(!JsonSerializable<std::vector<Undescribed>>);
+    static_assert(!JsonSerializable<std::unique_ptr<Undescribed>>);
+    static_assert(!JsonSerializable<std::map<int, std::int32_t>>, "only text keys");
+    static_assert(!JsonSerializable<char>);
+    static_assert(!JsonSerializable<const char*>);
+    SUCCEED();
+}
+
 TEST_F(ReflectionJson, RegisteringANameTwiceForAnotherClassIsRefused) {
     EXPECT_NO_THROW(JsonTypeRegistry::Register<Circle>("Circle"));
     EXPECT_THROW(JsonTypeRegistry::Register<Square>("Circle"), std::logic_error);
