@@ -428,13 +428,14 @@ void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Jso
                                        : " (abstract or without default constructor)"));
         return nullptr;
     }
-    void* object = made->create();
+    // Owned here until it is handed over, should reading its members throw.
+    std::unique_ptr<void, const std::function<void(void*)>&> object(made->create(), made->destroy);
     // The member's own types list does not reach into the object's members.
     const std::vector<std::string>* outer = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
-    made->ReadFields(object, in, context);
+    made->ReadFields(object.get(), in, context);
     context.SetAllowedTypes(outer);
-    return made->CastTo(object, expected.type);
+    return made->CastTo(object.release(), expected.type);
 }
 
 void WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
