@@ -1,7 +1,7 @@
 #pragma once
 
-// The reflection JSON library: object graphs to JSON trees and back, driven by field lists that
-// each class registers once. Kept apart from the engine's scene-file fields on purpose: save data
+// The reflection JSON library: object graphs to compact JSON text and from JSON trees back, driven
+// by field lists that each class registers once. Kept apart from the engine's scene-file fields on purpose: save data
 // and copies hold plain values and owned objects, never scene references.
 //
 // A class describes itself in its source:
@@ -14,7 +14,7 @@
 // any class with DescribeJson (by value or through a pointer).
 //
 // Polymorphism: an object held through a pointer whose run-time class is a registered class
-// derived from the pointer's class is written with a "$type" member naming it. Reading makes only
+// derived from the pointer's class is written with a "$type" member naming it, first. Reading makes only
 // classes that are registered, derive from the class asked for and (where the member lists them)
 // are among the member's types; all of it is checked before anything is made. An object without
 // "$type" is made as the class asked for. Shared objects are written once per reference (no
@@ -25,9 +25,10 @@
 // leaves no value; a warning (an unknown member, skipped) leaves the value. Members missing from
 // the JSON keep the values the default constructor gave them.
 //
-// Numbers are written and read in one invariant form, whatever the locale; a float is written as
-// the shortest text that reads back as the same float. Not thread-safe per call: use one call at a
-// time per serializer (the type registry itself may be used from any thread).
+// Members are written in the order described. Numbers are written and read in one invariant form,
+// whatever the locale; a float is written as the shortest text that reads back as the same float,
+// floating-point numbers always with a point or an exponent. A serializer holds no state; the type
+// registry may be used from any thread.
 
 #include <cstddef>
 #include <cstdint>
