@@ -592,7 +592,9 @@ void ReadFloatMembers(float* const* out, const char* const* names, std::size_t c
     if (!ExpectKind(in.is_object(), "an object", in, context)) {
         return;
     }
-    for (const auto& [name, value] : in.items()) {
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        const std::string& name = it.key();
+        const Json& value = it.value();
         const char* const* match = std::find_if(names, names + count, [&](const char* n) { return name == n; });
         context.PushMember(name);
         if (match == names + count) {
