@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ struct Settings {
             .Field("levels", &Settings::levels)
             .Field("origin", &Settings::origin);
     }
+};
+
+/// A locale that writes 1.234,5 (as German does).
+struct CommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+/// Sets the program's locale for a test and puts the old one back.
+class GlobalLocale {
+public:
+    explicit GlobalLocale(const std::locale& locale) : previous_(std::locale::global(locale)) {}
+    ~GlobalLocale() { std::locale::global(previous_); }
+
+private:
+    std::locale previous_;
 };
 
 std::string ErrorOf(const std::function<void()>& action) {
@@ -170,4 +188,16 @@ TEST(LightweightJsonSerializerWrapper, RecordsGoThroughTheirFieldsCompactAndStri
     }
     const Settings* nothing = nullptr;
     EXPECT_EQ(ErrorOf([&] { LightweightJsonSerializerWrapper::ToJson(nothing); }), "Cannot write a null object");
+}
+
+TEST(LightweightJsonSerializerWrapper, NumbersKeepOneFormWhateverTheLocale) {
+    const GlobalLocale german(std::locale(std::locale::classic(), new CommaNumbers));
+    EXPECT_EQ(LightweightJsonSerializerWrapper::ToJson(1234.5), "1234.5");
+    EXPECT_EQ(LightweightJsonSerializerWrapper::ToJson(1234567), "1234567");
+    EXPECT_EQ(LightweightJsonSerializerWrapper::FromJson<double>("1234.5"), 1234.5);
+    EXPECT_THROW(LightweightJsonSerializerWrapper::FromJson<double>("1234,5"), SerializationError);
+    Settings settings;
+    settings.speed = 0.25f;
+    EXPECT_EQ(LightweightJsonSerializerWrapper::FromJson<Settings>(LightweightJsonSerializerWrapper::ToJson(settings)).speed,
+              0.25f);
 }
