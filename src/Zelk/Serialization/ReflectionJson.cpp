@@ -73,8 +73,32 @@ std::string JsonContext::Path() const {
     return path;
 }
 
-void JsonContext::Error(const std::string& what) { errors.push_back(Path() + ": " + what); }
-void JsonContext::Warning(const std::string& what) { warnings.push_back(Path() + ": " + what); }
+void JsonContext::Error(const std::string& what) {
+    if (errors.size() < MaxMessages) {
+        errors.push_back(Path() + ": " + what);
+    } else {
+        ++errorsLeftOut_;
+    }
+}
+
+void JsonContext::Warning(const std::string& what) {
+    if (warnings.size() < MaxMessages) {
+        warnings.push_back(Path() + ": " + what);
+    } else {
+        ++warningsLeftOut_;
+    }
+}
+
+void JsonContext::Close() {
+    if (errorsLeftOut_ > 0) {
+        errors.push_back("and " + std::to_string(errorsLeftOut_) + " more errors");
+        errorsLeftOut_ = 0;
+    }
+    if (warningsLeftOut_ > 0) {
+        warnings.push_back("and " + std::to_string(warningsLeftOut_) + " more warnings");
+        warningsLeftOut_ = 0;
+    }
+}
 
 bool JsonContext::Enter() {
     if (depth_ >= JsonMaxDepth) {

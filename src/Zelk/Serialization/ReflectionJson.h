@@ -100,10 +100,16 @@ public:
     const std::vector<std::string>* AllowedTypes() const { return allowed_; }
     void SetAllowedTypes(const std::vector<std::string>* allowed) { allowed_ = allowed; }
 
+    /// At most MaxMessages of each; the rest are counted, and the last message says how many.
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    static constexpr std::size_t MaxMessages = 50;
+    /// Adds the counts of messages left out (called once, at the end).
+    void Close();
 
 private:
+    std::size_t errorsLeftOut_ = 0;
+    std::size_t warningsLeftOut_ = 0;
     struct Segment {
         std::string_view name;
         std::size_t index;  // 0 for a member, else index + 1
@@ -426,11 +432,15 @@ struct JsonTraits<std::vector<E>> {
         if (!Detail::ExpectKind(in.is_array(), "an array", in, context) || !context.Enter()) {
             return;
         }
-        std::vector<E> values(in.size());
+        std::vector<E> values;
+        values.reserve(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
+            // Read into a value of its own: std::vector<bool> has no element to bind to.
+            E value{};
             context.PushIndex(i);
-            JsonTraits<E>::Read(values[i], in[i], context);
+            JsonTraits<E>::Read(value, in[i], context);
             context.Pop();
+            values.push_back(std::move(value));
         }
         context.Leave();
         out = std::move(values);
@@ -727,6 +737,7 @@ private:
 
     template <class T>
     static JsonResult<T> Finish(T value, JsonContext& context) {
+        context.Close();
         JsonResult<T> result;
         result.Errors = std::move(context.errors);
         result.Warnings = std::move(context.warnings);

@@ -444,6 +444,25 @@ TEST_F(ReflectionJson, TextsWithQuotesControlsAndUnicodeComeBackExactly) {
     EXPECT_EQ(read.Value->scores, drawing.scores);
 }
 
+TEST_F(ReflectionJson, ManyFaultsGiveABoundedListOfMessages) {
+    std::string json = R"({"tags": [)";
+    for (int i = 0; i < 1000; ++i) {
+        json += (i ? "," : "") + std::to_string(i);
+    }
+    json += "]}";
+    auto read = serializer.Deserialize<Drawing>(Parse(json));
+    ASSERT_TRUE(read.Failed());
+    ASSERT_EQ(read.Errors.size(), Zelk::Serialization::JsonContext::MaxMessages + 1);
+    EXPECT_EQ(read.Errors.back(), "and 950 more errors");
+}
+
+TEST_F(ReflectionJson, ListsOfBooleansRoundTrip) {
+    auto read = serializer.Deserialize<std::vector<bool>>(Parse("[true,false,true]"));
+    ASSERT_FALSE(read.Failed());
+    EXPECT_EQ(*read.Value, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(*serializer.Serialize(*read.Value).Value, "[true,false,true]");
+}
+
 TEST_F(ReflectionJson, MalformedTextIsAParseErrorNamingWhere) {
     for (const char* text : {"{", R"({"a": 1,})", R"({"a": 1, "a": 2})", "tru", ""}) {
         auto parsed = JsonSerializer::Parse(text);
