@@ -8,6 +8,7 @@
 #include "Zelk/IdleTimeManager.h"
 #include "Zelk/LoadingScreenController.h"
 #include "Zelk/OnlineServices/UiElementAuthButton.h"
+#include "Zelk/Save/SaveOrderSettings.h"
 #include "Zelk/SceneLoader.h"
 #include "Zelk/Tenjin/AttributionKey.h"
 #include "Zelk/Tenjin/TenjinInitialize.h"
@@ -25,6 +26,7 @@ void RegisterFrameworkClasses() {
     ComponentRegistry::Register<BeforeSceneDestroyBroadcaster>("BeforeSceneDestroyBroadcaster");
     ComponentRegistry::Register<UI::LoadingScreen>("LoadingScreen");
     ComponentRegistry::Register<OnlineServices::UiElementAuthButton>("UiElementAuthButton");
+    Engine::AssetRegistry::Register<Save::SaveOrderSettings>("SaveOrderSettings");
 
     // The framework's own classes for type discovery, in module "Zelk".
     using Helper::TypeRegistry;

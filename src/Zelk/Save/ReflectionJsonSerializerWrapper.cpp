@@ -4,10 +4,10 @@ namespace Zelk::Save {
 
 const Serialization::JsonSerializer ReflectionJsonSerializerWrapper::_serializer{};
 
-std::string ReflectionJsonSerializerWrapper::Finish(const Serialization::JsonResult<Serialization::Json>& result,
-                                                    const char* verb, const std::string& typeName) {
+std::string ReflectionJsonSerializerWrapper::Finish(Serialization::JsonResult<std::string> result, const char* verb,
+                                                    const std::string& typeName) {
     Check(result, verb, typeName);
-    return Serialization::JsonSerializer::Print(*result.Value);
+    return std::move(*result.Value);
 }
 
 void ReflectionJsonSerializerWrapper::Fail(const char* verb, const std::string& typeName, const std::string& messages) {

@@ -42,7 +42,7 @@ private:
             Fail(verb, typeName, result.Messages());
         }
     }
-    static std::string Finish(const Serialization::JsonResult<Serialization::Json>& result, const char* verb,
+    static std::string Finish(Serialization::JsonResult<std::string> result, const char* verb,
                               const std::string& typeName);
     [[noreturn]] static void Fail(const char* verb, const std::string& typeName, const std::string& messages);
 

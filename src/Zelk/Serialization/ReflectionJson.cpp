@@ -1,6 +1,7 @@
 #include "Zelk/Serialization/ReflectionJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -72,8 +73,32 @@ std::string JsonContext::Path() const {
     return path;
 }
 
-void JsonContext::Error(const std::string& what) { errors.push_back(Path() + ": " + what); }
-void JsonContext::Warning(const std::string& what) { warnings.push_back(Path() + ": " + what); }
+void JsonContext::Error(const std::string& what) {
+    if (errors.size() < MaxMessages) {
+        errors.push_back(Path() + ": " + what);
+    } else {
+        ++errorsLeftOut_;
+    }
+}
+
+void JsonContext::Warning(const std::string& what) {
+    if (warnings.size() < MaxMessages) {
+        warnings.push_back(Path() + ": " + what);
+    } else {
+        ++warningsLeftOut_;
+    }
+}
+
+void JsonContext::Close() {
+    if (errorsLeftOut_ > 0) {
+        errors.push_back("and " + std::to_string(errorsLeftOut_) + " more errors");
+        errorsLeftOut_ = 0;
+    }
+    if (warningsLeftOut_ > 0) {
+        warnings.push_back("and " + std::to_string(warningsLeftOut_) + " more warnings");
+        warningsLeftOut_ = 0;
+    }
+}
 
 bool JsonContext::Enter() {
     if (depth_ >= JsonMaxDepth) {
@@ -82,6 +107,97 @@ bool JsonContext::Enter() {
     }
     ++depth_;
     return true;
+}
+
+// ---- writer ----
+
+void JsonWriter::Key(std::string_view name) {
+    String(name);
+    text += ':';
+    afterKey_ = true;
+}
+
+void JsonWriter::Int(std::int64_t value) {
+    Separate();
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, written.ptr);
+}
+
+void JsonWriter::UInt(std::uint64_t value) {
+    Separate();
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, written.ptr);
+}
+
+namespace {
+/// "5" and "-0" would read back as integers, and -0 without its sign.
+void AppendAsFloatingPoint(std::string& text, const char* begin, const char* end) {
+    text.append(begin, end);
+    if (std::find_if(begin, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        text += ".0";
+    }
+}
+}  // namespace
+
+void JsonWriter::Double(double value) {
+    Separate();
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendAsFloatingPoint(text, buffer, written.ptr);
+}
+
+void JsonWriter::Float(float value) {
+    Separate();
+    // The shortest text that reads back as the same float. Readers take JSON numbers as doubles,
+    // and the double of that text then rounds back to the same float for every float but
+    // ±7.038531e-26 (found by trying all of them), which round to a neighbour: those two are
+    // written with the digits of their exact double.
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    char buffer[32];
+    const auto written = (bits & 0x7FFFFFFFu) == 0x15AE43FDu
+                             ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value))
+                             : std::to_chars(buffer, buffer + sizeof buffer, value);
+    AppendAsFloatingPoint(text, buffer, written.ptr);
+}
+
+void JsonWriter::String(std::string_view value) {
+    Separate();
+    static constexpr char hex[] = "0123456789abcdef";
+    text += '"';
+    std::size_t plain = 0;  // start of the run of characters that need no escape
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        text.append(value.data() + plain, i - plain);
+        plain = i + 1;
+        switch (byte) {
+            case '"':
+                text += "\\\"";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            default:
+                text += "\\u00";
+                text += hex[byte >> 4];
+                text += hex[byte & 0xF];
+        }
+    }
+    text.append(value.data() + plain, value.size() - plain);
+    text += '"';
 }
 
 // ---- names and descriptions ----
@@ -205,18 +321,23 @@ void JsonClassInfo::ReadFields(void* object, const Json& in, JsonContext& contex
     context.Leave();
 }
 
-Json JsonClassInfo::WriteFields(const void* object, JsonContext& context) const {
-    Json out = Json::object();
-    if (!context.Enter()) {
-        return out;
+void JsonClassInfo::WriteFields(const void* object, std::string_view typeTag, JsonWriter& out,
+                                JsonContext& context) const {
+    out.BeginObject();
+    if (!typeTag.empty()) {
+        out.Key("$type");
+        out.String(typeTag);
     }
-    for (const JsonFieldInfo& field : fields) {
-        context.PushMember(field.name);
-        out[field.name] = field.write(object, context);
-        context.Pop();
+    if (context.Enter()) {
+        for (const JsonFieldInfo& field : fields) {
+            context.PushMember(field.name);
+            out.Key(field.name);
+            field.write(object, out, context);
+            context.Pop();
+        }
+        context.Leave();
     }
-    context.Leave();
-    return out;
+    out.EndObject();
 }
 
 // ---- registry ----
@@ -277,13 +398,6 @@ JsonResult<Json> JsonSerializer::Parse(std::string_view text) {
     return result;
 }
 
-std::string JsonSerializer::Print(const Json& tree) {
-    try {
-        return tree.dump();
-    } catch (const Json::exception& error) {
-        throw SerializationError(std::string("cannot print the JSON tree: ") + error.what());
-    }
-}
 
 // ---- the kinds ----
 
@@ -338,38 +452,35 @@ void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Jso
                                        : " (abstract or without default constructor)"));
         return nullptr;
     }
-    void* object = made->create();
+    // Owned here until it is handed over, should reading its members throw.
+    std::unique_ptr<void, const std::function<void(void*)>&> object(made->create(), made->destroy);
     // The member's own types list does not reach into the object's members.
     const std::vector<std::string>* outer = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
-    made->ReadFields(object, in, context);
+    made->ReadFields(object.get(), in, context);
     context.SetAllowedTypes(outer);
-    return made->CastTo(object, expected.type);
+    return made->CastTo(object.release(), expected.type);
 }
 
-Json WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
-                      std::type_index dynamicType, JsonContext& context) {
+void WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
+                      std::type_index dynamicType, JsonWriter& out, JsonContext& context) {
     const std::vector<std::string>* allowed = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
-    Json out;
     if (dynamicType == declared.type) {
-        out = declared.WriteFields(object, context);
+        declared.WriteFields(object, {}, out, context);
     } else if (std::optional<JsonTypeRegistry::Entry> entry = JsonTypeRegistry::FindByType(dynamicType)) {
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), entry->name) == allowed->end()) {
             context.Error("the object is a " + entry->name + ", not one this member may hold (" +
                           AllowedList(*allowed) + ")");
-            out = nullptr;
+            out.Null();
         } else {
-            out = entry->info->WriteFields(mostDerived, context);
-            out["$type"] = entry->name;
+            entry->info->WriteFields(mostDerived, entry->name, out, context);
         }
     } else {
-        context.Error("the object is a " + JsonTypeName(dynamicType) +
-                      " of no registered class");
-        out = nullptr;
+        context.Error("the object is a " + JsonTypeName(dynamicType) + " of no registered class");
+        out.Null();
     }
     context.SetAllowedTypes(allowed);
-    return out;
 }
 
 void ReadRecord(const JsonClassInfo& info, void* object, const Json& in, JsonContext& context) {
@@ -392,38 +503,29 @@ void ReadRecord(const JsonClassInfo& info, void* object, const Json& in, JsonCon
     context.SetAllowedTypes(outer);
 }
 
-Json WriteRecord(const JsonClassInfo& info, const void* object, JsonContext& context) {
+void WriteRecord(const JsonClassInfo& info, const void* object, JsonWriter& out, JsonContext& context) {
     const std::vector<std::string>* outer = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
-    Json out = info.WriteFields(object, context);
+    info.WriteFields(object, {}, out, context);
     context.SetAllowedTypes(outer);
-    return out;
 }
 
-Json WriteFloat(float value, JsonContext& context) {
+void WriteFloat(float value, JsonWriter& out, JsonContext& context) {
     if (!std::isfinite(value)) {
         context.Error("the number is not finite, which JSON cannot hold");
-        return nullptr;
+        out.Null();
+        return;
     }
-    // The shortest text that reads back as the same float, held as the double of that text, which
-    // the printer writes as the same digits. Read back through a double, that text can round to
-    // the neighbouring float (7.038531e-26 does); such a float is written as its exact double.
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0.0;
-    std::from_chars(buffer, written.ptr, shortest);
-    if (static_cast<float>(shortest) != value) {
-        return static_cast<double>(value);
-    }
-    return shortest;
+    out.Float(value);
 }
 
-Json WriteDouble(double value, JsonContext& context) {
+void WriteDouble(double value, JsonWriter& out, JsonContext& context) {
     if (!std::isfinite(value)) {
         context.Error("the number is not finite, which JSON cannot hold");
-        return nullptr;
+        out.Null();
+        return;
     }
-    return value;
+    out.Double(value);
 }
 
 void ReadDouble(double& out, const Json& in, JsonContext& context) {
@@ -460,12 +562,13 @@ void ReadString(std::string& out, const Json& in, JsonContext& context) {
     }
 }
 
-Json WriteString(const std::string& value, JsonContext& context) {
+void WriteString(const std::string& value, JsonWriter& out, JsonContext& context) {
     if (!IsValidUtf8(value)) {
         context.Error("the text is not valid UTF-8");
-        return nullptr;
+        out.Null();
+        return;
     }
-    return value;
+    out.String(value);
 }
 
 bool ReadSigned(std::int64_t& out, std::int64_t min, std::int64_t max, const char* typeName, const Json& in,
@@ -513,7 +616,9 @@ void ReadFloatMembers(float* const* out, const char* const* names, std::size_t c
     if (!ExpectKind(in.is_object(), "an object", in, context)) {
         return;
     }
-    for (const auto& [name, value] : in.items()) {
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        const std::string& name = it.key();
+        const Json& value = it.value();
         const char* const* match = std::find_if(names, names + count, [&](const char* n) { return name == n; });
         context.PushMember(name);
         if (match == names + count) {
@@ -525,14 +630,16 @@ void ReadFloatMembers(float* const* out, const char* const* names, std::size_t c
     }
 }
 
-Json WriteFloatMembers(const float* values, const char* const* names, std::size_t count, JsonContext& context) {
-    Json out = Json::object();
+void WriteFloatMembers(const float* values, const char* const* names, std::size_t count, JsonWriter& out,
+                       JsonContext& context) {
+    out.BeginObject();
     for (std::size_t i = 0; i < count; ++i) {
         context.PushMember(names[i]);
-        out[names[i]] = WriteFloat(values[i], context);
+        out.Key(names[i]);
+        WriteFloat(values[i], out, context);
         context.Pop();
     }
-    return out;
+    out.EndObject();
 }
 
 }  // namespace Detail

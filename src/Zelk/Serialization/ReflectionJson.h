@@ -1,7 +1,7 @@
 #pragma once
 
-// The reflection JSON library: object graphs to JSON trees and back, driven by field lists that
-// each class registers once. Kept apart from the engine's scene-file fields on purpose: save data
+// The reflection JSON library: object graphs to compact JSON text and from JSON trees back, driven
+// by field lists that each class registers once. Kept apart from the engine's scene-file fields on purpose: save data
 // and copies hold plain values and owned objects, never scene references.
 //
 // A class describes itself in its source:
@@ -14,7 +14,7 @@
 // any class with DescribeJson (by value or through a pointer).
 //
 // Polymorphism: an object held through a pointer whose run-time class is a registered class
-// derived from the pointer's class is written with a "$type" member naming it. Reading makes only
+// derived from the pointer's class is written with a "$type" member naming it, first. Reading makes only
 // classes that are registered, derive from the class asked for and (where the member lists them)
 // are among the member's types; all of it is checked before anything is made. An object without
 // "$type" is made as the class asked for. Shared objects are written once per reference (no
@@ -25,9 +25,10 @@
 // leaves no value; a warning (an unknown member, skipped) leaves the value. Members missing from
 // the JSON keep the values the default constructor gave them.
 //
-// Numbers are written and read in one invariant form, whatever the locale; a float is written as
-// the shortest text that reads back as the same float. Not thread-safe per call: use one call at a
-// time per serializer (the type registry itself may be used from any thread).
+// Members are written in the order described. Numbers are written and read in one invariant form,
+// whatever the locale; a float is written as the shortest text that reads back as the same float,
+// floating-point numbers always with a point or an exponent. A serializer holds no state; the type
+// registry may be used from any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,10 +100,16 @@ public:
     const std::vector<std::string>* AllowedTypes() const { return allowed_; }
     void SetAllowedTypes(const std::vector<std::string>* allowed) { allowed_ = allowed; }
 
+    /// At most MaxMessages of each; the rest are counted, and the last message says how many.
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    static constexpr std::size_t MaxMessages = 50;
+    /// Adds the counts of messages left out (called once, at the end).
+    void Close();
 
 private:
+    std::size_t errorsLeftOut_ = 0;
+    std::size_t warningsLeftOut_ = 0;
     struct Segment {
         std::string_view name;
         std::size_t index;  // 0 for a member, else index + 1
@@ -113,11 +120,57 @@ private:
     const std::vector<std::string>* allowed_ = nullptr;
 };
 
+/// Compact JSON text, written as it goes: no tree is built on the way out.
+class JsonWriter {
+public:
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    /// A member name of the object being written; its value comes next.
+    void Key(std::string_view name);
+    void Null() { Separate(), text += "null"; }
+    void Bool(bool value) { Separate(), text += value ? "true" : "false"; }
+    void Int(std::int64_t value);
+    void UInt(std::uint64_t value);
+    /// Finite values only (the callers check); always with a point or an exponent.
+    void Double(double value);
+    void Float(float value);
+    /// Valid UTF-8 only (the callers check).
+    void String(std::string_view value);
+
+    std::string text;
+
+private:
+    void Separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+        } else if (!empty_.empty()) {
+            if (empty_.back() == 0) {
+                text += ',';
+            }
+            empty_.back() = 0;
+        }
+    }
+    void Open(char bracket) {
+        Separate();
+        text += bracket;
+        empty_.push_back(1);
+    }
+    void Close(char bracket) {
+        text += bracket;
+        empty_.pop_back();
+    }
+    /// Per open object or array: 1 while it has no member yet.
+    std::string empty_;
+    bool afterKey_ = false;
+};
+
 /// One member of a class: reads into and writes from an object of the class (as void*).
 struct JsonFieldInfo {
     std::string name;
     std::function<void(void* object, const Json& in, JsonContext& context)> read;
-    std::function<Json(const void* object, JsonContext& context)> write;
+    std::function<void(const void* object, JsonWriter& out, JsonContext& context)> write;
 };
 
 /// The description of a class with DescribeJson, built once (JsonClass<T>()).
@@ -146,7 +199,8 @@ struct JsonClassInfo {
     /// `object` (of this class) as its part of class `target`, a base of this class or itself.
     void* CastTo(void* object, std::type_index target) const;
     void ReadFields(void* object, const Json& in, JsonContext& context) const;
-    Json WriteFields(const void* object, JsonContext& context) const;
+    /// The object's members in the order described, after a "$type" of `typeTag` when one is given.
+    void WriteFields(const void* object, std::string_view typeTag, JsonWriter& out, JsonContext& context) const;
     /// The registered name, else the C++ name.
     std::string DisplayName() const;
 };
@@ -194,19 +248,19 @@ namespace Detail {
 void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Json& in, JsonContext& context);
 /// Writes the object at `object` (of declared class `declared`), whose most-derived part is at
 /// `mostDerived` with class `dynamicType`.
-Json WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
-                      std::type_index dynamicType, JsonContext& context);
+void WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
+                      std::type_index dynamicType, JsonWriter& out, JsonContext& context);
 /// A by-value member of class `info`: a "$type", if given, must name that very class.
 void ReadRecord(const JsonClassInfo& info, void* object, const Json& in, JsonContext& context);
-Json WriteRecord(const JsonClassInfo& info, const void* object, JsonContext& context);
+void WriteRecord(const JsonClassInfo& info, const void* object, JsonWriter& out, JsonContext& context);
 
-Json WriteFloat(float value, JsonContext& context);
-Json WriteDouble(double value, JsonContext& context);
+void WriteFloat(float value, JsonWriter& out, JsonContext& context);
+void WriteDouble(double value, JsonWriter& out, JsonContext& context);
 void ReadFloat(float& out, const Json& in, JsonContext& context);
 void ReadDouble(double& out, const Json& in, JsonContext& context);
 void ReadBool(bool& out, const Json& in, JsonContext& context);
 void ReadString(std::string& out, const Json& in, JsonContext& context);
-Json WriteString(const std::string& value, JsonContext& context);
+void WriteString(const std::string& value, JsonWriter& out, JsonContext& context);
 /// Reads a JSON integer into [min, max]; false (with an error naming `typeName`) otherwise.
 bool ReadSigned(std::int64_t& out, std::int64_t min, std::int64_t max, const char* typeName, const Json& in,
                 JsonContext& context);
@@ -214,7 +268,8 @@ bool ReadUnsigned(std::uint64_t& out, std::uint64_t max, const char* typeName, c
 /// Fixed records of floats (vectors, colours): members named in `names`, missing ones kept.
 void ReadFloatMembers(float* const* out, const char* const* names, std::size_t count, const Json& in,
                       JsonContext& context);
-Json WriteFloatMembers(const float* values, const char* const* names, std::size_t count, JsonContext& context);
+void WriteFloatMembers(const float* values, const char* const* names, std::size_t count, JsonWriter& out,
+                       JsonContext& context);
 bool ExpectKind(bool ok, const char* expected, const Json& in, JsonContext& context);
 
 template <class T>
@@ -245,14 +300,20 @@ concept JsonSerializable = JsonTraits<T>::Supported;
 template <>
 struct JsonTraits<bool> {
     static constexpr bool Supported = true;
-    static Json Write(bool value, JsonContext&) { return value; }
+    static void Write(bool value, JsonWriter& out, JsonContext&) { out.Bool(value); }
     static void Read(bool& out, const Json& in, JsonContext& context) { Detail::ReadBool(out, in, context); }
 };
 
 template <class I>
 struct JsonTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !Detail::IsCharacter<I>>> {
     static constexpr bool Supported = true;
-    static Json Write(I value, JsonContext&) { return value; }
+    static void Write(I value, JsonWriter& out, JsonContext&) {
+        if constexpr (std::is_signed_v<I>) {
+            out.Int(value);
+        } else {
+            out.UInt(value);
+        }
+    }
     static void Read(I& out, const Json& in, JsonContext& context) {
         if constexpr (std::is_signed_v<I>) {
             std::int64_t value = 0;
@@ -272,21 +333,23 @@ struct JsonTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
 template <>
 struct JsonTraits<float> {
     static constexpr bool Supported = true;
-    static Json Write(float value, JsonContext& context) { return Detail::WriteFloat(value, context); }
+    static void Write(float value, JsonWriter& out, JsonContext& context) { Detail::WriteFloat(value, out, context); }
     static void Read(float& out, const Json& in, JsonContext& context) { Detail::ReadFloat(out, in, context); }
 };
 
 template <>
 struct JsonTraits<double> {
     static constexpr bool Supported = true;
-    static Json Write(double value, JsonContext& context) { return Detail::WriteDouble(value, context); }
+    static void Write(double value, JsonWriter& out, JsonContext& context) { Detail::WriteDouble(value, out, context); }
     static void Read(double& out, const Json& in, JsonContext& context) { Detail::ReadDouble(out, in, context); }
 };
 
 template <>
 struct JsonTraits<std::string> {
     static constexpr bool Supported = true;
-    static Json Write(const std::string& value, JsonContext& context) { return Detail::WriteString(value, context); }
+    static void Write(const std::string& value, JsonWriter& out, JsonContext& context) {
+        Detail::WriteString(value, out, context);
+    }
     static void Read(std::string& out, const Json& in, JsonContext& context) { Detail::ReadString(out, in, context); }
 };
 
@@ -295,8 +358,8 @@ template <class E>
 struct JsonTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     using Underlying = std::underlying_type_t<E>;
     static constexpr bool Supported = true;
-    static Json Write(E value, JsonContext& context) {
-        return JsonTraits<Underlying>::Write(static_cast<Underlying>(value), context);
+    static void Write(E value, JsonWriter& out, JsonContext& context) {
+        JsonTraits<Underlying>::Write(static_cast<Underlying>(value), out, context);
     }
     static void Read(E& out, const Json& in, JsonContext& context) {
         Underlying value = static_cast<Underlying>(out);
@@ -308,10 +371,10 @@ struct JsonTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <>
 struct JsonTraits<Engine::Vector2> {
     static constexpr bool Supported = true;
-    static Json Write(const Engine::Vector2& value, JsonContext& context) {
+    static void Write(const Engine::Vector2& value, JsonWriter& out, JsonContext& context) {
         static constexpr const char* names[] = {"x", "y"};
         const float values[] = {value.x, value.y};
-        return Detail::WriteFloatMembers(values, names, 2, context);
+        Detail::WriteFloatMembers(values, names, 2, out, context);
     }
     static void Read(Engine::Vector2& out, const Json& in, JsonContext& context) {
         static constexpr const char* names[] = {"x", "y"};
@@ -323,10 +386,10 @@ struct JsonTraits<Engine::Vector2> {
 template <>
 struct JsonTraits<Engine::Vector3> {
     static constexpr bool Supported = true;
-    static Json Write(const Engine::Vector3& value, JsonContext& context) {
+    static void Write(const Engine::Vector3& value, JsonWriter& out, JsonContext& context) {
         static constexpr const char* names[] = {"x", "y", "z"};
         const float values[] = {value.x, value.y, value.z};
-        return Detail::WriteFloatMembers(values, names, 3, context);
+        Detail::WriteFloatMembers(values, names, 3, out, context);
     }
     static void Read(Engine::Vector3& out, const Json& in, JsonContext& context) {
         static constexpr const char* names[] = {"x", "y", "z"};
@@ -338,10 +401,10 @@ struct JsonTraits<Engine::Vector3> {
 template <>
 struct JsonTraits<Engine::Color> {
     static constexpr bool Supported = true;
-    static Json Write(const Engine::Color& value, JsonContext& context) {
+    static void Write(const Engine::Color& value, JsonWriter& out, JsonContext& context) {
         static constexpr const char* names[] = {"r", "g", "b", "a"};
         const float values[] = {value.r, value.g, value.b, value.a};
-        return Detail::WriteFloatMembers(values, names, 4, context);
+        Detail::WriteFloatMembers(values, names, 4, out, context);
     }
     static void Read(Engine::Color& out, const Json& in, JsonContext& context) {
         static constexpr const char* names[] = {"r", "g", "b", "a"};
@@ -353,28 +416,31 @@ struct JsonTraits<Engine::Color> {
 template <class E>
 struct JsonTraits<std::vector<E>> {
     static constexpr bool Supported = JsonTraits<E>::Supported;
-    static Json Write(const std::vector<E>& values, JsonContext& context) {
-        Json array = Json::array();
-        if (!context.Enter()) {
-            return array;
+    static void Write(const std::vector<E>& values, JsonWriter& out, JsonContext& context) {
+        out.BeginArray();
+        if (context.Enter()) {
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                context.PushIndex(i);
+                JsonTraits<E>::Write(values[i], out, context);
+                context.Pop();
+            }
+            context.Leave();
         }
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            context.PushIndex(i);
-            array.push_back(JsonTraits<E>::Write(values[i], context));
-            context.Pop();
-        }
-        context.Leave();
-        return array;
+        out.EndArray();
     }
     static void Read(std::vector<E>& out, const Json& in, JsonContext& context) {
         if (!Detail::ExpectKind(in.is_array(), "an array", in, context) || !context.Enter()) {
             return;
         }
-        std::vector<E> values(in.size());
+        std::vector<E> values;
+        values.reserve(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
+            // Read into a value of its own: std::vector<bool> has no element to bind to.
+            E value{};
             context.PushIndex(i);
-            JsonTraits<E>::Read(values[i], in[i], context);
+            JsonTraits<E>::Read(value, in[i], context);
             context.Pop();
+            values.push_back(std::move(value));
         }
         context.Leave();
         out = std::move(values);
@@ -384,22 +450,22 @@ struct JsonTraits<std::vector<E>> {
 template <class E>
 struct JsonTraits<std::map<std::string, E>> {
     static constexpr bool Supported = JsonTraits<E>::Supported;
-    static Json Write(const std::map<std::string, E>& values, JsonContext& context) {
-        Json object = Json::object();
-        if (!context.Enter()) {
-            return object;
-        }
-        for (const auto& [key, value] : values) {
-            context.PushMember(key);
-            if (!IsValidUtf8(key)) {
-                context.Error("the key is not valid UTF-8");
-            } else {
-                object[key] = JsonTraits<E>::Write(value, context);
+    static void Write(const std::map<std::string, E>& values, JsonWriter& out, JsonContext& context) {
+        out.BeginObject();
+        if (context.Enter()) {
+            for (const auto& [key, value] : values) {
+                context.PushMember(key);
+                if (!IsValidUtf8(key)) {
+                    context.Error("the key is not valid UTF-8");
+                } else {
+                    out.Key(key);
+                    JsonTraits<E>::Write(value, out, context);
+                }
+                context.Pop();
             }
-            context.Pop();
+            context.Leave();
         }
-        context.Leave();
-        return object;
+        out.EndObject();
     }
     static void Read(std::map<std::string, E>& out, const Json& in, JsonContext& context) {
         if (!Detail::ExpectKind(in.is_object(), "an object", in, context) || !context.Enter()) {
@@ -419,8 +485,12 @@ struct JsonTraits<std::map<std::string, E>> {
 template <class E>
 struct JsonTraits<std::optional<E>> {
     static constexpr bool Supported = JsonTraits<E>::Supported;
-    static Json Write(const std::optional<E>& value, JsonContext& context) {
-        return value ? JsonTraits<E>::Write(*value, context) : Json(nullptr);
+    static void Write(const std::optional<E>& value, JsonWriter& out, JsonContext& context) {
+        if (value) {
+            JsonTraits<E>::Write(*value, out, context);
+        } else {
+            out.Null();
+        }
     }
     static void Read(std::optional<E>& out, const Json& in, JsonContext& context) {
         if (in.is_null()) {
@@ -437,7 +507,9 @@ struct JsonTraits<std::optional<E>> {
 template <class R>
 struct JsonTraits<R, std::enable_if_t<JsonDescribable<R>>> {
     static constexpr bool Supported = true;
-    static Json Write(const R& value, JsonContext& context) { return Detail::WriteRecord(JsonClass<R>(), &value, context); }
+    static void Write(const R& value, JsonWriter& out, JsonContext& context) {
+        Detail::WriteRecord(JsonClass<R>(), &value, out, context);
+    }
     static void Read(R& out, const Json& in, JsonContext& context) { Detail::ReadRecord(JsonClass<R>(), &out, in, context); }
 };
 
@@ -448,16 +520,15 @@ template <class E>
 struct PointerTraits {
     static constexpr bool Supported = JsonTraits<E>::Supported;
 
-    static Json Write(const E* value, JsonContext& context) {
+    static void Write(const E* value, JsonWriter& out, JsonContext& context) {
         if (value == nullptr) {
-            return nullptr;
-        }
-        if constexpr (JsonDescribable<E> && std::is_polymorphic_v<E>) {
-            return WriteOwnedObject(JsonClass<E>(), value, dynamic_cast<const void*>(value), typeid(*value), context);
+            out.Null();
+        } else if constexpr (JsonDescribable<E> && std::is_polymorphic_v<E>) {
+            WriteOwnedObject(JsonClass<E>(), value, dynamic_cast<const void*>(value), typeid(*value), out, context);
         } else if constexpr (JsonDescribable<E>) {
-            return WriteOwnedObject(JsonClass<E>(), value, value, typeid(E), context);
+            WriteOwnedObject(JsonClass<E>(), value, value, typeid(E), out, context);
         } else {
-            return JsonTraits<E>::Write(*value, context);
+            JsonTraits<E>::Write(*value, out, context);
         }
     }
 
@@ -482,8 +553,8 @@ struct PointerTraits {
 template <class E>
 struct JsonTraits<std::unique_ptr<E>> {
     static constexpr bool Supported = Detail::PointerTraits<E>::Supported;
-    static Json Write(const std::unique_ptr<E>& value, JsonContext& context) {
-        return Detail::PointerTraits<E>::Write(value.get(), context);
+    static void Write(const std::unique_ptr<E>& value, JsonWriter& out, JsonContext& context) {
+        Detail::PointerTraits<E>::Write(value.get(), out, context);
     }
     static void Read(std::unique_ptr<E>& out, const Json& in, JsonContext& context) {
         out.reset(Detail::PointerTraits<E>::Read(in, context));
@@ -493,8 +564,8 @@ struct JsonTraits<std::unique_ptr<E>> {
 template <class E>
 struct JsonTraits<std::shared_ptr<E>> {
     static constexpr bool Supported = Detail::PointerTraits<E>::Supported;
-    static Json Write(const std::shared_ptr<E>& value, JsonContext& context) {
-        return Detail::PointerTraits<E>::Write(value.get(), context);
+    static void Write(const std::shared_ptr<E>& value, JsonWriter& out, JsonContext& context) {
+        Detail::PointerTraits<E>::Write(value.get(), out, context);
     }
     static void Read(std::shared_ptr<E>& out, const Json& in, JsonContext& context) {
         out.reset(Detail::PointerTraits<E>::Read(in, context));
@@ -525,8 +596,8 @@ public:
             adapted.read = [read = field.read](void* object, const Json& in, JsonContext& context) {
                 read(static_cast<B*>(static_cast<T*>(object)), in, context);
             };
-            adapted.write = [write = field.write](const void* object, JsonContext& context) {
-                return write(static_cast<const B*>(static_cast<const T*>(object)), context);
+            adapted.write = [write = field.write](const void* object, JsonWriter& out, JsonContext& context) {
+                write(static_cast<const B*>(static_cast<const T*>(object)), out, context);
             };
             Add(std::move(adapted));
         }
@@ -559,12 +630,11 @@ private:
             JsonTraits<M>::Read(static_cast<T*>(object)->*member, in, context);
             context.SetAllowedTypes(outer);
         };
-        field.write = [member, allowed](const void* object, JsonContext& context) {
+        field.write = [member, allowed](const void* object, JsonWriter& out, JsonContext& context) {
             const std::vector<std::string>* outer = context.AllowedTypes();
             context.SetAllowedTypes(allowed.get());
-            Json value = JsonTraits<M>::Write(static_cast<const T*>(object)->*member, context);
+            JsonTraits<M>::Write(static_cast<const T*>(object)->*member, out, context);
             context.SetAllowedTypes(outer);
-            return value;
         };
         Add(std::move(field));
         return *this;
@@ -609,13 +679,13 @@ const JsonClassInfo& JsonClass() {
 /// The library's serializer. Configuration-free: one instance serves every call.
 class JsonSerializer {
 public:
-    /// The JSON tree of `value`. A record of a polymorphic class is written as its run-time class
-    /// (with "$type" when that is a derived class). `value` may be a raw or smart pointer to the
-    /// object: a null one is refused.
+    /// The compact JSON text of `value` (no white space between tokens). A record of a
+    /// polymorphic class is written as its run-time class (with "$type" when that is a derived
+    /// class). `value` may be a raw or smart pointer to the object: a null one is refused.
     template <class T>
-    JsonResult<Json> Serialize(const T& value) const {
+    JsonResult<std::string> Serialize(const T& value) const {
         JsonContext context;
-        Json tree;
+        JsonWriter out;
         if constexpr (std::is_pointer_v<T>) {
             using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
             static_assert(JsonSerializable<Pointee>, "this type cannot be written to JSON");
@@ -630,16 +700,16 @@ public:
                 if (value == nullptr) {
                     context.Error("cannot write a null object");
                 } else {
-                    tree = JsonTraits<T>::Write(value, context);
+                    JsonTraits<T>::Write(value, out, context);
                 }
             } else if constexpr (JsonDescribable<T> && std::is_polymorphic_v<T>) {
-                tree = Detail::WriteOwnedObject(JsonClass<T>(), &value, dynamic_cast<const void*>(&value),
-                                                typeid(value), context);
+                Detail::WriteOwnedObject(JsonClass<T>(), &value, dynamic_cast<const void*>(&value), typeid(value), out,
+                                         context);
             } else {
-                tree = JsonTraits<T>::Write(value, context);
+                JsonTraits<T>::Write(value, out, context);
             }
         }
-        return Finish<Json>(std::move(tree), context);
+        return Finish<std::string>(std::move(out.text), context);
     }
 
     /// A new T read from `tree`. Ask for std::unique_ptr<Base> to read an object of a derived class
@@ -656,8 +726,6 @@ public:
 
     /// Parses JSON text (standard JSON, UTF-8, no key twice in one object, nesting bounded).
     static JsonResult<Json> Parse(std::string_view text);
-    /// The compact text of a tree: no white space between tokens.
-    static std::string Print(const Json& tree);
 
 private:
     template <class P>
@@ -669,6 +737,7 @@ private:
 
     template <class T>
     static JsonResult<T> Finish(T value, JsonContext& context) {
+        context.Close();
         JsonResult<T> result;
         result.Errors = std::move(context.errors);
         result.Warnings = std::move(context.warnings);

@@ -37,6 +37,18 @@ struct Household {
     }
 };
 
+struct Undescribed {
+    std::int32_t rooms = 0;
+};
+template <class T>
+concept ReadableBySerializer = requires(const std::string& json) { Serializer::Deserialize<T>(json); };
+template <class T>
+concept WritableBySerializer = requires(const T& value) { Serializer::Serialize(value); };
+// A copy through the serializer of a type it cannot write does not compile, instead of losing members.
+static_assert(ReadableBySerializer<Household> && WritableBySerializer<Household>);
+static_assert(!ReadableBySerializer<Undescribed> && !WritableBySerializer<Undescribed>);
+static_assert(!WritableBySerializer<const Undescribed*>);
+
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
@@ -64,7 +76,7 @@ TEST_F(WrapperTest, ToJsonIsCompactAndFromJsonMakesASeparateEqualGraph) {
     cat->lives = 3;
     home.pets.push_back(std::move(cat));
     const std::string json = ReflectionJsonSerializerWrapper::ToJson(home);
-    EXPECT_EQ(json, R"({"pets":[{"$type":"WrapperTest.Cat","lives":3,"name":"Tom"}],"rooms":4})");
+    EXPECT_EQ(json, R"({"pets":[{"$type":"WrapperTest.Cat","name":"Tom","lives":3}],"rooms":4})");
 
     const Household copy = ReflectionJsonSerializerWrapper::FromJson<Household>(json);
     EXPECT_EQ(copy.rooms, 4);

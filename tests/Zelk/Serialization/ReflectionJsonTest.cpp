@@ -147,7 +147,7 @@ TEST_F(ReflectionJson, RoundTripKeepsEveryMemberAndTheNestedPolymorphicShapes) {
     auto written = serializer.Serialize(drawing);
     ASSERT_FALSE(written.Failed()) << written.Messages();
     EXPECT_FALSE(written.HasWarnings());
-    const std::string text = JsonSerializer::Print(*written.Value);
+    const std::string& text = *written.Value;
     EXPECT_EQ(text.find(' '), std::string::npos) << text;
     EXPECT_NE(text.find(R"("$type":"Circle")"), std::string::npos) << text;
 
@@ -263,6 +263,10 @@ TEST_F(ReflectionJson, IntegersOfEveryWidthAreRangeChecked) {
 TEST_F(ReflectionJson, FloatsAreWrittenShortAndReadBackAsTheSameFloat) {
     const float values[] = {0.1f,
                             1.0f / 3.0f,
+                            -0.0f,
+                            0.0f,
+                            16777216.0f,
+                            -7.0f,
                             -2.5f,
                             16777217.0f,
                             std::numeric_limits<float>::min(),
@@ -274,12 +278,14 @@ TEST_F(ReflectionJson, FloatsAreWrittenShortAndReadBackAsTheSameFloat) {
     for (float value : values) {
         auto written = serializer.Serialize(value);
         ASSERT_FALSE(written.Failed());
-        const std::string text = JsonSerializer::Print(*written.Value);
+        const std::string& text = *written.Value;
         auto read = serializer.Deserialize<float>(*JsonSerializer::Parse(text).Value);
         ASSERT_FALSE(read.Failed()) << text;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(*read.Value), std::bit_cast<std::uint32_t>(value)) << text;
     }
-    EXPECT_EQ(JsonSerializer::Print(*serializer.Serialize(0.1f).Value), "0.1");
+    EXPECT_EQ(*serializer.Serialize(0.1f).Value, "0.1");
+    EXPECT_EQ(*serializer.Serialize(5.0f).Value, "5.0");
+    EXPECT_EQ(*serializer.Serialize(-0.0).Value, "-0.0");
 }
 
 TEST_F(ReflectionJson, NumbersThatJsonCannotHoldAreRefused) {
@@ -353,8 +359,8 @@ TEST_F(ReflectionJson, AnObjectIsWrittenAsItsRunTimeClass) {
     const Shape& shape = square;
     auto written = serializer.Serialize(shape);
     ASSERT_FALSE(written.Failed()) << written.Messages();
-    EXPECT_EQ(JsonSerializer::Print(*written.Value), R"({"$type":"Square","label":"shape","side":5.0})");
-    auto back = serializer.Deserialize<std::unique_ptr<Shape>>(*written.Value);
+    EXPECT_EQ(*written.Value, R"({"$type":"Square","label":"shape","side":5.0})");
+    auto back = serializer.Deserialize<std::unique_ptr<Shape>>(Parse(*written.Value));
     ASSERT_FALSE(back.Failed());
     EXPECT_EQ((*back.Value)->Area(), 25.0f);
 }
@@ -416,11 +422,45 @@ TEST_F(ReflectionJson, SharedObjectsAreCopiedPerReference) {
     root.children = {shared, shared};
     auto written = serializer.Serialize(root);
     ASSERT_FALSE(written.Failed());
-    auto read = serializer.Deserialize<Node>(*written.Value);
+    auto read = serializer.Deserialize<Node>(Parse(*written.Value));
     ASSERT_FALSE(read.Failed());
     ASSERT_EQ(read.Value->children.size(), 2u);
     EXPECT_EQ(read.Value->children[0]->value, 5);
     EXPECT_EQ(read.Value->children[1]->value, 5);
+}
+
+TEST_F(ReflectionJson, TextsWithQuotesControlsAndUnicodeComeBackExactly) {
+    Drawing drawing;
+    drawing.name = std::string("a\"b\\c\n\r\t\x01\x1f \xc3\xbc \xf0\x9f\x8e\xb2 end");
+    drawing.scores = {{"key \"quoted\"", 1}};
+    auto written = serializer.Serialize(drawing);
+    ASSERT_FALSE(written.Failed()) << written.Messages();
+    EXPECT_NE(written.Value->find(R"(\u0001\u001f)"), std::string::npos) << *written.Value;
+    auto parsed = JsonSerializer::Parse(*written.Value);
+    ASSERT_FALSE(parsed.Failed()) << parsed.Messages() << "\n" << *written.Value;
+    auto read = serializer.Deserialize<Drawing>(*parsed.Value);
+    ASSERT_FALSE(read.Failed()) << read.Messages();
+    EXPECT_EQ(read.Value->name, drawing.name);
+    EXPECT_EQ(read.Value->scores, drawing.scores);
+}
+
+TEST_F(ReflectionJson, ManyFaultsGiveABoundedListOfMessages) {
+    std::string json = R"({"tags": [)";
+    for (int i = 0; i < 1000; ++i) {
+        json += (i ? "," : "") + std::to_string(i);
+    }
+    json += "]}";
+    auto read = serializer.Deserialize<Drawing>(Parse(json));
+    ASSERT_TRUE(read.Failed());
+    ASSERT_EQ(read.Errors.size(), Zelk::Serialization::JsonContext::MaxMessages + 1);
+    EXPECT_EQ(read.Errors.back(), "and 950 more errors");
+}
+
+TEST_F(ReflectionJson, ListsOfBooleansRoundTrip) {
+    auto read = serializer.Deserialize<std::vector<bool>>(Parse("[true,false,true]"));
+    ASSERT_FALSE(read.Failed());
+    EXPECT_EQ(*read.Value, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(*serializer.Serialize(*read.Value).Value, "[true,false,true]");
 }
 
 TEST_F(ReflectionJson, MalformedTextIsAParseErrorNamingWhere) {
@@ -429,6 +469,24 @@ TEST_F(ReflectionJson, MalformedTextIsAParseErrorNamingWhere) {
         EXPECT_TRUE(parsed.Failed()) << text;
         EXPECT_FALSE(parsed.Value.has_value()) << text;
     }
+}
+
+/// Has members but does not describe them: nothing may write it.
+struct Undescribed {
+    std::int32_t kept = 0;
+};
+
+TEST(JsonSerializable, OnlyTypesWhoseEveryMemberCanBeWrittenQualify) {
+    using Zelk::Serialization::JsonSerializable;
+    static_assert(JsonSerializable<Drawing>);
+    static_assert(JsonSerializable<std::vector<std::unique_ptr<Shape>>>);
+    static_assert(!JsonSerializable<Undescribed>);
+    static_assert(!JsonSerializable<std::vector<Undescribed>>);
+    static_assert(!JsonSerializable<std::unique_ptr<Undescribed>>);
+    static_assert(!JsonSerializable<std::map<int, std::int32_t>>, "only text keys");
+    static_assert(!JsonSerializable<char>);
+    static_assert(!JsonSerializable<const char*>);
+    SUCCEED();
 }
 
 TEST_F(ReflectionJson, RegisteringANameTwiceForAnotherClassIsRefused) {
