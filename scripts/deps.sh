@@ -10,10 +10,14 @@ packages=(
   xvfb xauth xdotool
 )
 
+# Once a foreign architecture is added (scripts/test-aarch64.sh adds arm64) a library may be
+# installed for both, and dpkg-query answers once per copy: only the host's copy, or an
+# architecture-independent package, counts here.
+native=$(dpkg --print-architecture)
 missing=()
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  if [[ "$status" != "install ok installed" ]]; then
+  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+    grep -qE "^install ok installed ($native|all)\$"; then
     missing+=("$package")
   fi
 done
