@@ -20,10 +20,14 @@ case "${1:-all}" in
   *) echo "deps.sh: unknown set '$1' (player or all)" >&2; exit 2 ;;
 esac
 
+# Once a foreign architecture is added (scripts/test-aarch64.sh adds arm64) a library may be
+# installed for both, and dpkg-query answers once per copy: only the host's copy, or an
+# architecture-independent package, counts here.
+native=$(dpkg --print-architecture)
 missing=()
 for package in "${packages[@]}"; do
-  # One status line per installed architecture (a machine may have amd64 and arm64 copies).
-  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qx "install ok installed"; then
+  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+    grep -qE "^install ok installed ($native|all)\$"; then
     missing+=("$package")
   fi
 done

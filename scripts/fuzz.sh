@@ -23,9 +23,11 @@ fi
 
 bash scripts/deps.sh
 # clang and its libFuzzer and sanitizer runtimes, installed the way deps.sh installs the rest.
+native=$(dpkg --print-architecture)
 missing=()
 for package in clang-14 libclang-rt-14-dev; do
-  if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true) != "install ok installed" ]]; then
+  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+    grep -qE "^install ok installed ($native|all)\$"; then
     missing+=("$package")
   fi
 done
