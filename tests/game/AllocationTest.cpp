@@ -76,6 +76,34 @@ TEST(GameAllocations, DragStepsAfterTheFirstAllocateNothing) {
     EXPECT_NE(game.ItemAt(tiles[1]), nullptr) << "the drag still moves the item";
 }
 
+TEST(GameAllocations, ALongDragOverOtherItemsAllocatesNothingAfterItsFirstStep) {
+    GameScene game;
+    // From one corner of the board to the other, over the starting items and a few more.
+    const auto tiles = game.FreeTiles(6);
+    MergeItem& item = game.Spawn("gem", 0, tiles.front());
+    for (std::size_t i = 1; i + 1 < tiles.size(); ++i) {
+        game.Spawn("leaf", 1, tiles[i]);
+    }
+    const Engine::Vector2 from = game.PointOf(tiles.front());
+    const Engine::Vector2 to = game.PointOf({6, 8});
+    constexpr int Steps = 40;
+    game.Down(from);
+    game.Move({from.x + (to.x - from.x) / Steps, from.y + (to.y - from.y) / Steps});
+    ASSERT_TRUE(game.events->IsPressed(0));
+    std::uint64_t total = 0;
+    for (int step = 2; step <= Steps; ++step) {
+        const float t = static_cast<float>(step) / Steps;
+        AllocationCounter counter;
+        game.Move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        total += counter.Count();
+    }
+    EXPECT_EQ(total, 0u) << "over " << Steps - 1 << " steps";
+    game.Up(to);
+    game.Settle();
+    EXPECT_EQ(game.BoardMismatch(), "");
+    EXPECT_FALSE(item.IsDestroyed());
+}
+
 // The sprites and texts the front end draws for the scene, turned and dimmed as it draws them,
 // for the baseline to draw the same.
 void CollectDrawn(const Engine::SceneObject& object, float alpha,

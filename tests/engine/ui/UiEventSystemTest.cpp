@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -437,6 +439,39 @@ TEST_F(UiEventSystemTest, KeptObjectsAreHitOverTheActiveScene) {
 
 TEST_F(UiEventSystemTest, CurrentIsTheSystemOfTheCurrentWorld) {
     EXPECT_EQ(UiEventSystem::Current(), &events);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiEventSystemTest, InputQueuedFromOtherThreadsIsDeliveredWholeWhileFramesRun) {
+    int clicks = 0;
+    Box("Target", {500, 500}, {200, 200}).AddComponent<ClickOnly>(clicks);
+    constexpr int Threads = 4;
+    constexpr int Presses = 100;
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread is its own finger, so its presses do not end another's.
+            for (int i = 0; i < Presses; ++i) {
+                events.PointerDown(t, {500, 500});
+                events.PointerUp(t, {510, 490});
+            }
+            ++done;
+        });
+    }
+    // Frames deliver what has come so far while the threads queue.
+    while (done.load() < Threads) {
+        Frame();
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    Frame();
+    EXPECT_EQ(clicks, Threads * Presses);
+    EXPECT_EQ(events.ActivePressCount(), 0u);
 }
 
 }  // namespace
