@@ -21,6 +21,7 @@
 #include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -416,10 +417,11 @@ SceneObject* FileReader::ResolveObject(const Json& value) {
             try {
                 root = Resources::LoadTemplate(path);
             } catch (const ContentError& error) {
-                Fail("the template '" + path + "' cannot be loaded: " + error.what());
+                Fail("the template '" + Excerpt(path) + "' cannot be loaded: " + error.what());
             }
             if (!root) {
-                Fail("no template '" + path + "' in the resources folder");
+                Fail("no template '" + Excerpt(path) + "' in the resources folder (no file " +
+                     (Resources::Root() / (path + ".template.json")).lexically_normal().string() + ")");
             }
             return root;
         }
@@ -478,10 +480,11 @@ std::shared_ptr<Asset> FileReader::ResolveAsset(const Json& value, const std::ty
             try {
                 asset = Resources::LoadAsset(path, type);
             } catch (const ContentError& error) {
-                Fail("the asset '" + path + "' cannot be loaded: " + error.what());
+                Fail("the asset '" + Excerpt(path) + "' cannot be loaded: " + error.what());
             }
             if (!asset) {
-                Fail("no asset '" + path + "' in the resources folder");
+                Fail("no asset '" + Excerpt(path) + "' in the resources folder (no file " +
+                     (Resources::Root() / (path + ".*")).lexically_normal().string() + ")");
             }
             return asset;
         }
