@@ -1,12 +1,15 @@
 #include "Runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 #include "DemoController.h"
 #include "engine/automation/InputRecorder.h"
@@ -70,6 +73,24 @@ std::filesystem::path StateDirectory(const RunnerOptions& options) {
         return std::filesystem::path(home) / ".local" / "state" / "merge-board";
     }
     return Engine::Platform::DataDirectory();
+}
+
+/// DejaVu Sans as fontconfig knows it, or empty (then the renderer's default path is tried).
+std::string FontFromFontconfig() {
+    FILE* pipe = ::popen("fc-match --format=%{file} 'DejaVu Sans:style=Book' 2>/dev/null", "r");
+    if (!pipe) {
+        return {};
+    }
+    char buffer[4096];
+    const std::size_t count = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    ::pclose(pipe);
+    const std::string file(buffer, count);
+    std::error_code ignored;
+    // fc-match answers its best match even without DejaVu; only the font the labels are made for counts.
+    if (file.find("DejaVuSans.ttf") == std::string::npos || !std::filesystem::is_regular_file(file, ignored)) {
+        return {};
+    }
+    return file;
 }
 
 /// The run's options as a command line, for the log's header.
@@ -188,9 +209,11 @@ int Runner::Run() {
         return ExitContent;
     }
     Engine::Resources::SetRoot(root);
-    // The font ships in the resources folder of an installed copy; elsewhere the system's is used.
+    // The font ships in the resources folder of an installed copy; elsewhere fontconfig finds it.
     if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
         Engine::Frontend::SetFontFile(font.string());
+    } else if (const std::string found = FontFromFontconfig(); !found.empty()) {
+        Engine::Frontend::SetFontFile(found);
     }
 
     if (options_.dataDir) {
@@ -357,9 +380,18 @@ int Runner::Run() {
     int status = ExitClean;
     recorder.Finish(world.Time().frameCount);
     if (options_.screenshot && frontend) {
+        // Saved beside the file and renamed over it, so a killed run leaves the previous one whole.
+        const std::filesystem::path file(*options_.screenshot);
+        const std::filesystem::path temporary =
+            file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
         std::string error;
-        if (!frontend->SaveScreenshot(world, *options_.screenshot, error)) {
+        if (!frontend->SaveScreenshot(world, temporary, error)) {
+            std::filesystem::remove(temporary, ignored);
             Say("option --screenshot: " + error);
+            status = ExitUsage;
+        } else if (std::filesystem::rename(temporary, file, ignored); ignored) {
+            std::filesystem::remove(temporary, ignored);
+            Say("option --screenshot: cannot write '" + file.string() + "': " + ignored.message());
             status = ExitUsage;
         }
     }
