@@ -161,6 +161,9 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
 
     const Json state = Json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(state["demo"], (Json{{"clicks", 1}, {"lampOn", true}})) << TestSupport::ReadFile(recording);
+    // A quit reported twice (the close and the quit after it) is recorded once, as the last line.
+    const std::string recorded = TestSupport::ReadFile(recording);
+    EXPECT_EQ(recorded.find("\nquit\n"), recorded.size() - 6) << recorded;
 
     std::string error;
     const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
