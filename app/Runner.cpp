@@ -297,7 +297,10 @@ int Runner::Run() {
         return ExitUsage;
     }
     if (!std::filesystem::is_regular_file(sceneFile, ignored)) {
-        Say(sceneFile.string() + ": no such scene file (scene '" + sceneName + "')");
+        const bool there = std::filesystem::exists(std::filesystem::symlink_status(sceneFile, ignored));
+        Say(sceneFile.string() + (there ? ": not a readable file (a folder, or a link to nothing or to itself)"
+                                        : ": no such scene file") +
+            " (scene '" + sceneName + "')");
         return ExitContent;
     }
     try {
