@@ -435,7 +435,7 @@ int Run(const std::vector<std::string>& words) {
     const std::filesystem::path root = ContentRoot(*arguments);
     if (root.empty()) {
         std::cerr << "merge-board-tool: no resources folder is installed beside the program; give one with --content DIR\n";
-        return ExitUsage;
+        return ExitContent;
     }
     Engine::Resources::SetRoot(root);
 
