@@ -18,6 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Under a sanitizer the runner's shadow memory counts too, so the memory bound is not checked there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 std::string Describe(const AppTests::ProcessResult& result) {
     return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
            (result.timedOut ? " (timed out)" : "") + "\nstderr:\n" + result.err.substr(0, 4000);
@@ -169,6 +182,9 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
             EXPECT_NE(result.err.find(fault.message), std::string::npos) << Describe(result);
         }
         EXPECT_FALSE(result.timedOut);
+        if (!Sanitized) {
+            EXPECT_LT(result.peakMemoryKb, 200 * 1024) << Describe(result);
+        }
         // One message, not a flood, and no raw control byte in it.
         EXPECT_LT(result.err.size(), 2000u) << Describe(result);
         EXPECT_EQ(result.err.find('\0'), std::string::npos);

@@ -14,6 +14,7 @@ struct ProcessResult {
     int exitCode = -1;   ///< -1 when it did not exit normally (killed, crashed)
     int signal = 0;      ///< the signal that ended it, or 0
     bool timedOut = false;
+    long peakMemoryKb = 0;  ///< the most memory it held at once (resident), in KiB
     std::string out;
     std::string err;
 };
