@@ -182,13 +182,12 @@ private:
 };
 
 /// Atomic, so a run killed while it writes leaves the previous dump whole.
-bool WriteDump(Engine::World& world, const std::string& file, std::string& error) {
+Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {
     try {
         Engine::SceneFile::WriteFileAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
-        return true;
+        return Engine::Result<>::Success();
     } catch (const std::exception& failure) {
-        error = failure.what();
-        return false;
+        return Engine::Result<>::Failure(failure.what());
     }
 }
 
@@ -264,9 +263,8 @@ int Runner::Run() {
         }
     }
     if (options_.record) {
-        std::string error;
-        if (!recorder.Open(*options_.record, error)) {
-            Say("option --record: " + error);
+        if (const Engine::Result<> opened = recorder.Open(*options_.record); !opened) {
+            Say(std::string("option --record: ") + opened.Error().what());
             return ExitUsage;
         }
     }
@@ -276,8 +274,8 @@ int Runner::Run() {
         Engine::Frontend::Options frontendOptions;
         frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
         frontend = std::make_unique<Engine::Frontend>(frontendOptions);
-        std::string error;
-        if (!frontend->Open(error)) {
+        if (const Engine::Result<> opened = frontend->Open(); !opened) {
+            const std::string error = opened.Error().what();
             if (options_.offscreen) {
                 Say(error);
             } else {
@@ -387,10 +385,9 @@ int Runner::Run() {
         const std::filesystem::path file(*options_.screenshot);
         const std::filesystem::path temporary =
             file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-        std::string error;
-        if (!frontend->SaveScreenshot(world, temporary, error)) {
+        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, temporary); !saved) {
             std::filesystem::remove(temporary, ignored);
-            Say("option --screenshot: " + error);
+            Say(std::string("option --screenshot: ") + saved.Error().what());
             status = ExitUsage;
         } else if (std::filesystem::rename(temporary, file, ignored); ignored) {
             std::filesystem::remove(temporary, ignored);
@@ -398,9 +395,11 @@ int Runner::Run() {
             status = ExitUsage;
         }
     }
-    if (std::string error; options_.dumpState && !WriteDump(world, *options_.dumpState, error)) {
-        Say("option --dump-state: " + error);
-        status = ExitUsage;
+    if (options_.dumpState) {
+        if (const Engine::Result<> written = WriteDump(world, *options_.dumpState); !written) {
+            Say(std::string("option --dump-state: ") + written.Error().what());
+            status = ExitUsage;
+        }
     }
     world.Quit();
     frontend.reset();

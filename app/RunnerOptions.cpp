@@ -127,7 +127,7 @@ std::string RunnerOptions::HelpText() {
     return app.help();
 }
 
-std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>& arguments, std::string& error) {
+RunnerOptions::ParseResult RunnerOptions::Parse(const std::vector<std::string>& arguments) {
     RunnerOptions options;
     Values values;
     CLI::App app("", "merge-board");
@@ -143,21 +143,18 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
         options.version = true;
         return options;
     } catch (const CLI::Error& parseError) {
-        error = Message(parseError);
-        return std::nullopt;
+        return ParseResult::Failure(Message(parseError));
     }
     for (const CLI::Option* option : app.get_options()) {
         if (option->count() > 1) {
-            error = "option " + option->get_name() + " is given twice";
-            return std::nullopt;
+            return ParseResult::Failure("option " + option->get_name() + " is given twice");
         }
     }
     auto given = [&](const char* name) { return app.get_option(name)->count() > 0; };
     for (const char* name : {"--scene", "--replay", "--record", "--screenshot", "--dump-state", "--data-dir",
                              "--content"}) {
         if (given(name) && app.get_option(name)->as<std::string>().empty()) {
-            error = std::string("option ") + name + " needs a value, found an empty one";
-            return std::nullopt;
+            return ParseResult::Failure(std::string("option ") + name + " needs a value, found an empty one");
         }
     }
     if (given("--seed")) {
@@ -171,23 +168,19 @@ std::optional<RunnerOptions> RunnerOptions::Parse(const std::vector<std::string>
     }
 
     if (options.headless && options.offscreen) {
-        error = "options --headless and --offscreen exclude each other (--headless renders nothing)";
-        return std::nullopt;
+        return ParseResult::Failure("options --headless and --offscreen exclude each other (--headless renders nothing)");
     }
     if (options.headless && options.screenshot) {
-        error = "option --screenshot needs rendering: use --offscreen (or a window) instead of --headless";
-        return std::nullopt;
+        return ParseResult::Failure("option --screenshot needs rendering: use --offscreen (or a window) instead of --headless");
     }
     for (const auto& [option, file] : {std::pair{"--record", options.record}, std::pair{"--screenshot", options.screenshot},
                                         std::pair{"--dump-state", options.dumpState}}) {
         if (file && !ParentExists(*file)) {
-            error = std::string("option ") + option + ": the folder of '" + *file + "' does not exist";
-            return std::nullopt;
+            return ParseResult::Failure(std::string("option ") + option + ": the folder of '" + *file + "' does not exist");
         }
     }
     if (options.record && options.replay && std::filesystem::path(*options.record) == std::filesystem::path(*options.replay)) {
-        error = "options --record and --replay name the same file '" + *options.record + "'";
-        return std::nullopt;
+        return ParseResult::Failure("options --record and --replay name the same file '" + *options.record + "'");
     }
     return options;
 }

@@ -2,8 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/core/Result.h"
+
+/// A bad option or option value; the message names the option.
+struct OptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 /// The runner's command line. Every option is a contract with tests, benchmarks and bug reports:
 /// names and formats only ever grow.
@@ -25,9 +33,9 @@ struct RunnerOptions {
 
     bool WantsWindow() const { return !headless && !offscreen; }
 
-    /// Reads the arguments after the program name; on a bad option returns nothing and sets
-    /// `error` to a message naming the option.
-    static std::optional<RunnerOptions> Parse(const std::vector<std::string>& arguments, std::string& error);
+    /// Reads the arguments after the program name; a bad option is an error naming it.
+    using ParseResult = Engine::Result<RunnerOptions, OptionError>;
+    static ParseResult Parse(const std::vector<std::string>& arguments);
 
     static std::string HelpText();
 };

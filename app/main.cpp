@@ -7,10 +7,9 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string error;
-    std::optional<RunnerOptions> options = RunnerOptions::Parse(arguments, error);
+    RunnerOptions::ParseResult options = RunnerOptions::Parse(arguments);
     if (!options) {
-        std::cerr << "merge-board: " << error << '\n';
+        std::cerr << "merge-board: " << options.Error().what() << '\n';
         return ExitUsage;
     }
     if (options->help) {

@@ -54,9 +54,8 @@ void BM_RenderFrame(benchmark::State& state) {
         label->SetWrap(false);
     }
     Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
-    std::string error;
-    if (!frontend.Open(error)) {
-        state.SkipWithError(error.c_str());
+    if (const auto opened = frontend.Open(); !opened) {
+        state.SkipWithError(opened.Error().what());
         return;
     }
     frontend.Render(world);  // textures and text made once, before timing

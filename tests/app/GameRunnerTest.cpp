@@ -144,9 +144,9 @@ TEST_F(GameRunner, OffscreenScreenshotsShowTheHudTheChestsAndTheOpenMissionBoard
     const Json start = Run("");
     const auto shot = dir.Path() / "start.png";
     Run("wait 5\n", {"--offscreen", "--screenshot", shot.string()});
-    std::string error;
-    const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
-    ASSERT_FALSE(image.Empty()) << error;
+    auto loaded = Engine::PixelImage::Load(shot);
+    ASSERT_TRUE(loaded) << TestSupport::ErrorText(loaded);
+    const Engine::PixelImage image = std::move(loaded).Value();
     // The HUD bar along the top is dark blue; the wooden chest is brown.
     const Engine::Color bar = image.At(540, 30);
     EXPECT_LT(bar.r, 0.35f);
@@ -156,8 +156,9 @@ TEST_F(GameRunner, OffscreenScreenshotsShowTheHudTheChestsAndTheOpenMissionBoard
 
     const auto open = dir.Path() / "open.png";
     Run("tap " + Point(start["missionBoard"]["openPos"]) + "\nwait 5\n", {"--offscreen", "--screenshot", open.string()});
-    const Engine::PixelImage board = Engine::PixelImage::Load(open, error);
-    ASSERT_FALSE(board.Empty()) << error;
+    auto loadedBoard = Engine::PixelImage::Load(open);
+    ASSERT_TRUE(loadedBoard) << TestSupport::ErrorText(loadedBoard);
+    const Engine::PixelImage board = std::move(loadedBoard).Value();
     // The cream panel covers the board, below its last order.
     const Engine::Color panel = board.At(540, 1920 - 420);
     EXPECT_GT(panel.r, 0.85f);

@@ -255,9 +255,9 @@ TEST_F(Runner, AnOffscreenScreenshotShowsTheCanvasAfterTheClick) {
     const auto click = dir.Write("click.txt", std::string(ButtonTap) + "wait 30\n");
     const auto result = RunDemo({"--offscreen", "--replay", click.string(), "--screenshot", shot.string()});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    std::string error;
-    const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
-    ASSERT_FALSE(image.Empty()) << error;
+    auto loaded = Engine::PixelImage::Load(shot);
+    ASSERT_TRUE(loaded) << TestSupport::ErrorText(loaded);
+    const Engine::PixelImage image = std::move(loaded).Value();
     EXPECT_EQ(image.width, 1080);
     EXPECT_EQ(image.height, 1920);
     const Engine::Color lamp = image.At(static_cast<int>(LampX), static_cast<int>(1920.0f - LampY));

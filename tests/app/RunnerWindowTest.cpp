@@ -165,9 +165,9 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     const std::string recorded = TestSupport::ReadFile(recording);
     EXPECT_EQ(recorded.find("\nquit\n"), recorded.size() - 6) << recorded;
 
-    std::string error;
-    const Engine::PixelImage image = Engine::PixelImage::Load(shot, error);
-    ASSERT_FALSE(image.Empty()) << error;
+    auto loaded = Engine::PixelImage::Load(shot);
+    ASSERT_TRUE(loaded) << TestSupport::ErrorText(loaded);
+    const Engine::PixelImage image = std::move(loaded).Value();
     EXPECT_EQ(image.width, 800);
     EXPECT_EQ(image.height, 700);
     const auto [lampX, lampY] = toWindow(540.0f, 710.0f);

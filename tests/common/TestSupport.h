@@ -8,6 +8,12 @@
 
 namespace TestSupport {
 
+/// The message of a failed result, empty for one that holds its value: for assertion output.
+template <class R>
+std::string ErrorText(const R& result) {
+    return result.Ok() ? std::string() : std::string(result.Error().what());
+}
+
 /// Captures the engine log while alive and keeps expected errors off standard error.
 class LogCapture {
 public:

@@ -11,6 +11,7 @@
 #include "AllocationCounter.h"
 #include "GameSceneFixture.h"
 #include "PlainRenderBaseline.h"
+#include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/core/Scene.h"
 #include "engine/frontend/Frontend.h"
@@ -150,8 +151,8 @@ TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSam
     ASSERT_GT(sprites.size(), 63u) << "tiles and items are drawn";
 
     Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
-    std::string error;
-    ASSERT_TRUE(frontend.Open(error)) << error;
+    const auto opened = frontend.Open();
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     frontend.Render(*game.world);  // textures and text are made on the first frame
     frontend.Render(*game.world);
     AllocationCounter engineCounter;

@@ -319,8 +319,8 @@ TEST(InputRecorder, ARecordingReplaysTheSameInputInTheSameFrames) {
     TestSupport::TempDir dir;
     const auto file = dir.Path() / "recording.txt";
     Engine::InputRecorder recorder;
-    std::string error;
-    ASSERT_TRUE(recorder.Open(file, error)) << error;
+    const auto opened = recorder.Open(file);
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     // Frames completed when each line took effect, as the runner passes them.
     recorder.PointerLine(0, "down", 0, {540.0f, 310.0f});
     recorder.PointerLine(2, "move", 0, {545.257f, 320.0f});
@@ -341,8 +341,7 @@ TEST(InputRecorder, AQuitIsTheLastLineAndEndsTheReplayWhereTheRunEnded) {
     TestSupport::TempDir dir;
     const auto file = dir.Path() / "recording.txt";
     Engine::InputRecorder recorder;
-    std::string error;
-    ASSERT_TRUE(recorder.Open(file, error));
+    ASSERT_TRUE(recorder.Open(file));
     recorder.Write(7, "quit");
     recorder.Finish(7);
     FakeTarget target;
@@ -353,8 +352,9 @@ TEST(InputRecorder, AQuitIsTheLastLineAndEndsTheReplayWhereTheRunEnded) {
 TEST(InputRecorder, AFileThatCannotBeWrittenIsReported) {
     TestSupport::TempDir dir;
     Engine::InputRecorder recorder;
-    std::string error;
-    EXPECT_FALSE(recorder.Open(dir.Path() / "missing-folder" / "r.txt", error));
+    const auto opened = recorder.Open(dir.Path() / "missing-folder" / "r.txt");
+    ASSERT_FALSE(opened);
+    const std::string error = opened.Error().what();
     EXPECT_NE(error.find("cannot write the recording"), std::string::npos) << error;
 }
 

@@ -31,8 +31,8 @@ constexpr Color Black{0.0f, 0.0f, 0.0f, 1.0f};
 class OffscreenRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(frontend.Open(error)) << error;
+        const auto opened = frontend.Open();
+        ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     }
 
     Engine::SceneObject& Rect(const std::string& name, float x, float y, float w, float h, Color tint,
@@ -49,11 +49,11 @@ protected:
     PixelImage Screenshot() {
         world.Step(1.0f / 60.0f);
         const auto file = dir.Path() / "shot.png";
-        std::string error;
-        EXPECT_TRUE(frontend.SaveScreenshot(world, file, error)) << error;
-        PixelImage image = PixelImage::Load(file, error);
-        EXPECT_FALSE(image.Empty()) << error;
-        return image;
+        const auto saved = frontend.SaveScreenshot(world, file);
+        EXPECT_TRUE(saved) << TestSupport::ErrorText(saved);
+        auto loaded = PixelImage::Load(file);
+        EXPECT_TRUE(loaded) << TestSupport::ErrorText(loaded);
+        return loaded ? std::move(loaded).Value() : PixelImage{};
     }
 
     // The screenshot pixel under a canvas point (canvas y goes up, picture rows go down).
@@ -240,8 +240,8 @@ TEST_F(OffscreenRender, AMissingFontIsReportedOnceAndLabelsDrawNothing) {
     TestSupport::LogCapture log;
     Engine::Frontend::SetFontFile((dir.Path() / "no-such-font.ttf").string());
     Engine::Frontend other{Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen}};
-    std::string error;
-    ASSERT_TRUE(other.Open(error)) << error;
+    const auto opened = other.Open();
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     Background(Black);
     Engine::SceneObject& object = world.CreateObject("Label");
     object.SetWorldPosition({540.0f, 960.0f, 0.0f});
@@ -339,8 +339,8 @@ TEST(WindowRender, TheCanvasIsScaledToFitTheWindowWithBlackBarsBeside) {
     options.windowWidth = 800;
     options.windowHeight = 700;
     Engine::Frontend frontend(options);
-    std::string error;
-    ASSERT_TRUE(frontend.Open(error)) << error;
+    const auto opened = frontend.Open();
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     const PixelImage image = frontend.Capture(world);
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 700);

@@ -10,16 +10,15 @@
 
 namespace Engine {
 
-bool InputRecorder::Open(const std::filesystem::path& file, std::string& error) {
+Result<> InputRecorder::Open(const std::filesystem::path& file) {
     out_.open(file, std::ios::binary | std::ios::trunc);
     if (!out_) {
-        error = file.string() + ": cannot write the recording (" + std::strerror(errno) + ")";
-        return false;
+        return Result<>::Failure(file.string() + ": cannot write the recording (" + std::strerror(errno) + ")");
     }
     out_ << "# input recorded by merge-board; replay with --replay\n";
     out_.flush();
     cursor_ = 0;
-    return true;
+    return Result<>::Success();
 }
 
 void InputRecorder::CatchUp(std::int64_t framesCompleted) {

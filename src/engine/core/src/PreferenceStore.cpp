@@ -17,6 +17,7 @@
 #include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Result.h"
 
 namespace Engine {
 namespace {
@@ -180,7 +181,7 @@ std::optional<std::string> Parse(const std::string& content, std::map<std::strin
 }
 
 /// Moves a bad store file out of the way as <file>.bad-<n>, the first n not taken.
-bool SetAside(const std::filesystem::path& file, std::filesystem::path& movedTo, std::string& error) {
+Result<std::filesystem::path> SetAside(const std::filesystem::path& file) {
     for (int n = 1; n < 10000; ++n) {
         std::filesystem::path candidate = file;
         candidate += ".bad-" + std::to_string(n);
@@ -189,14 +190,11 @@ bool SetAside(const std::filesystem::path& file, std::filesystem::path& movedTo,
             continue;
         }
         if (::rename(file.c_str(), candidate.c_str()) != 0) {
-            error = ErrnoText(errno);
-            return false;
+            return Result<std::filesystem::path>::Failure(ErrnoText(errno));
         }
-        movedTo = candidate;
-        return true;
+        return candidate;
     }
-    error = "every name up to .bad-9999 is taken";
-    return false;
+    return Result<std::filesystem::path>::Failure("every name up to .bad-9999 is taken");
 }
 
 void LoadLocked(StoreState& state) {
@@ -220,15 +218,14 @@ void LoadLocked(StoreState& state) {
         return;
     }
     state.values.clear();
-    std::filesystem::path movedTo;
-    std::string setAsideError;
-    if (SetAside(state.file, movedTo, setAsideError)) {
+    const Result<std::filesystem::path> movedTo = SetAside(state.file);
+    if (movedTo) {
         Log::Error("The preference store '" + state.file.string() + "' " + *problem + "; it is set aside as '" +
-                   movedTo.string() + "' and the store starts empty.");
+                   movedTo->string() + "' and the store starts empty.");
     } else {
         state.writeBlocked = true;
         Log::Error("The preference store '" + state.file.string() + "' " + *problem +
-                   "; it cannot be set aside (" + setAsideError +
+                   "; it cannot be set aside (" + movedTo.Error().what() +
                    "), so it is left as it is and preferences are kept in memory only.");
     }
 }

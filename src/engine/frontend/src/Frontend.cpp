@@ -116,9 +116,9 @@ Frontend::~Frontend() = default;
 
 bool Frontend::IsOpen() const { return impl_->renderer != nullptr; }
 
-bool Frontend::Open(std::string& error) {
+Result<> Frontend::Open() {
     if (IsOpen()) {
-        return true;
+        return Result<>::Success();
     }
     Impl& impl = *impl_;
     if (options_.mode == Mode::Window) {
@@ -127,8 +127,7 @@ bool Frontend::Open(std::string& error) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot start the video system: ") + SDL_GetError();
-            return false;
+            return Result<>::Failure(std::string("cannot start the video system: ") + SDL_GetError());
         }
         // Without a display SDL falls back to drivers that show nothing; a window there is only
         // wanted when someone asked for that driver by name.
@@ -136,8 +135,7 @@ bool Frontend::Open(std::string& error) {
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") &&
             (!requested || std::string(requested).find(driver) == std::string::npos)) {
-            error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY reach none)";
-            return false;
+            return Result<>::Failure("cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY reach none)");
         }
         int width = std::max(1, options_.windowWidth);
         int height = std::max(1, options_.windowHeight);
@@ -152,8 +150,7 @@ bool Frontend::Open(std::string& error) {
         impl.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!impl.window) {
-            error = std::string("cannot open a window: ") + SDL_GetError();
-            return false;
+            return Result<>::Failure(std::string("cannot open a window: ") + SDL_GetError());
         }
         SDL_SetWindowMinimumSize(impl.window, 90, 160);
         impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -161,8 +158,7 @@ bool Frontend::Open(std::string& error) {
             impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!impl.renderer) {
-            error = std::string("cannot draw in the window: ") + SDL_GetError();
-            return false;
+            return Result<>::Failure(std::string("cannot draw in the window: ") + SDL_GetError());
         }
         int pixelsWide = 0;
         int pixelsHigh = 0;
@@ -191,13 +187,11 @@ bool Frontend::Open(std::string& error) {
                                                       static_cast<int>(Canvas::ReferenceHeight), 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
         if (!impl.surface) {
-            error = std::string("cannot make the offscreen surface: ") + SDL_GetError();
-            return false;
+            return Result<>::Failure(std::string("cannot make the offscreen surface: ") + SDL_GetError());
         }
         impl.renderer = SDL_CreateSoftwareRenderer(impl.surface);
         if (!impl.renderer) {
-            error = std::string("cannot make the offscreen renderer: ") + SDL_GetError();
-            return false;
+            return Result<>::Failure(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
         }
     }
     if (TTF_Init() != 0) {
@@ -207,7 +201,7 @@ bool Frontend::Open(std::string& error) {
         impl.ttfStarted = true;
     }
     impl.scene = std::make_unique<SceneRenderer>(impl.renderer);
-    return true;
+    return Result<>::Success();
 }
 
 void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
@@ -342,25 +336,22 @@ PixelImage Frontend::Capture(const World& world) {
     return image;
 }
 
-bool Frontend::SaveScreenshot(const World& world, const std::filesystem::path& file, std::string& error) {
+Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::path& file) {
     PixelImage image = Capture(world);
     if (image.Empty()) {
-        error = "nothing has been rendered (no window and no offscreen surface)";
-        return false;
+        return Result<>::Failure("nothing has been rendered (no window and no offscreen surface)");
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
                                                               image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        error = SDL_GetError();
-        return false;
+        return Result<>::Failure(SDL_GetError());
     }
     const int result = IMG_SavePNG(surface, file.string().c_str());
     SDL_FreeSurface(surface);
     if (result != 0) {
-        error = file.string() + ": cannot save the screenshot: " + IMG_GetError();
-        return false;
+        return Result<>::Failure(file.string() + ": cannot save the screenshot: " + IMG_GetError());
     }
-    return true;
+    return Result<>::Success();
 }
 
 Frontend::Statistics Frontend::GetStatistics() const {

@@ -15,19 +15,17 @@ Color PixelImage::At(int x, int y) const {
     return Color{rgba[index] / 255.0f, rgba[index + 1] / 255.0f, rgba[index + 2] / 255.0f, rgba[index + 3] / 255.0f};
 }
 
-PixelImage PixelImage::Load(const std::filesystem::path& file, std::string& error) {
+Result<PixelImage> PixelImage::Load(const std::filesystem::path& file) {
     PixelImage image;
     SDL_Surface* loaded = IMG_Load(file.string().c_str());
     if (!loaded) {
-        error = file.string() + ": " + IMG_GetError();
-        return image;
+        return Result<PixelImage>::Failure(file.string() + ": " + IMG_GetError());
     }
     // RGBA32 names the byte order in memory (R, G, B, A) on any machine.
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!converted) {
-        error = file.string() + ": " + SDL_GetError();
-        return image;
+        return Result<PixelImage>::Failure(file.string() + ": " + SDL_GetError());
     }
     image.width = converted->w;
     image.height = converted->h;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace Engine {
 
@@ -19,8 +20,8 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    /// Starts a new file; false with `error` set when it cannot be written.
-    bool Open(const std::filesystem::path& file, std::string& error);
+    /// Starts a new file; the error names it when it cannot be written.
+    Result<> Open(const std::filesystem::path& file);
     bool IsOpen() const { return out_.is_open(); }
 
     /// A line that takes effect at the start of the frame after `framesCompleted` frames.

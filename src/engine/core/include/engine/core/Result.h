@@ -10,16 +10,16 @@
 
 namespace Engine {
 
-/// The outcome of an operation on content or a file: its value, or the ContentError that says
-/// which file and field failed and why. Errors travel in the return value, never in an
-/// out-parameter; the caller that reports them reads Error().what().
-template <class T = void>
+/// The outcome of an operation on content or a file: its value, or the error (a ContentError
+/// unless said otherwise) that says which file and field failed and why. Errors travel in the
+/// return value, never in an out-parameter; the caller that reports them reads Error().what().
+template <class T = void, class E = ContentError>
 class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(ContentError error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
-    static Result Failure(const std::string& message) { return Result(ContentError(message)); }
+    static Result Failure(const std::string& message) { return Result(E(message)); }
 
     bool Ok() const { return state_.index() == 0; }
     explicit operator bool() const { return Ok(); }
@@ -34,28 +34,28 @@ public:
     const T& operator*() const& { return Value(); }
 
     /// The error; asking a result that holds a value for it is a programmer's error.
-    const ContentError& Error() const { return std::get<1>(state_); }
+    const E& Error() const { return std::get<1>(state_); }
 
 private:
-    std::variant<T, ContentError> state_;
+    std::variant<T, E> state_;
 };
 
 /// A result without a value: success, or the error.
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(ContentError error) : error_(std::move(error)) {}
+    Result(E error) : error_(std::move(error)) {}
 
     static Result Success() { return Result(); }
-    static Result Failure(const std::string& message) { return Result(ContentError(message)); }
+    static Result Failure(const std::string& message) { return Result(E(message)); }
 
     bool Ok() const { return !error_.has_value(); }
     explicit operator bool() const { return Ok(); }
-    const ContentError& Error() const { return *error_; }
+    const E& Error() const { return *error_; }
 
 private:
-    std::optional<ContentError> error_;
+    std::optional<E> error_;
 };
 
 }  // namespace Engine

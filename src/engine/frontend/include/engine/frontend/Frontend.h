@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/frontend/PixelImage.h"
 #include "engine/ui/Canvas.h"
 
@@ -42,9 +43,9 @@ public:
     Frontend(const Frontend&) = delete;
     Frontend& operator=(const Frontend&) = delete;
 
-    /// Opens the window or the offscreen surface; false, with `error` saying why, when it cannot
-    /// (no display for a window, for instance).
-    bool Open(std::string& error);
+    /// Opens the window or the offscreen surface; the error says why it cannot (no display for a
+    /// window, for instance).
+    Result<> Open();
     bool IsOpen() const;
     Mode GetMode() const { return options_.mode; }
 
@@ -63,8 +64,8 @@ public:
 
     /// Draws the world as it is now and returns the frame's pixels (top row first).
     PixelImage Capture(const World& world);
-    /// Draws the world as it is now and saves the frame as PNG; false with `error` set on failure.
-    bool SaveScreenshot(const World& world, const std::filesystem::path& file, std::string& error);
+    /// Draws the world as it is now and saves the frame as PNG; the error names the file.
+    Result<> SaveScreenshot(const World& world, const std::filesystem::path& file);
 
     /// The output's size in pixels (the window's drawable size, or 1080 x 1920 offscreen).
     int OutputWidth() const;

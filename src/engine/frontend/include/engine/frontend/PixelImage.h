@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace Engine {
 
@@ -19,9 +20,9 @@ struct PixelImage {
     /// The colour at a pixel (x to the right, y down from the top row); channels 0..1.
     Color At(int x, int y) const;
 
-    /// Reads a picture file (PNG or any format SDL2_image reads); empty, with `error` set, when it
-    /// cannot be read.
-    static PixelImage Load(const std::filesystem::path& file, std::string& error);
+    /// Reads a picture file (PNG or any format SDL2_image reads); the error names the file when
+    /// it cannot be read.
+    static Result<PixelImage> Load(const std::filesystem::path& file);
 };
 
 }  // namespace Engine
