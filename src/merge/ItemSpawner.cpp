@@ -80,7 +80,8 @@ void ItemSpawner::ValidateTemplate() const {
     }
     for (std::size_t i = 0; i < types.size(); ++i) {
         if (variantsPerType[i] == 0) {
-            throw Engine::ContentError(where + ": no variant shows type '" + types[i].ItemId() + "'");
+            throw Engine::ContentError(where + ": no variant shows type '" + types[i].ItemId() + "' (its data asset is '" +
+                                       MergeItemDataAccessor::GetMergeItemData(types[i]).Path() + ".asset.json')");
         }
     }
 }

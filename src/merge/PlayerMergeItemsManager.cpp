@@ -49,13 +49,24 @@ void PlayerMergeItemsManager::AddFirstPlayLockedItems() {
         return;
     }
     ItemSpawner& spawner = *itemSpawner;
+    std::int32_t placed = 0;
     for (std::int32_t i = 0; i < totalFirstPlayLockedItems; ++i) {
         const MergeItemTypeId& type = types[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(types.size())))];
         const int level = Engine::Random::Range(0, 2);
         MergeItem* item = nullptr;
         if (!spawner.TrySpawnMergeItemToRandomPosition(item, type, level, Engine::Vector3{}, true)) {
+            // A full board takes no more: fill what fits, say so once, and stop asking, so a
+            // count far beyond the tiles never loops.
+            const GridManager* grid = gridManager.Get();
+            if (!grid || grid->IsBoardFull()) {
+                Engine::Log::Warning("PlayerMergeItemsManager on '" + Owner().Path() + "': totalFirstPlayLockedItems is " +
+                                     std::to_string(totalFirstPlayLockedItems) + " but the board took " +
+                                     std::to_string(placed) + "; the rest are not placed");
+                return;
+            }
             continue;
         }
+        ++placed;
         item->Lock(true);
         if (GridManager* grid = gridManager.Get()) {
             grid->GetGridTile(item->BoardPosition())->Lock(true);

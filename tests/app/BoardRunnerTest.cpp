@@ -336,7 +336,7 @@ TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
              std::filesystem::copy_file(t.content() / "data" / "shell.asset.json", t.content() / "data" / "pearl.asset.json");
              t.EditJson("data/pearl.asset.json", [](Json& a) { a["fields"]["mergeItemTypeId"]["itemId"] = "pearl"; });
          },
-         {"prefab_merge_item", "no variant shows type 'pearl'"}},
+         {"prefab_merge_item", "no variant shows type 'pearl'", "data/pearl.asset.json"}},
         {"a tile array that does not match the width",
          [](const BoardContent& t) { t.EditJson("scenes/Game.scene.json", [](Json& s) { GridFields(s)["width"] = 6; }); },
          {"Game.scene.json", "GridManager", "'tiles' has 63 elements but width x height is 6 x 9"}},

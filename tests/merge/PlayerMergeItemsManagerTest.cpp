@@ -59,6 +59,15 @@ TEST(ItemRegistry, AFullBoardLeavesTheRemainingStartingItemsOut) {
     EXPECT_EQ(board.registry->ActiveMergeItems().size(), 4u);
     EXPECT_TRUE(board.grid->IsBoardFull());
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "totalFirstPlayLockedItems is 6 but the board took 4"), 1u) << log.All();
+}
+
+TEST(ItemRegistry, AStartingCountFarBeyondTheTilesFillsTheBoardAndWarnsOnce) {
+    GameContent content;
+    TestSupport::LogCapture log;
+    GameBoard board(GameBoard::Options{.width = 2, .height = 2, .lockedItems = 2'000'000'000});
+    EXPECT_EQ(board.registry->ActiveMergeItems().size(), 4u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1u) << log.All();
 }
 
 TEST(ItemRegistry, CountsUnlockedItemsOfATypeAndLevel) {
