@@ -208,11 +208,15 @@ int Runner::Run() {
         return ExitContent;
     }
     Engine::Resources::SetRoot(root);
-    // The font ships in the resources folder of an installed copy; elsewhere fontconfig finds it.
+    // The font ships in the resources folder of an installed copy; elsewhere the system's own
+    // copy serves, and only where it is not at its usual place is fontconfig asked (a process of
+    // its own, so a headless run, which draws no text, never starts it).
     if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
         Engine::Frontend::SetFontFile(font.string());
-    } else if (const std::string found = FontFromFontconfig(); !found.empty()) {
-        Engine::Frontend::SetFontFile(found);
+    } else if (!options_.headless && !std::filesystem::is_regular_file(Engine::Frontend::FontFile(), ignored)) {
+        if (const std::string found = FontFromFontconfig(); !found.empty()) {
+            Engine::Frontend::SetFontFile(found);
+        }
     }
 
     if (options_.dataDir) {
