@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "Zelk/Adverts/AdvertClasses.h"
+#include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/Data/DataObjectIds.h"
 #include "Zelk/FrameworkRegistration.h"
 #include "board/BoardInputHandler.h"
@@ -25,6 +26,8 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "offers/SimpleEnergyTarget.h"
+#include "offers/VideoOffer.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -45,12 +48,15 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<ItemSpawner>("ItemSpawner");
     ComponentRegistry::Register<ItemSpawnerEditorComponent>("ItemSpawnerEditorComponent");
     ComponentRegistry::Register<PlayerMergeItemsManager>("PlayerMergeItemsManager");
+    ComponentRegistry::Register<VideoOffer>("VideoOffer");
+    ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     Zelk::Adverts::RegisterAdvertClasses();
+    Zelk::Adverts::AdvertController::RegisterStartupHook();
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/Tenjin/TenjinInitialize.h"
 #include "board/BoardPosition.h"
 #include "board/GridManager.h"
@@ -21,6 +22,9 @@
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "offers/VideoOffer.h"
+#include "engine/ui/Button.h"
+#include "sdk/ads/StandIn.h"
 
 namespace RunnerHooks {
 namespace {
@@ -197,6 +201,33 @@ std::optional<Json> RegistrySection(const Engine::Scene& scene) {
     return items;
 }
 
+std::optional<Json> AdvertsSection(const Engine::Scene& scene) {
+    using Zelk::Adverts::AdvertController;
+    if (!Engine::StartupHooks::HasRun("AdvertController")) {
+        return std::nullopt;
+    }
+    auto names = [](const std::vector<Zelk::Adverts::AdType>& types) {
+        Json list = Json::array();
+        for (const auto type : types) {
+            list.push_back(Zelk::Adverts::AdTypeName(type));
+        }
+        return list;
+    };
+    Json section{{"initialized", AdvertController::IsInitialized()},
+                 {"loaded", names(AdvertController::LoadedTypes())},
+                 {"requested", names(AdvertController::RequestedTypes())},
+                 {"displayed", names(AdvertController::DisplayedTypes())}};
+    if (const VideoOffer* offer = FindInScene<VideoOffer>(scene)) {
+        const Engine::Button* button = offer->OfferButton();
+        section["offerPos"] = PositionOf(button ? button->Owner() : offer->Owner());
+        section["offerEnabled"] = offer->IsOfferEnabled();
+        section["rewardsPaid"] = offer->RewardsPaid();
+    }
+    return section;
+}
+
+void UseLockStepAdverts() { Sdk::Ads::StandIn::SetLockStep(true); }
+
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
     Engine::StateDump::Register("attribution", [](Engine::World&) -> std::optional<Json> {
@@ -205,6 +236,7 @@ void Register() {
         }
         return Json{{"connects", Zelk::Tenjin::TenjinInitialize::Connects()}};
     });
+    Engine::StateDump::Register("adverts", [](Engine::World& world) { return AdvertsSection(world.ActiveScene()); });
     Engine::StateDump::Register("board", [](Engine::World& world) { return BoardSection(world.ActiveScene()); });
     Engine::StateDump::Register("registry", [](Engine::World& world) { return RegistrySection(world.ActiveScene()); });
 }

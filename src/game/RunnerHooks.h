@@ -35,5 +35,13 @@ void RunSpawnLine(const Engine::ScriptLine& line);
 std::optional<nlohmann::json> BoardSection(const Engine::Scene& scene);
 /// The item registry's list, oldest first, or none without a registry.
 std::optional<nlohmann::json> RegistrySection(const Engine::Scene& scene);
+/// {"initialized", "loaded", "requested", "displayed"} (advert type names in their order) once the
+/// advert controller has started, with "offerPos", "offerEnabled" and "rewardsPaid" of the scene's
+/// rewarded-video offer when it has one.
+std::optional<nlohmann::json> AdvertsSection(const Engine::Scene& scene);
+
+/// Runs the stand-in ads SDK in lock-step with the frames (headless and offscreen runs, so they
+/// are deterministic). Call before the start-up hooks run.
+void UseLockStepAdverts();
 
 }  // namespace RunnerHooks
