@@ -73,6 +73,7 @@ protected:
         }
         if (link_ == CurrentLink()) {
             Sdk::Ads::MobileAds::Shutdown();
+            AdvertController::OnWorldEnded();
         }
     }
 
@@ -235,6 +236,12 @@ void AdvertController::Initialize() {
 
     // 7. After the platform's own first-scene work, so its hand-over pool exists first.
     SceneLoader::LoadedFirstValidSceneAction.Add(IfStillCurrent(&AdvertController::OnLoadedFirstValidScene));
+}
+
+void AdvertController::OnWorldEnded() {
+    // The app ends with its world: the platform goes now, while the SDK it holds handlers on is
+    // still there, rather than among the program's last destructors.
+    AdvertPlatform.reset();
 }
 
 void AdvertController::OnInitializeComplete() {

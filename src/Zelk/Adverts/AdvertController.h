@@ -97,6 +97,9 @@ public:
     static std::vector<AdType> RequestedTypes();
     static std::vector<AdType> DisplayedTypes();
 
+    /// The world the controller started with has ended: the platform goes with it.
+    static void OnWorldEnded();
+
 private:
     static void Initialize();
     static void OnInitializeComplete();

@@ -33,14 +33,18 @@ void StandInAdScreen::Refresh() {
     }
     if (Engine::TextLabel* label = countdownLabel.Get()) {
         label->SetText(display.AwaitingUserClose
-                           ? std::string("Thanks for watching")
+                           ? std::string("0")
                            : std::to_string(static_cast<int>(std::ceil(display.SecondsToEnd - 1e-6))));
+    }
+    if (Engine::TextLabel* title = titleLabel.Get()) {
+        title->SetText(display.AwaitingUserClose ? "Thanks for watching" : "Your video is playing");
     }
 }
 
 void StandInAdScreen::Describe(Engine::ClassBuilder<StandInAdScreen>& c) {
     c.Field("screen", &StandInAdScreen::screen)
         .Field("countdownLabel", &StandInAdScreen::countdownLabel)
+        .Field("titleLabel", &StandInAdScreen::titleLabel)
         .Field("skipButton", &StandInAdScreen::skipButton)
         .Field("closeButton", &StandInAdScreen::closeButton)
         .Operation("OnClosePressed", &StandInAdScreen::OnClosePressed);

@@ -34,6 +34,7 @@ private:
 
     Engine::Ref<Engine::SceneObject> screen;
     Engine::Ref<Engine::TextLabel> countdownLabel;
+    Engine::Ref<Engine::TextLabel> titleLabel;
     Engine::Ref<Engine::SceneObject> skipButton;
     Engine::Ref<Engine::SceneObject> closeButton;
 };
