@@ -8,8 +8,8 @@
 class IEnergyTarget {
 public:
     virtual ~IEnergyTarget() = default;
-    virtual std::int32_t CurrentEnergy() const = 0;
-    virtual std::int32_t MaximumEnergy() const = 0;
+    virtual std::int32_t EnergyNow() const = 0;
+    virtual std::int32_t EnergyMaximum() const = 0;
     /// Pays `amount` units in, as a reward.
-    virtual void AddEnergy(std::int32_t amount) = 0;
+    virtual void PayEnergy(std::int32_t amount) = 0;
 };

@@ -10,9 +10,9 @@
 /// own test scene). A reward may take the count above the maximum, as rewards do.
 class SimpleEnergyTarget : public Engine::Component, public IEnergyTarget {
 public:
-    std::int32_t CurrentEnergy() const override { return energy; }
-    std::int32_t MaximumEnergy() const override { return maximumEnergy; }
-    void AddEnergy(std::int32_t amount) override { energy += amount; }
+    std::int32_t EnergyNow() const override { return energy; }
+    std::int32_t EnergyMaximum() const override { return maximumEnergy; }
+    void PayEnergy(std::int32_t amount) override { energy += amount; }
     void SetEnergy(std::int32_t value) { energy = value; }
 
     static void Describe(Engine::ClassBuilder<SimpleEnergyTarget>& c);

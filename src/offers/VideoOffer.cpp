@@ -29,7 +29,7 @@ Engine::Button* VideoOffer::OfferButton() const { return button.Get(); }
 
 bool VideoOffer::IsOfferEnabled() const {
     const IEnergyTarget* target = Target();
-    return target && !showing_ && target->CurrentEnergy() < target->MaximumEnergy() &&
+    return target && !showing_ && target->EnergyNow() < target->EnergyMaximum() &&
            AdvertController::HasAdOfType(AdType::VideoReward);
 }
 
@@ -103,7 +103,7 @@ void VideoOffer::OnOfferPressed() {
         return;
     }
     IEnergyTarget* target = Target();
-    if (!target || target->CurrentEnergy() >= target->MaximumEnergy()) {
+    if (!target || target->EnergyNow() >= target->EnergyMaximum()) {
         return;
     }
     if (!AdvertController::HasAdOfType(AdType::VideoReward)) {
@@ -126,7 +126,7 @@ void VideoOffer::OnOfferPressed() {
     auto watched = [end] {
         if (VideoOffer* offer = end()) {
             if (IEnergyTarget* paid = offer->Target()) {
-                paid->AddEnergy(offer->rewardAmount);
+                paid->PayEnergy(offer->rewardAmount);
                 ++offer->rewardsPaid_;
             }
             offer->Refresh();

@@ -32,9 +32,9 @@ constexpr float Frame = 1.0f / 60.0f;
 /// Energy with a maximum that notes every payment.
 class FakeEnergy : public Engine::Component, public IEnergyTarget {
 public:
-    std::int32_t CurrentEnergy() const override { return energy; }
-    std::int32_t MaximumEnergy() const override { return maximum; }
-    void AddEnergy(std::int32_t amount) override {
+    std::int32_t EnergyNow() const override { return energy; }
+    std::int32_t EnergyMaximum() const override { return maximum; }
+    void PayEnergy(std::int32_t amount) override {
         payments.push_back(amount);
         energy += amount;
     }
