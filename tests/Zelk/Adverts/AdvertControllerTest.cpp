@@ -232,6 +232,16 @@ TEST_F(ControllerTest, DummyRequestsThatAreMadeToFailRetryEveryTenSecondsAcrossS
     EXPECT_TRUE(LoadCalls().empty()) << "dummy requests never reach the platform";
 }
 
+TEST_F(ControllerTest, AFailedRequestOfGameCodeGetsTheMessageAndSchedulesNoRetry) {
+    AdvertContent content([](Json& fields) { fields["editorFailRequestDummyAds"] = true; });
+    Start(true);
+    std::vector<std::string> failures;
+    AdvertController::RequestAd(AdType::Interstitial, nullptr, [&](const std::string& message) { failures.push_back(message); });
+    Seconds(11.0f);
+    EXPECT_EQ(failures, std::vector<std::string>{"Forced Dummy Ad Fail"});
+    EXPECT_EQ(framework->CountObjects("Timer 10s"), 0);
+}
+
 TEST_F(ControllerTest, InDummyModeOneRequestLoadsEveryTypeAndOneDisplayUsesThemAllUp) {
     AdvertContent content;
     Start(true);
