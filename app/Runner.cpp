@@ -33,6 +33,7 @@
 #include "engine/ui/UiEventSystem.h"
 
 #include "game/GameRegistration.h"
+#include "game/RunnerHooks.h"
 
 namespace {
 
@@ -247,6 +248,9 @@ int Runner::Run() {
 
     try {
         Engine::SceneFile::InstallSceneReader(world);
+        if (!options_.WantsWindow()) {
+            RunnerHooks::UseLockStepAdverts();
+        }
         Engine::StartupHooks::RunAll();
     } catch (const std::exception& error) {
         Say(error.what());

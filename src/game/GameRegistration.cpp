@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "Zelk/Adverts/AdvertClasses.h"
+#include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/Data/DataObjectIds.h"
 #include "Zelk/FrameworkRegistration.h"
 #include "board/BoardInputHandler.h"
@@ -41,6 +42,8 @@
 #include "resources/InfoWindow.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/UiTextCountUp.h"
+#include "offers/SimpleEnergyTarget.h"
+#include "offers/VideoOffer.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -79,6 +82,8 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SellMissionRequirementElement>("SellMissionRequirementElement");
     ComponentRegistry::Register<SellMissionElement>("SellMissionElement");
     ComponentRegistry::Register<SellMissionBoardDisplay>("SellMissionBoardDisplay");
+    ComponentRegistry::Register<VideoOffer>("VideoOffer");
+    ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -86,6 +91,7 @@ void RegisterGameClasses() {
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
+    Zelk::Adverts::AdvertController::RegisterStartupHook();
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);

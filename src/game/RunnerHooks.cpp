@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/Tenjin/TenjinInitialize.h"
 #include "board/BoardPosition.h"
 #include "chests/ChestManager.h"
@@ -30,6 +31,9 @@
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "offers/VideoOffer.h"
+#include "engine/ui/Button.h"
+#include "sdk/ads/StandIn.h"
 
 namespace RunnerHooks {
 namespace {
@@ -364,6 +368,32 @@ std::optional<Json> HudSection(const Engine::Scene& scene) {
     }
     return hud;
 }
+std::optional<Json> AdvertsSection(const Engine::Scene& scene) {
+    using Zelk::Adverts::AdvertController;
+    if (!Engine::StartupHooks::HasRun("AdvertController")) {
+        return std::nullopt;
+    }
+    auto names = [](const std::vector<Zelk::Adverts::AdType>& types) {
+        Json list = Json::array();
+        for (const auto type : types) {
+            list.push_back(Zelk::Adverts::AdTypeName(type));
+        }
+        return list;
+    };
+    Json section{{"initialized", AdvertController::IsInitialized()},
+                 {"loaded", names(AdvertController::LoadedTypes())},
+                 {"requested", names(AdvertController::RequestedTypes())},
+                 {"displayed", names(AdvertController::DisplayedTypes())}};
+    if (const VideoOffer* offer = FindInScene<VideoOffer>(scene)) {
+        const Engine::Button* button = offer->OfferButton();
+        section["offerPos"] = PositionOf(button ? button->Owner() : offer->Owner());
+        section["offerEnabled"] = offer->IsOfferEnabled();
+        section["rewardsPaid"] = offer->RewardsPaid();
+    }
+    return section;
+}
+
+void UseLockStepAdverts() { Sdk::Ads::StandIn::SetLockStep(true); }
 
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
@@ -373,6 +403,7 @@ void Register() {
         }
         return Json{{"connects", Zelk::Tenjin::TenjinInitialize::Connects()}};
     });
+    Engine::StateDump::Register("adverts", [](Engine::World& world) { return AdvertsSection(world.ActiveScene()); });
     Engine::StateDump::Register("board", [](Engine::World& world) { return BoardSection(world.ActiveScene()); });
     Engine::StateDump::Register("registry", [](Engine::World& world) { return RegistrySection(world.ActiveScene()); });
     Engine::StateDump::Register("resources", [](Engine::World& world) { return ResourcesSection(world.ActiveScene()); });

@@ -52,5 +52,13 @@ std::optional<nlohmann::json> MissionBoardSection(const Engine::Scene& scene);
 std::optional<nlohmann::json> InfoSection(const Engine::Scene& scene);
 /// The texts the HUD numbers show now, by resource name.
 std::optional<nlohmann::json> HudSection(const Engine::Scene& scene);
+/// {"initialized", "loaded", "requested", "displayed"} (advert type names in their order) once the
+/// advert controller has started, with "offerPos", "offerEnabled" and "rewardsPaid" of the scene's
+/// rewarded-video offer when it has one.
+std::optional<nlohmann::json> AdvertsSection(const Engine::Scene& scene);
+
+/// Runs the stand-in ads SDK in lock-step with the frames (headless and offscreen runs, so they
+/// are deterministic). Call before the start-up hooks run.
+void UseLockStepAdverts();
 
 }  // namespace RunnerHooks

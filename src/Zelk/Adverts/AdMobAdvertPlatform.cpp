@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "Zelk/Adverts/AdvertExceptions.h"
+#include "Zelk/General/SetTimer.h"
+#include "Zelk/SceneLoader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "sdk/ads/AdRequest.h"
 #include "sdk/ads/BannerView.h"
@@ -20,8 +24,12 @@ namespace Zelk::Adverts {
 
 namespace Ads = Sdk::Ads;
 using Engine::Log;
+using General::SetTimer;
 
 namespace {
+
+constexpr int ThreadSyncTimerCount = 5;
+constexpr float ThreadSyncTimerDuration = 0.02f;
 
 Ads::AdPosition ToSdkPosition(BannerPosition position) {
     switch (position) {
@@ -192,10 +200,35 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
         return cachedInterstitialAd;
     }
 
-    /// Runs `callback` on the main thread, at the start of the next frame. Any thread.
-    void CallbackOnThreadSafe(std::function<void()> callback) {
+    // The hand-over pool, guarded by its own lock: the SDK's thread claims a timer under it, and a
+    // pool timer's object leaves the pool under it before it is freed.
+    std::mutex poolMutex;
+    std::vector<SetTimer*> threadSyncCallbackTimers;
+    bool worldEnded = false;
+
+    /// Five one-shot timers of 0.02 s, kept across scene loads. Main thread; once.
+    void InitializeThreadSafeTimers();
+    /// A pool timer's object is being destroyed (main thread).
+    void OnPoolTimerDestroyed(SetTimer* timer, bool worldQuitting);
+
+    /// Runs `callback` on the main thread: through the first idle pool timer (0.02 s later), or,
+    /// while the pool is full or not made yet, through the world's queue at the start of the next
+    /// frame. A taken timer is free again only after its callback ran. Any thread.
+    void CallbackOnThreadSafe(const std::function<void()>& callback) {
         if (!callback) {
             return;
+        }
+        {
+            std::lock_guard lock(poolMutex);
+            if (worldEnded) {
+                // The game is over: there is no main thread left to run it on.
+                return;
+            }
+            for (SetTimer* timer : threadSyncCallbackTimers) {
+                if (timer->TryHandOver(callback)) {
+                    return;
+                }
+            }
         }
         Engine::World* target = nullptr;
         {
@@ -203,8 +236,9 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
             target = world;
         }
         if (target) {
-            target->PostToMainThread(std::move(callback));
+            target->PostToMainThread(callback);
         } else {
+            // Only without any world (warned at Initialize): no main thread to hand it to.
             callback();
         }
     }
@@ -225,6 +259,61 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
                    ErrorCallback completionError, RewardCallback rewardGiven);
     void HideAd(AdType adType, bool hidden);
 };
+
+namespace {
+
+/// Rides on each pool timer's object so the pool forgets the timer before it is freed: the SDK's
+/// thread never claims a timer that is gone.
+class ThreadSyncTimerLink : public Engine::Component {
+public:
+    /// `onDestroyed` learns whether the world is ending.
+    explicit ThreadSyncTimerLink(std::function<void(bool)> onDestroyed) : onDestroyed_(std::move(onDestroyed)) {}
+
+protected:
+    void OnDestroyed() override { onDestroyed_(Engine::World::Exists() && Engine::World::Current().IsQuitting()); }
+
+private:
+    std::function<void(bool)> onDestroyed_;
+};
+
+}  // namespace
+
+void AdMobAdvertPlatform::State::InitializeThreadSafeTimers() {
+    {
+        std::lock_guard lock(poolMutex);
+        if (!threadSyncCallbackTimers.empty() || worldEnded) {
+            return;
+        }
+    }
+    std::vector<SetTimer*> timers;
+    for (int index = 0; index < ThreadSyncTimerCount; ++index) {
+        SetTimer& timer =
+            SetTimer::CreateTimerInScene("Timer_AdMob_Thread_Sync (" + std::to_string(index) + ")", true);
+        timer.SetTimerDuration(ThreadSyncTimerDuration);
+        timer.Owner().AddComponent<ThreadSyncTimerLink>([weak = weak_from_this(), pooled = &timer](bool quitting) {
+            if (auto state = weak.lock()) {
+                state->OnPoolTimerDestroyed(pooled, quitting);
+            }
+        });
+        timers.push_back(&timer);
+    }
+    std::lock_guard lock(poolMutex);
+    threadSyncCallbackTimers = std::move(timers);
+}
+
+void AdMobAdvertPlatform::State::OnPoolTimerDestroyed(SetTimer* timer, bool worldQuitting) {
+    {
+        std::lock_guard lock(poolMutex);
+        std::erase(threadSyncCallbackTimers, timer);
+        if (worldQuitting) {
+            worldEnded = true;
+        }
+    }
+    if (worldQuitting) {
+        std::lock_guard lock(mutex);
+        world = nullptr;
+    }
+}
 
 // ---- set-up and queries ----
 
@@ -269,6 +358,17 @@ void AdMobAdvertPlatform::Initialize(PlainCallback onComplete, const OptionalTex
     }
     if (!Engine::World::Exists()) {
         Log::Warning("AdMobAdvertPlatform: no world is running, so advert callbacks run on the ads SDK's thread");
+    } else if (SceneLoader::HasLoadedValidScene()) {
+        state_->InitializeThreadSafeTimers();
+    } else {
+        // Subscribed before the controller's own first-scene step, so the pool exists before the
+        // first auto-cache request.
+        std::weak_ptr<State> weakPool = state_;
+        SceneLoader::LoadedFirstValidSceneAction.Add([weakPool] {
+            if (auto state = weakPool.lock()) {
+                state->InitializeThreadSafeTimers();
+            }
+        });
     }
     // The completion is not handed over: it runs on the thread the SDK reports on.
     std::weak_ptr<State> weak = state_;

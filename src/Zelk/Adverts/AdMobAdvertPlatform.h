@@ -12,11 +12,15 @@ namespace Zelk::Adverts {
 ///
 /// Threads: the SDK reports every event on a thread of its own. The handlers there update the
 /// request state at once (so HasAdOfType reports a load before its callback runs) and hand every
-/// caller-visible callback to the main thread; only Initialize's `onComplete` runs on the SDK's
-/// thread. The four type sets and the cached SDK objects are guarded for use from both threads.
+/// caller-visible callback to the main thread: through a pool of five 0.02 s timers kept across
+/// scene loads (made at the first valid scene, or in Initialize once it has passed), or through the
+/// world's main-thread queue while the pool is full or not made yet. Only Initialize's `onComplete`
+/// runs on the SDK's thread. The four type sets, the pool and the cached SDK objects are guarded
+/// for use from both threads.
 ///
 /// Lifetime: created on the main thread while the world runs; the SDK must be shut down
-/// (Sdk::Ads::MobileAds::Shutdown) before that world ends, as callbacks are posted to it.
+/// (Sdk::Ads::MobileAds::Shutdown) before that world ends, as callbacks are handed to it. Once the
+/// world's kept objects go, nothing more is handed over.
 class AdMobAdvertPlatform : public IAdvertPlatform {
 public:
     AdMobAdvertPlatform();

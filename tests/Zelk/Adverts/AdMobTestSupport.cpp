@@ -1,5 +1,6 @@
 #include "Zelk/Adverts/AdMobTestSupport.h"
 
+#include "Zelk/SceneLoader.h"
 #include "sdk/ads/MobileAds.h"
 
 namespace AdvertTests {
@@ -7,6 +8,9 @@ namespace AdvertTests {
 AdMobFixture::AdMobFixture() {
     Sdk::Ads::StandIn::Reset();
     Sdk::Ads::StandIn::SetLockStep(true);
+    // No valid scene has come in this world, so the platform has no pool of timers: its outcomes
+    // go through the world's queue, at the start of the next frame (the pool has tests of its own).
+    Zelk::SceneLoader::ResetForTests();
     platform = std::make_unique<Zelk::Adverts::AdMobAdvertPlatform>();
     platform->Initialize(initialisation.Plain("initialised"), "app", "token", "banner", "interstitial", "video");
 }

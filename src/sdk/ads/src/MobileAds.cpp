@@ -11,7 +11,10 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
 
 bool MobileAds::IsInitialized() { return Runtime::Get().IsInitialized(); }
 
-void MobileAds::Shutdown() { Runtime::Get().Shutdown(); }
+void MobileAds::Shutdown() {
+    Runtime::Get().Note("MobileAds.Shutdown()");
+    Runtime::Get().Shutdown();
+}
 
 void StandIn::SetInitializationLatency(double seconds) { Runtime::Get().SetInitializationLatency(seconds); }
 void StandIn::SetDefaultResponse(LoadResponse response) { Runtime::Get().SetDefaultResponse(std::move(response)); }

@@ -1,0 +1,176 @@
+// The rewarded-video offer from its shipped template over a fake energy, the advert controller and
+// the stand-in SDK in lock-step: when it can be pressed, what a video pays, and what a failure says.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Zelk/Adverts/AdvertController.h"
+#include "Zelk/FrameworkTestSupport.h"
+#include "common/TestSupport.h"
+#include "engine/content/Resources.h"
+#include "engine/content/Templates.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiEventSystem.h"
+#include "offers/IEnergyTarget.h"
+#include "offers/VideoOffer.h"
+#include "sdk/ads/StandIn.h"
+
+namespace {
+
+using Sdk::Ads::DisplayEventKind;
+using Sdk::Ads::StandIn;
+using Zelk::Adverts::AdType;
+using Zelk::Adverts::AdvertController;
+
+constexpr float Frame = 1.0f / 60.0f;
+
+/// Energy with a maximum that notes every payment.
+class FakeEnergy : public Engine::Component, public IEnergyTarget {
+public:
+    std::int32_t EnergyNow() const override { return energy; }
+    std::int32_t EnergyMaximum() const override { return maximum; }
+    void PayEnergy(std::int32_t amount) override {
+        payments.push_back(amount);
+        energy += amount;
+    }
+    std::int32_t energy = 5;
+    std::int32_t maximum = 40;
+    std::vector<std::int32_t> payments;
+};
+
+/// The shipped content, a valid scene with a canvas holding the offer's template and the fake
+/// energy, and the controller started with its video loaded.
+class VideoOfferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Resources::SetRoot(MB_CONTENT_DIR);
+        StandIn::Reset();
+        StandIn::SetLockStep(true);
+        framework = std::make_unique<FrameworkTests::FrameworkWorld>();
+        events = std::make_unique<Engine::UiEventSystem>(*framework->world);
+        AdvertController::ResetForTests();
+        framework->world->LoadScene("Game");
+        Engine::SceneObject& canvas = framework->world->CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        energy = framework->world->CreateObject("Energy", &canvas).AddComponent<FakeEnergy>();
+        const Engine::SceneObject* prefab = Engine::Resources::LoadTemplate("offers/prefab_video_offer");
+        ASSERT_NE(prefab, nullptr);
+        Engine::SceneObject& copy = Engine::Instantiate(*prefab, &canvas);
+        copy.SetLocalPosition({300.0f, 700.0f, 0.0f});
+        offer = copy.GetComponent<VideoOffer>();
+        ASSERT_NE(offer, nullptr);
+        offer->SetEnergyTarget(energy);
+        Seconds(1.0f);
+        ASSERT_TRUE(AdvertController::HasAdOfType(AdType::VideoReward));
+    }
+    void TearDown() override {
+        events.reset();
+        framework.reset();
+        AdvertController::ClearForTests();
+        StandIn::Reset();
+        Engine::Resources::SetRoot({});
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            framework->Frame(Frame);
+        }
+    }
+    void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    /// A tap with the pointer on the offer's button, as a player makes it.
+    void TapOffer() {
+        const Engine::Vector3 at = offer->OfferButton()->Owner().WorldPosition();
+        events->PointerDown(0, {at.x, at.y});
+        Frames(1);
+        events->PointerUp(0, {at.x, at.y});
+        Frames(1);
+    }
+    Engine::SceneObject* Message() const { return offer->Owner().Find("Message"); }
+
+    TestSupport::LogCapture log;
+    std::unique_ptr<FrameworkTests::FrameworkWorld> framework;
+    std::unique_ptr<Engine::UiEventSystem> events;
+    FakeEnergy* energy = nullptr;
+    VideoOffer* offer = nullptr;
+};
+
+TEST_F(VideoOfferTest, TheButtonReadsTheAmountAndIsEnabledOnlyBelowTheMaximumWithAVideoLoaded) {
+    EXPECT_EQ(offer->Owner().Find("Label")->GetComponent<Engine::TextLabel>()->Text(), "Watch a video: +10 energy");
+    EXPECT_EQ(VideoOffer::OfferText(25), "Watch a video: +25 energy");
+    struct Case {
+        std::int32_t energy;
+        bool expected;
+    };
+    for (const Case c : {Case{5, true}, Case{39, true}, Case{40, false}, Case{55, false}}) {
+        energy->energy = c.energy;
+        Frames(1);
+        EXPECT_EQ(offer->IsOfferEnabled(), c.expected) << c.energy;
+        EXPECT_EQ(offer->OfferButton()->Interactable(), c.expected) << c.energy;
+    }
+    // Pressing a disabled offer does nothing.
+    TapOffer();
+    EXPECT_FALSE(offer->IsShowingVideo());
+    offer->SetEnergyTarget(nullptr);
+    energy->energy = 5;
+    Frames(1);
+    EXPECT_FALSE(offer->IsOfferEnabled()) << "no energy to pay into";
+}
+
+TEST_F(VideoOfferTest, AVideoWatchedToTheEndPaysTheAmountOnce) {
+    TapOffer();
+    ASSERT_TRUE(offer->IsShowingVideo());
+    EXPECT_TRUE(StandIn::CurrentDisplay().Showing);
+    EXPECT_FALSE(offer->IsOfferEnabled()) << "not while its video shows";
+    TapOffer();
+    Seconds(5.5f);
+    EXPECT_TRUE(StandIn::CurrentDisplay().AwaitingUserClose);
+    EXPECT_TRUE(energy->payments.empty()) << "nothing is paid before the close";
+    StandIn::UserClose();
+    Seconds(0.2f);
+    EXPECT_EQ(energy->payments, std::vector<std::int32_t>{10});
+    EXPECT_EQ(offer->RewardsPaid(), 1);
+    EXPECT_EQ(energy->energy, 15);
+    Seconds(1.0f);
+    EXPECT_TRUE(offer->IsOfferEnabled()) << "the auto-cache has loaded the next video";
+}
+
+TEST_F(VideoOfferTest, AVideoClosedEarlyPaysNothing) {
+    TapOffer();
+    Seconds(2.0f);
+    StandIn::UserClose();
+    Seconds(1.0f);
+    EXPECT_TRUE(energy->payments.empty());
+    EXPECT_EQ(offer->RewardsPaid(), 0);
+    EXPECT_FALSE(offer->IsShowingVideo());
+    EXPECT_FALSE(Message()->IsShownSelf());
+}
+
+TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {
+    StandIn::SetDisplayScript(Sdk::Ads::AdFormat::RewardedVideo,
+                              {{DisplayEventKind::Opening, 0.0}, {DisplayEventKind::FailedToLoad, 0.5, "Internal error"}});
+    TapOffer();
+    Seconds(1.0f);
+    EXPECT_TRUE(energy->payments.empty());
+    ASSERT_TRUE(Message()->IsShownSelf());
+    EXPECT_EQ(Message()->GetComponent<Engine::TextLabel>()->Text(), "No video available right now");
+    Seconds(3.0f);
+    EXPECT_FALSE(Message()->IsShownSelf()) << "the message goes after a few seconds";
+}
+
+TEST_F(VideoOfferTest, AnOfferWhoseFieldsAreMissingSaysWhichAndStaysOff) {
+    Engine::SceneObject& bare = framework->world->CreateObject("Bare offer");
+    TestSupport::LogCapture captured;
+    bare.AddComponent<VideoOffer>();
+    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "VideoOffer on 'Bare offer': the field energyTarget names no component"), 1u)
+        << captured.All();
+    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "the field button names no Button"), 1u);
+    VideoOffer* wrong = framework->world->CreateObject("Wrong offer").AddComponent<VideoOffer>();
+    wrong->SetEnergyTarget(offer->OfferButton());
+    EXPECT_FALSE(wrong->IsOfferEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The AdMob platform's hand-over of SDK outcomes to the main thread through its pool of timers,
+// with the stand-in SDK's thread running. Built as a program of its own so the thread-sanitizer
+// pass can run it alone (ctest -L threads).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Zelk/Adverts/AdMobAdvertPlatform.h"
+#include "Zelk/General/SetTimer.h"
+#include "Zelk/SceneLoader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "sdk/ads/StandIn.h"
+
+using Zelk::Adverts::AdMobAdvertPlatform;
+using Zelk::Adverts::AdType;
+using Zelk::General::SetTimer;
+
+namespace {
+
+constexpr float Frame = 1.0f / 60.0f;
+
+/// Callbacks that ran, each with the frame it ran in and whether it ran on the main thread.
+struct Ran {
+    struct Entry {
+        std::string name;
+        std::int64_t frame;
+        bool onMainThread;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    Zelk::Adverts::PlainCallback Plain(Engine::World& world, std::string name) {
+        return [this, &world, name] {
+            std::lock_guard lock(mutex);
+            entries.push_back({name, world.Time().frameCount, std::this_thread::get_id() == mainThread});
+        };
+    }
+    Zelk::Adverts::ErrorCallback Error(Engine::World& world, std::string name) {
+        return [plain = Plain(world, std::move(name))](const std::string&) { plain(); };
+    }
+    std::vector<Entry> Copy() {
+        std::lock_guard lock(mutex);
+        return entries;
+    }
+};
+
+/// A world whose first valid scene has come (so the platform makes its pool at Initialize), over
+/// the stand-in SDK. The SDK's thread stops before the world goes.
+class HandOverWorld {
+public:
+    explicit HandOverWorld(bool lockStep) {
+        Engine::Log::SetEchoToStandardError(false);
+        Sdk::Ads::StandIn::Reset();
+        Sdk::Ads::StandIn::SetLockStep(lockStep);
+        Sdk::Ads::StandIn::SetInitializationLatency(0.0);
+        Zelk::SceneLoader::ResetForTests();
+        world->AdoptScene(std::make_unique<Engine::Scene>("Game"), Engine::LoadSceneMode::Single);
+        platform = std::make_unique<AdMobAdvertPlatform>();
+        platform->Initialize(nullptr, "app", "token", "banner", "interstitial", "video");
+    }
+    ~HandOverWorld() {
+        platform.reset();
+        Sdk::Ads::StandIn::Reset();
+        world.reset();
+        Engine::Log::SetEchoToStandardError(true);
+    }
+
+    std::vector<SetTimer*> Pool() const {
+        std::vector<SetTimer*> timers;
+        for (int index = 0; index < 5; ++index) {
+            const std::string name = "Timer_AdMob_Thread_Sync (" + std::to_string(index) + ")";
+            Engine::Scene& kept = world->KeptScene();
+            for (std::size_t i = 0; i < kept.RootCount(); ++i) {
+                if (kept.Root(i).Name() == name) {
+                    timers.push_back(kept.Root(i).GetComponent<SetTimer>());
+                }
+            }
+        }
+        return timers;
+    }
+
+    std::unique_ptr<Engine::World> world = std::make_unique<Engine::World>();
+    std::unique_ptr<AdMobAdvertPlatform> platform;
+};
+
+TEST(AdMobHandOverThreads, SixOutcomesInOneFrameAllReachTheMainThreadFiveThroughThePool) {
+    HandOverWorld run(true);
+    ASSERT_EQ(run.Pool().size(), 5u);
+    Ran ran;
+    // Six requests share the one video load, so its answer hands six callbacks over in one SDK step.
+    for (int i = 0; i < 6; ++i) {
+        run.platform->RequestAd(AdType::VideoReward, ran.Plain(*run.world, "loaded " + std::to_string(i)),
+                                nullptr, std::nullopt);
+    }
+    // The load answers 0.5 s later; the frame whose SDK step crosses that time is the handing-over one.
+    std::int64_t handOverFrame = -1;
+    for (int frame = 0; frame < 60 && handOverFrame < 0; ++frame) {
+        Sdk::Ads::StandIn::Advance(Frame);
+        if (run.platform->HasAdOfType(AdType::VideoReward, std::nullopt)) {
+            handOverFrame = run.world->Time().frameCount;
+            int taken = 0;
+            for (SetTimer* timer : run.Pool()) {
+                taken += timer->IsTaken() ? 1 : 0;
+            }
+            EXPECT_EQ(taken, 5) << "every pool timer holds one callback";
+        }
+        run.world->Step(Frame);
+    }
+    ASSERT_GE(handOverFrame, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        run.world->Step(Frame);
+    }
+
+    const auto entries = ran.Copy();
+    ASSERT_EQ(entries.size(), 6u);
+    int throughQueue = 0;
+    int throughPool = 0;
+    for (const auto& entry : entries) {
+        EXPECT_TRUE(entry.onMainThread) << entry.name;
+        // The queue runs at the start of the very next frame; a pool timer after 0.02 s, a frame later.
+        if (entry.frame == handOverFrame) {
+            ++throughQueue;
+        } else if (entry.frame == handOverFrame + 1) {
+            ++throughPool;
+        }
+    }
+    EXPECT_EQ(throughQueue, 1);
+    EXPECT_EQ(throughPool, 5);
+    for (SetTimer* timer : run.Pool()) {
+        EXPECT_FALSE(timer->IsTaken());
+    }
+}
+
+TEST(AdMobHandOverThreads, OutcomesFromTheSdksRealThreadEachRunOnceOnTheMainThread) {
+    HandOverWorld run(false);
+    Sdk::Ads::LoadResponse quick;
+    quick.LatencySeconds = 0.001;
+    for (const char* unit : {"banner", "interstitial", "video"}) {
+        Sdk::Ads::StandIn::SetResponse(unit, quick);
+    }
+    Ran ran;
+    constexpr int Requests = 120;
+    int made = 0;
+    // The main thread keeps requesting and running frames while the SDK's thread answers: the
+    // hand-overs race the timers' countdowns and the pool is often full.
+    for (int frame = 0; frame < 20000 && static_cast<int>(ran.Copy().size()) < Requests; ++frame) {
+        if (made < Requests) {
+            const AdType type = made % 3 == 0 ? AdType::Interstitial : made % 3 == 1 ? AdType::VideoReward
+                                                                                     : AdType::Banner;
+            run.platform->RequestAd(type, ran.Plain(*run.world, "loaded " + std::to_string(made)),
+                                    ran.Error(*run.world, "failed " + std::to_string(made)), std::nullopt);
+            ++made;
+        }
+        run.world->Step(0.005f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    run.world->StepFrames(5, 0.01f);
+
+    const auto entries = ran.Copy();
+    EXPECT_EQ(static_cast<int>(entries.size()), Requests);
+    for (const auto& entry : entries) {
+        EXPECT_TRUE(entry.onMainThread) << entry.name;
+    }
+    for (SetTimer* timer : run.Pool()) {
+        EXPECT_FALSE(timer->IsTaken());
+        EXPECT_FALSE(timer->TimerIsActive());
+    }
+}
+
+TEST(AdMobHandOverThreads, APoolTimerDestroyedWhileTheSdkAnswersIsNeverClaimed) {
+    HandOverWorld run(false);
+    Sdk::Ads::LoadResponse quick;
+    quick.LatencySeconds = 0.0005;
+    Sdk::Ads::StandIn::SetResponse("video", quick);
+    Ran ran;
+    int made = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        run.platform->RequestAd(AdType::VideoReward, ran.Plain(*run.world, "loaded"), nullptr, std::nullopt);
+        ++made;
+        if (frame == 20) {
+            // Two of the five go; what is handed over afterwards uses the other three or the queue.
+            auto pool = run.Pool();
+            pool[0]->Owner().Destroy();
+            pool[3]->Owner().Destroy();
+        }
+        run.world->Step(0.005f);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    for (int frame = 0; frame < 2000 && static_cast<int>(ran.Copy().size()) < made; ++frame) {
+        run.world->Step(0.005f);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_EQ(run.Pool().size(), 3u);
+    // A callback waiting on a destroyed timer is lost with it; every other one ran on the main thread.
+    const auto entries = ran.Copy();
+    EXPECT_GE(static_cast<int>(entries.size()), made - 2);
+    for (const auto& entry : entries) {
+        EXPECT_TRUE(entry.onMainThread);
+    }
+}
+
+}  // namespace
