@@ -35,3 +35,14 @@ void EnergyManager::OnEnergyValueChanged(const IntValueChangedEvent& valueChange
         resources->IncrementResource(PlayerResourceType::Energy, valueChangedEvent.DeltaValue());
     }
 }
+
+std::int32_t EnergyManager::EnergyMaximum() const {
+    const EnergyComponent* energy = energyComponent.Get();
+    return energy ? energy->MaxEnergy() : 0;
+}
+
+void EnergyManager::PayEnergy(std::int32_t amount) {
+    if (EnergyComponent* energy = energyComponent.Get()) {
+        energy->IncrementEnergy(amount);
+    }
+}

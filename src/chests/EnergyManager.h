@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "offers/IEnergyTarget.h"
 #include "resources/IntValueChangedEvent.h"
 #include "resources/PlayerResourcesController.h"
 
@@ -13,7 +14,8 @@
 /// Energy resource (set to the count on its first frame, then every change of the counter added;
 /// OnEnergyValueChanged is bound in the scene to the counter's energyTotalChangedEvent). The link
 /// goes one way: a change of the Energy resource made elsewhere does not reach the counter.
-class EnergyManager : public Engine::Component {
+/// It is also what the rewarded-video offer pays into.
+class EnergyManager : public Engine::Component, public IEnergyTarget {
 public:
     std::int32_t CurrentEnergy() const;
     bool HasEnoughEnergy(std::int32_t amount) const { return CurrentEnergy() >= amount; }
@@ -21,6 +23,12 @@ public:
     void OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent);
 
     EnergyComponent* Energy() const { return energyComponent.Get(); }
+
+    std::int32_t EnergyNow() const override { return CurrentEnergy(); }
+    std::int32_t EnergyMaximum() const override;
+    /// Through the counter, so the Energy resource and the HUD follow; the counter caps at its
+    /// maximum.
+    void PayEnergy(std::int32_t amount) override;
 
     static void Describe(Engine::ClassBuilder<EnergyManager>& c);
 
