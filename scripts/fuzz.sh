@@ -122,8 +122,8 @@ for target in "${targets[@]}"; do
 done
 reap
 
+echo "fuzzers: $((${#targets[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "fuzz.sh: faults found by: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzz.sh: ${#targets[@]} fuzzers ran ${seconds}s each without a fault"

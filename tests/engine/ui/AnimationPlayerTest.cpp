@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,13 @@ TEST(AnimationCurve, InterpolatesLinearlyAndClampsOutsideItsKeys) {
     }
 }
 
+TEST(AnimationCurve, KeysAtTheEndsOfTheFloatRangeInterpolateToFiniteValues) {
+    const float big = std::numeric_limits<float>::max();
+    AnimationCurve curve{"", AnimatedProperty::Rotation, {{0.0f, -big}, {1.0f, big}}};
+    EXPECT_FLOAT_EQ(curve.Evaluate(0.5f), 0.0f);
+    EXPECT_TRUE(std::isfinite(curve.Evaluate(0.25f)));
+}
+
 TEST(AnimationCurve, ShownStepsToTheLastKeyAtOrBeforeTheTime) {
     AnimationCurve curve{"", AnimatedProperty::Shown, {{0.0f, 0.0f}, {0.5f, 1.0f}, {0.8f, 0.0f}}};
     EXPECT_FLOAT_EQ(curve.Evaluate(0.49f), 0.0f);
@@ -108,6 +117,8 @@ TEST(AnimationClip, BadClipFilesAreRefusedWithTheFileThePlaceAndTheFault) {
         {R"({"curves": [{"property": "alpha", "keys": []}]})", "curves[0].keys: expected a non-empty array"},
         {R"({"curves": [{"property": "alpha", "keys": [[1, 0], [0.5, 1]]}]})", "curves[0].keys[1]: keys must be in time order"},
         {R"({"curves": [{"property": "alpha", "keys": [[0, "x"]]}]})", "curves[0].keys[0][1]: expected a number"},
+        {R"({"curves": [{"property": "alpha", "keys": [[0, 1e39]]}]})", "curves[0].keys[0][1]: expected a finite number"},
+        {R"({"curves": [{"property": "alpha", "keys": [[1e39, 1]]}]})", "curves[0].keys[0][0]: expected a finite number"},
         {R"({"curves": [{"property": "alpha", "keys": [[0, 1, 2]]}]})", "curves[0].keys[0]: expected [time, value]"},
         {R"({"curves": [{"property": "alpha", "keys": [[-1, 1]]}]})", "cannot be negative"},
         {R"({"curves": [{"path": 3, "property": "alpha", "keys": [[0, 1]]}]})", "curves[0].path: expected a text"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -41,8 +42,9 @@ float ReadNumber(const nlohmann::json& value, const std::string& source, const s
         Fail(source, place, "expected a number, found " + JsonReader::Brief(value));
     }
     const double number = value.get<double>();
-    if (!std::isfinite(number)) {
-        Fail(source, place, "expected a finite number");
+    // Checked as a double: beyond the float range the narrowing would make an infinite key.
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        Fail(source, place, "expected a finite number within the range of a float");
     }
     return static_cast<float>(number);
 }
@@ -67,8 +69,10 @@ float AnimationCurve::Evaluate(float time) const {
     if (property == AnimatedProperty::Shown || b.time <= a.time) {
         return a.value;
     }
-    const float f = (time - a.time) / (b.time - a.time);
-    return a.value + (b.value - a.value) * f;
+    // In double: the difference of two large floats of opposite sign overflows a float, while
+    // the value between them always fits.
+    const double f = (static_cast<double>(time) - a.time) / (static_cast<double>(b.time) - a.time);
+    return static_cast<float>(a.value + (static_cast<double>(b.value) - a.value) * f);
 }
 
 AnimationClip::AnimationClip(float length, bool loop, std::vector<AnimationCurve> curves)
