@@ -41,6 +41,9 @@
 #include "resources/InfoWindow.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/UiTextCountUp.h"
+#include "progress/ProgressKeeper.h"
+#include "shop/DebugController.h"
+#include "shop/SceneSwitcher.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -79,6 +82,9 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SellMissionRequirementElement>("SellMissionRequirementElement");
     ComponentRegistry::Register<SellMissionElement>("SellMissionElement");
     ComponentRegistry::Register<SellMissionBoardDisplay>("SellMissionBoardDisplay");
+    ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
+    ComponentRegistry::Register<DebugController>("DebugController");
+    ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");

@@ -169,6 +169,16 @@ const SellMission* SellMissionManager::CreateRandomMission() {
     return &allMissions.back();
 }
 
+void SellMissionManager::RestoreMissions(std::deque<SellMission> missions, const std::vector<std::int32_t>& offered,
+                                         std::vector<std::int32_t> completed) {
+    allMissions = std::move(missions);
+    completedMissions = std::move(completed);
+    activeMissions.clear();
+    for (const std::int32_t id : offered) {
+        AddToActiveMissions(id);
+    }
+}
+
 std::int32_t SellMissionManager::NeededOf(const SellMission& mission, const SellMissionRequirement& requirement) {
     std::int32_t needed = 0;
     for (const SellMissionRequirement& other : mission.Requirements()) {
