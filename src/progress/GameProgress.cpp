@@ -1,8 +1,11 @@
 #include "progress/GameProgress.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "Zelk/Serialization/Serializer.h"
 #include "engine/content/SceneFile.h"
@@ -16,6 +19,93 @@ GameProgress::Clock clockForTests;
 
 // A save is a few kilobytes; anything far larger is not one of ours.
 constexpr std::uintmax_t LargestSave = 16u * 1024u * 1024u;
+
+/// One thread that writes saves, started at the first save. Only the newest waiting text is kept.
+class Writer {
+public:
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void Post(std::filesystem::path file, std::string text, std::function<void()> written) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = Job{std::move(file), std::move(text), std::move(written)};
+            if (!thread_.joinable()) {
+                thread_ = std::thread([this] { Run(); });
+            }
+        }
+        wake_.notify_all();
+    }
+
+    bool Flush() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+        return lastSucceeded_;
+    }
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        std::string text;
+        std::function<void()> written;
+    };
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (!pending_) {
+                return;
+            }
+            Job job = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            lock.unlock();
+            bool succeeded = true;
+            std::string failure;
+            try {
+                GameProgress::Write(job.file, job.text);
+            } catch (const std::exception& error) {
+                succeeded = false;
+                failure = error.what();
+            }
+            if (succeeded && job.written) {
+                job.written();
+            }
+            lock.lock();
+            if (!succeeded && lastSucceeded_) {
+                Engine::Log::Warning("The game cannot be saved: " + failure);
+            }
+            lastSucceeded_ = succeeded;
+            busy_ = false;
+            if (!pending_) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<Job> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool lastSucceeded_ = true;
+    std::thread thread_;
+};
+
+Writer& TheWriter() {
+    static Writer writer;
+    return writer;
+}
 
 }  // namespace
 
@@ -120,6 +210,13 @@ void GameProgress::Write(const std::filesystem::path& file, const std::string& t
     Engine::SceneFile::WriteFileAtomically(file, text);
 }
 
+void GameProgress::WriteInBackground(const std::filesystem::path& file, std::string text,
+                                     std::function<void()> written) {
+    TheWriter().Post(file, std::move(text), std::move(written));
+}
+
+bool GameProgress::FlushWrites() { return TheWriter().Flush(); }
+
 std::optional<std::filesystem::path> GameProgress::SetAside(const std::filesystem::path& file, const std::string& label,
                                                            std::string& error) {
     std::error_code failure;
@@ -165,6 +262,7 @@ Zelk::Helper::DateTime GameProgress::NowUtc() {
 void GameProgress::SetClockForTests(Clock clock) { clockForTests = std::move(clock); }
 
 void GameProgress::Reset() {
+    FlushWrites();
     keep = false;
     clockForTests = nullptr;
 }

@@ -49,6 +49,15 @@ public:
     /// Writes atomically (a temporary file beside it, flushed, renamed over it): a run killed at any
     /// moment leaves the previous save or the new one, whole. Throws std::runtime_error on failure.
     static void Write(const std::filesystem::path& file, const std::string& text);
+    /// The same on a writer thread of its own, so the flush to disk never holds up a frame; a text
+    /// still waiting is replaced by a later one (the latest save is what counts). `written` runs on
+    /// the writer thread after each write that succeeded. A failure is logged as a warning, once
+    /// until a write succeeds again.
+    static void WriteInBackground(const std::filesystem::path& file, std::string text,
+                                  std::function<void()> written = {});
+    /// Waits until every text handed to WriteInBackground is on disk (or has failed); true when the
+    /// last write succeeded.
+    static bool FlushWrites();
 
     /// Renames the file to <file>.<label>-N, N the first number free; returns the new path, or
     /// nothing (with `error` set) when it cannot be renamed.
@@ -63,6 +72,6 @@ public:
     static Zelk::Helper::DateTime NowUtc();
     using Clock = std::function<Zelk::Helper::DateTime()>;
     static void SetClockForTests(Clock clock);
-    /// Keeps nothing, the system clock (tests).
+    /// Keeps nothing, the system clock (tests); waits for the writes first.
     static void Reset();
 };

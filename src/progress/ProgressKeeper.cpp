@@ -401,7 +401,7 @@ std::string ProgressKeeper::ChangeKey(const PlayerProgress& progress) const {
     return GameProgress::ToText(copy);
 }
 
-bool ProgressKeeper::SaveNow() {
+bool ProgressKeeper::SaveNow(bool wait) {
     if (!GameProgress::Keeps() || savingDisabled || !started) {
         return false;
     }
@@ -413,20 +413,13 @@ bool ProgressKeeper::SaveNow() {
     // The generator restarts from a seed drawn from it, so its state is exactly what the save holds.
     progress.randomSeed = DrawSeed();
     Engine::Random::Seed(progress.randomSeed);
-    try {
-        GameProgress::Write(GameProgress::SaveFile(), GameProgress::ToText(progress));
-    } catch (const std::exception& error) {
-        if (!writeFailureLogged) {
-            Engine::Log::Warning(std::string("The game cannot be saved: ") + error.what());
-            writeFailureLogged = true;
-        }
-        return false;
-    }
-    writeFailureLogged = false;
+    std::string text = GameProgress::ToText(progress);
     lastSavedKey = ChangeKey(progress);
-    Zelk::Save::CloudAccessorGoogle cloud;
-    cloud.SetInt(SavesKey, cloud.GetInt(SavesKey) + 1);
-    return true;
+    GameProgress::WriteInBackground(GameProgress::SaveFile(), std::move(text), [] {
+        Zelk::Save::CloudAccessorGoogle cloud;
+        cloud.SetInt(SavesKey, cloud.GetInt(SavesKey) + 1);
+    });
+    return !wait || GameProgress::FlushWrites();
 }
 
 void ProgressKeeper::OnEveryFrame() {
@@ -443,10 +436,11 @@ void ProgressKeeper::OnEveryFrame() {
     }
 }
 
+// The app is leaving: these wait until the save is on disk, so nothing is lost if it never comes back.
 void ProgressKeeper::OnAppPause(bool paused) {
     if (paused) {
-        SaveNow();
+        SaveNow(true);
     }
 }
 
-void ProgressKeeper::OnAppQuit() { SaveNow(); }
+void ProgressKeeper::OnAppQuit() { SaveNow(true); }

@@ -43,9 +43,10 @@ public:
     /// Replaces the scene's game with the progress (checked), with `awaySeconds` of refill.
     void Apply(const PlayerProgress& progress, double awaySeconds);
 
-    /// Saves now (when the run keeps the progress and the save is not disabled); false when the
-    /// file cannot be written (logged).
-    bool SaveNow();
+    /// Saves now when the run keeps the progress and the save is not disabled (false otherwise):
+    /// the text is made at once and handed to the writer thread; with `wait` this returns once it
+    /// is on disk, and false when it could not be written (logged).
+    bool SaveNow(bool wait = false);
 
     bool Restored() const { return restored; }
     float SaveInterval() const { return saveInterval; }
@@ -81,7 +82,6 @@ private:
     bool restored = false;
     /// Off after a save that could not be set aside: it must not be written over.
     bool savingDisabled = false;
-    bool writeFailureLogged = false;
     float sinceSave = 0.0f;
     std::string lastSavedKey;
     /// The latest moment whose time away has been paid.

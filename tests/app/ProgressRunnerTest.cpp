@@ -111,13 +111,15 @@ TEST_F(ProgressRunner, ContinueWithTheSameDataDirectoryRestoresTheGameOfTheRunBe
     EXPECT_EQ(Kept(second), Kept(first));
     EXPECT_EQ(second["hud"], first["hud"]);
     EXPECT_EQ(second["errors"], 0) << Describe(result);
-    // The count of saves goes through CloudAccessorGoogle into the preference store: the first
-    // run's quit wrote one more than its dump saw, and the second run reads it back.
-    EXPECT_EQ(second["progress"]["saves"], first["progress"]["saves"].get<int>() + 1);
+    // The count of saves goes through CloudAccessorGoogle into the preference store and is read
+    // back by the next run: the second run, too short for a save of its own before its dump, saves
+    // once as it quits.
+    EXPECT_GE(second["progress"]["saves"].get<int>(), 1);
 
     // And on again, from the second run's own save.
     const Json third = Run("", {"--continue"});
     EXPECT_EQ(Kept(third), Kept(first));
+    EXPECT_EQ(third["progress"]["saves"], second["progress"]["saves"].get<int>() + 1);
 }
 
 TEST_F(ProgressRunner, TimeAwayRefillsEnergyAndChests) {

@@ -77,7 +77,7 @@ protected:
             more(game);
         }
         ProgressKeeper& keeper = KeeperOf(game);
-        EXPECT_TRUE(keeper.SaveNow());
+        EXPECT_TRUE(keeper.SaveNow(true));
         const std::string key = Key(keeper.Capture());
         nextDraw = Engine::Random::Range(0, 1 << 30);
         // The scene ends without another save over this one.
@@ -170,7 +170,7 @@ TEST_F(ProgressTest, AClockSetBackPaysNothingAndTheMomentPaidStays) {
         GameScene game;
         // One frame of play since the restore, nothing for the hour the clock went back.
         EXPECT_NEAR(game.energy->Energy()->CurrentTimeToMaxEnergy(), savedEnergy - 1.0f / 60.0f, 1e-4f);
-        ASSERT_TRUE(KeeperOf(game).SaveNow());
+        ASSERT_TRUE(KeeperOf(game).SaveNow(true));
         GameProgress::Configure(false);
     }
     // Saved at the moment already paid for, not at the clock's earlier time: putting the clock
@@ -183,20 +183,23 @@ TEST_F(ProgressTest, SavesOnPauseAndEveryFewSecondsWhileSomethingChanged) {
     ProgressKeeper& keeper = KeeperOf(game);
     Zelk::Save::CloudAccessorGoogle cloud;
     game.Seconds(keeper.SaveInterval() + 0.5f);
+    GameProgress::FlushWrites();
     EXPECT_TRUE(std::filesystem::exists(SaveFile())) << "a new game is saved once it has run a little";
     const int saves = cloud.GetInt(ProgressKeeper::SavesKey);
     EXPECT_EQ(saves, 1);
 
     game.Seconds(keeper.SaveInterval() * 2.0f);
+    GameProgress::FlushWrites();
     EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves) << "nothing changed, nothing written";
 
     game.Spawn("gem", 1, game.FreeTiles(1)[0]);
     game.Seconds(keeper.SaveInterval() + 0.5f);
+    GameProgress::FlushWrites();
     EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves + 1);
     EXPECT_EQ(SavedJson()["board"]["items"].size(), game.registry->ActiveMergeItems().size());
 
     game.world->SetPaused(true);
-    EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves + 2);
+    EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves + 2) << "a pause waits until its save is written";
     GameProgress::Configure(false);
 }
 
@@ -254,7 +257,7 @@ TEST_P(BrokenSaveTest, IsSetAsideWithAMessageAndANewGameStarts) {
     }
     EXPECT_TRUE(game.missions->CompletedMissions().empty());
     // The new game is saved over nothing: the broken one stays beside it.
-    ASSERT_TRUE(KeeperOf(game).SaveNow());
+    ASSERT_TRUE(KeeperOf(game).SaveNow(true));
     EXPECT_TRUE(std::filesystem::exists(aside));
     GameProgress::Configure(false);
 }
