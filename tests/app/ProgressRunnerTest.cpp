@@ -257,4 +257,16 @@ TEST_F(ProgressRunner, ARunnerKilledAtRandomMomentsLeavesASaveThatRestoresWhole)
     EXPECT_GT(restored, 6) << "too few rounds got as far as a save";
 }
 
+TEST(ProgressOptions, HelpNamesContinueAndNewGameAndEachMayBeGivenOnce) {
+    const auto help = AppTests::RunRunner({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--continue"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--new-game"), std::string::npos) << help.out;
+    for (const char* option : {"--continue", "--new-game"}) {
+        const auto twice = AppTests::RunRunner({"--headless", "--frames", "1", option, option});
+        EXPECT_EQ(twice.exitCode, 2) << option;
+        EXPECT_NE(twice.err.find(option), std::string::npos) << twice.err;
+    }
+}
+
 }  // namespace

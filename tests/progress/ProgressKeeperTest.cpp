@@ -142,6 +142,36 @@ TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
+TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnother) {
+    GameScene game;
+    const auto free = game.FreeTiles(1);
+    MergeItem& lifted = game.Spawn("star", 3, free[0]);
+    // Lifted off its tile by a drag, and the tile taken by a new item meanwhile.
+    game.Down(game.PointOf(free[0]));
+    game.Move(game.PointOf(free[0]) + Engine::Vector2{60.0f, 60.0f});
+    game.Move(game.PointOf(free[0]) + Engine::Vector2{120.0f, 120.0f});
+    ASSERT_FALSE(game.Tile(free[0]).IsOccupied());
+    game.Spawn("gem", 0, free[0]);
+
+    ProgressKeeper& keeper = KeeperOf(game);
+    const PlayerProgress progress = keeper.Capture();
+    EXPECT_EQ(keeper.Check(progress), "");
+    ASSERT_EQ(progress.board.items.size(), game.registry->ActiveMergeItems().size());
+    bool found = false;
+    for (const SavedItem& item : progress.board.items) {
+        if (item.type == "star" && item.level == 3) {
+            found = true;
+            EXPECT_FALSE(item.x == free[0].XCoord() && item.y == free[0].YCoord());
+            const GridTile& tile = game.Tile(BoardPosition(item.x, item.y));
+            EXPECT_TRUE(!tile.IsOccupied() || tile.OccupyingBoardItem() == &lifted)
+                << "(" << item.x << ", " << item.y << ") holds another item";
+        }
+    }
+    EXPECT_TRUE(found) << "the lifted " << lifted.TypeId().ItemId() << " is kept";
+    game.Up(game.PointOf(free[0]) + Engine::Vector2{120.0f, 120.0f});
+    GameProgress::Configure(false);
+}
+
 TEST_F(ProgressTest, TimeAwayRefillsEnergyAndChestsAsPlayTimeWould) {
     PlayAndSave();
     const Json file = SavedJson();
