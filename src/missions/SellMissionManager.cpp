@@ -177,6 +177,14 @@ void SellMissionManager::RestoreMissions(std::deque<SellMission> missions, const
     for (const std::int32_t id : offered) {
         AddToActiveMissions(id);
     }
+    // A game saved with a smaller offer than the scene's now gets the offer filled up.
+    while (static_cast<std::int32_t>(activeMissions.size()) < activeMissionsAtOneTime) {
+        const std::size_t before = activeMissions.size();
+        AddNextMission();
+        if (activeMissions.size() == before) {
+            break;
+        }
+    }
 }
 
 std::int32_t SellMissionManager::NeededOf(const SellMission& mission, const SellMissionRequirement& requirement) {

@@ -172,6 +172,26 @@ TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnot
     GameProgress::Configure(false);
 }
 
+TEST_F(ProgressTest, ASaveWithASmallerOfferGetsItFilledUp) {
+    PlayAndSave();
+    Json save = SavedJson();
+    save["missions"]["offered"].erase(save["missions"]["offered"].size() - 1);
+    const Json offeredThen = save["missions"]["offered"];
+    dir.Write("progress.json", save.dump());
+    GameProgress::Configure(true);
+    GameScene game;
+    ASSERT_TRUE(KeeperOf(game).Restored());
+    std::vector<int> offered;
+    for (const SellMission* mission : game.missions->ActiveMissions()) {
+        offered.push_back(mission->MissionId());
+    }
+    ASSERT_EQ(static_cast<int>(offered.size()), game.missions->ActiveMissionsAtOneTime());
+    for (std::size_t i = 0; i < offeredThen.size(); ++i) {
+        EXPECT_EQ(offered[i], offeredThen[i].get<int>());
+    }
+    GameProgress::Configure(false);
+}
+
 TEST_F(ProgressTest, TimeAwayRefillsEnergyAndChestsAsPlayTimeWould) {
     PlayAndSave();
     const Json file = SavedJson();
