@@ -121,10 +121,10 @@ bool GameProgress::StartNewGame() {
     if (!std::filesystem::exists(file, ignored)) {
         return true;
     }
-    std::string error;
-    const auto moved = SetAside(file, "old", error);
+    const auto moved = SetAside(file, "old");
     if (!moved) {
-        Engine::Log::Error("A new game: the saved game '" + file.string() + "' cannot be set aside: " + error);
+        Engine::Log::Error("A new game: the saved game '" + file.string() + "' cannot be set aside: " +
+                           moved.Error().what());
         return false;
     }
     Engine::Log::Info("A new game: the saved game '" + file.string() + "' is set aside as '" + moved->string() + "'");
@@ -217,8 +217,8 @@ void GameProgress::WriteInBackground(const std::filesystem::path& file, std::str
 
 bool GameProgress::FlushWrites() { return TheWriter().Flush(); }
 
-std::optional<std::filesystem::path> GameProgress::SetAside(const std::filesystem::path& file, const std::string& label,
-                                                           std::string& error) {
+Engine::Result<std::filesystem::path> GameProgress::SetAside(const std::filesystem::path& file,
+                                                            const std::string& label) {
     std::error_code failure;
     for (int n = 1; n < 100000; ++n) {
         std::filesystem::path target = file;
@@ -228,21 +228,19 @@ std::optional<std::filesystem::path> GameProgress::SetAside(const std::filesyste
         }
         std::filesystem::rename(file, target, failure);
         if (failure) {
-            error = failure.message();
-            return std::nullopt;
+            return Engine::Result<std::filesystem::path>::Failure(failure.message());
         }
         return target;
     }
-    error = "every name for it is taken";
-    return std::nullopt;
+    return Engine::Result<std::filesystem::path>::Failure("every name for it is taken");
 }
 
 bool GameProgress::SetAsideUnreadable(const std::filesystem::path& file, const std::string& problem) {
-    std::string error;
-    const auto moved = SetAside(file, "bad", error);
+    const auto moved = SetAside(file, "bad");
     if (!moved) {
         Engine::Log::Warning("The saved game '" + file.string() + "' cannot be restored: " + problem +
-                             ". It cannot be set aside (" + error + "); a new game starts and is not saved.");
+                             ". It cannot be set aside (" + moved.Error().what() +
+                             "); a new game starts and is not saved.");
         return false;
     }
     Engine::Log::Warning("The saved game '" + file.string() + "' cannot be restored: " + problem +

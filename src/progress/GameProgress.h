@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Zelk/Helper/DateTime.h"
+#include "engine/core/Result.h"
 #include "progress/PlayerProgress.h"
 
 /// Where and whether the player's progress is kept, and its file: one versioned JSON file,
@@ -59,10 +60,9 @@ public:
     /// last write succeeded.
     static bool FlushWrites();
 
-    /// Renames the file to <file>.<label>-N, N the first number free; returns the new path, or
-    /// nothing (with `error` set) when it cannot be renamed.
-    static std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file, const std::string& label,
-                                                         std::string& error);
+    /// Renames the file to <file>.<label>-N, N the first number free; returns the new path, or the
+    /// error that kept it from being renamed.
+    static Engine::Result<std::filesystem::path> SetAside(const std::filesystem::path& file, const std::string& label);
     /// Sets a save that cannot be read aside (as .bad-N) and logs a warning naming the file, what is
     /// wrong and where it went; the game then starts new. False when it cannot be moved: then
     /// nothing may be saved over it.
