@@ -34,6 +34,7 @@
 
 #include "game/GameRegistration.h"
 #include "game/RunnerHooks.h"
+#include "progress/GameProgress.h"
 
 namespace {
 
@@ -121,6 +122,12 @@ std::string OptionsLine(const RunnerOptions& options) {
     add("--dump-state", options.dumpState);
     add("--data-dir", options.dataDir);
     add("--content", options.content);
+    if (options.continueGame) {
+        line += " --continue";
+    }
+    if (options.newGame) {
+        line += " --new-game";
+    }
     return line.empty() ? " (none)" : line;
 }
 
@@ -241,6 +248,11 @@ int Runner::Run() {
     Engine::RegisterEngineClasses();
     RegisterGameClasses();
     Engine::ComponentRegistry::Register<DemoController>("DemoController");
+
+    // Before the scene loads: its progress keeper restores on its first frame. --new-game sets the
+    // save aside in any run; one that cannot be set aside is not saved over.
+    const bool setAside = !options_.newGame || GameProgress::StartNewGame();
+    GameProgress::Configure(options_.KeepsProgress() && setAside);
 
     Engine::World world;
     Engine::UiEventSystem events(world);

@@ -46,7 +46,8 @@ const char* const Footer =
     "  drag X1 Y1 X2 Y2 STEPS | spawn TYPE LEVEL X Y [locked] | pause | resume | quit\n"
     "\n"
     "Files: the log is merge-board.log in the state directory ($XDG_STATE_HOME/merge-board,\n"
-    "else ~/.local/state/merge-board), or in --data-dir when one is given.\n"
+    "else ~/.local/state/merge-board), or in --data-dir when one is given. The saved game is\n"
+    "progress.json in the data directory; one that cannot be read is set aside beside it.\n"
     "\n"
     "Exit status: 0 for a clean run, 2 for a bad option or input-script line, 1 when\n"
     "content cannot be loaded (or no window can be opened).";
@@ -106,6 +107,10 @@ void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
     app.add_option("--content", options.content,
                    "the resources folder to load (default: $MB_CONTENT_DIR, else the installed or built-in one)")
         ->type_name("DIR");
+    app.add_flag("--continue", options.continueGame,
+                 "restore the saved game and keep saving it, also with --headless, --offscreen and --replay "
+                 "(which otherwise neither read nor write it)");
+    app.add_flag("--new-game", options.newGame, "start over: the saved game is set aside, not deleted");
 }
 
 /// CLI11 says "--frames: Value -3 not in range ..."; the runner's messages start "option --frames".

@@ -30,8 +30,15 @@ struct RunnerOptions {
     std::optional<std::string> dumpState;
     std::optional<std::string> dataDir;
     std::optional<std::string> content;
+    /// Restore the saved game and keep saving it, also without a window or with --replay.
+    bool continueGame = false;
+    /// Start over: the saved game is set aside, not deleted.
+    bool newGame = false;
 
     bool WantsWindow() const { return !headless && !offscreen; }
+    /// The window game keeps the player's progress; runs for tests and bug reports (--headless,
+    /// --offscreen, --replay) keep none unless --continue asks.
+    bool KeepsProgress() const { return continueGame || (WantsWindow() && !replay); }
 
     /// Reads the arguments after the program name; a bad option is an error naming it.
     using ParseResult = Engine::Result<RunnerOptions, OptionError>;

@@ -44,6 +44,9 @@
 #include "resources/UiTextCountUp.h"
 #include "offers/SimpleEnergyTarget.h"
 #include "offers/VideoOffer.h"
+#include "progress/ProgressKeeper.h"
+#include "shop/DebugController.h"
+#include "shop/SceneSwitcher.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -84,6 +87,9 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SellMissionBoardDisplay>("SellMissionBoardDisplay");
     ComponentRegistry::Register<VideoOffer>("VideoOffer");
     ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
+    ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
+    ComponentRegistry::Register<DebugController>("DebugController");
+    ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");

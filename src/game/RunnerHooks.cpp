@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Zelk/Adverts/AdvertController.h"
+#include "Zelk/Save/CloudAccessorGoogle.h"
 #include "Zelk/Tenjin/TenjinInitialize.h"
 #include "board/BoardPosition.h"
 #include "chests/ChestManager.h"
@@ -34,6 +35,9 @@
 #include "offers/VideoOffer.h"
 #include "engine/ui/Button.h"
 #include "sdk/ads/StandIn.h"
+#include "progress/GameProgress.h"
+#include "progress/ProgressKeeper.h"
+#include "shop/SceneSwitcher.h"
 
 namespace RunnerHooks {
 namespace {
@@ -395,6 +399,36 @@ std::optional<Json> AdvertsSection(const Engine::Scene& scene) {
 
 void UseLockStepAdverts() { Sdk::Ads::StandIn::SetLockStep(true); }
 
+std::optional<Json> ViewSection(const Engine::Scene& scene) {
+    const SceneSwitcher* switcher = FindInScene<SceneSwitcher>(scene);
+    if (!switcher) {
+        return std::nullopt;
+    }
+    // The switcher keeps no state: the view is where the clip played last took it.
+    const Engine::AnimationPlayer* player = switcher->AnimationComponentSwitch();
+    const bool shop = player && player->CurrentClip() && player->CurrentClip() == switcher->AnimationClipToShop();
+    return Json(shop ? "shop" : "board");
+}
+
+std::optional<Json> SwitchButtonSection(const Engine::Scene& scene, const std::string& operation) {
+    const SceneSwitcher* switcher = FindInScene<SceneSwitcher>(scene);
+    if (!switcher) {
+        return std::nullopt;
+    }
+    return ButtonPosition(scene, switcher, operation);
+}
+
+std::optional<Json> ProgressSection(const Engine::Scene& scene) {
+    const ProgressKeeper* keeper = FindInScene<ProgressKeeper>(scene);
+    if (!keeper) {
+        return std::nullopt;
+    }
+    Zelk::Save::CloudAccessorGoogle cloud;
+    return Json{{"kept", GameProgress::Keeps()},
+                {"restored", keeper->Restored()},
+                {"saves", cloud.GetInt(ProgressKeeper::SavesKey)}};
+}
+
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
     Engine::StateDump::Register("attribution", [](Engine::World&) -> std::optional<Json> {
@@ -414,6 +448,12 @@ void Register() {
                                 [](Engine::World& world) { return MissionBoardSection(world.ActiveScene()); });
     Engine::StateDump::Register("info", [](Engine::World& world) { return InfoSection(world.ActiveScene()); });
     Engine::StateDump::Register("hud", [](Engine::World& world) { return HudSection(world.ActiveScene()); });
+    Engine::StateDump::Register("view", [](Engine::World& world) { return ViewSection(world.ActiveScene()); });
+    Engine::StateDump::Register(
+        "shopPos", [](Engine::World& world) { return SwitchButtonSection(world.ActiveScene(), "SwitchToShop"); });
+    Engine::StateDump::Register(
+        "boardPos", [](Engine::World& world) { return SwitchButtonSection(world.ActiveScene(), "SwitchToBoard"); });
+    Engine::StateDump::Register("progress", [](Engine::World& world) { return ProgressSection(world.ActiveScene()); });
 }
 
 }  // namespace RunnerHooks

@@ -18,7 +18,7 @@ struct ScriptLine;
 /// which puts an item on tile (X, Y) through the scene's item spawner at once (locked as the
 /// starting items are when `locked` is given), and the state-dump sections "board" and
 /// "registry", those of the player's game: "resources", "energy", "chests", "missions",
-/// "missionBoard", "info" and "hud", and "attribution" ({"connects": N}, the attribution
+/// "missionBoard", "info" and "hud", the views' "view", "shopPos" and "boardPos", "progress", and "attribution" ({"connects": N}, the attribution
 /// start-up's connects once its start-up hook has run). Registered with Engine::ScriptCommands
 /// and Engine::StateDump by RegisterGameClasses.
 namespace RunnerHooks {
@@ -60,5 +60,12 @@ std::optional<nlohmann::json> AdvertsSection(const Engine::Scene& scene);
 /// Runs the stand-in ads SDK in lock-step with the frames (headless and offscreen runs, so they
 /// are deterministic). Call before the start-up hooks run.
 void UseLockStepAdverts();
+/// "shop" when the scene switcher's last switch went to the shop, else "board".
+std::optional<nlohmann::json> ViewSection(const Engine::Scene& scene);
+/// The position of the button bound to the scene switcher's operation (null without one).
+std::optional<nlohmann::json> SwitchButtonSection(const Engine::Scene& scene, const std::string& operation);
+/// {"kept", "restored", "saves"}: whether the run keeps the player's progress, whether it restored
+/// a save, and the saves written with this data directory.
+std::optional<nlohmann::json> ProgressSection(const Engine::Scene& scene);
 
 }  // namespace RunnerHooks

@@ -169,6 +169,24 @@ const SellMission* SellMissionManager::CreateRandomMission() {
     return &allMissions.back();
 }
 
+void SellMissionManager::RestoreMissions(std::deque<SellMission> missions, const std::vector<std::int32_t>& offered,
+                                         std::vector<std::int32_t> completed) {
+    allMissions = std::move(missions);
+    completedMissions = std::move(completed);
+    activeMissions.clear();
+    for (const std::int32_t id : offered) {
+        AddToActiveMissions(id);
+    }
+    // A game saved with a smaller offer than the scene's now gets the offer filled up.
+    while (static_cast<std::int32_t>(activeMissions.size()) < activeMissionsAtOneTime) {
+        const std::size_t before = activeMissions.size();
+        AddNextMission();
+        if (activeMissions.size() == before) {
+            break;
+        }
+    }
+}
+
 std::int32_t SellMissionManager::NeededOf(const SellMission& mission, const SellMissionRequirement& requirement) {
     std::int32_t needed = 0;
     for (const SellMissionRequirement& other : mission.Requirements()) {

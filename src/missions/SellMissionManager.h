@@ -48,6 +48,13 @@ public:
     /// logged) when no item type has the levels a random mission asks for.
     const SellMission* CreateRandomMission();
 
+    /// Takes over the missions of a saved game: every mission made (mission i at position i), the
+    /// ids on offer in display order and the completed ones. The caller has checked them (ids in
+    /// range, none twice, no more on offer than activeMissionsAtOneTime). A smaller offer is filled
+    /// up as completing a mission fills it.
+    void RestoreMissions(std::deque<SellMission> missions, const std::vector<std::int32_t>& offered,
+                         std::vector<std::int32_t> completed);
+
     static void Describe(Engine::ClassBuilder<SellMissionManager>& c);
 
 protected:

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -187,6 +188,49 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     const Json replayed = Json::parse(TestSupport::ReadFile(replayDump));
     EXPECT_EQ(replayed["demo"], state["demo"]);
     EXPECT_EQ(replayed["frame"], state["frame"]);
+}
+
+TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions =
+        (std::filesystem::path(__FILE__).parent_path() / "lsan-system-libraries.supp").string();
+    const AppTests::EnvironmentChanges onDisplay{
+        {"DISPLAY", display.Name()},
+        {"SDL_VIDEODRIVER", "x11"},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"LSAN_OPTIONS", std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") +
+                             "suppressions=" + suppressions}};
+    TestSupport::TempDir dir;
+    const std::string data = (dir.Path() / "data").string();
+    // A game to restore: one item more than the start, made by a headless run that keeps its progress.
+    const auto played = dir.Path() / "played.json";
+    const auto script = dir.Path() / "script.txt";
+    std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";
+    const auto first = AppTests::RunRunner(
+        {"--headless", "--continue", "--data-dir", data, "--replay", script.string(), "--dump-state", played.string()});
+    ASSERT_EQ(first.exitCode, 0) << Describe(first);
+
+    const auto dump = dir.Path() / "window.json";
+    const auto window = AppTests::Run(MB_RUNNER_PATH, {"--frames", "20", "--data-dir", data, "--dump-state", dump.string()},
+                                      onDisplay, 60s);
+    ASSERT_EQ(window.exitCode, 0) << Describe(window);
+    const Json state = Json::parse(TestSupport::ReadFile(dump));
+    EXPECT_EQ(state["progress"]["kept"], true);
+    EXPECT_EQ(state["progress"]["restored"], true);
+    EXPECT_EQ(state["registry"], Json::parse(TestSupport::ReadFile(played))["registry"]);
+    EXPECT_EQ(state["board"]["tiles"][0]["item"], Json::parse(R"({"type": "star", "level": 3, "locked": false})"));
+    // Its end saved the game once more (the count lives in the preference store).
+    const auto again = dir.Path() / "again.json";
+    const auto check = AppTests::RunRunner({"--headless", "--continue", "--frames", "1", "--data-dir", data,
+                                            "--dump-state", again.string()});
+    ASSERT_EQ(check.exitCode, 0) << Describe(check);
+    EXPECT_EQ(Json::parse(TestSupport::ReadFile(again))["progress"]["saves"], state["progress"]["saves"].get<int>() + 1);
 }
 
 }  // namespace

@@ -1,0 +1,266 @@
+#include "progress/GameProgress.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "Zelk/Serialization/Serializer.h"
+#include "engine/content/SceneFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+
+namespace {
+
+bool keep = false;
+GameProgress::Clock clockForTests;
+
+// A save is a few kilobytes; anything far larger is not one of ours.
+constexpr std::uintmax_t LargestSave = 16u * 1024u * 1024u;
+
+/// One thread that writes saves, started at the first save. Only the newest waiting text is kept.
+class Writer {
+public:
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void Post(std::filesystem::path file, std::string text, std::function<void()> written) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = Job{std::move(file), std::move(text), std::move(written)};
+            if (!thread_.joinable()) {
+                thread_ = std::thread([this] { Run(); });
+            }
+        }
+        wake_.notify_all();
+    }
+
+    bool Flush() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+        return lastSucceeded_;
+    }
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        std::string text;
+        std::function<void()> written;
+    };
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (!pending_) {
+                return;
+            }
+            Job job = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            lock.unlock();
+            bool succeeded = true;
+            std::string failure;
+            try {
+                GameProgress::Write(job.file, job.text);
+            } catch (const std::exception& error) {
+                succeeded = false;
+                failure = error.what();
+            }
+            if (succeeded && job.written) {
+                job.written();
+            }
+            lock.lock();
+            if (!succeeded && lastSucceeded_) {
+                Engine::Log::Warning("The game cannot be saved: " + failure);
+            }
+            lastSucceeded_ = succeeded;
+            busy_ = false;
+            if (!pending_) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<Job> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool lastSucceeded_ = true;
+    std::thread thread_;
+};
+
+Writer& TheWriter() {
+    static Writer writer;
+    return writer;
+}
+
+}  // namespace
+
+void GameProgress::Configure(bool keepProgress) { keep = keepProgress; }
+
+bool GameProgress::Keeps() { return keep; }
+
+std::filesystem::path GameProgress::SaveFile() { return Engine::Platform::DataDirectory() / FileName; }
+
+bool GameProgress::StartNewGame() {
+    const std::filesystem::path file = SaveFile();
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored)) {
+        return true;
+    }
+    const auto moved = SetAside(file, "old");
+    if (!moved) {
+        Engine::Log::Error("A new game: the saved game '" + file.string() + "' cannot be set aside: " +
+                           moved.Error().what());
+        return false;
+    }
+    Engine::Log::Info("A new game: the saved game '" + file.string() + "' is set aside as '" + moved->string() + "'");
+    return true;
+}
+
+GameProgress::ReadOutcome GameProgress::Read(const std::filesystem::path& file) {
+    ReadOutcome outcome;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        return outcome;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        outcome.problem = "it cannot be read (" + error.message() + ")";
+        return outcome;
+    }
+    if (size > LargestSave) {
+        outcome.problem = "it is " + std::to_string(size) + " bytes long, far more than a save holds";
+        return outcome;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        outcome.problem = "it cannot be read";
+        return outcome;
+    }
+    return ReadText(text.str());
+}
+
+GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
+    using Zelk::Serialization::Json;
+    ReadOutcome outcome;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        outcome.problem = "it is empty (cut short)";
+        return outcome;
+    }
+    const auto tree = Zelk::Serialization::JsonSerializer::Parse(text);
+    if (tree.Failed()) {
+        outcome.problem = "it is not whole JSON (cut short or corrupt): " + tree.Messages();
+        return outcome;
+    }
+    const Json& root = *tree.Value;
+    if (!root.is_object()) {
+        outcome.problem = "it holds " + Zelk::Serialization::DescribeJsonValue(root) + ", not a saved game";
+        return outcome;
+    }
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer()) {
+        outcome.problem = "it has no version number";
+        return outcome;
+    }
+    const auto number = version->get<std::int64_t>();
+    if (number > PlayerProgress::CurrentVersion) {
+        outcome.problem = "it was saved by a newer version of the game (save version " + std::to_string(number) +
+                          ", this game reads up to " + std::to_string(PlayerProgress::CurrentVersion) + ")";
+        return outcome;
+    }
+    if (number < 1) {
+        outcome.problem = "its version " + std::to_string(number) + " is not a save version";
+        return outcome;
+    }
+    for (const std::string& member : PlayerProgress::RequiredMembers()) {
+        if (!root.contains(member)) {
+            outcome.problem = "it has no '" + member + "' (cut short)";
+            return outcome;
+        }
+    }
+    try {
+        outcome.progress = Zelk::Serialization::Serializer::Deserialize<PlayerProgress>(text);
+    } catch (const std::exception& failure) {
+        outcome.problem = failure.what();
+    }
+    return outcome;
+}
+
+std::string GameProgress::ToText(const PlayerProgress& progress) {
+    return Zelk::Serialization::Serializer::Serialize(progress);
+}
+
+void GameProgress::Write(const std::filesystem::path& file, const std::string& text) {
+    Engine::SceneFile::WriteFileAtomically(file, text);
+}
+
+void GameProgress::WriteInBackground(const std::filesystem::path& file, std::string text,
+                                     std::function<void()> written) {
+    TheWriter().Post(file, std::move(text), std::move(written));
+}
+
+bool GameProgress::FlushWrites() { return TheWriter().Flush(); }
+
+Engine::Result<std::filesystem::path> GameProgress::SetAside(const std::filesystem::path& file,
+                                                            const std::string& label) {
+    std::error_code failure;
+    for (int n = 1; n < 100000; ++n) {
+        std::filesystem::path target = file;
+        target += "." + label + "-" + std::to_string(n);
+        if (std::filesystem::exists(target, failure)) {
+            continue;
+        }
+        std::filesystem::rename(file, target, failure);
+        if (failure) {
+            return Engine::Result<std::filesystem::path>::Failure(failure.message());
+        }
+        return target;
+    }
+    return Engine::Result<std::filesystem::path>::Failure("every name for it is taken");
+}
+
+bool GameProgress::SetAsideUnreadable(const std::filesystem::path& file, const std::string& problem) {
+    const auto moved = SetAside(file, "bad");
+    if (!moved) {
+        Engine::Log::Warning("The saved game '" + file.string() + "' cannot be restored: " + problem +
+                             ". It cannot be set aside (" + moved.Error().what() +
+                             "); a new game starts and is not saved.");
+        return false;
+    }
+    Engine::Log::Warning("The saved game '" + file.string() + "' cannot be restored: " + problem +
+                         ". It is set aside as '" + moved->string() + "' and a new game starts.");
+    return true;
+}
+
+Zelk::Helper::DateTime GameProgress::NowUtc() {
+    if (clockForTests) {
+        return clockForTests();
+    }
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    return Zelk::Helper::DateTime::FromTicks(Zelk::Helper::DateTime::UnixEpochTicks + sinceEpoch / 100);
+}
+
+void GameProgress::SetClockForTests(Clock clock) { clockForTests = std::move(clock); }
+
+void GameProgress::Reset() {
+    FlushWrites();
+    keep = false;
+    clockForTests = nullptr;
+}
