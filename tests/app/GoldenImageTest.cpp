@@ -46,6 +46,8 @@ struct Shot {
     const char* script;
 };
 
+// Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
+// The shop view, once the dump names its switch: {"shop", "tap {/shopPos}\nwait 60\n"}.
 const Shot Shots[] = {
     {"start", "wait 30\n"},
     {"chest_open", "tap {/chests/0/pos}\nwait 60\n"},
