@@ -139,11 +139,35 @@ class Checker {
 public:
     explicit Checker(fs::path root) : root_(std::move(root)) {}
 
-    std::vector<Fault> Run() {
+    const std::vector<Fault>& Faults() const { return faults_; }
+
+    /// Logged errors that no fault found already says, under the file they name (the folder
+    /// itself when they name none).
+    void AddLogged(const std::vector<std::string>& errors) {
+        for (const std::string& message : errors) {
+            const bool said = std::any_of(faults_.begin(), faults_.end(), [&](const Fault& fault) {
+                return message.find(fault.what) != std::string::npos || fault.what.find(message) != std::string::npos;
+            });
+            if (said) {
+                continue;
+            }
+            std::string file = ".";
+            for (const auto& [relative, path] : files_) {
+                const std::string stem = relative.substr(0, relative.find('.'));
+                if (message.find("'" + stem + "'") != std::string::npos || message.find(relative) != std::string::npos) {
+                    file = relative;
+                    break;
+                }
+            }
+            Add(file, "", message);
+        }
+    }
+
+    void Run() {
         std::error_code error;
         if (!fs::is_directory(root_, error)) {
             Add(root_.string(), "", "the resources folder does not exist");
-            return faults_;
+            return;
         }
         Engine::Resources::SetRoot(root_);
         ListFiles();
@@ -160,7 +184,6 @@ public:
         CheckChestsAndMissions();
         CheckResources();
         CheckTexts();
-        return faults_;
     }
 
 private:
@@ -333,7 +356,10 @@ private:
     }
 
     void LoadEverything() {
-        for (const auto& [relative, file] : files_) {
+        // Plain names, not a structured binding: clang 14 lets no lambda capture one.
+        for (const auto& entry : files_) {
+            const std::string& relative = entry.first;
+            const fs::path& file = entry.second;
             if (unreadable_.count(relative)) {
                 continue;
             }
@@ -662,25 +688,34 @@ private:
 }  // namespace
 
 std::vector<Fault> Check(const fs::path& root) {
-    // Engine messages (a sprite that does not load, a refused path) become faults of their own
-    // only through what the loaders throw; the log would repeat them.
     // The runner's own class, which its demo scene uses.
     if (!Engine::ComponentRegistry::Find("DemoController")) {
         Engine::ComponentRegistry::Register<DemoController>("DemoController");
     }
-    std::vector<Fault> faults;
-    const int sink = Engine::Log::AddSink([](Engine::LogLevel, const std::string&) {});
-    Engine::Log::SetEchoToStandardError(false);
-    try {
-        faults = Checker(root).Run();
-    } catch (...) {
-        Engine::Log::RemoveSink(sink);
-        Engine::Log::SetEchoToStandardError(true);
-        throw;
-    }
-    Engine::Log::RemoveSink(sink);
-    Engine::Log::SetEchoToStandardError(true);
-    return faults;
+    // Errors the loaders log rather than throw (a resource listed twice, a refused path) are
+    // faults too; kept off standard error so the output is the list of faults alone.
+    struct LogGuard {
+        std::vector<std::string> errors;
+        int sink;
+        LogGuard() {
+            sink = Engine::Log::AddSink([this](Engine::LogLevel level, const std::string& message) {
+                if (level == Engine::LogLevel::Error) {
+                    errors.push_back(message);
+                }
+            });
+            Engine::Log::SetEchoToStandardError(false);
+        }
+        ~LogGuard() {
+            Engine::Log::RemoveSink(sink);
+            Engine::Log::SetEchoToStandardError(true);
+        }
+        LogGuard(const LogGuard&) = delete;
+        LogGuard& operator=(const LogGuard&) = delete;
+    } log;
+    Checker checker(root);
+    checker.Run();
+    checker.AddLogged(log.errors);
+    return checker.Faults();
 }
 
 int Run(const fs::path& root, std::ostream& out) {

@@ -158,6 +158,13 @@ const std::vector<FaultCase>& Cases() {
          },
          "scenes/Game.scene.json: object 'Canvas/BoardManagers': SellMissionRewardsCalculator.resourceWeightMultipliers[2]."
          "resourceType: the reward 'Gems' is not a resource PlayerResourceDataAsset.asset.json lists with an icon"},
+        {"aResourceIsListedTwice",
+         [](const fs::path& dir) {
+             EditJson(dir / "PlayerResourceDataAsset.asset.json",
+                      [](Json& a) { a["fields"]["playerResourceDatas"][1]["playerResourceType"] = "XP"; });
+         },
+         "PlayerResourceDataAsset.asset.json: Resource type XP is listed twice in 'PlayerResourceDataAsset.asset.json' "
+         "(playerResourceDatas[1])"},
         {"aRewardNamesNoResource",
          [](const fs::path& dir) {
              EditScene(dir, "SellMissionRewardsCalculator",
