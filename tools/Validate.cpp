@@ -137,7 +137,8 @@ std::string Quoted(const std::string& text) {
 
 class Checker {
 public:
-    explicit Checker(fs::path root) : root_(std::move(root)) {}
+    /// `logged` collects the errors the engine logs meanwhile.
+    Checker(fs::path root, const std::vector<std::string>& logged) : root_(std::move(root)), logged_(logged) {}
 
     const std::vector<Fault>& Faults() const { return faults_; }
 
@@ -211,7 +212,7 @@ private:
         for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::recursive_directory_iterator();
              it.increment(error)) {
             if (it->is_regular_file(error)) {
-                files_.emplace(fs::relative(it->path(), root_, error).generic_string(), it->path());
+                files_.emplace(it->path().lexically_relative(root_).generic_string(), it->path());
             }
         }
     }
@@ -365,8 +366,20 @@ private:
             }
             const auto without = [&](const std::string& ending) { return relative.substr(0, relative.size() - ending.size()); };
             if (EndsWith(relative, ".png") || EndsWith(relative, ".svg")) {
-                // The loader's own bounds (file size, width and height) apply.
-                Try(relative, [&] { Engine::Sprite::FromFile(file.string()); });
+                // Through the folder's rules (links, refused paths) as the game loads it, then
+                // this very file, in case a picture of the other ending shadows it; the loader's
+                // bounds (file size, width and height) apply to both.
+                Try(relative, [&] {
+                    const std::size_t before = logged_.size();
+                    if (!Engine::Resources::LoadAsset(without(relative.substr(relative.size() - 4)), typeid(Engine::Sprite))) {
+                        std::string why = "the game cannot load the picture";
+                        for (std::size_t i = before; i < logged_.size(); ++i) {
+                            why += ": " + logged_[i];
+                        }
+                        Add(relative, "", why);
+                    }
+                    Engine::Sprite::FromFile(file.string());
+                });
             } else if (EndsWith(relative, ".clip.json")) {
                 Try(relative, [&] { Engine::Resources::LoadAsset(without(".clip.json"), typeid(Engine::AnimationClip)); });
             } else if (EndsWith(relative, ".asset.json")) {
@@ -672,6 +685,7 @@ private:
     }
 
     fs::path root_;
+    const std::vector<std::string>& logged_;
     std::vector<Fault> faults_;
     std::map<std::string, fs::path> files_;  // by relative path, in byte order
     std::set<std::string> unreadable_;
@@ -712,7 +726,7 @@ std::vector<Fault> Check(const fs::path& root) {
         LogGuard(const LogGuard&) = delete;
         LogGuard& operator=(const LogGuard&) = delete;
     } log;
-    Checker checker(root);
+    Checker checker(root, log.errors);
     checker.Run();
     checker.AddLogged(log.errors);
     return checker.Faults();

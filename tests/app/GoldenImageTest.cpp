@@ -7,7 +7,8 @@
 // SDL2_image's SVG rasteriser and SDL2_ttf give the same bytes on one machine, but another
 // architecture or library build may round a blend or an anti-aliased edge differently (one or two
 // steps, on scattered edge pixels); a real change (a moved item, another colour, one digit of the
-// HUD) changes hundreds of pixels by far more.
+// HUD) changes hundreds of pixels by far more. Measured: the aarch64 build under qemu renders
+// each shot with up to about 1100 pixels off by 1 or 2 of 255 and none by more.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -298,6 +299,9 @@ protected:
     Json start_;
 };
 
+// Test names carry the row's name rather than its bytes.
+void PrintTo(const Shot& shot, std::ostream* out) { *out << shot.name; }
+
 class GoldenShot : public GoldenImage, public ::testing::WithParamInterface<Shot> {};
 
 TEST_P(GoldenShot, TheRenderMatchesTheGoldenPicture) {
@@ -369,6 +373,8 @@ struct CompareCase {
     int by;
     bool matches;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.name; }
 
 class GoldenComparison : public ::testing::TestWithParam<CompareCase> {};
 

@@ -198,6 +198,13 @@ const std::vector<FaultCase>& Cases() {
                        "height=\"10\"/></svg>\n");
          },
          "items/leaf_0.svg: "},
+        {"aPictureIsALinkOutOfTheFolder",
+         [](const fs::path& dir) {
+             const fs::path outside = dir.parent_path() / "outside.svg";
+             fs::rename(dir / "items" / "leaf_2.svg", outside);
+             fs::create_symlink(outside, dir / "items" / "leaf_2.svg");
+         },
+         "items/leaf_2.svg: Resources: 'items/leaf_2.svg' ("},
         {"theBuildListNamesAMissingScene",
          [](const fs::path& dir) { EditJson(dir / "build.json", [](Json& b) { b["scenes"].push_back("Shop"); }); },
          "build.json: scenes[2]: names the scene 'Shop', which does not exist (no scenes/Shop.scene.json)"},
