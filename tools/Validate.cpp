@@ -167,7 +167,7 @@ public:
     void Run() {
         std::error_code error;
         if (!fs::is_directory(root_, error)) {
-            Add(root_.string(), "", "the resources folder does not exist");
+            Add(root_.string(), "", "the resources folder does not exist (or is not a folder)");
             return;
         }
         Engine::Resources::SetRoot(root_);
@@ -214,6 +214,9 @@ private:
             if (it->is_regular_file(error)) {
                 files_.emplace(it->path().lexically_relative(root_).generic_string(), it->path());
             }
+        }
+        if (error) {
+            Add(".", "", "the folder cannot be read whole: " + error.message());
         }
     }
 
