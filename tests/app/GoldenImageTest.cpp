@@ -55,6 +55,11 @@ const Shot Shots[] = {
     {"mission_board", "tap {/missionBoard/openPos}\nwait 60\n"},
 };
 
+/// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
+Engine::PixelImage ReadPicture(const std::filesystem::path& file, std::string& error) {
+    return Engine::PixelImage::Load(file, error);
+}
+
 // ---- comparison ---------------------------------------------------------------------------------
 
 struct Comparison {
@@ -271,13 +276,13 @@ protected:
     /// difference beside the build and fails naming both.
     void ExpectMatches(const std::string& name, const std::filesystem::path& render, const std::filesystem::path& golden) {
         std::string error;
-        const Engine::PixelImage actual = Engine::PixelImage::Load(render, error);
+        const Engine::PixelImage actual = ReadPicture(render, error);
         ASSERT_FALSE(actual.Empty()) << error;
         std::filesystem::create_directories(OutputDir);
         const auto newPicture = OutputDir / (name + ".png");
         const auto diffPicture = OutputDir / (name + ".diff.png");
         std::filesystem::copy_file(render, newPicture, std::filesystem::copy_options::overwrite_existing);
-        const Engine::PixelImage expected = Engine::PixelImage::Load(golden, error);
+        const Engine::PixelImage expected = ReadPicture(golden, error);
         if (expected.Empty()) {
             FAIL() << name << ": no golden picture (" << error << "); the new render is " << newPicture.string()
                    << " (scripts/update-golden.sh makes it the golden one)";
@@ -342,12 +347,12 @@ TEST_F(GoldenImage, AChangedPictureFailsAndWritesTheRenderAndTheDifference) {
     EXPECT_NE(failure.find(diffPicture.string()), std::string::npos) << failure;
     EXPECT_NE(failure.find("update-golden.sh"), std::string::npos) << failure;
     std::string error;
-    const Engine::PixelImage diff = Engine::PixelImage::Load(diffPicture, error);
+    const Engine::PixelImage diff = ReadPicture(diffPicture, error);
     ASSERT_FALSE(diff.Empty()) << error;
     EXPECT_EQ(diff.width, 1080);
     EXPECT_EQ(diff.height, 1920);
-    const Engine::PixelImage written = Engine::PixelImage::Load(newPicture, error);
-    const Engine::PixelImage rendered = Engine::PixelImage::Load(render, error);
+    const Engine::PixelImage written = ReadPicture(newPicture, error);
+    const Engine::PixelImage rendered = ReadPicture(render, error);
     EXPECT_EQ(written.rgba, rendered.rgba);
     std::filesystem::remove(newPicture);
     std::filesystem::remove(diffPicture);
@@ -420,7 +425,7 @@ TEST(GoldenPng, TheWriterRoundTripsThroughTheImageReader) {
     TestSupport::TempDir dir;
     ASSERT_TRUE(SavePng(image, dir.Path() / "round.png"));
     std::string error;
-    const Engine::PixelImage back = Engine::PixelImage::Load(dir.Path() / "round.png", error);
+    const Engine::PixelImage back = ReadPicture(dir.Path() / "round.png", error);
     ASSERT_FALSE(back.Empty()) << error;
     EXPECT_EQ(back.width, 300);
     EXPECT_EQ(back.height, 120);
