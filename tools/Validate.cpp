@@ -406,36 +406,24 @@ private:
         }
     }
 
+    /// The start-up hooks of the two catalogues, which the checks below ask.
     void LoadCatalogues() {
-        // The start-up hooks of the two catalogues; their faults are mostly those of single assets
-        // reported above already, and then the same line is not repeated.
-        const auto hook = [&](const std::string& label, void (*initialize)()) {
-            try {
-                initialize();
-            } catch (const std::exception& error) {
-                const std::string what = error.what();
-                if (what.find("' cannot be loaded: ") != std::string::npos || what.find("no asset '") != std::string::npos ||
-                    what.find("no template '") != std::string::npos) {
-                    return;
-                }
-                for (const auto& [relative, file] : files_) {
-                    const std::string full = file.string() + ": ";
-                    if (what.rfind(full, 0) == 0) {
-                        AddError(relative, what);
-                        return;
-                    }
-                }
-                Add(label, "", what);
-            }
-        };
         // The item catalogue's faults (level counts, pictures, ids taken twice) are checked per
         // asset below, all of them rather than the first.
         try {
             MergeItemDataAccessor::Initialize();
         } catch (const std::exception&) {
         }
-        hook(Engine::Resources::Resolve(PlayerResourceDataAccessor::AssetPath, ".asset.json").lexically_relative(root_).generic_string(),
-             &PlayerResourceDataAccessor::Initialize);
+        // The resource catalogue's one fault of its own is a missing asset; one that does not load
+        // was reported with its file already.
+        try {
+            PlayerResourceDataAccessor::Initialize();
+        } catch (const std::exception& error) {
+            const std::string file = std::string(PlayerResourceDataAccessor::AssetPath) + ".asset.json";
+            if (!files_.count(file)) {
+                Add(".", file, std::string("the resource asset is missing: ") + error.what());
+            }
+        }
     }
 
     template <class T>

@@ -158,6 +158,8 @@ const std::vector<FaultCase>& Cases() {
          },
          "scenes/Game.scene.json: object 'Canvas/BoardManagers': SellMissionRewardsCalculator.resourceWeightMultipliers[2]."
          "resourceType: the reward 'Gems' is not a resource PlayerResourceDataAsset.asset.json lists with an icon"},
+        {"theResourceAssetIsMissing", [](const fs::path& dir) { fs::remove(dir / "PlayerResourceDataAsset.asset.json"); },
+         ".: PlayerResourceDataAsset.asset.json: the resource asset is missing: "},
         {"aResourceIsListedTwice",
          [](const fs::path& dir) {
              EditJson(dir / "PlayerResourceDataAsset.asset.json",
