@@ -32,6 +32,7 @@
 #include "game/GameRegistration.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
+#include "Validate.h"
 
 namespace {
 
@@ -371,6 +372,12 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
         ->type_name("NAME")
         ->check(CLI::IsMember({"XP", "Gold", "Gems", "Energy"}));
 
+    CLI::App* validate = app.add_subcommand(
+        "validate", "checks the whole resources folder as the game loads it (names that exist, pictures for every "
+                    "level, missions chests can fill, known rewards, texts that fit, picture sizes); one line per "
+                    "fault, exit 1 when any is found");
+    validate->add_option("DIR", parsed.file, "the resources folder (default: as --content)")->type_name("DIR");
+
     // Options of the whole tool may come after the command too.
     for (CLI::App* command : app.get_subcommands({})) {
         command->fallthrough();
@@ -385,7 +392,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
             const auto commands = app.get_subcommands({});
             if (std::none_of(commands.begin(), commands.end(), [&](CLI::App* c) { return c->get_name() == words[i]; })) {
                 throw UsageError("unknown command '" + words[i] +
-                                 "' (commands: create-grid, populate-variants, populate-level-objects, add-type)");
+                                 "' (commands: create-grid, populate-variants, populate-level-objects, add-type, validate)");
             }
         } else if (words[i] == "-h" || words[i] == "--help" || words[i] == "--version") {
             named = true;
@@ -432,7 +439,9 @@ int Run(const std::vector<std::string>& words) {
     Engine::Log::SetEchoToStandardError(true);
     Engine::RegisterEngineClasses();
     RegisterGameClasses();
-    const std::filesystem::path root = ContentRoot(*arguments);
+    const std::filesystem::path root = arguments->command == "validate" && !arguments->file.empty()
+                                           ? std::filesystem::path(arguments->file)
+                                           : ContentRoot(*arguments);
     if (root.empty()) {
         std::cerr << "merge-board-tool: no resources folder is installed beside the program; give one with --content DIR\n";
         return ExitContent;
@@ -445,6 +454,9 @@ int Run(const std::vector<std::string>& words) {
         }
         if (arguments->command == "populate-variants") {
             return PopulateVariants(*arguments);
+        }
+        if (arguments->command == "validate") {
+            return Validate::Run(root, std::cout);
         }
         if (arguments->command == "add-type") {
             return AddType(*arguments);

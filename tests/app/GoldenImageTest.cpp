@@ -1,0 +1,435 @@
+// Golden images: the game scene rendered offscreen by the real runner at a fixed seed, compared
+// with the pictures kept in tests/golden/. A picture that changed on purpose is renewed with
+// scripts/update-golden.sh (MB_UPDATE_GOLDEN=1 makes these tests write the renders there).
+//
+// Tolerance: a pixel matches when no channel differs by more than ChannelTolerance of 255, and a
+// picture matches when at most StrayPixels pixels fall outside that. The software renderer,
+// SDL2_image's SVG rasteriser and SDL2_ttf give the same bytes on one machine, but another
+// architecture or library build may round a blend or an anti-aliased edge differently (one or two
+// steps, on scattered edge pixels); a real change (a moved item, another colour, one digit of the
+// HUD) changes hundreds of pixels by far more. Measured: the aarch64 build under qemu renders
+// each shot with up to about 1100 pixels off by 1 or 2 of 255 and none by more.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+#include "engine/frontend/PixelImage.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int ChannelTolerance = 6;
+constexpr std::size_t StrayPixels = 16;
+constexpr int Seed = 7;
+
+const std::filesystem::path GoldenDir = std::filesystem::path(MB_CONTENT_DIR).parent_path() / "tests" / "golden";
+const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "golden";
+
+/// One golden picture: the input script played before the screenshot. "{/json/pointer}" in the
+/// script stands for a position ("X Y") from the state dump of the seeded start.
+struct Shot {
+    const char* name;
+    const char* script;
+};
+
+// Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
+// The shop view, once the dump names its switch: {"shop", "tap {/shopPos}\nwait 60\n"}.
+const Shot Shots[] = {
+    {"start", "wait 30\n"},
+    {"chest_open", "tap {/chests/0/pos}\nwait 60\n"},
+    {"mission_board", "tap {/missionBoard/openPos}\nwait 60\n"},
+};
+
+/// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
+Engine::PixelImage ReadPicture(const std::filesystem::path& file, std::string& error) {
+    return Engine::PixelImage::Load(file, error);
+}
+
+// ---- comparison ---------------------------------------------------------------------------------
+
+struct Comparison {
+    bool sameSize = false;
+    std::size_t differing = 0;  ///< pixels with a channel beyond the tolerance
+    int largest = 0;            ///< the largest channel difference anywhere
+    int left = 0, top = 0, right = -1, bottom = -1;  ///< the box around the differing pixels
+    Engine::PixelImage difference;
+
+    bool Matches() const { return sameSize && differing <= StrayPixels; }
+    std::string Describe() const {
+        if (!sameSize) {
+            return "the sizes differ";
+        }
+        return std::to_string(differing) + " pixel(s) differ by more than " + std::to_string(ChannelTolerance) +
+               "/255 in a channel (at most " + std::to_string(StrayPixels) + " may), the largest difference is " +
+               std::to_string(largest) + "/255" +
+               (differing ? ", within x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+                                std::to_string(top) + ".." + std::to_string(bottom) + " (from the top left)"
+                          : "");
+    }
+};
+
+/// Compares two pictures; the difference picture shows the expected one faded to grey, pixels
+/// beyond the tolerance in red and pixels within it but not equal in yellow.
+Comparison Compare(const Engine::PixelImage& expected, const Engine::PixelImage& actual) {
+    Comparison result;
+    result.sameSize = expected.width == actual.width && expected.height == actual.height;
+    Engine::PixelImage& diff = result.difference;
+    diff.width = std::max(expected.width, actual.width);
+    diff.height = std::max(expected.height, actual.height);
+    diff.rgba.assign(static_cast<std::size_t>(diff.width) * static_cast<std::size_t>(diff.height) * 4, 255);
+    auto pixel = [](const Engine::PixelImage& image, int x, int y) -> const std::uint8_t* {
+        if (x >= image.width || y >= image.height) {
+            return nullptr;
+        }
+        return &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+    };
+    for (int y = 0; y < diff.height; ++y) {
+        for (int x = 0; x < diff.width; ++x) {
+            const std::uint8_t* a = pixel(expected, x, y);
+            const std::uint8_t* b = pixel(actual, x, y);
+            int channel = 255;
+            if (a && b) {
+                channel = 0;
+                for (int c = 0; c < 4; ++c) {
+                    channel = std::max(channel, std::abs(int{a[c]} - int{b[c]}));
+                }
+            }
+            result.largest = std::max(result.largest, channel);
+            std::uint8_t* out = &diff.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(diff.width) + static_cast<std::size_t>(x)) * 4];
+            if (channel > ChannelTolerance) {
+                ++result.differing;
+                if (result.right < 0) {
+                    result.left = result.right = x;
+                    result.top = result.bottom = y;
+                }
+                result.left = std::min(result.left, x);
+                result.right = std::max(result.right, x);
+                result.top = std::min(result.top, y);
+                result.bottom = std::max(result.bottom, y);
+                out[0] = 255, out[1] = 0, out[2] = 0;
+            } else if (channel > 0) {
+                out[0] = 255, out[1] = 220, out[2] = 0;
+            } else {
+                const std::uint8_t* source = a ? a : b;
+                const int grey = (source[0] * 3 + source[1] * 6 + source[2]) / 10;
+                const auto faded = static_cast<std::uint8_t>(160 + grey * 95 / 255);
+                out[0] = out[1] = out[2] = faded;
+            }
+        }
+    }
+    return result;
+}
+
+// ---- a plain PNG writer (stored deflate blocks: large, but needs no library) --------------------
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    PutBig32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    PutBig32(out, Crc32(body.data(), body.size()));
+}
+
+bool SavePng(const Engine::PixelImage& image, const std::filesystem::path& file) {
+    std::vector<std::uint8_t> raw;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+    raw.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);  // filter: none
+        const auto row = image.rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y));
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    std::vector<std::uint8_t> zlib = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+        zlib.push_back(at + length >= raw.size() ? 1 : 0);
+        zlib.push_back(static_cast<std::uint8_t>(length));
+        zlib.push_back(static_cast<std::uint8_t>(length >> 8));
+        zlib.push_back(static_cast<std::uint8_t>(~length));
+        zlib.push_back(static_cast<std::uint8_t>(~length >> 8));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    PutBig32(zlib, (b << 16) | a);
+
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    PutBig32(header, static_cast<std::uint32_t>(image.width));
+    PutBig32(header, static_cast<std::uint32_t>(image.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
+// ---- rendering through the runner ----------------------------------------------------------------
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
+           "\nstderr:\n" + result.err;
+}
+
+/// Replaces each "{/pointer}" with the "X Y" of that position in `dump`; empty when one is missing.
+std::string Resolve(std::string script, const Json& dump, std::string& missing) {
+    for (std::size_t open = script.find('{'); open != std::string::npos; open = script.find('{', open)) {
+        const std::size_t close = script.find('}', open);
+        const std::string pointer = script.substr(open + 1, close - open - 1);
+        const Json::json_pointer where(pointer);
+        if (!dump.contains(where) || !dump[where].is_array() || dump[where].size() != 2) {
+            missing = pointer;
+            return "";
+        }
+        const Json& pos = dump[where];
+        const std::string point = std::to_string(pos[0].get<int>()) + " " + std::to_string(pos[1].get<int>());
+        script.replace(open, close - open + 1, point);
+    }
+    return script;
+}
+
+class GoldenImage : public ::testing::Test {
+protected:
+    /// The dump of the seeded start, for the positions the scripts tap.
+    const Json& Start() {
+        if (start_.is_null()) {
+            const auto dump = dir_.Path() / "start.json";
+            const auto result = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--frames", "2",
+                                                     "--data-dir", (dir_.Path() / "data").string(), "--dump-state",
+                                                     dump.string()});
+            EXPECT_EQ(result.exitCode, 0) << Describe(result);
+            const std::string text = TestSupport::ReadFile(dump);
+            start_ = text.empty() ? Json::object() : Json::parse(text);
+        }
+        return start_;
+    }
+
+    /// Renders a shot offscreen and returns the screenshot's file (empty on failure, reported).
+    std::filesystem::path Render(const Shot& shot) {
+        std::string missing;
+        const std::string script = Resolve(shot.script, Start(), missing);
+        if (script.empty()) {
+            ADD_FAILURE() << shot.name << ": the start's state dump has no position at " << missing;
+            return {};
+        }
+        const auto picture = dir_.Path() / (std::string(shot.name) + ".png");
+        const auto result = AppTests::RunRunner({"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
+                                                 (dir_.Path() / "data").string(), "--replay",
+                                                 dir_.Write(std::string(shot.name) + ".txt", script).string(),
+                                                 "--screenshot", picture.string()});
+        if (result.exitCode != 0) {
+            ADD_FAILURE() << shot.name << ": the runner failed: " << Describe(result);
+            return {};
+        }
+        return picture;
+    }
+
+    /// Compares a render with a golden picture; on a mismatch writes the render and the
+    /// difference beside the build and fails naming both.
+    void ExpectMatches(const std::string& name, const std::filesystem::path& render, const std::filesystem::path& golden) {
+        std::string error;
+        const Engine::PixelImage actual = ReadPicture(render, error);
+        ASSERT_FALSE(actual.Empty()) << error;
+        std::filesystem::create_directories(OutputDir);
+        const auto newPicture = OutputDir / (name + ".png");
+        const auto diffPicture = OutputDir / (name + ".diff.png");
+        std::filesystem::copy_file(render, newPicture, std::filesystem::copy_options::overwrite_existing);
+        const Engine::PixelImage expected = ReadPicture(golden, error);
+        if (expected.Empty()) {
+            FAIL() << name << ": no golden picture (" << error << "); the new render is " << newPicture.string()
+                   << " (scripts/update-golden.sh makes it the golden one)";
+        }
+        const Comparison comparison = Compare(expected, actual);
+        if (comparison.Matches()) {
+            std::filesystem::remove(newPicture);
+            std::filesystem::remove(diffPicture);
+            return;
+        }
+        ASSERT_TRUE(SavePng(comparison.difference, diffPicture)) << diffPicture.string();
+        ADD_FAILURE() << name << ": the render differs from " << golden.string() << ": " << comparison.Describe()
+                      << "\n  new picture: " << newPicture.string() << "\n  difference:  " << diffPicture.string()
+                      << "\n  (red: beyond the tolerance; yellow: within it)"
+                      << "\n  if the change is meant, renew the golden pictures with scripts/update-golden.sh";
+    }
+
+    TestSupport::TempDir dir_;
+    Json start_;
+};
+
+// Test names carry the row's name rather than its bytes.
+void PrintTo(const Shot& shot, std::ostream* out) { *out << shot.name; }
+
+class GoldenShot : public GoldenImage, public ::testing::WithParamInterface<Shot> {};
+
+TEST_P(GoldenShot, TheRenderMatchesTheGoldenPicture) {
+    const Shot& shot = GetParam();
+    const std::filesystem::path render = Render(shot);
+    ASSERT_FALSE(render.empty());
+    const auto golden = GoldenDir / (std::string(shot.name) + ".png");
+    if (const char* update = std::getenv("MB_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::filesystem::create_directories(GoldenDir);
+        std::filesystem::copy_file(render, golden, std::filesystem::copy_options::overwrite_existing);
+        std::cout << "renewed " << golden.string() << '\n';
+        return;
+    }
+    ExpectMatches(shot.name, render, golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameScene, GoldenShot, ::testing::ValuesIn(Shots),
+                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+
+// A changed picture fails: the start board is not the open mission board, and the failure writes
+// the new picture and the difference where it says.
+TEST_F(GoldenImage, AChangedPictureFailsAndWritesTheRenderAndTheDifference) {
+    const std::filesystem::path render = Render(Shots[0]);
+    ASSERT_FALSE(render.empty());
+    const auto golden = GoldenDir / "mission_board.png";
+    ASSERT_TRUE(std::filesystem::exists(golden));
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        ExpectMatches("changed", render, golden);
+    }
+    ASSERT_EQ(results.size(), 1);
+    const std::string failure = results.GetTestPartResult(0).message();
+    const auto newPicture = OutputDir / "changed.png";
+    const auto diffPicture = OutputDir / "changed.diff.png";
+    EXPECT_NE(failure.find(newPicture.string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find(diffPicture.string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("update-golden.sh"), std::string::npos) << failure;
+    std::string error;
+    const Engine::PixelImage diff = ReadPicture(diffPicture, error);
+    ASSERT_FALSE(diff.Empty()) << error;
+    EXPECT_EQ(diff.width, 1080);
+    EXPECT_EQ(diff.height, 1920);
+    const Engine::PixelImage written = ReadPicture(newPicture, error);
+    const Engine::PixelImage rendered = ReadPicture(render, error);
+    EXPECT_EQ(written.rgba, rendered.rgba);
+    std::filesystem::remove(newPicture);
+    std::filesystem::remove(diffPicture);
+}
+
+// ---- the comparison itself -----------------------------------------------------------------------
+
+Engine::PixelImage Flat(int width, int height, std::uint8_t value) {
+    Engine::PixelImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;
+    }
+    return image;
+}
+
+struct CompareCase {
+    const char* name;
+    int width, height;
+    std::size_t changedPixels;  ///< pixels (from the first) whose green channel moves by `by`
+    int by;
+    bool matches;
+};
+
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.name; }
+
+class GoldenComparison : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(GoldenComparison, ToleratesRoundingAndCatchesChanges) {
+    const CompareCase& c = GetParam();
+    const Engine::PixelImage expected = Flat(40, 30, 100);
+    Engine::PixelImage actual = Flat(c.width, c.height, 100);
+    for (std::size_t i = 0; i < c.changedPixels; ++i) {
+        actual.rgba[i * 4 + 1] = static_cast<std::uint8_t>(100 + c.by);
+    }
+    const Comparison result = Compare(expected, actual);
+    EXPECT_EQ(result.Matches(), c.matches) << result.Describe();
+    EXPECT_EQ(result.difference.width, std::max(40, c.width));
+    if (c.width == 40 && c.height == 30 && c.by > ChannelTolerance) {
+        EXPECT_EQ(result.differing, c.changedPixels);
+        EXPECT_EQ(result.largest, c.by);
+        // The changed pixels are red in the difference picture.
+        EXPECT_EQ(result.difference.rgba[0], 255);
+        EXPECT_EQ(result.difference.rgba[1], 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoldenComparison,
+    ::testing::Values(CompareCase{"identical", 40, 30, 0, 0, true},
+                      CompareCase{"everyPixelWithinTolerance", 40, 30, 1200, ChannelTolerance, true},
+                      CompareCase{"afewStrayPixels", 40, 30, StrayPixels, 100, true},
+                      CompareCase{"oneMoreThanTheStrays", 40, 30, StrayPixels + 1, ChannelTolerance + 1, false},
+                      CompareCase{"aChangedRegion", 40, 30, 300, 60, false},
+                      CompareCase{"anotherWidth", 41, 30, 0, 0, false},
+                      CompareCase{"anotherHeight", 40, 29, 0, 0, false}),
+    [](const ::testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
+
+// The difference picture is a PNG the engine reads back as written.
+TEST(GoldenPng, TheWriterRoundTripsThroughTheImageReader) {
+    Engine::PixelImage image;
+    image.width = 300;  // rows of 1201 bytes: several stored blocks
+    image.height = 120;
+    image.rgba.resize(300 * 120 * 4);
+    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+        image.rgba[i] = static_cast<std::uint8_t>(i * 7 + i / 1000);
+    }
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(SavePng(image, dir.Path() / "round.png"));
+    std::string error;
+    const Engine::PixelImage back = ReadPicture(dir.Path() / "round.png", error);
+    ASSERT_FALSE(back.Empty()) << error;
+    EXPECT_EQ(back.width, 300);
+    EXPECT_EQ(back.height, 120);
+    EXPECT_EQ(back.rgba, image.rgba);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// `merge-board-tool validate`: the real content passes, and a copy of it broken in one way per
+// row shows that fault as a line naming the file and the field, with exit status 1.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunnerProcess.h"
+#include "common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string Describe(const AppTests::ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
+           result.out + "\nstderr:\n" + result.err;
+}
+
+AppTests::ProcessResult Validate(const std::vector<std::string>& extra, const AppTests::EnvironmentChanges& environment = {}) {
+    std::vector<std::string> arguments = {"validate"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return AppTests::Run(MB_TOOL_PATH, arguments, environment);
+}
+
+Json ReadJson(const fs::path& file) { return Json::parse(TestSupport::ReadFile(file)); }
+
+void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::trunc);
+    out << text;
+}
+
+void WriteJson(const fs::path& file, const Json& json) { WriteText(file, json.dump(2)); }
+
+/// Edits a JSON file of the copy in place.
+void EditJson(const fs::path& file, const std::function<void(Json&)>& edit) {
+    Json json = ReadJson(file);
+    edit(json);
+    WriteJson(file, json);
+}
+
+/// Calls `edit` with every component of the class in a scene or template tree.
+void ForEachComponent(Json& objects, const std::string& className, const std::function<void(Json&)>& edit) {
+    for (Json& object : objects) {
+        for (Json& component : object["components"]) {
+            if (component["class"] == className) {
+                edit(component);
+            }
+        }
+        if (object.contains("children")) {
+            ForEachComponent(object["children"], className, edit);
+        }
+    }
+}
+
+void EditScene(const fs::path& dir, const std::string& className, const std::function<void(Json&)>& edit) {
+    EditJson(dir / "scenes" / "Game.scene.json", [&](Json& scene) { ForEachComponent(scene["objects"], className, edit); });
+}
+
+/// The first chest whose types include `type`.
+void EditChestWith(const fs::path& dir, const std::string& type, const std::function<void(Json&)>& edit) {
+    bool done = false;
+    EditScene(dir, "Chest", [&](Json& chest) {
+        Json& types = chest["fields"]["spawnedItemTypes"];
+        if (!done && std::find(types.begin(), types.end(), Json{{"itemId", type}}) != types.end()) {
+            edit(types);
+            done = true;
+        }
+    });
+    ASSERT_TRUE(done) << "no chest makes " << type;
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(const fs::path&)> breakIt;
+    const char* line;  ///< a fault line starts with this
+};
+
+const std::vector<FaultCase>& Cases() {
+    static const std::vector<FaultCase> cases = {
+        {"aTemplateTheSceneNamesIsMissing",
+         [](const fs::path& dir) {
+             EditScene(dir, "ItemSpawner", [](Json& c) { c["fields"]["mergeItemOriginal"] = {{"template", "prefab_missing"}}; });
+         },
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers': ItemSpawner.mergeItemOriginal: names the template "
+         "'prefab_missing', which does not exist (no prefab_missing.template.json)"},
+        {"aPictureAnAssetNamesIsMissing", [](const fs::path& dir) { fs::remove(dir / "items" / "leaf_3.svg"); },
+         "data/leaf.asset.json: mergeItemVariantDatas[3].sprite: names the asset 'items/leaf_3', which does not exist"},
+        {"aLevelHasNoPicture",
+         [](const fs::path& dir) {
+             EditJson(dir / "data" / "leaf.asset.json", [](Json& a) { a["fields"]["mergeItemVariantDatas"][2]["sprite"] = nullptr; });
+         },
+         "data/leaf.asset.json: mergeItemVariantDatas[2].sprite: level 2 of 'leaf' has no picture"},
+        {"aLevelHasNoLevelObjectInTheItemTemplate",
+         [](const fs::path& dir) {
+             EditJson(dir / "data" / "leaf.asset.json", [](Json& a) {
+                 Json& levels = a["fields"]["mergeItemVariantDatas"];
+                 levels.push_back(levels.back());
+             });
+         },
+         "prefab_merge_item.template.json: object 'MergeItem/Variant(leaf)': MergeItemVariant.mergeItemVariantLevels: 6 "
+         "level object(s) for the 7 level(s) of 'leaf' (run merge-board-tool populate-variants)"},
+        {"aTypeHasTooFewLevels",
+         [](const fs::path& dir) {
+             EditJson(dir / "data" / "gem.asset.json", [](Json& a) {
+                 Json& levels = a["fields"]["mergeItemVariantDatas"];
+                 levels.erase(levels.begin() + 3, levels.end());
+             });
+         },
+         "data/gem.asset.json: mergeItemVariantDatas: 3 level(s); an item type has 4 to 20"},
+        {"twoTypesShareAnId",
+         [](const fs::path& dir) { fs::copy_file(dir / "data" / "leaf.asset.json", dir / "data" / "leaf_copy.asset.json"); },
+         "data/leaf_copy.asset.json: mergeItemTypeId: the id 'leaf' is taken by data/leaf.asset.json already"},
+        {"noChestProducesAMissionsType",
+         [](const fs::path& dir) {
+             EditChestWith(dir, "star", [](Json& types) { types.erase(types.begin()); });
+         },
+         "missions/SellMissions.asset.json: sellMissionDatas[3].requirements[1].typeId: no chest produces 'star', so the "
+         "mission cannot be completed"},
+        {"aMissionAsksForALevelItsTypeLacks",
+         [](const fs::path& dir) {
+             EditJson(dir / "missions" / "SellMissions.asset.json",
+                      [](Json& a) { a["fields"]["sellMissionDatas"][0]["requirements"][0]["level"] = 9; });
+         },
+         "missions/SellMissions.asset.json: sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9 (its levels "
+         "are 0 to 5)"},
+        {"aMissionAsksForAnUnknownType",
+         [](const fs::path& dir) {
+             EditJson(dir / "missions" / "SellMissions.asset.json",
+                      [](Json& a) { a["fields"]["sellMissionDatas"][1]["requirements"][0]["typeId"]["itemId"] = "ghost"; });
+         },
+         "missions/SellMissions.asset.json: sellMissionDatas[1].requirements[0].typeId: no item type 'ghost'"},
+        {"aChestNamesAnUnknownType",
+         [](const fs::path& dir) {
+             EditChestWith(dir, "leaf", [](Json& types) { types.push_back({{"itemId", "ghost"}}); });
+         },
+         "scenes/Game.scene.json: object 'Canvas/Board/Chests/Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'"},
+        {"aRewardNamesAResourceWithoutAnIcon",
+         [](const fs::path& dir) {
+             EditJson(dir / "PlayerResourceDataAsset.asset.json", [](Json& a) {
+                 Json& datas = a["fields"]["playerResourceDatas"];
+                 for (auto it = datas.begin(); it != datas.end(); ++it) {
+                     if ((*it)["playerResourceType"] == "Gems") {
+                         datas.erase(it);
+                         break;
+                     }
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers': SellMissionRewardsCalculator.resourceWeightMultipliers[2]."
+         "resourceType: the reward 'Gems' is not a resource PlayerResourceDataAsset.asset.json lists with an icon"},
+        {"theResourceAssetIsMissing", [](const fs::path& dir) { fs::remove(dir / "PlayerResourceDataAsset.asset.json"); },
+         ".: PlayerResourceDataAsset.asset.json: the resource asset is missing: "},
+        {"aResourceIsListedTwice",
+         [](const fs::path& dir) {
+             EditJson(dir / "PlayerResourceDataAsset.asset.json",
+                      [](Json& a) { a["fields"]["playerResourceDatas"][1]["playerResourceType"] = "XP"; });
+         },
+         "PlayerResourceDataAsset.asset.json: Resource type XP is listed twice in 'PlayerResourceDataAsset.asset.json' "
+         "(playerResourceDatas[1])"},
+        {"aRewardNamesNoResource",
+         [](const fs::path& dir) {
+             EditScene(dir, "SellMissionRewardsCalculator",
+                       [](Json& c) { c["fields"]["resourceWeightMultipliers"][0]["resourceType"] = "Coins"; });
+         },
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers' (id 688), component SellMissionRewardsCalculator (id 700), "
+         "field 'resourceWeightMultipliers[0].resourceType': unknown value \"Coins\" (expected one of XP, Gold, Gems, Energy)"},
+        {"aLabelsTextDoesNotFit",
+         [](const fs::path& dir) {
+             EditScene(dir, "TextLabel", [](Json& c) {
+                 if (c["fields"]["text"] == "Collect an order to sell its items") {
+                     c["fields"]["text"] = "Collect an order to sell its items, and then collect another order, and one more";
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text \"Collect an order to "
+         "sell its items, and then collect another order, and one more\" at font size "},
+        {"anItemNameDoesNotFitTheInfoPanel",
+         [](const fs::path& dir) {
+             EditJson(dir / "data" / "leaf.asset.json", [](Json& a) {
+                 a["fields"]["mergeItemVariantDatas"][4]["description"] =
+                     "A jewel leaf of the finest kind, found only in the deepest part of the oldest wood on the island";
+             });
+         },
+         "data/leaf.asset.json: mergeItemVariantDatas[4].description (shown by 'Canvas/InfoPanel/Info/Text' in "
+         "scenes/Game.scene.json): the text \"A jewel leaf"},
+        {"aPictureIsTooLarge",
+         [](const fs::path& dir) {
+             WriteText(dir / "items" / "leaf_0.svg",
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"5000\" height=\"300\"><rect width=\"10\" "
+                       "height=\"10\"/></svg>\n");
+         },
+         "items/leaf_0.svg: "},
+        {"aPictureIsALinkOutOfTheFolder",
+         [](const fs::path& dir) {
+             const fs::path outside = dir.parent_path() / "outside.svg";
+             fs::rename(dir / "items" / "leaf_2.svg", outside);
+             fs::create_symlink(outside, dir / "items" / "leaf_2.svg");
+         },
+         "items/leaf_2.svg: Resources: 'items/leaf_2.svg' ("},
+        {"theBuildListNamesAMissingScene",
+         [](const fs::path& dir) { EditJson(dir / "build.json", [](Json& b) { b["scenes"].push_back("Shop"); }); },
+         "build.json: scenes[2]: names the scene 'Shop', which does not exist (no scenes/Shop.scene.json)"},
+        {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
+         "missions/SellMissions.asset.json: "},
+    };
+    return cases;
+}
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class ValidateFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ValidateFault, IsOneLineNamingTheFileAndTheField) {
+    const FaultCase& c = GetParam();
+    TestSupport::TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    c.breakIt(content);
+    const auto result = Validate({content.string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    std::istringstream lines(result.out);
+    std::string line;
+    std::vector<std::string> faults;
+    bool found = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(content.string() + ": ", 0) == 0) {
+            EXPECT_NE(line.find("fault(s) found"), std::string::npos) << line;
+            continue;
+        }
+        faults.push_back(line);
+        found = found || line.rfind(c.line, 0) == 0;
+        // Every line starts with a file of the folder.
+        const std::string file = line.substr(0, line.find(": "));
+        EXPECT_TRUE(fs::exists(content / file)) << line;
+    }
+    EXPECT_TRUE(found) << "expected a line starting with:\n" << c.line << "\n" << Describe(result);
+    EXPECT_NE(result.out.find(std::to_string(faults.size()) + " fault(s) found"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ValidateFault, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(Validate, TheContentPasses) {
+    const auto result = Validate({MB_CONTENT_DIR});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(result.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+}
+
+TEST(Validate, WithoutAFolderItChecksTheOneContentNames) {
+    const auto named = Validate({"--content", MB_CONTENT_DIR});
+    EXPECT_EQ(named.exitCode, 0) << Describe(named);
+    const auto fromEnvironment = Validate({}, {{"MB_CONTENT_DIR", std::string(MB_CONTENT_DIR)}});
+    EXPECT_EQ(fromEnvironment.exitCode, 0) << Describe(fromEnvironment);
+    EXPECT_EQ(fromEnvironment.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+}
+
+TEST(Validate, AMissingFolderIsAFault) {
+    TestSupport::TempDir dir;
+    const auto result = Validate({(dir.Path() / "nothing").string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.out.find("the resources folder does not exist"), std::string::npos) << Describe(result);
+}
+
+}  // namespace
