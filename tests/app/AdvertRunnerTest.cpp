@@ -157,4 +157,36 @@ TEST_F(AdvertRunner, TheOfferClosedEarlyPaysNothing) {
     EXPECT_EQ(showing["adverts"]["rewardsPaid"], 0);
 }
 
+// The offer in the game itself, beside the energy counter: off while the energy is full; chest taps
+// spend some, a video watched to the end pays 10 through the energy counter, which the HUD shows.
+TEST_F(AdvertRunner, InTheGameTheOfferPaysTenEnergyThroughTheCounterAndTheHud) {
+    const Json start = Run("wait 60\n", "Game");
+    ASSERT_TRUE(start["adverts"].contains("offerPos")) << start["adverts"].dump();
+    EXPECT_EQ(start["adverts"]["offerEnabled"], false) << "the energy starts full";
+    const int maximum = start["energy"]["max"].get<int>();
+    ASSERT_EQ(start["energy"]["count"], maximum);
+    // The offer sits beside the energy counter, in the HUD bar at the top right.
+    const Json& at = start["adverts"]["offerPos"];
+    EXPECT_GT(at[0].get<int>(), 860);
+    EXPECT_GT(at[1].get<int>(), 1780);
+
+    // The first tap opens a chest, each further one spends one energy for an item.
+    const std::pair<int, int> chest{start["chests"][0]["pos"][0].get<int>(), start["chests"][0]["pos"][1].get<int>()};
+    std::string spend = "wait 60\n";
+    for (int i = 0; i < 13; ++i) {
+        spend += Tap(chest) + "wait 20\n";
+    }
+    const Json spent = Run(spend, "Game");
+    ASSERT_EQ(spent["energy"]["count"], maximum - 12) << spent["energy"].dump();
+    EXPECT_EQ(spent["adverts"]["offerEnabled"], true);
+
+    const std::pair<int, int> offer{at[0].get<int>(), at[1].get<int>()};
+    const Json watched = Run(spend + Tap(offer) + "wait 330\n" + Tap(ScreenButton("CloseButton")) + "wait 90\n", "Game");
+    EXPECT_EQ(watched["adverts"]["rewardsPaid"], 1) << watched["adverts"].dump();
+    EXPECT_EQ(watched["energy"]["count"], maximum - 2) << watched["energy"].dump();
+    EXPECT_EQ(watched["resources"]["Energy"], maximum - 2);
+    EXPECT_EQ(watched["hud"]["Energy"], std::to_string(maximum - 2));
+    EXPECT_EQ(watched["errors"], 0);
+}
+
 }  // namespace

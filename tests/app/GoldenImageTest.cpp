@@ -48,16 +48,21 @@ struct Shot {
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
-// The shop view, once the dump names its switch: {"shop", "tap {/shopPos}\nwait 60\n"}.
 const Shot Shots[] = {
     {"start", "wait 30\n"},
     {"chest_open", "tap {/chests/0/pos}\nwait 60\n"},
     {"mission_board", "tap {/missionBoard/openPos}\nwait 60\n"},
+    {"shop", "tap {/shopPos}\nwait 60\n"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
 Engine::PixelImage ReadPicture(const std::filesystem::path& file, std::string& error) {
-    return Engine::PixelImage::Load(file, error);
+    auto loaded = Engine::PixelImage::Load(file);
+    if (!loaded) {
+        error = loaded.Error().what();
+        return {};
+    }
+    return std::move(loaded).Value();
 }
 
 // ---- comparison ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,12 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class ValidateFault : public ::testing::TestWithParam<FaultCase> {};
 
+/// The line with every "(id N)" as "(id _)".
+std::string WithoutIds(const std::string& line) {
+    static const std::regex id(R"(\(id [0-9]+\))");
+    return std::regex_replace(line, id, "(id _)");
+}
+
 TEST_P(ValidateFault, IsOneLineNamingTheFileAndTheField) {
     const FaultCase& c = GetParam();
     TestSupport::TempDir dir;
@@ -238,7 +245,8 @@ TEST_P(ValidateFault, IsOneLineNamingTheFileAndTheField) {
             continue;
         }
         faults.push_back(line);
-        found = found || line.rfind(c.line, 0) == 0;
+        // Object and component ids move whenever the scene is laid out anew; the names hold.
+        found = found || WithoutIds(line).rfind(WithoutIds(c.line), 0) == 0;
         // Every line starts with a file of the folder.
         const std::string file = line.substr(0, line.find(": "));
         EXPECT_TRUE(fs::exists(content / file)) << line;
