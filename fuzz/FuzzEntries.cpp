@@ -248,6 +248,7 @@ const std::vector<Target>& Targets() {
         {"sprite", SpriteFile},
         {"input_script", InputScriptText},
         {"preference_store", PreferenceFile},
+        {"save_file", SaveFileText},
     };
     return targets;
 }

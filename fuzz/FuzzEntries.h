@@ -50,5 +50,6 @@ Outcome AnimationClipText(std::string_view input);
 Outcome SpriteFile(std::string_view input);
 Outcome InputScriptText(std::string_view input);
 Outcome PreferenceFile(std::string_view input);
+Outcome SaveFileText(std::string_view input);
 
 }  // namespace Fuzz

@@ -44,7 +44,7 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store)
+all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store save_file)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # The content files each reader reads in the game.
@@ -58,6 +58,7 @@ content_seeds() {
     sprite) find content -name '*.svg' -o -name '*.png' ;;
     input_script) find content -name '*.txt' ;;
     preference_store) ;;
+    save_file) ;;
     *) echo "fuzz.sh: no fuzzer named '$1'" >&2; return 1 ;;
   esac
 }

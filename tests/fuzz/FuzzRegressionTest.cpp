@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderCase{"animation_clip", ReadBytes(Content / "demo/spin.clip.json"), R"({"length": -1})"},
                     ReaderCase{"sprite", ReadBytes(Content / "items/gem_0.svg"), "<html></html>"},
                     ReaderCase{"input_script", ReadBytes(Content / "scripts/demo.txt"), "wait 1\nhop 2\n"},
-                    ReaderCase{"preference_store", R"({"ints": {"a": 1}})", R"({"ints": {"a": "b"}})"}),
+                    ReaderCase{"preference_store", R"({"ints": {"a": 1}})", R"({"ints": {"a": "b"}})"},
+                    ReaderCase{"save_file", ReadBytes(fs::path(MB_FUZZ_REGRESSIONS) / "../seeds/save_file/game.json"),
+                               R"({"version": 1, "board": 3})"}),
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.target); });
 
 TEST(FuzzTargets, EachNameFindsItsOwnReader) {
