@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
@@ -14,6 +15,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+/// Starts an installed program; in a cross build through the emulator the tests run under, since
+/// the system may have no way of its own to start a foreign program.
+AppTests::ProcessResult RunInstalled(const fs::path& program, std::vector<std::string> arguments,
+                                     const AppTests::EnvironmentChanges& environment) {
+#ifdef MB_EMULATOR
+    arguments.insert(arguments.begin(), program.string());
+    return AppTests::Run(MB_EMULATOR, arguments, environment);
+#else
+    return AppTests::Run(program.string(), arguments, environment);
+#endif
+}
 
 std::string Describe(const AppTests::ProcessResult& result) {
     return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
@@ -42,7 +55,7 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
                                                       {"HOME", (dir.Path() / "home").string()},
                                                       {"XDG_STATE_HOME", std::nullopt},
                                                       {"XDG_DATA_HOME", std::nullopt}};
-    const auto run = AppTests::Run((moved / "bin/merge-board").string(),
+    const auto run = RunInstalled(moved / "bin/merge-board",
                                    {"--headless", "--seed", "7", "--replay",
                                     (moved / "share/merge-board/scripts/demo.txt").string(), "--dump-state",
                                     dump.string()},
@@ -53,7 +66,7 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
     EXPECT_TRUE(state.contains("board"));
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "home/.local/state/merge-board/merge-board.log"));
 
-    const auto tool = AppTests::Run((moved / "bin/merge-board-tool").string(),
+    const auto tool = RunInstalled(moved / "bin/merge-board-tool",
                                     {"populate-variants", "prefab_merge_item"}, environment);
     EXPECT_EQ(tool.exitCode, 0) << Describe(tool);
 }
