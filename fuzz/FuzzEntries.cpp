@@ -248,6 +248,10 @@ const std::vector<Target>& Targets() {
         {"sprite", SpriteFile},
         {"input_script", InputScriptText},
         {"preference_store", PreferenceFile},
+        {"reflection_json", ReflectionJsonText},
+        {"binary_formatter", BinaryStream},
+        {"light_json", LightJsonText},
+        {"legacy_date", LegacyDateText},
     };
     return targets;
 }

@@ -50,5 +50,18 @@ Outcome AnimationClipText(std::string_view input);
 Outcome SpriteFile(std::string_view input);
 Outcome InputScriptText(std::string_view input);
 Outcome PreferenceFile(std::string_view input);
+Outcome ReflectionJsonText(std::string_view input);
+Outcome BinaryStream(std::string_view input);
+Outcome LightJsonText(std::string_view input);
+Outcome LegacyDateText(std::string_view input);
+
+/// A seed input for a fuzzer: its file name under fuzz/seeds/<target>/ and its bytes.
+struct Seed {
+    std::string name;
+    std::string bytes;
+};
+/// The seeds of the serializers' fuzzers, written by the libraries themselves (plus the tests'
+/// inputs); tests/fuzz checks the files kept under fuzz/seeds/ are these.
+std::vector<Seed> SerializationSeeds(std::string_view target);
 
 }  // namespace Fuzz

@@ -45,6 +45,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store)
+all_targets+=(reflection_json binary_formatter light_json legacy_date)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # The content files each reader reads in the game.
@@ -58,6 +59,8 @@ content_seeds() {
     sprite) find content -name '*.svg' -o -name '*.png' ;;
     input_script) find content -name '*.txt' ;;
     preference_store) ;;
+    # The serializers read no content file: their seeds are written by the libraries (fuzz/seeds).
+    reflection_json | binary_formatter | light_json | legacy_date) ;;
     *) echo "fuzz.sh: no fuzzer named '$1'" >&2; return 1 ;;
   esac
 }
@@ -66,6 +69,7 @@ dictionary_of() {
   case "$1" in
     sprite) echo fuzz/dicts/svg.dict ;;
     input_script) echo fuzz/dicts/script.dict ;;
+    reflection_json | binary_formatter | light_json | legacy_date) echo "fuzz/dicts/$1.dict" ;;
     *) echo fuzz/dicts/json.dict ;;
   esac
 }
