@@ -452,31 +452,59 @@ Outcome ReflectionJsonText(std::string_view input) {
     static const bool registered = (Reflect::Register(), true);
     (void)registered;
     using Zelk::Save::ReflectionJsonSerializerWrapper;
+    using Zelk::Serialization::JsonSerializer;
     const std::string text(input);
-    Reflect::Document document;
+    // The framework reads through the wrapper, which refuses any error or warning.
+    Outcome outcome;
     try {
-        document = ReflectionJsonSerializerWrapper::FromJson<Reflect::Document>(text);
+        Reflect::CheckDates(ReflectionJsonSerializerWrapper::FromJson<Reflect::Document>(text));
+        outcome.read = true;
     } catch (const SerializationError& error) {
-        if (std::string(error.what()).empty()) {
+        outcome.error = error.what();
+        if (outcome.error.empty()) {
             throw Fault("the reflection JSON text was refused without a message");
         }
-        return Outcome{false, error.what()};
     }
-    Reflect::CheckDates(document);
-    // What was read writes, reads back and writes the same text again.
-    std::string written;
-    std::string again;
-    try {
-        written = ReflectionJsonSerializerWrapper::ToJson(document);
-        again = ReflectionJsonSerializerWrapper::ToJson(ReflectionJsonSerializerWrapper::FromJson<Reflect::Document>(written));
-    } catch (const SerializationError& error) {
-        throw Fault(std::string("the document read does not write and read back: ") + error.what());
+    // The library itself also gives the value when there are only warnings: that value, too,
+    // writes, reads back without a word and writes the same text again.
+    const JsonSerializer serializer;
+    const Zelk::Serialization::JsonResult<Zelk::Serialization::Json> tree = JsonSerializer::Parse(text);
+    if (tree.Failed()) {
+        if (outcome.read) {
+            throw Fault("the wrapper read a text the library cannot parse: " + tree.Messages());
+        }
+        return outcome;
     }
-    if (again != written) {
-        throw Fault("the document written, read and written again changed:\n" + Excerpt(written) + "\n---\n" +
-                    Excerpt(again));
+    Zelk::Serialization::JsonResult<Reflect::Document> result = serializer.Deserialize<Reflect::Document>(*tree.Value);
+    if (outcome.read != (!result.Failed() && !result.HasWarnings())) {
+        throw Fault("the wrapper and the library disagree on the text: " + result.Messages());
     }
-    return Outcome{true, {}};
+    if (result.Value.has_value() == result.Failed()) {
+        throw Fault("the library gave a value with errors, or none without: " + result.Messages());
+    }
+    if (!result.Value) {
+        return outcome;
+    }
+    Reflect::CheckDates(*result.Value);
+    const Zelk::Serialization::JsonResult<std::string> written = serializer.Serialize(*result.Value);
+    if (!written.Value || written.HasWarnings()) {
+        throw Fault("the document read does not write: " + written.Messages());
+    }
+    const Zelk::Serialization::JsonResult<Zelk::Serialization::Json> writtenTree = JsonSerializer::Parse(*written.Value);
+    if (!writtenTree.Value) {
+        throw Fault("the document written is not JSON: " + writtenTree.Messages() + "\n" + Excerpt(*written.Value));
+    }
+    const Zelk::Serialization::JsonResult<Reflect::Document> back =
+        serializer.Deserialize<Reflect::Document>(*writtenTree.Value);
+    if (!back.Value || back.HasWarnings()) {
+        throw Fault("the document written does not read back: " + back.Messages() + "\n" + Excerpt(*written.Value));
+    }
+    const Zelk::Serialization::JsonResult<std::string> again = serializer.Serialize(*back.Value);
+    if (again.Value != written.Value) {
+        throw Fault("the document written, read and written again changed:\n" + Excerpt(*written.Value) + "\n---\n" +
+                    Excerpt(again.Value.value_or(again.Messages())));
+    }
+    return outcome;
 }
 
 Outcome BinaryStream(std::string_view input) {
