@@ -42,14 +42,6 @@ const Target* FindTarget(std::string_view name);
 /// templates and assets) beside the files the inputs are written to. Removed at exit.
 void Prepare(const std::filesystem::path& contentDir);
 
-Outcome JsonText(std::string_view input);
-Outcome SceneText(std::string_view input);
-Outcome TemplateFile(std::string_view input);
-Outcome DataAssetFile(std::string_view input);
-Outcome AnimationClipText(std::string_view input);
-Outcome SpriteFile(std::string_view input);
-Outcome InputScriptText(std::string_view input);
-Outcome PreferenceFile(std::string_view input);
 Outcome ReflectionJsonText(std::string_view input);
 Outcome BinaryStream(std::string_view input);
 Outcome LightJsonText(std::string_view input);
@@ -63,5 +55,14 @@ struct Seed {
 /// The seeds of the serializers' fuzzers, written by the libraries themselves (plus the tests'
 /// inputs); tests/fuzz checks the files kept under fuzz/seeds/ are these.
 std::vector<Seed> SerializationSeeds(std::string_view target);
+
+Outcome JsonText(std::string_view input);
+Outcome SceneText(std::string_view input);
+Outcome TemplateFile(std::string_view input);
+Outcome DataAssetFile(std::string_view input);
+Outcome AnimationClipText(std::string_view input);
+Outcome SpriteFile(std::string_view input);
+Outcome InputScriptText(std::string_view input);
+Outcome PreferenceFile(std::string_view input);
 
 }  // namespace Fuzz

@@ -51,6 +51,8 @@ read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 # The content files each reader reads in the game.
 content_seeds() {
   case "$1" in
+    # The serializers read no content file: their seeds are written by the libraries (fuzz/seeds).
+    reflection_json | binary_formatter | light_json | legacy_date) ;;
     json_reader) find content -name '*.json' ;;
     scene_file) find content -name '*.scene.json' -o -name '*.template.json' ;;
     template_file) find content -name '*.template.json' ;;
@@ -59,8 +61,6 @@ content_seeds() {
     sprite) find content -name '*.svg' -o -name '*.png' ;;
     input_script) find content -name '*.txt' ;;
     preference_store) ;;
-    # The serializers read no content file: their seeds are written by the libraries (fuzz/seeds).
-    reflection_json | binary_formatter | light_json | legacy_date) ;;
     *) echo "fuzz.sh: no fuzzer named '$1'" >&2; return 1 ;;
   esac
 }
