@@ -240,6 +240,10 @@ Outcome PreferenceFile(std::string_view input) {
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
+        {"reflection_json", ReflectionJsonText},
+        {"binary_formatter", BinaryStream},
+        {"light_json", LightJsonText},
+        {"legacy_date", LegacyDateText},
         {"json_reader", JsonText},
         {"scene_file", SceneText},
         {"template_file", TemplateFile},

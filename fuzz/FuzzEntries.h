@@ -42,6 +42,20 @@ const Target* FindTarget(std::string_view name);
 /// templates and assets) beside the files the inputs are written to. Removed at exit.
 void Prepare(const std::filesystem::path& contentDir);
 
+Outcome ReflectionJsonText(std::string_view input);
+Outcome BinaryStream(std::string_view input);
+Outcome LightJsonText(std::string_view input);
+Outcome LegacyDateText(std::string_view input);
+
+/// A seed input for a fuzzer: its file name under fuzz/seeds/<target>/ and its bytes.
+struct Seed {
+    std::string name;
+    std::string bytes;
+};
+/// The seeds of the serializers' fuzzers, written by the libraries themselves (plus the tests'
+/// inputs); tests/fuzz checks the files kept under fuzz/seeds/ are these.
+std::vector<Seed> SerializationSeeds(std::string_view target);
+
 Outcome JsonText(std::string_view input);
 Outcome SceneText(std::string_view input);
 Outcome TemplateFile(std::string_view input);

@@ -45,11 +45,14 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store save_file)
+all_targets+=(reflection_json binary_formatter light_json legacy_date)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 # The content files each reader reads in the game.
 content_seeds() {
   case "$1" in
+    # The serializers read no content file: their seeds are written by the libraries (fuzz/seeds).
+    reflection_json | binary_formatter | light_json | legacy_date) ;;
     json_reader) find content -name '*.json' ;;
     scene_file) find content -name '*.scene.json' -o -name '*.template.json' ;;
     template_file) find content -name '*.template.json' ;;
@@ -67,6 +70,7 @@ dictionary_of() {
   case "$1" in
     sprite) echo fuzz/dicts/svg.dict ;;
     input_script) echo fuzz/dicts/script.dict ;;
+    reflection_json | binary_formatter | light_json | legacy_date) echo "fuzz/dicts/$1.dict" ;;
     *) echo fuzz/dicts/json.dict ;;
   esac
 }

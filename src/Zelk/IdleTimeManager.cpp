@@ -8,6 +8,7 @@
 #include "Zelk/Helper/UnbiasedClock.h"
 #include "Zelk/IIdleTimeListener.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -42,18 +43,22 @@ int ParseField(const std::string& text, const std::string& part, const char* fie
     std::size_t end = part.find_last_not_of(" \t");
     int value = 0;
     if (begin != std::string::npos) {
-        if (part[begin] == '+') {
+        // One sign at most: from_chars would take the '-' of "+-3" as the sign.
+        const bool plus = part[begin] == '+';
+        if (plus) {
             ++begin;
         }
         const char* first = part.data() + begin;
         const char* last = part.data() + end + 1;
         const auto [stop, error] = std::from_chars(first, last, value);
-        if (first != last && error == std::errc() && stop == last) {
+        if (first != last && !(plus && *first == '-') && error == std::errc() && stop == last) {
             return value;
         }
     }
+    // Quoted through Excerpt: the text comes from a file, and a NUL or control byte in it must
+    // neither cut the message short nor reach the log raw.
     throw std::invalid_argument("IdleTimeManager.ConvertFromLegacyDateString: the " + std::string(field) + " '" +
-                                part + "' of the legacy date string '" + text +
+                                Engine::Excerpt(part) + "' of the legacy date string '" + Engine::Excerpt(text) +
                                 "' is not a 32-bit decimal integer");
 }
 
@@ -152,7 +157,8 @@ DateTime IdleTimeManager::ConvertFromLegacyDateString(const std::optional<std::s
     try {
         return DateTime(values[0], values[1], values[2], values[3], values[4], values[5]);
     } catch (const std::out_of_range& error) {
-        throw std::out_of_range("IdleTimeManager.ConvertFromLegacyDateString: the legacy date string '" + *dataTime +
+        throw std::out_of_range("IdleTimeManager.ConvertFromLegacyDateString: the legacy date string '" +
+                                Engine::Excerpt(*dataTime) +
                                 "' holds no valid date: " + error.what());
     }
 }

@@ -31,7 +31,7 @@ public:
     /// The date and time a legacy date string holds. `defaultTime` for an absent or empty text and
     /// for a text without exactly six ":"-separated parts. Six parts of which one is not a 32-bit
     /// integer throw std::invalid_argument; values that make no date (a month of 13, 30 February)
-    /// throw std::out_of_range. Both messages quote the text.
+    /// throw std::out_of_range. Both messages quote the text (control bytes shown as \xNN).
     static Zelk::Helper::DateTime ConvertFromLegacyDateString(const std::optional<std::string>& dataTime,
                                                               Zelk::Helper::DateTime defaultTime);
 

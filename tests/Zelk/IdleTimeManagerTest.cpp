@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "Zelk/IdleTimeManager.h"
 #include "common/TestSupport.h"
 #include "engine/core/Component.h"
+#include "engine/core/Excerpt.h"
 #include "engine/core/SceneObject.h"
 
 using Zelk::Helper::DateTime;
@@ -182,6 +184,7 @@ TEST(IdleTimeLegacyDate, SixPartsThatMakeNoDateAreAnErrorNamingTheText) {
         {"2021:13:1:0:0:0", false}, {"2021:2:30:0:0:0", false}, {"2021:1:1:24:0:0", false},
         {"0:1:1:0:0:0", false},     {"2021:1:1:0:60:0", false}, {"2021:a:1:0:0:0", true},
         {"2021:1:1:0:0:", true},    {"2021:1.5:1:0:0:0", true}, {"99999999999:1:1:0:0:0", true},
+        {"2021:+-3:5:14:7:9", true}, {"2021:3:5:14:7:++9", true}, {"2021:3:5:14:+:9", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -198,6 +201,26 @@ TEST(IdleTimeLegacyDate, SixPartsThatMakeNoDateAreAnErrorNamingTheText) {
     }
     EXPECT_EQ(IdleTimeManager::ConvertFromLegacyDateString(std::string(" 2021:+3:5:14:7:9"), DateTime()),
               DateTime(2021, 3, 5, 14, 7, 9));
+}
+
+TEST(IdleTimeLegacyDate, AnErrorQuotesControlBytesEscapedAndWhole) {
+    // A NUL would cut the message short where it is printed, a newline would forge a log line.
+    const std::string texts[] = {std::string("2021:\0a:5:14:7:9", 16), "2021:3:5:14:7:9x\n", "2021:13:5:14:7:\t9"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(Engine::Excerpt(text));
+        std::string message;
+        try {
+            IdleTimeManager::ConvertFromLegacyDateString(text, DateTime());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(std::count_if(message.begin(), message.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                  0)
+            << message;
+        EXPECT_NE(message.find(Engine::Excerpt(text)), std::string::npos) << message;
+        EXPECT_NE(message.find("\\x"), std::string::npos) << message;
+    }
 }
 
 TEST(UnbiasedClock, ChangingTheWallClockWhileRunningChangesNoSpan) {

@@ -13,16 +13,13 @@ void SerializationInfo::Add(const std::string& name, Value value) {
     if (Find(name) != nullptr) {
         throw SerializationError("The values of " + fullTypeName_ + " hold '" + name + "' already");
     }
+    index_.emplace(name, entries_.size());
     entries_.push_back({name, std::move(value)});
 }
 
 const SerializationInfo::Entry* SerializationInfo::Find(const std::string& name) const {
-    for (const Entry& entry : entries_) {
-        if (entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
 const SerializationInfo::Value& SerializationInfo::Require(const std::string& name, std::size_t kindIndex) const {

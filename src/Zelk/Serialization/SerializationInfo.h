@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -56,6 +57,9 @@ private:
 
     std::string fullTypeName_;
     std::vector<Entry> entries_;
+    /// Position of each name in entries_: a stream may hold many values, and a search through
+    /// all of them for each one read would make reading it quadratic.
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 }  // namespace Zelk::Serialization

@@ -155,6 +155,37 @@ TEST(BinaryFormatter, MalformedStreamsAreRefusedWithWhatIsWrong) {
     EXPECT_EQ(formatter.Deserialize<Engine::Vector3>(extra), (Engine::Vector3{1, 2, 3}));
 }
 
+TEST(BinaryFormatter, AnObjectOfManyValuesIsReadWholeAndARepeatAfterThemStillRefused) {
+    // Each value's name is looked up among those read before it: a stream of many values must
+    // not take the square of their number to read.
+    const BinaryFormatter formatter = WithVectorSurrogate();
+    std::vector<Value> values = {Single("x", 1), Single("y", 2), Single("z", 3)};
+    for (int i = 0; i < 200'000; ++i) {
+        values.push_back({"v" + std::to_string(i), 0, 1, 1});
+    }
+    EXPECT_EQ(formatter.Deserialize<Engine::Vector3>(VectorStream(values)), (Engine::Vector3{1, 2, 3}));
+    values.push_back({"v123456", 0, 0, 1});
+    EXPECT_NE(ErrorOf(formatter, VectorStream(values)).find("the value 'v123456' comes twice"), std::string::npos);
+}
+
+TEST(SerializationInfo, ANameIsHeldOnceAndFoundWithItsKind) {
+    Zelk::Serialization::SerializationInfo info("Demo");
+    info.AddValue("a", std::int32_t{7});
+    info.AddValue("b", std::string("text"));
+    EXPECT_THROW(info.AddValue("a", 1.5f), SerializationError);
+    EXPECT_EQ(info.MemberCount(), 2u);
+    EXPECT_EQ(info.GetInt32("a"), 7);
+    EXPECT_EQ(info.GetString("b"), "text");
+    EXPECT_TRUE(info.HasValue("b"));
+    EXPECT_FALSE(info.HasValue("c"));
+    EXPECT_THROW(info.GetInt32("c"), SerializationError);
+    EXPECT_THROW(info.GetSingle("a"), SerializationError);
+    // A copy finds its own values.
+    const Zelk::Serialization::SerializationInfo copy = info;
+    EXPECT_EQ(copy.GetInt32("a"), 7);
+    EXPECT_EQ(copy.Entries()[1].name, "b");
+}
+
 TEST(BinaryFormatter, AListLongerThanTheStreamIsRefusedBeforeAnythingIsAllocated) {
     const BinaryFormatter formatter;
     BinaryFormatter::Writer writer;
