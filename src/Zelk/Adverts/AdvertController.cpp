@@ -293,34 +293,32 @@ bool AdvertController::RunningInEditor() { return runningInEditor; }
 
 IAdvertPlatform* AdvertController::Platform() { return AdvertPlatform.get(); }
 
-std::vector<AdType> AdvertController::LoadedTypes() {
+namespace {
+
+/// The advert types, in their order, for which `holds` answers true.
+template <class Holds>
+std::vector<AdType> TypesWhere(Holds holds) {
     std::vector<AdType> types;
     for (AdType type : AllAdTypes) {
-        if (HasAdOfType(type)) {
+        if (holds(type)) {
             types.push_back(type);
         }
     }
     return types;
+}
+
+}  // namespace
+
+std::vector<AdType> AdvertController::LoadedTypes() {
+    return TypesWhere([](AdType type) { return HasAdOfType(type); });
 }
 
 std::vector<AdType> AdvertController::RequestedTypes() {
-    std::vector<AdType> types;
-    for (AdType type : AllAdTypes) {
-        if (IsAdOfTypeRequested(type)) {
-            types.push_back(type);
-        }
-    }
-    return types;
+    return TypesWhere([](AdType type) { return IsAdOfTypeRequested(type); });
 }
 
 std::vector<AdType> AdvertController::DisplayedTypes() {
-    std::vector<AdType> types;
-    for (AdType type : AllAdTypes) {
-        if (DisplayingAdOfType(type)) {
-            types.push_back(type);
-        }
-    }
-    return types;
+    return TypesWhere([](AdType type) { return DisplayingAdOfType(type); });
 }
 
 void AdvertController::ResetForTests() {

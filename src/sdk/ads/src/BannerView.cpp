@@ -15,44 +15,7 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
 
 std::string BannerView::ToString() const { return "BannerView(" + adUnitId_ + ")"; }
 
-void BannerView::LoadAd(const AdRequest& request) {
-    Runtime& runtime = Runtime::Get();
-    runtime.Note("BannerView.LoadAd(unit=" + adUnitId_ + ", " + request.Describe() + ")");
-    {
-        std::lock_guard lock(mutex_);
-        if (destroyed_ || loading_) {
-            return;
-        }
-        loading_ = true;
-    }
-    std::weak_ptr<BannerView> weak = weak_from_this();
-    runtime.PostLoad(adUnitId_, [weak](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->destroyed_) {
-                return;
-            }
-            self->loading_ = false;
-            if (response.Succeeds) {
-                self->loaded_ = true;
-                self->response_ = std::move(info);
-            }
-        }
-        for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
-            if (response.Succeeds) {
-                Runtime::Get().Note("event BannerView.OnAdLoaded");
-                self->OnAdLoaded.Raise(*self, EventArgs{});
-            } else {
-                Runtime::Get().Note("event BannerView.OnAdFailedToLoad(" + response.FailureMessage + ")");
-                self->OnAdFailedToLoad.Raise(*self, AdFailedToLoadEventArgs{response.FailureMessage});
-            }
-        }
-    });
-}
+void BannerView::LoadAd(const AdRequest& request) { Runtime::LoadUnit(*this, "BannerView", request); }
 
 void BannerView::Show() {
     Runtime::Get().Note("BannerView.Show");

@@ -13,44 +13,7 @@ InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUni
 
 std::string InterstitialAd::ToString() const { return "InterstitialAd(" + adUnitId_ + ")"; }
 
-void InterstitialAd::LoadAd(const AdRequest& request) {
-    Runtime& runtime = Runtime::Get();
-    runtime.Note("InterstitialAd.LoadAd(unit=" + adUnitId_ + ", " + request.Describe() + ")");
-    {
-        std::lock_guard lock(mutex_);
-        if (destroyed_ || loading_) {
-            return;
-        }
-        loading_ = true;
-    }
-    std::weak_ptr<InterstitialAd> weak = weak_from_this();
-    runtime.PostLoad(adUnitId_, [weak](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->destroyed_) {
-                return;
-            }
-            self->loading_ = false;
-            if (response.Succeeds) {
-                self->loaded_ = true;
-                self->response_ = std::move(info);
-            }
-        }
-        for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
-            if (response.Succeeds) {
-                Runtime::Get().Note("event InterstitialAd.OnAdLoaded");
-                self->OnAdLoaded.Raise(*self, EventArgs{});
-            } else {
-                Runtime::Get().Note("event InterstitialAd.OnAdFailedToLoad(" + response.FailureMessage + ")");
-                self->OnAdFailedToLoad.Raise(*self, AdFailedToLoadEventArgs{response.FailureMessage});
-            }
-        }
-    });
-}
+void InterstitialAd::LoadAd(const AdRequest& request) { Runtime::LoadUnit(*this, "InterstitialAd", request); }
 
 bool InterstitialAd::IsLoaded() const {
     std::lock_guard lock(mutex_);

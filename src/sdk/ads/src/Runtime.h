@@ -37,6 +37,12 @@ public:
     void PostLoad(const std::string& adUnitId,
                   std::function<void(const LoadResponse&, std::shared_ptr<const ResponseInfo>)> finish);
 
+    /// Loads a banner or an interstitial, which load alike: notes the call as `kind`.LoadAd, does
+    /// nothing while a load is under way or after Destroy, and raises the outcome (a burst of them
+    /// when the script asks) on the worker, unless the ad was destroyed meanwhile.
+    template <class Ad>
+    static void LoadUnit(Ad& ad, const char* kind, const AdRequest& request);
+
     /// Starts a display: plays the script of `format` through `raise`, replacing any display.
     void StartDisplay(AdFormat format, std::string adUnitId, std::function<void(const DisplayStep&)> raise);
     /// Ends the display of this unit without further events (its ad was destroyed).
@@ -123,5 +129,46 @@ private:
 
     RewardedVideoAd rewarded_;
 };
+
+template <class Ad>
+void Runtime::LoadUnit(Ad& ad, const char* kind, const AdRequest& request) {
+    Runtime& runtime = Get();
+    runtime.Note(std::string(kind) + ".LoadAd(unit=" + ad.adUnitId_ + ", " + request.Describe() + ")");
+    {
+        std::lock_guard lock(ad.mutex_);
+        if (ad.destroyed_ || ad.loading_) {
+            return;
+        }
+        ad.loading_ = true;
+    }
+    std::weak_ptr<Ad> weak = ad.weak_from_this();
+    const std::string name = kind;
+    runtime.PostLoad(ad.adUnitId_, [weak, name](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->destroyed_) {
+                return;
+            }
+            self->loading_ = false;
+            if (response.Succeeds) {
+                self->loaded_ = true;
+                self->response_ = std::move(info);
+            }
+        }
+        for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
+            if (response.Succeeds) {
+                Get().Note("event " + name + ".OnAdLoaded");
+                self->OnAdLoaded.Raise(*self, EventArgs{});
+            } else {
+                Get().Note("event " + name + ".OnAdFailedToLoad(" + response.FailureMessage + ")");
+                self->OnAdFailedToLoad.Raise(*self, AdFailedToLoadEventArgs{response.FailureMessage});
+            }
+        }
+    });
+}
 
 }  // namespace Sdk::Ads

@@ -40,6 +40,7 @@ public:
     BannerView(std::string adUnitId, AdSize size, AdPosition position);
 
 private:
+    friend class Runtime;
     const std::string adUnitId_;
     const AdSize size_;
     mutable std::mutex mutex_;
