@@ -42,7 +42,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$(nproc)" --target fuzzers
 
 all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store save_file)
 all_targets+=(reflection_json binary_formatter light_json legacy_date)
