@@ -3,101 +3,35 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "board/GridManager.h"
-#include "board/GridTile.h"
+#include "BenchGame.h"
 #include "chests/ChestManager.h"
 #include "chests/EnergyManager.h"
-#include "data/MergeItemDataAccessor.h"
-#include "data/PlayerResourceDataAccessor.h"
-#include "engine/content/Resources.h"
-#include "engine/content/SceneFile.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/World.h"
-#include "engine/ui/UiEventSystem.h"
-#include "game/GameRegistration.h"
-#include "merge/ItemSpawner.h"
-#include "merge/MergeItem.h"
 #include "missions/SellMissionBoardDisplay.h"
 #include "resources/HUDResourceElement.h"
 
 namespace {
 
-constexpr float FrameTime = 1.0f / 60.0f;
+using Bench::FrameTime;
 
-template <class T>
-T* FindInScene(const Engine::Scene& scene) {
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        if (T* found = scene.Root(i).GetComponentInChildren<T>(true)) {
-            return found;
-        }
-    }
-    throw std::runtime_error("the game scene has no such component");
-}
-
-/// The game scene as the runner opens it.
-struct Game {
+/// The game scene with its chests, energy, mission board and the HUD's counting numbers.
+struct Game : Bench::BenchGame {
     Game() {
-        RegisterGameClasses();
-        const char* root = std::getenv("MB_CONTENT_DIR");
-        Engine::Resources::SetRoot(root && *root ? root : MB_CONTENT_DIR);
-        MergeItemDataAccessor::Initialize();
-        PlayerResourceDataAccessor::Initialize();
-        Engine::Random::Seed(5);
-        world = std::make_unique<Engine::World>();
-        events = std::make_unique<Engine::UiEventSystem>(*world);
-        Engine::SceneFile::InstallSceneReader(*world);
-        world->LoadScene("Game");
+        chests = Find<ChestManager>();
+        energy = Find<EnergyManager>();
+        missionBoard = Find<SellMissionBoardDisplay>();
         const Engine::Scene& scene = world->ActiveScene();
-        grid = FindInScene<GridManager>(scene);
-        spawner = FindInScene<ItemSpawner>(scene);
-        chests = FindInScene<ChestManager>(scene);
-        energy = FindInScene<EnergyManager>(scene);
-        missionBoard = FindInScene<SellMissionBoardDisplay>(scene);
         for (std::size_t i = 0; i < scene.RootCount(); ++i) {
             for (HUDResourceElement* element : scene.Root(i).GetComponentsInChildren<HUDResourceElement>(true)) {
                 hud.push_back(element->TextCountUp());
             }
         }
-        world->StepFrames(2, FrameTime);
-    }
-    ~Game() {
-        events.reset();
-        world.reset();
-        Engine::Resources::ClearCache();
-    }
-
-    std::vector<BoardPosition> FreeTiles() const {
-        std::vector<BoardPosition> free;
-        for (const auto& tile : grid->Tiles()) {
-            if (tile->CanHoldItem()) {
-                free.push_back(tile->BoardPosition());
-            }
-        }
-        return free;
     }
     /// Every free tile gets an item; no two neighbours need to differ, nothing is dragged.
-    void FillBoard() {
-        const auto& types = MergeItemDataAccessor::MergeItemTypes();
-        std::size_t i = 0;
-        for (const BoardPosition& at : FreeTiles()) {
-            MergeItem* item = nullptr;
-            spawner->TrySpawnMergeItem(item, types[i % types.size()], static_cast<int>(i % 4), grid->GetWorldPosition(at),
-                                       at, true);
-            ++i;
-        }
-        world->StepFrames(120, FrameTime);
-    }
+    void FillBoard() { BenchGame::FillBoard(4, 120); }
 
-    std::unique_ptr<Engine::World> world;
-    std::unique_ptr<Engine::UiEventSystem> events;
-    GridManager* grid = nullptr;
-    ItemSpawner* spawner = nullptr;
     ChestManager* chests = nullptr;
     EnergyManager* energy = nullptr;
     SellMissionBoardDisplay* missionBoard = nullptr;

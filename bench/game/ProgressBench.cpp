@@ -4,45 +4,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <unistd.h>
 
-#include "board/GridManager.h"
-#include "board/GridTile.h"
+#include "BenchGame.h"
 #include "chests/ChestManager.h"
-#include "data/MergeItemDataAccessor.h"
-#include "data/PlayerResourceDataAccessor.h"
-#include "engine/content/Resources.h"
-#include "engine/content/SceneFile.h"
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
-#include "engine/core/Random.h"
-#include "engine/core/World.h"
-#include "game/GameRegistration.h"
-#include "merge/ItemSpawner.h"
-#include "merge/MergeItem.h"
 #include "missions/SellMissionManager.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
 
 namespace {
-
-constexpr float FrameTime = 1.0f / 60.0f;
-
-template <class T>
-T* FindInScene(const Engine::Scene& scene) {
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        if (T* found = scene.Root(i).GetComponentInChildren<T>(true)) {
-            return found;
-        }
-    }
-    throw std::runtime_error("the game scene has no such component");
-}
 
 /// The game scene with every tile holding an item, keeping its progress in a folder of its own.
 struct SavedGame {
@@ -52,40 +29,18 @@ struct SavedGame {
         Engine::Platform::SetDataDirectory(folder);
         Engine::PreferenceStore::Reload();
         GameProgress::Configure(true);
-        RegisterGameClasses();
-        const char* root = std::getenv("MB_CONTENT_DIR");
-        Engine::Resources::SetRoot(root && *root ? root : MB_CONTENT_DIR);
-        MergeItemDataAccessor::Initialize();
-        PlayerResourceDataAccessor::Initialize();
-        Engine::Random::Seed(5);
-        world = std::make_unique<Engine::World>();
-        Engine::SceneFile::InstallSceneReader(*world);
-        world->LoadScene("Game");
-        const Engine::Scene& scene = world->ActiveScene();
-        GridManager* grid = FindInScene<GridManager>(scene);
-        ItemSpawner* spawner = FindInScene<ItemSpawner>(scene);
-        keeper = FindInScene<ProgressKeeper>(scene);
-        world->StepFrames(2, FrameTime);
-        const auto& types = MergeItemDataAccessor::MergeItemTypes();
-        std::size_t i = 0;
-        for (const auto& tile : grid->Tiles()) {
-            if (tile->CanHoldItem()) {
-                MergeItem* item = nullptr;
-                spawner->TrySpawnMergeItem(item, types[i % types.size()], static_cast<int>(i % 4),
-                                           grid->GetWorldPosition(tile->BoardPosition()), tile->BoardPosition(), true);
-                ++i;
-            }
-        }
-        world->StepFrames(30, FrameTime);
-        if (!grid->IsBoardFull() || FindInScene<ChestManager>(scene)->Chests().size() != 3 ||
-            FindInScene<SellMissionManager>(scene)->ActiveMissions().size() != 4) {
+        // The scene loads only once its progress is to be kept here.
+        game.emplace();
+        keeper = game->Find<ProgressKeeper>();
+        game->FillBoard(4, 30);
+        if (!game->grid->IsBoardFull() || game->Find<ChestManager>()->Chests().size() != 3 ||
+            game->Find<SellMissionManager>()->ActiveMissions().size() != 4) {
             throw std::runtime_error("the bench's game is not a full board with three chests and four missions");
         }
     }
     ~SavedGame() {
         GameProgress::Configure(false);
-        world.reset();
-        Engine::Resources::ClearCache();
+        game.reset();
         Engine::Platform::SetDataDirectory({});
         Engine::PreferenceStore::Reload();
         std::error_code ignored;
@@ -93,7 +48,7 @@ struct SavedGame {
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<Engine::World> world;
+    std::optional<Bench::BenchGame> game;
     ProgressKeeper* keeper = nullptr;
 };
 

@@ -69,7 +69,7 @@ void EnergyComponent::OnEveryFrame() {
     if (currentTimeToMaxEnergy == 0.0f) {
         return;
     }
-    IncrementTimeToMaxEnergy(-Engine::World::Current().Time().deltaTime);
+    IncrementTimeToMaxEnergy(-WorldTime().deltaTime);
 }
 
 std::int32_t EnergyComponent::GetTimeToNextEnergyGain() const {

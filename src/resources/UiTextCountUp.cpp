@@ -48,7 +48,7 @@ void UiTextCountUp::OnEveryFrame() {
     if (!IsCounting()) {
         return;
     }
-    const float f = std::clamp(countSpeed * Engine::World::Current().Time().deltaTime, 0.0f, 1.0f);
+    const float f = std::clamp(countSpeed * WorldTime().deltaTime, 0.0f, 1.0f);
     currentValue += (static_cast<float>(targetValue) - currentValue) * f;
     // Rounded toward the target, the count reaches it in finite time: take it exactly then, so
     // the element goes idle instead of creeping on below (or above) it.

@@ -87,6 +87,19 @@ std::map<std::string, int> ReadShellGeometry(const std::string& text) {
     return values;
 }
 
+/// The environment of a program drawing in `display` through X11, with the leak checker told to
+/// pass over what the system's display libraries keep.
+AppTests::EnvironmentChanges OnDisplay(const VirtualDisplay& display) {
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions =
+        (std::filesystem::path(__FILE__).parent_path() / "lsan-system-libraries.supp").string();
+    return {{"DISPLAY", display.Name()},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"LSAN_OPTIONS",
+             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions}};
+}
+
 TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsAScriptedTapDoes) {
     const std::string xvfb = AppTests::FindOnPath("Xvfb");
     const std::string xdotool = AppTests::FindOnPath("xdotool");
@@ -95,15 +108,7 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     }
     VirtualDisplay display(xvfb);
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const char* leakOptions = std::getenv("LSAN_OPTIONS");
-    const std::string suppressions =
-        (std::filesystem::path(__FILE__).parent_path() / "lsan-system-libraries.supp").string();
-    const AppTests::EnvironmentChanges onDisplay{
-        {"DISPLAY", display.Name()},
-        {"SDL_VIDEODRIVER", "x11"},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        {"LSAN_OPTIONS", std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") +
-                             "suppressions=" + suppressions}};
+    const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
     auto xdo = [&](std::vector<std::string> arguments) { return AppTests::Run(xdotool, arguments, onDisplay, 20s); };
 
     TestSupport::TempDir dir;
@@ -197,15 +202,7 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     }
     VirtualDisplay display(xvfb);
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const char* leakOptions = std::getenv("LSAN_OPTIONS");
-    const std::string suppressions =
-        (std::filesystem::path(__FILE__).parent_path() / "lsan-system-libraries.supp").string();
-    const AppTests::EnvironmentChanges onDisplay{
-        {"DISPLAY", display.Name()},
-        {"SDL_VIDEODRIVER", "x11"},
-        {"WAYLAND_DISPLAY", std::nullopt},
-        {"LSAN_OPTIONS", std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") +
-                             "suppressions=" + suppressions}};
+    const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
     TestSupport::TempDir dir;
     const std::string data = (dir.Path() / "data").string();
     // A game to restore: one item more than the start, made by a headless run that keeps its progress.

@@ -65,7 +65,7 @@ void BaseTimer::OnEveryFrame() {
         if (!timerIsActive_ || IsPaused()) {
             return;
         }
-        timeRemaining_ -= Engine::World::Current().Time().unscaledDeltaTime;
+        timeRemaining_ -= WorldTime().unscaledDeltaTime;
         if (timeRemaining_ > 0.0f) {
             return;
         }
