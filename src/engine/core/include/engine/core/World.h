@@ -132,6 +132,11 @@ public:
     /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
     /// its first frame may now be ready. Until then the frame does not look at the waiting ones.
     void NoteActivityChange() { ++activity_; }
+    /// What the world would show has changed (a transform, a picture, a text, an alpha, an object
+    /// shown, hidden, made or destroyed, anything animating): the next frame must be drawn. The
+    /// front end compares the version with the one it last drew, so a still frame draws nothing.
+    void NoteCanvasChanged() { ++canvasVersion_; }
+    std::uint64_t CanvasVersion() const { return canvasVersion_; }
     /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
     void NoteCreationContentError(const std::string& message);
 
@@ -159,6 +164,7 @@ private:
     std::size_t firstFrameHoles_ = 0;
     std::uint64_t activity_ = 0;
     std::uint64_t firstFrameActivity_ = 0;
+    std::uint64_t canvasVersion_ = 0;
     std::vector<Component*> everyFrame_;
     std::size_t freedSinceCompact_ = 0;
     std::vector<Ref<SceneObject>> destroyObjects_;
