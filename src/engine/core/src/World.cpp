@@ -260,6 +260,8 @@ void World::Step(float unscaledDeltaTime) {
     time_.unscaledTime += unscaledDeltaTime;
     time_.time += time_.deltaTime;
 
+    // Until every change marks the canvas itself, each frame counts as a change.
+    NoteCanvasChanged();
     RunPostedWork();
     RunPendingLoads();
     BeforeFrameAction.Raise();
