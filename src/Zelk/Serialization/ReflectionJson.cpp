@@ -8,7 +8,7 @@
 #include <cxxabi.h>
 #include <mutex>
 
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ContentError.h"
 
 namespace Zelk::Serialization {

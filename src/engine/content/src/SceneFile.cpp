@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -721,7 +721,9 @@ Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel)
     return JsonReader::Parse(text, fileLabel);
 }
 
-Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
+Json SceneFile::ReadJsonFile(const std::filesystem::path& file) {
+    return JsonReader::ReadFile(file, Limits::MaxJsonFileBytes);
+}
 
 void SceneFile::WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ class JsonReader {
 public:
     /// Parses `text`; `fileLabel` names it in error messages.
     static nlohmann::json Parse(std::string_view text, const std::string& fileLabel);
-    /// Reads and parses a file; a missing, unreadable or malformed file throws ContentError naming it.
-    static nlohmann::json ReadFile(const std::filesystem::path& file);
+    /// Reads and parses a file of at most `mostBytes` bytes; a missing, unreadable, too large or
+    /// malformed file throws ContentError naming it.
+    static nlohmann::json ReadFile(const std::filesystem::path& file, std::uintmax_t mostBytes);
 
     /// A value for a message: its JSON text cut to about 80 bytes, never raw control bytes.
     static std::string Brief(const nlohmann::json& value);

@@ -1,4 +1,4 @@
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/content/Limits.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
 
@@ -390,7 +389,7 @@ nlohmann::json JsonReader::Parse(std::string_view text, const std::string& fileL
     return Parser(text, fileLabel).Document();
 }
 
-nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file) {
+nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file, std::uintmax_t mostBytes) {
     const std::string label = file.string();
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -403,10 +402,10 @@ nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file) {
         throw ContentError(label + ": not a readable file");
     }
     // Refused before anything is allocated: no content file is anywhere near this.
-    if (static_cast<std::uintmax_t>(info.st_size) > Limits::MaxJsonFileBytes) {
+    if (static_cast<std::uintmax_t>(info.st_size) > mostBytes) {
         ::close(descriptor);
         throw ContentError(label + ": the file is " + std::to_string(info.st_size) + " bytes, more than the " +
-                           std::to_string(Limits::MaxJsonFileBytes) + " a content file may have");
+                           std::to_string(mostBytes) + " a content file may have");
     }
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
