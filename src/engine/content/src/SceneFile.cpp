@@ -30,9 +30,6 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 
-// Deeper nesting than this is a broken (or hostile) file, not a scene.
-constexpr int MaxDepth = 200;
-
 /// A value for an error message, cut short so a huge value does not drown the message.
 std::string Brief(const Json& value) { return JsonReader::Brief(value); }
 
@@ -130,7 +127,7 @@ private:
     }
     std::int64_t ReadId(const Json* id);
     void Register(std::int64_t id, IdEntry entry);
-    void ReadObject(const Json& record, SceneObject* parent, int depth);
+    void ReadObject(const Json& record, SceneObject* parent);
     void ReadComponent(const Json& record, SceneObject& owner);
     template <class T>
     void ReadValue(const Json* value, const char* key, T& out) {
@@ -204,7 +201,7 @@ void FileReader::ReadObjects(const Json& document) {
              (objects == document.end() ? std::string("none") : Brief(*objects)));
     }
     for (const Json& record : *objects) {
-        ReadObject(record, nullptr, 0);
+        ReadObject(record, nullptr);
     }
 }
 
@@ -226,12 +223,11 @@ void FileReader::Register(std::int64_t id, IdEntry entry) {
     }
 }
 
-void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) {
+// Objects nest no deeper than half the JSON reader's bound (an object and its list of children
+// are two levels), so the recursion here is bounded by the reader.
+void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     ClearPlace();
     placeParent_ = parent;
-    if (depth > MaxDepth) {
-        Fail("objects are nested deeper than " + std::to_string(MaxDepth) + " levels");
-    }
     if (!record.is_object()) {
         Fail("expected an object record, found " + Brief(record));
     }
@@ -302,7 +298,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
             Fail("expected a list of child objects, found " + Brief(*children));
         }
         for (const Json& child : *children) {
-            ReadObject(child, &object, depth + 1);
+            ReadObject(child, &object);
         }
     }
 }
