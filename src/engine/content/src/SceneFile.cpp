@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <limits>
@@ -13,15 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -721,60 +715,15 @@ Json SceneFile::ReadJsonFile(const std::filesystem::path& file) {
     return JsonReader::ReadFile(file, Limits::MaxJsonFileBytes);
 }
 
-void SceneFile::WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    const std::string prefix = "." + file.filename().string() + ".";
-    // mkstemp's names: the prefix and six characters. Only files of that shape are ours to remove.
-    std::error_code listError;
-    for (auto it = std::filesystem::directory_iterator(folder, listError);
-         !listError && it != std::filesystem::directory_iterator(); it.increment(listError)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
-        }
-    }
-    std::string temporary = (folder / (prefix + "XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + std::strerror(errno));
-    }
-    auto fail = [&](const std::string& what) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + what);
-    };
-    ::fchmod(descriptor, 0644);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fsync(descriptor) != 0) {
-        fail(std::strerror(errno));
-    }
-    if (::close(descriptor) != 0) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + std::strerror(errno));
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + reason);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
+namespace {
+/// Scene and template files are replaced whole: a process killed while it saves leaves the
+/// previous file.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    if (const Result<void, Files::WriteError> written = Files::WriteAtomically(file, text); !written) {
+        throw std::runtime_error(written.Error().what());
     }
 }
+}  // namespace
 
 namespace {
 std::unique_ptr<Scene> ReadScene(const Json& document, const std::string& fileLabel, const std::string& sceneName) {
@@ -844,11 +793,11 @@ std::string SceneFile::TemplateToText(const SceneObject& root, const std::string
 }
 
 void SceneFile::Save(const Scene& scene, const std::filesystem::path& file) {
-    WriteFileAtomically(file, ToText(scene, file.string()));
+    WriteWhole(file, ToText(scene, file.string()));
 }
 
 void SceneFile::SaveTemplate(const SceneObject& root, const std::filesystem::path& file) {
-    WriteFileAtomically(file, TemplateToText(root, file.string()));
+    WriteWhole(file, TemplateToText(root, file.string()));
 }
 
 void SceneFile::InstallSceneReader(World& world) {

@@ -239,38 +239,40 @@ Files::Appender& Files::Appender::operator=(Appender&& other) noexcept {
 
 Files::Appender::~Appender() { (void)Close(); }
 
-Result<Files::Appender> Files::Appender::Create(const std::filesystem::path& file) {
+Result<Files::Appender, Files::WriteError> Files::Appender::Create(const std::filesystem::path& file) {
+    using Outcome = Result<Appender, WriteError>;
     Appender appender;
     appender.file_ = file;
     appender.descriptor_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
     if (appender.descriptor_ < 0) {
-        return Result<Appender>::Failure("Cannot write '" + file.string() + "': " + ErrorText(errno));
+        return Outcome(WriteError(file, ErrorText(errno)));
     }
-    return appender;
+    return Outcome(std::move(appender));
 }
 
-Result<> Files::Appender::Append(std::string_view bytes) {
+Result<void, Files::WriteError> Files::Appender::Append(std::string_view bytes) {
+    using Outcome = Result<void, WriteError>;
     if (descriptor_ < 0) {
-        return Result<>::Failure("Cannot write '" + file_.string() + "': it is closed");
+        return Outcome(WriteError(file_, "it is closed"));
     }
     if (!WriteAll(descriptor_, bytes)) {
-        return Result<>::Failure("Cannot write '" + file_.string() + "': " + ErrorText(errno));
+        return Outcome(WriteError(file_, ErrorText(errno)));
     }
-    return Result<>::Success();
+    return Outcome();
 }
 
-Result<> Files::Appender::Close() {
+Result<void, Files::WriteError> Files::Appender::Close() {
+    using Outcome = Result<void, WriteError>;
     if (descriptor_ < 0) {
-        return Result<>::Success();
+        return Outcome();
     }
     const int descriptor = std::exchange(descriptor_, -1);
     const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
-    const int error = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (!synced || !closed) {
-        return Result<>::Failure("Cannot write '" + file_.string() + "': " + ErrorText(synced ? errno : error));
+    const int syncError = errno;
+    if (::close(descriptor) != 0 || !synced) {
+        return Outcome(WriteError(file_, ErrorText(synced ? errno : syncError)));
     }
-    return Result<>::Success();
+    return Outcome();
 }
 
 void Files::FailWritesForTests(WriteStep step, int error) {

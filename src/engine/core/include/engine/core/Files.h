@@ -73,13 +73,13 @@ public:
         ~Appender();
 
         /// Starts `file` empty (replacing what it held).
-        static Result<Appender> Create(const std::filesystem::path& file);
+        static Result<Appender, WriteError> Create(const std::filesystem::path& file);
 
         bool IsOpen() const { return descriptor_ >= 0; }
         /// Writes all of `bytes`; the error names the file.
-        Result<> Append(std::string_view bytes);
+        Result<void, WriteError> Append(std::string_view bytes);
         /// Flushes to the disk and closes; the error names the file.
-        Result<> Close();
+        Result<void, WriteError> Close();
 
     private:
         std::filesystem::path file_;
