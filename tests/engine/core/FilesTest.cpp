@@ -62,7 +62,8 @@ TEST_F(FilesTest, AReadIsBoundedAndEachFailureNamesTheFile) {
         {file, 4, Files::ReadProblem::TooLarge, "a.json: the file is 5 bytes, more than the 4 it may have"},
         {dir.Path() / "folder", 10, Files::ReadProblem::NotAFile, "folder: the file cannot be read: it is a folder"},
         // A pipe in a file's place is refused at once, not waited on for a writer.
-        {dir.Path() / "pipe", 10, Files::ReadProblem::NotAFile, "pipe: the file cannot be read: it is not a regular file"},
+        {dir.Path() / "pipe", 10, Files::ReadProblem::NotAFile,
+         "pipe: the file cannot be read: it is not a regular file"},
         {file / "below", 10, Files::ReadProblem::Unreadable, "below: the file cannot be read: Not a directory"},
     };
     for (const Case& c : cases) {
@@ -99,8 +100,8 @@ TEST_F(FilesTest, AnAtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingBehind
 
     const auto missing = Files::WriteAtomically(dir.Path() / "no" / "file.json", "x");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(std::string(missing.Error().what()).rfind("Cannot write '" + (dir.Path() / "no" / "file.json").string() +
-                                                        "': ", 0),
+    EXPECT_EQ(std::string(missing.Error().what())
+                  .rfind("Cannot write '" + (dir.Path() / "no" / "file.json").string() + "': ", 0),
               0u)
         << missing.Error().what();
 }

@@ -45,12 +45,14 @@ TEST(JsonReaderCore, NestingIsBoundedAtOneDepthForListsAndRecords) {
 
 TEST(JsonReaderCore, AKeyTwiceInOneRecordIsRefusedAtAnyDepthButNotAcrossRecords) {
     EXPECT_EQ(ErrorOf(R"({"a": {"k": 1}, "b": {"k": 2}, "c": [{"k": 3}, {"k": 4}]})"), "");
-    EXPECT_NE(ErrorOf("{\"a\": {\"b\": [{\"k\": 1,\n \"k\": 1}]}}").find("line 2, column 2: the key \"k\" appears twice"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf("{\"a\": {\"b\": [{\"k\": 1,\n \"k\": 1}]}}").find("line 2, column 2: the key \"k\" appears twice"),
+        std::string::npos);
     // The same key spelt with an escape is the same key.
     EXPECT_NE(ErrorOf(R"({"k": 1, "\u006b": 2})").find("appears twice"), std::string::npos);
     const Engine::JsonSyntaxError error("prefs.json", 3, 7, "the key \"a\" appears twice in one record");
-    EXPECT_STREQ(error.what(), "prefs.json: malformed JSON: line 3, column 7: the key \"a\" appears twice in one record");
+    EXPECT_STREQ(error.what(),
+                 "prefs.json: malformed JSON: line 3, column 7: the key \"a\" appears twice in one record");
     EXPECT_EQ(error.Where(), "line 3, column 7: the key \"a\" appears twice in one record");
 }
 
@@ -66,18 +68,18 @@ TEST(JsonReaderCore, OneUtf8CheckForTheReaderTheSerializersAndExcerpts) {
         {"\xC3\xA9", true},
         {"\xE2\x82\xAC", true},
         {"\xF0\x9F\x98\x80", true},
-        {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF, the last
-        {"\xEF\xBF\xBF", true},                  // a noncharacter is still UTF-8
-        {"\xC0\x80", false},                     // an overlong NUL
-        {"\xC1\xBF", false},                     // overlong
-        {"\xE0\x9F\xBF", false},                 // overlong three bytes
-        {"\xF0\x8F\xBF\xBF", false},             // overlong four bytes
-        {"\xED\xA0\x80", false},                 // a surrogate
-        {"\xED\xBF\xBF", false},                 // a surrogate
-        {"\xF4\x90\x80\x80", false},             // past U+10FFFF
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF, the last
+        {"\xEF\xBF\xBF", true},       // a noncharacter is still UTF-8
+        {"\xC0\x80", false},          // an overlong NUL
+        {"\xC1\xBF", false},          // overlong
+        {"\xE0\x9F\xBF", false},      // overlong three bytes
+        {"\xF0\x8F\xBF\xBF", false},  // overlong four bytes
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xED\xBF\xBF", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\x80", false},                         // a lone continuation
-        {"\xC3", false},                         // cut short
+        {"\x80", false},  // a lone continuation
+        {"\xC3", false},  // cut short
         {"\xE2\x82", false},
         {"\xF0\x9F\x98", false},
         {"\xC3\x28", false},

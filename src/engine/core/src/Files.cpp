@@ -92,7 +92,9 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 
 Files::ReadError::ReadError(const std::filesystem::path& file, ReadProblem problem, std::string detail,
                             std::uintmax_t size)
-    : ContentError(file.string() + ": the file " + detail), problem_(problem), detail_(std::move(detail)),
+    : ContentError(file.string() + ": the file " + detail),
+      problem_(problem),
+      detail_(std::move(detail)),
       size_(size) {}
 
 Files::WriteError::WriteError(const std::filesystem::path& file, std::string reason)
@@ -117,14 +119,14 @@ Result<std::string, Files::ReadError> Files::Read(const std::filesystem::path& f
         return fail(ReadProblem::Unreadable, "cannot be read: " + ErrorText(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail(ReadProblem::NotAFile,
-                    S_ISDIR(info.st_mode) ? "cannot be read: it is a folder" : "cannot be read: it is not a regular file");
+        return fail(ReadProblem::NotAFile, S_ISDIR(info.st_mode) ? "cannot be read: it is a folder"
+                                                                 : "cannot be read: it is not a regular file");
     }
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > mostBytes) {
-        return fail(ReadProblem::TooLarge,
-                    "is " + std::to_string(size) + " bytes, more than the " + std::to_string(mostBytes) + " it may have",
-                    size);
+        return fail(
+            ReadProblem::TooLarge,
+            "is " + std::to_string(size) + " bytes, more than the " + std::to_string(mostBytes) + " it may have", size);
     }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
@@ -157,7 +159,7 @@ Result<void, Files::WriteError> Files::WriteAtomically(const std::filesystem::pa
 
     // A replaced file keeps its mode (a player's 0600 stays private); a new one is 0644.
     mode_t mode = 0644;
-    if (struct stat existing {}; ::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (struct stat existing{}; ::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         mode = existing.st_mode & 07777;
     }
     std::string temporary = (folder / (prefix + "XXXXXX")).string();
