@@ -9,7 +9,6 @@
 #include <memory>
 #include <thread>
 
-#include <unistd.h>
 
 #include "DemoController.h"
 #include "engine/automation/InputRecorder.h"
@@ -23,6 +22,7 @@
 #include "engine/content/SceneFile.h"
 #include "engine/content/StartupHooks.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Files.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -191,12 +191,11 @@ private:
 
 /// Atomic, so a run killed while it writes leaves the previous dump whole.
 Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {
-    try {
-        Engine::SceneFile::WriteFileAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
-        return Engine::Result<>::Success();
-    } catch (const std::exception& failure) {
-        return Engine::Result<>::Failure(failure.what());
+    if (const auto written = Engine::Files::WriteAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
+        !written) {
+        return Engine::Result<>::Failure(written.Error().what());
     }
+    return Engine::Result<>::Success();
 }
 
 }  // namespace
@@ -401,17 +400,9 @@ int Runner::Run() {
     int status = ExitClean;
     recorder.Finish(world.Time().frameCount);
     if (options_.screenshot && frontend) {
-        // Saved beside the file and renamed over it, so a killed run leaves the previous one whole.
-        const std::filesystem::path file(*options_.screenshot);
-        const std::filesystem::path temporary =
-            file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, temporary); !saved) {
-            std::filesystem::remove(temporary, ignored);
+        // Atomic, so a killed run leaves the previous picture whole.
+        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, *options_.screenshot); !saved) {
             Say(std::string("option --screenshot: ") + saved.Error().what());
-            status = ExitUsage;
-        } else if (std::filesystem::rename(temporary, file, ignored); ignored) {
-            std::filesystem::remove(temporary, ignored);
-            Say("option --screenshot: cannot write '" + file.string() + "': " + ignored.message());
             status = ExitUsage;
         }
     }

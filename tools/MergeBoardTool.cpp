@@ -25,6 +25,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -92,6 +93,13 @@ std::filesystem::path ContentFile(const std::string& given, const std::string& f
 
 bool EndsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+/// Writes a file whole (atomically), or throws naming it.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    if (const auto written = Engine::Files::WriteAtomically(file, text); !written) {
+        throw std::runtime_error(written.Error().what());
+    }
 }
 
 /// Writes the edited file back the way it was read: a template keeps its one root.
@@ -244,7 +252,7 @@ std::vector<std::filesystem::path> WritePlaceholderPictures(const std::string& i
         }
         std::filesystem::create_directories(picture.parent_path(), error);
         const int radius = 40 + 80 * (level + 1) / levels;
-        Engine::SceneFile::WriteFileAtomically(
+        WriteWhole(
             picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
                      "<circle cx=\"128\" cy=\"128\" r=\"" + std::to_string(radius) +
                          "\" fill=\"#9b8cff\" stroke=\"#2b2233\" stroke-width=\"6\"/>\n</svg>\n");
@@ -298,7 +306,7 @@ int AddType(const Arguments& arguments) {
                                   {"itemPlayerResourceType", arguments.resource},
                                   {"mergeItemVariantDatas", levels}}}};
     std::filesystem::create_directories(assetFile.parent_path(), error);
-    Engine::SceneFile::WriteFileAtomically(assetFile, asset.dump(2) + "\n");
+    WriteWhole(assetFile, asset.dump(2) + "\n");
     std::vector<std::filesystem::path> pictures;
     try {
         pictures = WritePlaceholderPictures(id, arguments.levels);

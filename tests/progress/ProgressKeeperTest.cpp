@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "Zelk/Save/CloudAccessorGoogle.h"
 #include "common/TestSupport.h"
+#include "engine/core/Files.h"
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
@@ -275,6 +277,35 @@ TEST_F(ProgressTest, ANewGameSetsTheSaveAsideAndDeletesNothing) {
     EXPECT_TRUE(GameProgress::StartNewGame());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "progress.json.old-2"));
     EXPECT_TRUE(GameProgress::StartNewGame()) << "nothing to set aside";
+}
+
+// A full disk: the save fails with a warning naming the file and why, the previous save stays
+// whole, and the next save that can be written is.
+TEST_F(ProgressTest, ASaveOnAFullDiskKeepsThePreviousSaveWhole) {
+    PlayAndSave();
+    const std::string before = TestSupport::ReadFile(SaveFile());
+    GameProgress::Configure(true);
+    GameScene game;
+    ASSERT_TRUE(KeeperOf(game).Restored());
+    game.Spawn("leaf", 0, game.FreeTiles(1)[0]);
+
+    TestSupport::LogCapture log;
+    Engine::Files::FailWritesForTests(Engine::Files::WriteStep::Write, ENOSPC);
+    EXPECT_FALSE(KeeperOf(game).SaveNow(true));
+    Engine::Files::FailWritesForTests(Engine::Files::WriteStep::None, 0);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "The game cannot be saved: Cannot write '" + SaveFile().string() +
+                                                       "': No space left on device"),
+              1u)
+        << log.All();
+    EXPECT_EQ(TestSupport::ReadFile(SaveFile()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".progress.json.", 0), 0u) << entry.path();
+    }
+
+    EXPECT_TRUE(KeeperOf(game).SaveNow(true));
+    EXPECT_NE(TestSupport::ReadFile(SaveFile()), before);
+    EXPECT_TRUE(GameProgress::Read(SaveFile()).progress.has_value());
+    GameProgress::Configure(false);
 }
 
 struct BrokenSave {

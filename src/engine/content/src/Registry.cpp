@@ -1,6 +1,6 @@
 #include "engine/content/Registry.h"
 
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/core/Excerpt.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
+#include "engine/core/Files.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -21,6 +23,53 @@ namespace Engine {
 namespace {
 
 float Hundredths(float value) { return std::round(value * 100.0f) / 100.0f; }
+
+/// An SDL stream that collects what is written to it, so a picture is encoded in memory and the
+/// file module writes it.
+struct MemoryStream {
+    std::string bytes;
+    std::size_t at = 0;
+
+    static SDL_RWops* Open(MemoryStream& target) {
+        SDL_RWops* stream = SDL_AllocRW();
+        if (!stream) {
+            return nullptr;
+        }
+        stream->type = SDL_RWOPS_UNKNOWN;
+        stream->hidden.unknown.data1 = &target;
+        stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(Of(self).bytes.size()); };
+        stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+            MemoryStream& memory = Of(self);
+            const Sint64 base = whence == RW_SEEK_SET   ? 0
+                                : whence == RW_SEEK_CUR ? static_cast<Sint64>(memory.at)
+                                                        : static_cast<Sint64>(memory.bytes.size());
+            if (base + offset < 0 || base + offset > static_cast<Sint64>(memory.bytes.size())) {
+                return SDL_SetError("seek outside the picture being written");
+            }
+            memory.at = static_cast<std::size_t>(base + offset);
+            return base + offset;
+        };
+        stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+            MemoryStream& memory = Of(self);
+            const std::size_t length = size * count;
+            if (memory.at + length > memory.bytes.size()) {
+                memory.bytes.resize(memory.at + length);
+            }
+            std::memcpy(memory.bytes.data() + memory.at, data, length);
+            memory.at += length;
+            return count;
+        };
+        stream->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+        return stream;
+    }
+
+private:
+    static MemoryStream& Of(SDL_RWops* stream) { return *static_cast<MemoryStream*>(stream->hidden.unknown.data1); }
+};
 
 }  // namespace
 
@@ -346,10 +395,16 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
     if (!surface) {
         return Result<>::Failure(SDL_GetError());
     }
-    const int result = IMG_SavePNG(surface, file.string().c_str());
+    MemoryStream png;
+    SDL_RWops* stream = MemoryStream::Open(png);
+    const int result = stream ? IMG_SavePNG_RW(surface, stream, 1) : -1;
     SDL_FreeSurface(surface);
     if (result != 0) {
         return Result<>::Failure(file.string() + ": cannot save the screenshot: " + IMG_GetError());
+    }
+    // Atomic, so a run killed while it saves leaves the previous picture whole.
+    if (const auto written = Files::WriteAtomically(file, png.bytes); !written) {
+        return Result<>::Failure(written.Error().what());
     }
     return Result<>::Success();
 }

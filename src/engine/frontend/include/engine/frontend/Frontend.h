@@ -64,7 +64,8 @@ public:
 
     /// Draws the world as it is now and returns the frame's pixels (top row first).
     PixelImage Capture(const World& world);
-    /// Draws the world as it is now and saves the frame as PNG; the error names the file.
+    /// Draws the world as it is now and saves the frame as PNG, atomically (Files::WriteAtomically);
+    /// the error names the file.
     Result<> SaveScreenshot(const World& world, const std::filesystem::path& file);
 
     /// The output's size in pixels (the window's drawable size, or 1080 x 1920 offscreen).
