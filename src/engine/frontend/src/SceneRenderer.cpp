@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "engine/content/Limits.h"
 #include "engine/content/Sprite.h"
@@ -133,7 +132,7 @@ SceneRenderer::Counts SceneRenderer::GetCounts() const {
 bool SceneRenderer::Update(const World& world) {
     int width = 0;
     int height = 0;
-    SDL_SetRenderTarget(renderer_, nullptr);
+    SetTarget(nullptr);
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     if (width != outputWidth_ || height != outputHeight_) {
         outputWidth_ = width;
@@ -145,12 +144,13 @@ bool SceneRenderer::Update(const World& world) {
                                static_cast<int>(std::lround(Canvas::ReferenceHeight * viewport_.scale))};
         DestroyLayers(true);
         fullPending_ = true;
+        canDamage_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     }
     if (width <= 0 || height <= 0) {
         return false;  // a window with no pixels (minimised): drawn when it has some again
     }
-    if (!canvasIsOutput_ && !canvas_ && canDamage_ && !MakeLayer(canvas_)) {
-        canDamage_ = false;
+    if (!canvasIsOutput_ && !canvas_ && canDamage_) {
+        MakeLayer(canvas_);
     }
 
     BuildList(world);
@@ -414,7 +414,7 @@ void SceneRenderer::DrawFull() {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         for (const Element& element : list_) {
             if (!Empty(element.bounds)) {
-                Issue(element);
+                DrawElement(element);
             }
         }
     }
@@ -441,7 +441,7 @@ void SceneRenderer::DrawDamage() {
         for (const SDL_Rect& rect : damage_) {
             if (Overlap(element.bounds, rect)) {
                 SetClip(&rect);
-                Issue(element);
+                DrawElement(element);
             }
         }
     }
@@ -498,7 +498,7 @@ void SceneRenderer::DrawDamageOnLayers() {
             for (const SDL_Rect& rect : damage_) {
                 if (Overlap(element.bounds, rect)) {
                     SetClip(&rect);
-                    Issue(element);
+                    DrawElement(element);
                 }
             }
             continue;
@@ -506,7 +506,7 @@ void SceneRenderer::DrawDamageOnLayers() {
         for (const SDL_Rect& rect : damage_) {
             if (Overlap(element.bounds, rect)) {
                 SetClip(&canvasArea_);
-                Issue(element);
+                DrawElement(element);
                 break;
             }
         }
@@ -535,7 +535,7 @@ void SceneRenderer::RebuildBase(std::size_t count) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (std::size_t i = 0; i < count; ++i) {
         if (!Empty(list_[i].bounds)) {
-            Issue(list_[i]);
+            DrawElement(list_[i]);
         }
     }
     baseValid_ = true;
@@ -547,6 +547,9 @@ bool SceneRenderer::MakeLayer(SDL_Texture*& layer) {
     layer = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth_,
                               outputHeight_);
     if (!layer) {
+        // Whole frames from now on (into the output when the canvas itself is missing), until the
+        // output's size changes or the device is made anew.
+        canDamage_ = false;
         Log::Warning(std::string("Cannot make a canvas layer of ") + std::to_string(outputWidth_) + " x " +
                      std::to_string(outputHeight_) + " pixels: " + SDL_GetError() + "; frames are drawn whole");
         return false;
@@ -596,6 +599,7 @@ void SceneRenderer::DeviceLost() {
     ForgetTextures();
     DestroyLayers(true);
     fullPending_ = true;
+    canDamage_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
 }
 
 void SceneRenderer::DropCaches() {
@@ -807,7 +811,7 @@ SDL_Rect SceneRenderer::BoundsOf(const Quad& quad) const {
 }
 
 // The draw calls the whole frame has always made for the element.
-void SceneRenderer::Issue(const Element& element) {
+void SceneRenderer::DrawElement(const Element& element) {
     const Quad& quad = element.quad;
     const float w = std::fabs(quad.width);
     const float h = std::fabs(quad.height);

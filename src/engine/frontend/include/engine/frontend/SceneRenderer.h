@@ -167,12 +167,12 @@ private:
     void DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha);
     void DrawText(const TextLabel& label, const SceneObject& object, const Placement& placement, float alpha);
     void DrawParticles(const ParticleEmitter& emitter, float alpha);
-    // These add to the frame's draw list; Issue draws one element.
+    // These add to the frame's draw list; DrawElement draws one.
     void DrawTexture(std::int64_t owner, std::uint32_t part, const Texture& texture, std::uint64_t content,
                      const Quad& quad, Color tint, float alpha);
     void DrawRect(std::int64_t owner, std::uint32_t part, const Quad& quad, Color tint, float alpha);
     SDL_Rect BoundsOf(const Quad& quad) const;
-    void Issue(const Element& element);
+    void DrawElement(const Element& element);
     void SetClip(const SDL_Rect* clip);
     void SetTarget(SDL_Texture* target);
     std::size_t SamePrefix() const;
