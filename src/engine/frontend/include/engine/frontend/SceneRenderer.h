@@ -48,15 +48,13 @@ class Sprite;
 /// reported once as an error naming the file, and its element draws nothing.
 class SceneRenderer {
 public:
-    /// Borrows the renderer, which must outlive this object.
+    /// Borrows the renderer, which must outlive this object. `canvasIsOutput`: the renderer draws
+    /// into a surface that keeps its pixels (offscreen), so that is the canvas; otherwise the
+    /// canvas is a texture of the output's size, copied to the output by Present.
+    SceneRenderer(SDL_Renderer* renderer, bool canvasIsOutput);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
-
-    /// `canvasIsOutput`: the renderer draws into a surface that keeps its pixels (offscreen), so
-    /// that is the canvas; otherwise the canvas is a texture of the output's size, copied to the
-    /// output by Present.
-    SceneRenderer(SDL_Renderer* renderer, bool canvasIsOutput);
 
     /// Brings the canvas up to date with the world, drawing only what changed since the last call
     /// (everything on the first call, after RedrawAll, a reset or a change of the output's size).
