@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,62 @@ TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSam
     const std::uint64_t baselineFrame = baselineCounter.Count();
 
     EXPECT_LE(engineFrame, baselineFrame) << sprites.size() << " sprites, " << texts.size() << " texts";
+}
+
+// A drag step drawn offscreen: the pointer moves, the frame runs, and only what the item changed is
+// drawn; put beside plain SDL2 drawing every sprite of that frame once.
+TEST(GameAllocations, ARenderedDragStepAllocatesNoMoreThanPlainSdlDrawingTheSameSprites) {
+    GameScene game;
+    FillBoard(game);
+    std::optional<Engine::Vector2> from;
+    for (const auto& tile : game.grid->Tiles()) {
+        if (MergeItem* item = game.ItemAt(tile->BoardPosition()); item && !item->IsLocked()) {
+            from = game.PointOf(tile->BoardPosition());
+            break;
+        }
+    }
+    ASSERT_TRUE(from);
+    Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
+    const auto opened = frontend.Open();
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
+    frontend.Render(*game.world);
+    constexpr int Steps = 12;
+    const auto at = [&](int step) {
+        const float t = static_cast<float>(step % Steps) / Steps;
+        return Engine::Vector2{from->x + 300.0f * t, from->y - 150.0f * t};
+    };
+    game.Down(*from);
+    frontend.Render(*game.world);
+    // Over the first steps the item is picked up and every picture, text and layer is made.
+    for (int step = 1; step <= Steps; ++step) {
+        game.Move(at(step));
+        frontend.Render(*game.world);
+    }
+    std::uint64_t most = 0;
+    const auto drawn = frontend.GetStatistics().framesDrawn;
+    for (int step = Steps + 1; step < 3 * Steps; ++step) {
+        AllocationCounter counter;
+        game.Move(at(step));
+        frontend.Render(*game.world);
+        most = std::max(most, counter.Count());
+    }
+    ASSERT_EQ(frontend.GetStatistics().framesDrawn - drawn, static_cast<std::uint64_t>(2 * Steps - 1))
+        << "every step drew";
+
+    std::vector<Engine::PlainRenderBaseline::Sprite> sprites;
+    std::vector<Engine::PlainRenderBaseline::Text> texts;
+    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.world)) {
+        for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+            CollectDrawn(scene->Root(i), 1.0f, sprites, texts);
+        }
+    }
+    Engine::PlainRenderBaseline baseline(sprites, texts);
+    ASSERT_TRUE(baseline.Ready());
+    baseline.DrawFrame();
+    baseline.DrawFrame();
+    AllocationCounter baselineCounter;
+    baseline.DrawFrame();
+    EXPECT_LE(most, baselineCounter.Count()) << sprites.size() << " sprites, " << texts.size() << " texts";
 }
 
 }  // namespace

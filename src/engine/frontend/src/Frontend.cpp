@@ -15,6 +15,8 @@
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/frontend/SceneRenderer.h"
 
@@ -83,6 +85,37 @@ struct Frontend::Impl {
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
+
+    // The world and canvas version last drawn; the same again draws nothing. The roots' ids tell
+    // a new world made where an old one was (its version may have reached the same number).
+    struct Drawn {
+        const World* world = nullptr;
+        std::uint64_t version = 0;
+        std::uint64_t roots = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn;
+    // The canvas changed without being shown (Capture drew in a window).
+    bool presentPending = false;
+
+    // A drawing event for the scene renderer, which is missing when the window opened but the
+    // renderer did not.
+    void WithScene(void (SceneRenderer::*call)()) {
+        if (scene) {
+            (scene.get()->*call)();
+        }
+    }
+
+    static Drawn DrawnOf(const World& world) {
+        Drawn mark{&world, world.CanvasVersion(), 0};
+        for (const Scene* scene : Canvas::ScenesInDrawOrder(world)) {
+            mark.roots = mark.roots * 1000003u + scene->RootCount();
+            if (scene->RootCount() > 0) {
+                mark.roots = mark.roots * 1000003u + static_cast<std::uint64_t>(scene->Root(0).InstanceId());
+            }
+        }
+        return mark;
+    }
 
     ~Impl() {
         if (window) {
@@ -249,7 +282,8 @@ Result<> Frontend::Open() {
     } else {
         impl.ttfStarted = true;
     }
-    impl.scene = std::make_unique<SceneRenderer>(impl.renderer);
+    // The offscreen surface keeps its pixels between frames; a window's back buffer does not.
+    impl.scene = std::make_unique<SceneRenderer>(impl.renderer, options_.mode == Mode::Offscreen);
     return Result<>::Success();
 }
 
@@ -286,6 +320,10 @@ void Frontend::PumpEvents(InputTarget& target) {
             case SDL_APP_DIDENTERFOREGROUND:
                 HandleWindowEvent(WindowEvent::DidEnterForeground, target);
                 break;
+            // Drawing: what the canvas and its textures lost.
+            case SDL_RENDER_TARGETS_RESET: impl.WithScene(&SceneRenderer::TargetsLost); break;
+            case SDL_RENDER_DEVICE_RESET: impl.WithScene(&SceneRenderer::DeviceLost); break;
+            case SDL_APP_LOWMEMORY: impl.WithScene(&SceneRenderer::DropCaches); break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: target.Quit(); break;
@@ -294,8 +332,10 @@ void Frontend::PumpEvents(InputTarget& target) {
                         int pixelsHigh = 0;
                         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
                         Platform::SetScreenSize(pixelsWide, pixelsHigh);
+                        impl.WithScene(&SceneRenderer::RedrawAll);
                         break;
                     }
+                    case SDL_WINDOWEVENT_EXPOSED: impl.WithScene(&SceneRenderer::RedrawAll); break;
                     case SDL_WINDOWEVENT_MINIMIZED: HandleWindowEvent(WindowEvent::Minimized, target); break;
                     case SDL_WINDOWEVENT_HIDDEN: HandleWindowEvent(WindowEvent::Hidden, target); break;
                     case SDL_WINDOWEVENT_RESTORED: HandleWindowEvent(WindowEvent::Restored, target); break;
@@ -351,14 +391,28 @@ void Frontend::PumpEvents(InputTarget& target) {
     }
 }
 
-void Frontend::Render(const World& world) {
+bool Frontend::Render(const World& world) {
     Impl& impl = *impl_;
     if (!impl.scene) {
-        return;
+        return false;
     }
-    impl.scene->Draw(world);
-    if (impl.window) {
-        SDL_RenderPresent(impl.renderer);
+    const Impl::Drawn now = Impl::DrawnOf(world);
+    if (now == impl.drawn && !impl.scene->RedrawPending() && !impl.presentPending) {
+        return false;
+    }
+    const bool drew = impl.scene->Update(world);
+    impl.drawn = now;
+    if (impl.window && (drew || impl.presentPending)) {
+        impl.scene->Present();
+        impl.presentPending = false;
+        return true;
+    }
+    return drew;
+}
+
+void Frontend::RedrawAll() {
+    if (impl_->scene) {
+        impl_->scene->RedrawAll();
     }
 }
 
@@ -368,17 +422,20 @@ PixelImage Frontend::Capture(const World& world) {
     if (!impl.scene) {
         return image;
     }
-    impl.scene->Draw(world);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(impl.renderer, &width, &height);
+    // Looks for changes whatever the version says: a picture asked for is the world as it is.
+    if (impl.scene->Update(world) && impl.window) {
+        impl.presentPending = true;
+    }
+    impl.drawn = Impl::DrawnOf(world);
+    const int width = OutputWidth();
+    const int height = OutputHeight();
     if (width <= 0 || height <= 0) {
         return image;
     }
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4) != 0) {
+    if (!impl.scene->ReadCanvas(width, image.rgba.data())) {
         Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
         return PixelImage{};
     }
@@ -412,8 +469,13 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
 Frontend::Statistics Frontend::GetStatistics() const {
     Statistics statistics;
     if (impl_->scene) {
-        statistics.textureLoads = impl_->scene->TextureLoads();
-        statistics.textRenders = impl_->scene->TextRenders();
+        const SceneRenderer::Counts counts = impl_->scene->GetCounts();
+        statistics.textureLoads = counts.textureLoads;
+        statistics.textRenders = counts.textRenders;
+        statistics.framesDrawn = counts.framesDrawn;
+        statistics.fullRedraws = counts.fullRedraws;
+        statistics.elementsDrawn = counts.elementsDrawn;
+        statistics.drawCalls = counts.drawCalls;
     }
     return statistics;
 }

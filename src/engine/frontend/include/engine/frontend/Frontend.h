@@ -50,6 +50,9 @@ public:
     Mode GetMode() const { return options_.mode; }
 
     /// Hands the window's events since the last call to `target`; nothing happens offscreen.
+    /// Drawing events stay here: an exposed or resized window and lost render targets or a lost
+    /// device (textures made again) redraw every pixel; low memory frees the pictures and texts
+    /// that can be made again, which come back as they are drawn.
     void PumpEvents(InputTarget& target);
 
     /// The system's events that can move the app between foreground and background.
@@ -59,10 +62,16 @@ public:
     /// changes, and nothing otherwise (tests drive it directly).
     void HandleWindowEvent(WindowEvent event, InputTarget& target);
 
-    /// Draws the world's shown objects and shows the frame.
-    void Render(const World& world);
+    /// Draws the world's shown objects and shows the frame, drawing only what changed since the
+    /// last frame drawn: nothing at all (no draw, no present) while the world's canvas version is
+    /// the one last drawn and no whole redraw is due, and within a changed frame only the
+    /// rectangles whose picture changed. Returns whether it drew.
+    bool Render(const World& world);
+    /// The next frame draws every pixel again, changed or not.
+    void RedrawAll();
 
-    /// Draws the world as it is now and returns the frame's pixels (top row first).
+    /// Draws the world as it is now and returns the frame's pixels (top row first): the same
+    /// picture a whole redraw gives.
     PixelImage Capture(const World& world);
     /// Draws the world as it is now and saves the frame as PNG, atomically (Files::WriteAtomically);
     /// the error names the file.
@@ -75,10 +84,17 @@ public:
     Canvas::Viewport Viewport() const;
 
     /// What the drawing has cost so far: pictures read into textures (one per file, shared by
-    /// its sprites) and texts rendered into textures (again only when a label changes).
+    /// its sprites) and texts rendered into textures (again only when a label changes); frames
+    /// that drew, and of those the ones that drew every pixel; the sprites, rectangles, texts and
+    /// particles drawn (one drawn into two damaged rectangles counts twice), and every draw call
+    /// made through SDL (those, the clears, and the copies between the canvas and its layers).
     struct Statistics {
         std::uint64_t textureLoads = 0;
         std::uint64_t textRenders = 0;
+        std::uint64_t framesDrawn = 0;
+        std::uint64_t fullRedraws = 0;
+        std::uint64_t elementsDrawn = 0;
+        std::uint64_t drawCalls = 0;
     };
     Statistics GetStatistics() const;
 
