@@ -17,6 +17,7 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
 #include "game/GameSceneFixture.h"
+#include "merge/BoardPart.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
 
@@ -156,9 +157,10 @@ TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnot
     ProgressKeeper& keeper = KeeperOf(game);
     const PlayerProgress progress = keeper.Capture();
     EXPECT_EQ(keeper.Check(progress), "");
-    ASSERT_EQ(progress.board.items.size(), game.registry->ActiveMergeItems().size());
+    const SavedBoard& board = progress.Get<SavedBoard>("board");
+    ASSERT_EQ(board.items.size(), game.registry->ActiveMergeItems().size());
     bool found = false;
-    for (const SavedItem& item : progress.board.items) {
+    for (const SavedItem& item : board.items) {
         if (item.type == "star" && item.level == 3) {
             found = true;
             EXPECT_FALSE(item.x == free[0].XCoord() && item.y == free[0].YCoord());
