@@ -37,12 +37,12 @@ void PayTimeAway(EnergyComponent& counter, double seconds) {
 namespace {
 
 EnergyComponent* EnergyOf(const Engine::Scene& scene) {
-    const EnergyManager* manager = FindInScene<EnergyManager>(scene, true);
+    const EnergyManager* manager = GameParts::Find<EnergyManager>(scene);
     return manager ? manager->Energy() : nullptr;
 }
 
 std::vector<Chest*> ChestsOf(const Engine::Scene& scene) {
-    const ChestManager* manager = FindInScene<ChestManager>(scene, true);
+    const ChestManager* manager = GameParts::Find<ChestManager>(scene);
     return manager ? manager->Chests() : std::vector<Chest*>{};
 }
 
@@ -105,7 +105,7 @@ SavedChests CaptureChests(const Engine::Scene& scene) {
 }
 
 std::string CheckChests(const SavedChests& saved, const Engine::Scene& scene) {
-    if (!FindInScene<ChestManager>(scene, true)) {
+    if (!GameParts::Find<ChestManager>(scene)) {
         return "the scene " + Quoted(scene.Name()) + " has no ChestManager for the chests it restores";
     }
     for (std::size_t i = 0; i < saved.size(); ++i) {

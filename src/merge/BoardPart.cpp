@@ -40,8 +40,8 @@ namespace {
 
 SavedBoard Capture(const Engine::Scene& scene) {
     SavedBoard board;
-    const GridManager* grid = FindInScene<GridManager>(scene, true);
-    const PlayerMergeItemsManager* registry = FindInScene<PlayerMergeItemsManager>(scene, true);
+    const GridManager* grid = GameParts::Find<GridManager>(scene);
+    const PlayerMergeItemsManager* registry = GameParts::Find<PlayerMergeItemsManager>(scene);
     if (!grid || !registry) {
         return board;
     }
@@ -112,9 +112,9 @@ SavedBoard Capture(const Engine::Scene& scene) {
 }
 
 std::string Check(const SavedBoard& board, const Engine::Scene& scene) {
-    const GridManager* grid = FindInScene<GridManager>(scene, true);
-    const ItemSpawner* spawner = FindInScene<ItemSpawner>(scene, true);
-    if (!grid || !spawner || !FindInScene<PlayerMergeItemsManager>(scene, true)) {
+    const GridManager* grid = GameParts::Find<GridManager>(scene);
+    const ItemSpawner* spawner = GameParts::Find<ItemSpawner>(scene);
+    if (!grid || !spawner || !GameParts::Find<PlayerMergeItemsManager>(scene)) {
         return "the scene " + Quoted(scene.Name()) +
                " lacks a part of the board it restores (a GridManager, an ItemSpawner and a PlayerMergeItemsManager)";
     }
@@ -144,9 +144,9 @@ std::string Check(const SavedBoard& board, const Engine::Scene& scene) {
 }
 
 void Apply(const SavedBoard& board, Engine::Scene& scene) {
-    GridManager& grid = *FindInScene<GridManager>(scene, true);
-    ItemSpawner& spawner = *FindInScene<ItemSpawner>(scene, true);
-    const PlayerMergeItemsManager& registry = *FindInScene<PlayerMergeItemsManager>(scene, true);
+    GridManager& grid = *GameParts::Find<GridManager>(scene);
+    ItemSpawner& spawner = *GameParts::Find<ItemSpawner>(scene);
+    const PlayerMergeItemsManager& registry = *GameParts::Find<PlayerMergeItemsManager>(scene);
     // The scene's start placed its own items: the saved board replaces them whole.
     std::vector<MergeItem*> placed;
     for (const auto& entry : registry.ActiveMergeItems()) {

@@ -50,7 +50,7 @@ namespace {
 
 SavedMissions Capture(const Engine::Scene& scene) {
     SavedMissions saved;
-    const SellMissionManager* missions = FindInScene<SellMissionManager>(scene, true);
+    const SellMissionManager* missions = GameParts::Find<SellMissionManager>(scene);
     if (!missions) {
         return saved;
     }
@@ -106,7 +106,7 @@ std::string CheckMission(const SavedMission& mission, std::size_t index) {
 }
 
 std::string Check(const SavedMissions& saved, const Engine::Scene& scene) {
-    const SellMissionManager* missions = FindInScene<SellMissionManager>(scene, true);
+    const SellMissionManager* missions = GameParts::Find<SellMissionManager>(scene);
     if (!missions) {
         return "the scene " + Quoted(scene.Name()) + " has no SellMissionManager for the missions it restores";
     }
@@ -156,7 +156,7 @@ void Apply(const SavedMissions& saved, Engine::Scene& scene) {
         }
         missions.emplace_back(entry.id, std::move(requirements), SellMissionRewards(std::move(rewards)));
     }
-    FindInScene<SellMissionManager>(scene, true)->RestoreMissions(std::move(missions), saved.offered, saved.completed);
+    GameParts::Find<SellMissionManager>(scene)->RestoreMissions(std::move(missions), saved.offered, saved.completed);
 }
 
 // ---- the state dump ----

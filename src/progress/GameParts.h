@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
@@ -183,6 +184,22 @@ T* FindInScene(const Engine::Scene& scene, bool includeHidden = false) {
         }
     }
     return nullptr;
+}
+
+/// The scene's component of the class that a part keeps state in (the first in hierarchy order,
+/// hidden objects included), or none. Remembered while it lives in that scene, since a save asks
+/// for the same few components every few seconds and the board's items make the tree large.
+/// Main thread.
+template <class T>
+T* Find(const Engine::Scene& scene) {
+    static Engine::Ref<T> remembered;
+    if (T* known = remembered.Get();
+        known && &known->Owner().OwnerScene() == &scene && known->Owner().template GetComponent<T>() == known) {
+        return known;
+    }
+    T* found = FindInScene<T>(scene, true);
+    remembered.Reset(found);
+    return found;
 }
 
 /// Every component of the class in the scene, hidden objects included, in hierarchy order.

@@ -53,7 +53,7 @@ using SavedResources = std::vector<SavedResource>;
 
 SavedResources Capture(const Engine::Scene& scene) {
     SavedResources saved;
-    if (const PlayerResourcesController* resources = FindInScene<PlayerResourcesController>(scene, true)) {
+    if (const PlayerResourcesController* resources = GameParts::Find<PlayerResourcesController>(scene)) {
         for (const auto& [type, name] : Engine::EnumNames<PlayerResourceType>::Values()) {
             saved.push_back(SavedResource{name, resources->GetResourceValue(type)});
         }
@@ -62,7 +62,7 @@ SavedResources Capture(const Engine::Scene& scene) {
 }
 
 std::string Check(const SavedResources& saved, const Engine::Scene& scene) {
-    if (!FindInScene<PlayerResourcesController>(scene, true)) {
+    if (!GameParts::Find<PlayerResourcesController>(scene)) {
         return "the scene " + Quoted(scene.Name()) + " has no PlayerResourcesController for the resources it restores";
     }
     std::set<std::string> names;
@@ -79,7 +79,7 @@ std::string Check(const SavedResources& saved, const Engine::Scene& scene) {
 }
 
 void Apply(const SavedResources& saved, Engine::Scene& scene) {
-    PlayerResourcesController& resources = *FindInScene<PlayerResourcesController>(scene, true);
+    PlayerResourcesController& resources = *GameParts::Find<PlayerResourcesController>(scene);
     for (const SavedResource& entry : saved) {
         resources.SetResource(*ResourceNamed(entry.resource), entry.value);
     }
