@@ -183,17 +183,17 @@ TEST_F(GamePartsTest, AReturnFromTheBackgroundPaysTimeAwayAsARestartDoes) {
         played = KeeperOf(game).Capture();
     }
     const double away = 45.5;
-    auto key = [](GameScene& game) {
-        PlayerProgress now = KeeperOf(game).Capture();
-        return GameProgress::ToText(now);
-    };
-    GameScene restarted(3);
-    KeeperOf(restarted).Apply(played, away);
-    GameScene resumed(3);
+    std::string restarted;
+    {
+        GameScene game(3);
+        KeeperOf(game).Apply(played, away);
+        restarted = GameProgress::ToText(KeeperOf(game).Capture());
+    }
+    GameScene resumed(3);  // one world at a time
     KeeperOf(resumed).Apply(played, 0.0);
     const int energyBefore = resumed.resources->GetResourceValue(PlayerResourceType::Energy);
     KeeperOf(resumed).PayTimeAway(away);
-    EXPECT_EQ(key(resumed), key(restarted));
+    EXPECT_EQ(GameProgress::ToText(KeeperOf(resumed).Capture()), restarted);
     EXPECT_GT(resumed.resources->GetResourceValue(PlayerResourceType::Energy), energyBefore)
         << "the refill reaches the Energy total as a refill in play does";
 }
