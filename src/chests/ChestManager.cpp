@@ -96,13 +96,17 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     stock->IncrementEnergy(-1);
 }
 
-void ChestManager::TriggerDefaultChestDescriptionEvent(const Chest& chest) {
+std::string ChestManager::SpawnsText(const Chest& chest) {
     std::string text = "Chest Spawns:\n";
-    for (const MergeItemTypeId& type : chest.SpawnedItemTypes()) {
-        text += type.ItemId() + ", ";
+    const auto& types = chest.SpawnedItemTypes();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        text += (i ? ", " : "") + types[i].ItemId();
     }
-    text.resize(text.size() - 2);
-    chestStateDescriptionEvent.Invoke(text);
+    return text;
+}
+
+void ChestManager::TriggerDefaultChestDescriptionEvent(const Chest& chest) {
+    chestStateDescriptionEvent.Invoke(SpawnsText(chest));
 }
 
 void ChestManager::CloseAllChests() {

@@ -178,14 +178,14 @@ GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
         outcome.problem = "its version " + std::to_string(number) + " is not a save version";
         return outcome;
     }
-    for (const std::string& member : PlayerProgress::RequiredMembers()) {
+    for (const std::string& member : PlayerProgress::RequiredMembers(static_cast<std::int32_t>(number))) {
         if (!root.contains(member)) {
             outcome.problem = "it has no '" + member + "' (cut short)";
             return outcome;
         }
     }
     try {
-        outcome.progress = Zelk::Serialization::Serializer::Deserialize<PlayerProgress>(text);
+        outcome.progress = PlayerProgress::FromJson(root);
     } catch (const std::exception& failure) {
         outcome.problem = failure.what();
     }
@@ -193,7 +193,7 @@ GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
 }
 
 std::string GameProgress::ToText(const PlayerProgress& progress) {
-    return Zelk::Serialization::Serializer::Serialize(progress);
+    return progress.ToText();
 }
 
 void GameProgress::Write(const std::filesystem::path& file, const std::string& text) {

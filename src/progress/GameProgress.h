@@ -40,7 +40,9 @@ public:
         std::string problem;
     };
     /// Reads and checks the shape of a save: whole JSON, an object of a version this game reads,
-    /// every member present and of its kind. What it holds is checked against the scene later.
+    /// every member present and of its kind. The members are those of the game's registered parts
+    /// (GameParts), so the game's classes are registered first. What it holds is checked against
+    /// the scene later.
     static ReadOutcome Read(const std::filesystem::path& file);
     /// The same for text already read; `file` names it in messages.
     static ReadOutcome ReadText(const std::string& text);

@@ -62,6 +62,11 @@ protected:
 TEST_F(GameRunner, TheDumpOfTheStartHasEveryPartOfTheGame) {
     const Json start = Run("");
     EXPECT_EQ(start["errors"], 0);
+    // Every registered part's sections (tests/progress/GamePartsTest.cpp lists them too).
+    for (const char* key : {"board", "registry", "resources", "hud", "info", "energy", "chests", "missions",
+                            "missionBoard", "view", "shopPos", "boardPos", "adverts", "attribution", "progress"}) {
+        EXPECT_TRUE(start.contains(key)) << key;
+    }
     EXPECT_EQ(start["resources"], Json::parse(R"({"XP": 0, "Gold": 0, "Gems": 0, "Energy": 50})"));
     EXPECT_EQ(start["energy"], Json::parse(R"({"count": 50, "max": 50, "secondsToNext": 0})"));
     EXPECT_EQ(start["hud"], Json::parse(R"({"XP": "0", "Gold": "0", "Gems": "0", "Energy": "50"})"));

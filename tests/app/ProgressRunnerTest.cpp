@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -120,6 +121,32 @@ TEST_F(ProgressRunner, ContinueWithTheSameDataDirectoryRestoresTheGameOfTheRunBe
     const Json third = Run("", {"--continue"});
     EXPECT_EQ(Kept(third), Kept(first));
     EXPECT_EQ(third["progress"]["saves"], second["progress"]["saves"].get<int>() + 1);
+}
+
+TEST_F(ProgressRunner, ASaveOfTheFirstVersionStillRestores) {
+    const std::string text =
+        TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
+    const Json saved = Json::parse(text);
+    std::filesystem::create_directories(Data());
+    {
+        std::ofstream out(SaveFile(), std::ios::binary);
+        out << text;
+    }
+    AppTests::ProcessResult result;
+    const Json dump = Run("", {"--continue"}, &result);
+    EXPECT_EQ(dump["progress"]["restored"], true) << Describe(result);
+    EXPECT_EQ(dump["errors"], 0) << Describe(result);
+    Json items = Json::array();
+    for (const Json& item : saved["board"]["items"]) {
+        items.push_back(item);
+    }
+    EXPECT_EQ(dump["registry"], items);
+    EXPECT_EQ(dump["missions"]["completed"], saved["missions"]["completed"]);
+    for (const Json& resource : saved["resources"]) {
+        if (resource["resource"] != "Energy") {  // the energy refilled while away
+            EXPECT_EQ(dump["resources"][resource["resource"].get<std::string>()], resource["value"]);
+        }
+    }
 }
 
 TEST_F(ProgressRunner, TimeAwayRefillsEnergyAndChests) {

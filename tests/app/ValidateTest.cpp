@@ -80,6 +80,15 @@ void EditChestWith(const fs::path& dir, const std::string& type, const std::func
     ASSERT_TRUE(done) << "no chest makes " << type;
 }
 
+/// The mission board's hint: one line, 900 pixels wide, at font size 34.
+void SetHint(const fs::path& dir, const std::string& text) {
+    EditScene(dir, "TextLabel", [&](Json& c) {
+        if (c["fields"]["text"] == "Collect an order to sell its items") {
+            c["fields"]["text"] = text;
+        }
+    });
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(const fs::path&)> breakIt;
@@ -211,6 +220,19 @@ const std::vector<FaultCase>& Cases() {
         {"theBuildListNamesAMissingScene",
          [](const fs::path& dir) { EditJson(dir / "build.json", [](Json& b) { b["scenes"].push_back("Shop"); }); },
          "build.json: scenes[2]: names the scene 'Shop', which does not exist (no scenes/Shop.scene.json)"},
+        {"theFontTheFolderShipsIsNoFont",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "fonts");
+             WriteText(dir / "fonts" / "DejaVuSans.ttf", "not a font");
+         },
+         ".: the game's font cannot be opened, so no text was measured: the font '"},
+        {"aTextFitsTheSystemFontButNotTheWiderOneTheFolderShips",
+         [](const fs::path& dir) {
+             SetHint(dir, std::string(80, 'i'));
+             fs::create_directories(dir / "fonts");
+             fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir / "fonts" / "DejaVuSans.ttf");
+         },
+         "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text \"iiii"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };
@@ -262,6 +284,46 @@ TEST(Validate, TheContentPasses) {
     const auto result = Validate({MB_CONTENT_DIR});
     EXPECT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_EQ(result.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+}
+
+TEST(Validate, TextsAreMeasuredWithTheGamesFont) {
+    // Forty accented letters take about 840 of the hint's 900 pixels in DejaVu Sans; counted each
+    // as wide as the widest letter they would take 1360.
+    std::string accented;
+    for (int i = 0; i < 40; ++i) {
+        accented += "\u00e9";
+    }
+    auto withHint = [](const std::string& text) {
+        TestSupport::TempDir dir;
+        const fs::path content = dir.Path() / "content";
+        fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+        SetHint(content, text);
+        return Validate({content.string()});
+    };
+    const auto fits = withHint(accented);
+    EXPECT_EQ(fits.exitCode, 0) << Describe(fits);
+    const auto tooWide = withHint(accented + accented);
+    EXPECT_EQ(tooWide.exitCode, 1) << Describe(tooWide);
+    EXPECT_NE(tooWide.out.find("Hint': TextLabel.text: the text"), std::string::npos) << Describe(tooWide);
+}
+
+TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
+    TestSupport::TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    EditScene(content, "Chest", [](Json& chest) { chest["fields"]["spawnedItemTypes"].push_back({{"itemId", "ghost"}}); });
+    EditJson(content / "missions" / "SellMissions.asset.json", [](Json& a) {
+        a["fields"]["sellMissionDatas"][0]["requirements"][0]["level"] = 9;
+        a["fields"]["sellMissionDatas"][1]["requirements"][0]["quantity"] = 0;
+    });
+    const auto result = Validate({content.string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    for (const char* line : {"Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
+                             "Chest(sea)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
+                             "sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9",
+                             "sellMissionDatas[1].requirements[0].quantity: the quantity 0 is below 1"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << Describe(result);
+    }
 }
 
 TEST(Validate, WithoutAFolderItChecksTheOneContentNames) {

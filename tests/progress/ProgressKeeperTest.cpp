@@ -18,7 +18,9 @@
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
+#include "game/GameRegistration.h"
 #include "game/GameSceneFixture.h"
+#include "merge/BoardPart.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
 
@@ -121,6 +123,37 @@ TEST_F(ProgressTest, ASaveRestoresTheWholeGame) {
     EXPECT_EQ(game.HudText(PlayerResourceType::Energy), std::to_string(game.resources->GetResourceValue(PlayerResourceType::Energy)));
 }
 
+TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
+    // Written by the runner of its time (saves/progress-v1.script.txt says how): the text and its
+    // order of keys are the save's format.
+    const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
+    RegisterGameClasses();  // the save's members are the game's parts
+    const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
+    ASSERT_TRUE(read.progress) << read.problem;
+    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+
+    GameProgress::Configure(false);
+    {
+        GameScene game;
+        ProgressKeeper& keeper = KeeperOf(game);
+        ASSERT_EQ(keeper.Check(*read.progress), "");
+        keeper.Apply(*read.progress, 0.0);
+        PlayerProgress again = keeper.Capture();
+        again.savedAt = read.progress->savedAt;
+        again.randomSeed = read.progress->randomSeed;
+        EXPECT_EQ(GameProgress::ToText(again), text);
+        EXPECT_EQ(game.BoardMismatch(), "");
+    }
+    // And through the keeper's own start, from the file.
+    dir.Write("progress.json", text);
+    now = DateTime(2026, 12, 25, 5, 27, 15);
+    GameProgress::Configure(true);
+    GameScene game;
+    EXPECT_TRUE(KeeperOf(game).Restored());
+    EXPECT_EQ(Json::parse(Key(KeeperOf(game).Capture()))["board"], Json::parse(text)["board"]);
+    GameProgress::Configure(false);
+}
+
 TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
     PlayAndSave([](GameScene& game) {
         const auto free = game.FreeTiles(2);
@@ -158,9 +191,10 @@ TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnot
     ProgressKeeper& keeper = KeeperOf(game);
     const PlayerProgress progress = keeper.Capture();
     EXPECT_EQ(keeper.Check(progress), "");
-    ASSERT_EQ(progress.board.items.size(), game.registry->ActiveMergeItems().size());
+    const SavedBoard& board = progress.Get<SavedBoard>("board");
+    ASSERT_EQ(board.items.size(), game.registry->ActiveMergeItems().size());
     bool found = false;
-    for (const SavedItem& item : progress.board.items) {
+    for (const SavedItem& item : board.items) {
         if (item.type == "star" && item.level == 3) {
             found = true;
             EXPECT_FALSE(item.x == free[0].XCoord() && item.y == free[0].YCoord());
