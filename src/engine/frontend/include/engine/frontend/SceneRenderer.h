@@ -21,6 +21,7 @@ class SceneObject;
 class Image;
 class TextLabel;
 class ParticleEmitter;
+class PictureLoader;
 class Sprite;
 
 /// Draws the shown objects of a world's scenes onto an SDL renderer: roots in order, parents
@@ -29,7 +30,10 @@ class Sprite;
 /// onto the output with Canvas::FitToWindow (letterboxed).
 ///
 /// Sprite textures are made from their file the first time a sprite is drawn; sprites of one file
-/// share one texture. A text label is rendered into a texture again only when its Version(), its
+/// drawn at one size share one texture. An SVG is rasterized at the size its image is laid out on
+/// the output (the object's rect at the output's scale, rounded up to a step of 2^(1/8) so a resize
+/// does not rasterize at every size), through the picture cache; a PNG, and pictures drawn at more
+/// sizes than a few, at their own size. A text label is rendered into a texture again only when its Version(), its
 /// rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
 /// reported once as an error naming the file, and its element draws nothing.
 class SceneRenderer {
@@ -95,7 +99,10 @@ private:
     void DrawParticles(const ParticleEmitter& emitter, float alpha);
     void DrawTexture(const Texture& texture, const Quad& quad, Color tint, float alpha);
     void DrawRect(const Quad& quad, Color tint, float alpha);
-    const Texture* TextureFor(const Sprite& sprite);
+    // width x height: the output pixels the texture is made for; 0 x 0 for the picture's own size.
+    const Texture* TextureFor(const Sprite& sprite, int width = 0, int height = 0);
+    void RasterSize(const SceneObject& object, int& width, int& height) const;
+    bool OffCanvas(const Quad& quad) const;
     TTF_Font* FontFor(int pixelSize);
     TextEntry& TextFor(const TextLabel& label, int pixelSize, int wrapWidth);
     void ForgetUnusedText();
@@ -105,6 +112,8 @@ private:
     Canvas::Viewport viewport_;
     std::int64_t frame_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+    std::unordered_map<std::string, int> sizesPerFile_;
+    std::unique_ptr<PictureLoader> pictures_;
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontFailed_ = false;
     std::unordered_map<std::int64_t, TextEntry> texts_;
