@@ -1,9 +1,5 @@
 #include "engine/frontend/SceneRenderer.h"
 
-#include <SDL_image.h>
-
-#include "PictureLoader.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -20,6 +16,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/TextLabel.h"
+
+#include "PictureLoader.h"
 
 namespace Engine {
 namespace {

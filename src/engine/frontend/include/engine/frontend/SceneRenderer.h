@@ -31,10 +31,11 @@ class Sprite;
 ///
 /// Sprite textures are made from their file the first time a sprite is drawn; sprites of one file
 /// drawn at one size share one texture. An SVG is rasterized at the size its image is laid out on
-/// the output (the object's rect at the output's scale, rounded up to a step of 2^(1/8) so a resize
-/// does not rasterize at every size), through the picture cache; a PNG, and pictures drawn at more
-/// sizes than a few, at their own size. A text label is rendered into a texture again only when its Version(), its
-/// rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
+/// the output (the object's rect at the output's scale, the scale rounded up to a step of 2^(1/8)
+/// so a resize does not rasterize at every size), through the picture cache; a PNG, and a picture
+/// drawn at more sizes than a few, at its own size. An image wholly outside the canvas is not
+/// drawn, so its picture is made only once it shows. A text label is rendered into a texture again
+/// only when its Version(), its rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
 /// reported once as an error naming the file, and its element draws nothing.
 class SceneRenderer {
 public:

@@ -28,7 +28,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-class PictureCacheRunner : public ::testing::Test {
+class StartupRunner : public ::testing::Test {
 protected:
     /// The game's first frame offscreen as a screenshot, with the cache under `home`.
     std::string FirstFrame(const AppTests::EnvironmentChanges& environment, AppTests::ProcessResult* run = nullptr) {
@@ -47,7 +47,7 @@ protected:
     int shots = 0;
 };
 
-TEST_F(PictureCacheRunner, AWarmStartDrawsTheFrameAColdOneDrewAndAnUnusableCacheToo) {
+TEST_F(StartupRunner, AWarmStartDrawsTheFrameAColdOneDrewAndAnUnusableCacheToo) {
     const fs::path home = dir.Path() / "cache";
     const fs::path folder = home / "merge-board";
     AppTests::ProcessResult run;
@@ -75,7 +75,7 @@ TEST_F(PictureCacheRunner, AWarmStartDrawsTheFrameAColdOneDrewAndAnUnusableCache
     EXPECT_EQ(Count(run.err, "Picture cache '" + folder.string() + "'"), 1u) << run.err;
 }
 
-TEST_F(PictureCacheRunner, AHeadlessRunLoadsNoFrontEndNorSdl) {
+TEST_F(StartupRunner, AHeadlessRunLoadsNoFrontEndNorSdl) {
     // The dynamic loader lists every library it loads.
     const auto result = AppTests::RunRunner(
         {"--headless", "--frames", "1", "--data-dir", (dir.Path() / "data").string()}, {{"LD_DEBUG", "files"}});
@@ -83,6 +83,30 @@ TEST_F(PictureCacheRunner, AHeadlessRunLoadsNoFrontEndNorSdl) {
     ASSERT_NE(result.err.find("libstdc++"), std::string::npos) << "the loader reported nothing:\n" << result.err;
     EXPECT_EQ(result.err.find("libSDL2"), std::string::npos);
     EXPECT_EQ(result.err.find("merge-board-frontend"), std::string::npos);
+}
+
+TEST_F(StartupRunner, WithoutItsFrontEndTheRunnerStillRunsHeadlessAndSaysWhyItCannotDraw) {
+    const fs::path program = dir.Path() / "bin" / "merge-board";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(MB_RUNNER_PATH_REAL, program);
+    const AppTests::EnvironmentChanges environment = {{"MB_CONTENT_DIR", MB_CONTENT_DIR}};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--frames", "1", "--data-dir", (dir.Path() / "data").string()});
+#ifdef MB_EMULATOR
+        arguments.insert(arguments.begin(), program.string());
+        return AppTests::Run(MB_EMULATOR, arguments, environment);
+#else
+        return AppTests::Run(program.string(), arguments, environment);
+#endif
+    };
+    const auto headless = run({"--headless"});
+    EXPECT_EQ(headless.exitCode, 0) << Describe(headless);
+    const auto offscreen = run({"--offscreen"});
+    EXPECT_EQ(offscreen.exitCode, 1) << Describe(offscreen);
+    EXPECT_NE(offscreen.err.find("cannot load the front end '" +
+                                 (dir.Path() / "lib" / "merge-board" / "merge-board-frontend.so").string() + "'"),
+              std::string::npos)
+        << offscreen.err;
 }
 
 }  // namespace
