@@ -11,6 +11,7 @@
 
 
 #include "DemoController.h"
+#include "RunnerFrontend.h"
 #include "engine/automation/InputRecorder.h"
 #include "engine/automation/InputScript.h"
 #include "engine/automation/ScriptCommands.h"
@@ -28,7 +29,6 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/frontend/Frontend.h"
 #include "engine/ui/EngineClasses.h"
 #include "engine/ui/UiEventSystem.h"
 
@@ -215,16 +215,6 @@ int Runner::Run() {
         return ExitContent;
     }
     Engine::Resources::SetRoot(root);
-    // The font ships in the resources folder of an installed copy; elsewhere the system's own
-    // copy serves, and only where it is not at its usual place is fontconfig asked (a process of
-    // its own, so a headless run, which draws no text, never starts it).
-    if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
-        Engine::Frontend::SetFontFile(font.string());
-    } else if (!options_.headless && !std::filesystem::is_regular_file(Engine::Frontend::FontFile(), ignored)) {
-        if (const std::string found = FontFromFontconfig(); !found.empty()) {
-            Engine::Frontend::SetFontFile(found);
-        }
-    }
 
     if (options_.dataDir) {
         std::filesystem::create_directories(*options_.dataDir, ignored);
@@ -288,11 +278,26 @@ int Runner::Run() {
         }
     }
 
-    std::unique_ptr<Engine::Frontend> frontend;
+    std::unique_ptr<RunnerFrontend> frontend;
     if (!options_.headless) {
+        const Engine::Result<FrontendModule*> module = LoadFrontendModule();
+        if (!module) {
+            Say(module.Error().what());
+            return ExitContent;
+        }
+        // The font ships in the resources folder of an installed copy; elsewhere the system's own
+        // copy serves, and only where it is not at its usual place is fontconfig asked (a process
+        // of its own, so a headless run, which draws no text, never starts it).
+        if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
+            (*module)->SetFontFile(font.string());
+        } else if (!std::filesystem::is_regular_file((*module)->FontFile(), ignored)) {
+            if (const std::string found = FontFromFontconfig(); !found.empty()) {
+                (*module)->SetFontFile(found);
+            }
+        }
         Engine::Frontend::Options frontendOptions;
         frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
-        frontend = std::make_unique<Engine::Frontend>(frontendOptions);
+        frontend = (*module)->Make(frontendOptions);
         if (const Engine::Result<> opened = frontend->Open(); !opened) {
             const std::string error = opened.Error().what();
             if (options_.offscreen) {

@@ -127,6 +127,13 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
              fs::create_symlink(outside / "gem_3.svg", c / "items/gem_3.svg");
          },
          {"--headless"}, 1, "a link that leaves the resources folder"},
+        {"linked folder out of the resources folder",
+         [](const fs::path& c, const fs::path& outside) {
+             fs::copy(c / "chests", outside / "chests", fs::copy_options::recursive);
+             fs::remove_all(c / "chests");
+             fs::create_directory_symlink(outside / "chests", c / "chests");
+         },
+         {"--headless"}, 1, "a link that leaves the resources folder"},
         {"label text past the bound",
          [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(1001)); },
          {"--offscreen", "--scene", "Label"}, 1, "the text is 1001 bytes long, more than the 1000"},

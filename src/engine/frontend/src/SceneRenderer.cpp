@@ -1,7 +1,5 @@
 #include "engine/frontend/SceneRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -19,6 +17,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/TextLabel.h"
+
+#include "PictureLoader.h"
 
 namespace Engine {
 namespace {
@@ -86,7 +86,12 @@ std::uint64_t HashKey(std::int64_t owner, std::uint32_t part) {
 // renderer (tests make many) looks its texture up again instead of using a freed one.
 struct SceneRenderer::SpriteLink {
     std::uint64_t serial;
-    const Texture* texture;
+    struct Sized {
+        int width;
+        int height;
+        const Texture* texture;
+    };
+    std::vector<Sized> sizes;
 };
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, bool canvasIsOutput)
@@ -192,6 +197,9 @@ bool SceneRenderer::Update(const World& world) {
 
     if (++frame_ % TextSweepFrames == 0) {
         ForgetUnusedText();
+    }
+    if (pictures_) {
+        pictures_->ReleaseScratch();
     }
     return drew;
 }
@@ -616,6 +624,7 @@ void SceneRenderer::ForgetTextures() {
         }
     }
     textures_.clear();
+    sizesPerFile_.clear();
     for (auto& [id, entry] : texts_) {
         if (entry.texture) {
             SDL_DestroyTexture(entry.texture);
@@ -714,8 +723,14 @@ SceneRenderer::Quad SceneRenderer::QuadFor(const Placement& placement, float wid
 
 void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha) {
     const Quad quad = QuadFor(placement, object.Width(), object.Height());
+    if (OffCanvas(quad)) {
+        return;  // nothing of it would show (a panel waiting outside): its picture is not even made
+    }
     if (const auto& sprite = image.Sprite()) {
-        if (const Texture* texture = TextureFor(*sprite)) {
+        int width = 0;
+        int height = 0;
+        RasterSize(object, width, height);
+        if (const Texture* texture = TextureFor(*sprite, width, height)) {
             if (texture->content == 0) {
                 texture->content = ++nextContent_;
             }
@@ -857,37 +872,92 @@ void SceneRenderer::DrawElement(const Element& element) {
     ++counts_.drawCalls;
 }
 
-const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite) {
-    if (sprite.frontendData) {
-        const auto* link = static_cast<const SpriteLink*>(sprite.frontendData.get());
-        if (link->serial == serial_) {
-            return link->texture->failed ? nullptr : link->texture;
+bool SceneRenderer::OffCanvas(const Quad& quad) const {
+    // The circle around the quad, whatever its turn, against the canvas area with a pixel to spare.
+    const float reach = 0.5f * std::sqrt(quad.width * quad.width + quad.height * quad.height) + 2.0f;
+    const float left = viewport_.offsetX;
+    const float top = viewport_.offsetY;
+    const float right = left + Canvas::ReferenceWidth * viewport_.scale;
+    const float bottom = top + Canvas::ReferenceHeight * viewport_.scale;
+    return quad.centerX + reach < left || quad.centerX - reach > right || quad.centerY + reach < top ||
+           quad.centerY - reach > bottom;
+}
+
+void SceneRenderer::RasterSize(const SceneObject& object, int& width, int& height) const {
+    // The output's scale rounded up to a step of 2^(1/8): 1 and 1/2 stay exact, and a window
+    // being resized rasterizes at a few scales instead of at every one.
+    const float steps = std::ceil(std::log2(viewport_.scale) * 8.0f - 1e-3f);
+    const float scale = std::exp2(steps / 8.0f);
+    const float w = std::fabs(object.Width()) * scale;
+    const float h = std::fabs(object.Height()) * scale;
+    if (!(w >= 0.5f && h >= 0.5f) || w > Limits::MaxPictureSide || h > Limits::MaxPictureSide) {
+        width = height = 0;  // nothing to see, or too large to rasterize: the picture's own size
+        return;
+    }
+    width = static_cast<int>(std::lround(w));
+    height = static_cast<int>(std::lround(h));
+}
+
+const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite, int width, int height) {
+    auto* link = static_cast<SpriteLink*>(sprite.frontendData.get());
+    if (!link || link->serial != serial_) {
+        sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, {}});
+        link = static_cast<SpriteLink*>(sprite.frontendData.get());
+    }
+    for (const SpriteLink::Sized& sized : link->sizes) {
+        if (sized.width == width && sized.height == height) {
+            return sized.texture->failed ? nullptr : sized.texture;
         }
     }
-    // First draw of this sprite by this renderer: find or make the texture of its file.
-    auto& slot = textures_[sprite.File()];
+    // First draw of this sprite at this size by this renderer: find or make the texture of its
+    // file at that size. A picture drawn at many sizes (a rect that grows each frame) takes its
+    // own size after the first few.
+    constexpr int MostSizesPerPicture = 6;
+    constexpr std::size_t MostLinks = 16;
+    const int wantedWidth = width;
+    const int wantedHeight = height;
+    std::string key = sprite.File();
+    if (width > 0) {
+        std::string sized = key + "@" + std::to_string(width) + "x" + std::to_string(height);
+        if (textures_.count(sized) || sizesPerFile_[key] < MostSizesPerPicture) {
+            key = std::move(sized);
+        } else {
+            width = height = 0;
+        }
+    }
+    auto& slot = textures_[key];
     if (!slot) {
         slot = std::make_unique<Texture>();
         ++textureLoads_;
-        slot->texture = IMG_LoadTexture(renderer_, sprite.File().c_str());
+        if (width > 0) {
+            ++sizesPerFile_[sprite.File()];
+        }
+        if (!pictures_) {
+            pictures_ = std::make_unique<PictureLoader>();
+        }
+        std::string error;
+        slot->texture = pictures_->Load(renderer_, sprite, width, height, error);
         if (!slot->texture) {
             slot->failed = true;
             // Its header read well at load; a picture that is there but cannot be decoded is broken
             // content and fails the run. One removed since (the folder changed under a running game)
             // draws nothing.
-            std::error_code error;
-            if (std::filesystem::exists(sprite.File(), error)) {
+            std::error_code missing;
+            if (std::filesystem::exists(sprite.File(), missing)) {
                 throw ContentError("Sprite '" + sprite.File() + "' (asset '" + sprite.Path() +
-                                   "'): the picture cannot be decoded: " + IMG_GetError());
+                                   "'): the picture cannot be decoded: " + error);
             }
-            Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() +
-                       "': " + IMG_GetError() + "; it draws nothing");
+            Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() + "': " + error +
+                       "; it draws nothing");
         } else {
             SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
             SDL_QueryTexture(slot->texture, nullptr, nullptr, &slot->width, &slot->height);
         }
     }
-    sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, slot.get()});
+    if (link->sizes.size() >= MostLinks) {
+        link->sizes.clear();
+    }
+    link->sizes.push_back({wantedWidth, wantedHeight, slot.get()});
     return slot->failed ? nullptr : slot.get();
 }
 

@@ -21,6 +21,7 @@ class SceneObject;
 class Image;
 class TextLabel;
 class ParticleEmitter;
+class PictureLoader;
 class Sprite;
 
 /// Draws the shown objects of a world's scenes onto an SDL renderer: roots in order, parents
@@ -43,8 +44,12 @@ class Sprite;
 /// dragged) saves drawing them again.
 ///
 /// Sprite textures are made from their file the first time a sprite is drawn; sprites of one file
-/// share one texture. A text label is rendered into a texture again only when its Version(), its
-/// rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
+/// drawn at one size share one texture. An SVG is rasterized at the size its image is laid out on
+/// the output (the object's rect at the output's scale, the scale rounded up to a step of 2^(1/8)
+/// so a resize does not rasterize at every size), through the picture cache; a PNG, and a picture
+/// drawn at more sizes than a few, at its own size. An image wholly outside the canvas is not
+/// drawn, so its picture is made only once it shows. A text label is rendered into a texture again
+/// only when its Version(), its rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
 /// reported once as an error naming the file, and its element draws nothing.
 class SceneRenderer {
 public:
@@ -187,7 +192,10 @@ private:
     bool MakeLayer(SDL_Texture*& layer);
     void DestroyLayers(bool canvasToo);
     void ForgetTextures();
-    const Texture* TextureFor(const Sprite& sprite);
+    // width x height: the output pixels the texture is made for; 0 x 0 for the picture's own size.
+    const Texture* TextureFor(const Sprite& sprite, int width = 0, int height = 0);
+    void RasterSize(const SceneObject& object, int& width, int& height) const;
+    bool OffCanvas(const Quad& quad) const;
     TTF_Font* FontFor(int pixelSize);
     TextEntry& TextFor(const TextLabel& label, int pixelSize, int wrapWidth);
     void ForgetUnusedText();
@@ -197,6 +205,8 @@ private:
     Canvas::Viewport viewport_;
     std::int64_t frame_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+    std::unordered_map<std::string, int> sizesPerFile_;
+    std::unique_ptr<PictureLoader> pictures_;
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontFailed_ = false;
     std::unordered_map<std::int64_t, TextEntry> texts_;
