@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "DemoController.h"
+#include "RunInput.h"
 #include "engine/automation/InputRecorder.h"
 #include "engine/automation/InputScript.h"
 #include "engine/automation/ScriptCommands.h"
@@ -130,64 +131,6 @@ std::string OptionsLine(const RunnerOptions& options) {
     }
     return line.empty() ? " (none)" : line;
 }
-
-// Everything that drives the run (the window and the input script) goes through here, so the
-// recording holds exactly what the run saw.
-class RunInput : public Engine::InputTarget {
-public:
-    RunInput(Engine::World& world, Engine::UiEventSystem& events, Engine::InputRecorder& recorder)
-        : world_(world), events_(events), recorder_(recorder) {}
-
-    void PointerDown(int pointerId, Engine::Vector2 position) override {
-        events_.PointerDown(pointerId, position);
-        recorder_.PointerLine(Frame(), "down", pointerId, position);
-    }
-    void PointerMove(int pointerId, Engine::Vector2 position) override {
-        events_.PointerMove(pointerId, position);
-        recorder_.PointerLine(Frame(), "move", pointerId, position);
-    }
-    void PointerUp(int pointerId, Engine::Vector2 position) override {
-        events_.PointerUp(pointerId, position);
-        recorder_.PointerLine(Frame(), "up", pointerId, position);
-    }
-    void PointerCancel(int pointerId) override {
-        // Nothing to record: SDL reports no cancelled touches, and scripts have no such line.
-        events_.PointerCancel(pointerId);
-    }
-    void Pause(bool paused) override {
-        if (world_.IsPaused() == paused) {
-            return;
-        }
-        world_.SetPaused(paused);
-        recorder_.Write(Frame(), paused ? "pause" : "resume");
-    }
-    void Quit() override {
-        // A closed window reports both the close and the quit; the recording has one quit line.
-        if (world_.QuitRequested()) {
-            return;
-        }
-        world_.RequestQuit();
-        recorder_.Write(Frame(), "quit");
-    }
-    void RunCommand(const Engine::ScriptLine& line) override {
-        const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.command);
-        if (!command) {
-            throw Engine::ScriptError("the command \"" + line.command + "\" is not available");
-        }
-        command->run(line);
-        std::string text = line.command;
-        for (const auto& word : line.arguments) {
-            text += " " + word;
-        }
-        recorder_.Write(Frame(), text);
-    }
-
-private:
-    std::int64_t Frame() const { return world_.Time().frameCount; }
-    Engine::World& world_;
-    Engine::UiEventSystem& events_;
-    Engine::InputRecorder& recorder_;
-};
 
 /// Atomic, so a run killed while it writes leaves the previous dump whole.
 Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {

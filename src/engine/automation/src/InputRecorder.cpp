@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -45,12 +46,23 @@ void InputRecorder::Write(std::int64_t framesCompleted, const std::string& line)
 }
 
 void InputRecorder::PointerLine(std::int64_t framesCompleted, const char* command, int pointerId, Vector2 position) {
-    std::string line = std::string(command) + " " + InputScript::FormatNumber(position.x) + " " +
-                       InputScript::FormatNumber(position.y);
-    if (pointerId != 0) {
-        line += " " + std::to_string(pointerId);
+    // Every step of a drag comes here: without a recording there is nothing to format, and with
+    // one the line is built in a buffer that keeps its room, so a step allocates nothing.
+    if (!IsOpen()) {
+        return;
     }
-    Write(framesCompleted, line);
+    pointerLine_.assign(command);
+    pointerLine_ += ' ';
+    pointerLine_ += InputScript::FormatNumber(position.x);
+    pointerLine_ += ' ';
+    pointerLine_ += InputScript::FormatNumber(position.y);
+    if (pointerId != 0) {
+        char id[16];
+        const auto written = std::to_chars(id, id + sizeof id, pointerId);
+        pointerLine_ += ' ';
+        pointerLine_.append(id, written.ptr);
+    }
+    Write(framesCompleted, pointerLine_);
 }
 
 void InputRecorder::Finish(std::int64_t framesCompleted) {

@@ -35,6 +35,8 @@ private:
     void CatchUp(std::int64_t framesCompleted);
     std::ofstream out_;
     std::int64_t cursor_ = 0;
+    /// The last pointer line, kept so the next one reuses its room.
+    std::string pointerLine_;
 };
 
 }  // namespace Engine
