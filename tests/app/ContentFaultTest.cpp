@@ -149,6 +149,18 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
              });
          },
          {"--headless"}, 0, ""},
+        {"canvas without area",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         {"--headless"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [0, 0]"},
+        {"canvas of negative height",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [1080, -1]"); });
+         },
+         {"--offscreen"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [1080, -1]"},
         {"duplicate item type id",
          [](const fs::path& c, const fs::path&) { fs::copy_file(c / "data/leaf.asset.json", c / "data/leaf2.asset.json"); },
          {"--headless"}, 1, "data/leaf2.asset.json': its type id 'leaf' is already used by 'data/leaf.asset.json'"},
@@ -188,6 +200,22 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
         // One message, not a flood, and no raw control byte in it.
         EXPECT_LT(result.err.size(), 2000u) << Describe(result);
         EXPECT_EQ(result.err.find('\0'), std::string::npos);
+    }
+}
+
+TEST(ContentFaults, AScriptOfAMillionLinesIsHeldInFarLessThanAHundredMegabytes) {
+    // About 200 bytes a line once made this run take 200 MB; the bound is the whole process.
+    TestSupport::TempDir dir;
+    std::string script;
+    for (int i = 0; i < 1000000; ++i) {
+        script += "wait 1\n";
+    }
+    const fs::path file = dir.Write("million.txt", script);
+    const auto result = AppTests::RunRunner({"--headless", "--frames", "3", "--replay", file.string(), "--data-dir",
+                                             (dir.Path() / "data").string()});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    if (!Sanitized) {
+        EXPECT_LT(result.peakMemoryKb, 80 * 1024) << Describe(result);
     }
 }
 
