@@ -30,7 +30,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
-#include "engine/ui/EngineClasses.h"
 #include "engine/ui/UiEventSystem.h"
 
 #include "game/GameRegistration.h"
@@ -188,7 +187,6 @@ int Runner::Run() {
         Engine::Random::Seed(*options_.seed);
     }
 
-    Engine::RegisterEngineClasses();
     RegisterGameClasses();
     Engine::ComponentRegistry::Register<DemoController>("DemoController");
 
