@@ -45,7 +45,12 @@ constexpr float FixedFrameTime = 1.0f / 60.0f;
 constexpr float LongestRealFrame = 0.25f;
 constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
 
-void Say(const std::string& message) { std::cerr << "merge-board: " << message << '\n'; }
+/// What stops the run (or needs the player): said once, on the terminal and, once it is open, in
+/// the log file. An error that travels here is not logged on its way.
+void Say(const std::string& message) {
+    std::cerr << "merge-board: " << message << '\n';
+    Engine::Log::FileLine("[error] " + message);
+}
 
 /// --content, else MB_CONTENT_DIR, else the installed folder beside the program (the build tree
 /// has one too); empty when there is none.

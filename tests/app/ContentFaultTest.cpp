@@ -219,4 +219,44 @@ TEST(ContentFaults, AScriptOfAMillionLinesIsHeldInFarLessThanAHundredMegabytes) 
     }
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& content)> mutate;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a start-up hook's missing content",
+         [](const fs::path& c) { fs::remove(c / "PlayerResourceDataAsset.asset.json"); },
+         "no PlayerResourceDataAsset at 'PlayerResourceDataAsset.asset.json'"},
+        {"a component's content refused when the scene is made",
+         [](const fs::path& c) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         "field 'size' must be above 0 on each side for a Canvas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const fs::path content = dir.Path() / "content";
+        fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+        c.mutate(content);
+        const fs::path data = dir.Path() / "data";
+        const auto result = AppTests::RunRunner(
+            {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", data.string()});
+        EXPECT_EQ(result.exitCode, 1) << Describe(result);
+        EXPECT_EQ(Occurrences(result.err, c.message), 1u) << Describe(result);
+        EXPECT_EQ(Occurrences(TestSupport::ReadFile(data / "merge-board.log"), c.message), 1u);
+    }
+}
+
 }  // namespace
