@@ -739,8 +739,7 @@ void AdMobAdvertPlatform::State::OnLoaded(const LoadKind& kind, const Ads::AdEve
 }
 
 void AdMobAdvertPlatform::State::OnFailedToLoad(const LoadKind& kind, const Ads::AdEventSource& sender,
-                                                const Ads::AdFailedToLoadEventArgs& args,
-                                                const ErrorCallback& failed) {
+                                                const Ads::AdFailedToLoadEventArgs& args, const ErrorCallback& failed) {
     if (kind.sdkName) {
         Log::Info(std::string(kind.sdkName) + ".OnAdFailedToLoad: sender: " +
                   Arguments(sender, kind.failureLogsMessage ? args.Message : args.ToString()));
@@ -915,13 +914,15 @@ void AdMobAdvertPlatform::State::AdvanceRewarded(const std::shared_ptr<RewardedD
             case RewardedEffect::Cancel:
                 Log::Info("rewardBasedVideoAd.OnAdClosed (before reward): sender: " +
                           Arguments(event.sender, event.arguments));
-                LeaveDisplayed(AdType::VideoReward, "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
+                LeaveDisplayed(AdType::VideoReward,
+                               "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
                 HandOverRewarded(display, RewardedOutcome::Cancelled);
                 break;
             case RewardedEffect::WatchedAtClose:
                 Log::Info("rewardBasedVideoAd.OnAdClosed (after fully watched): sender: " +
                           Arguments(event.sender, event.arguments));
-                LeaveDisplayed(AdType::VideoReward, "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
+                LeaveDisplayed(AdType::VideoReward,
+                               "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
                 HandOverRewarded(display, RewardedOutcome::Watched);
                 break;
             case RewardedEffect::Reward: HandOverRewarded(display, RewardedOutcome::Reward); break;

@@ -213,8 +213,7 @@ void ShowStandInAdScreen() {
                          "'; full-screen adverts play unseen");
         }
     } catch (const std::exception& error) {
-        Log::Error("AdvertController: the advert screen template '" + screenPath + "' cannot be used: " +
-                   error.what());
+        Log::Error("AdvertController: the advert screen template '" + screenPath + "' cannot be used: " + error.what());
     }
 }
 

@@ -20,15 +20,14 @@ ScriptPlayer::Step ScriptPlayer::StepOf(const InputScript::Command& command, int
     using Kind = InputScript::Kind;
     const Step waitOne{StepKind::Wait, 1, 0, {}};
     switch (command.kind) {
-        case Kind::Wait:
-            return part == 0 && command.frames > 0 ? Step{StepKind::Wait, command.frames, 0, {}} : Step{};
+        case Kind::Wait: return part == 0 && command.frames > 0 ? Step{StepKind::Wait, command.frames, 0, {}} : Step{};
         case Kind::Down:
         case Kind::Move:
         case Kind::Up: {
             if (part > 0) {
                 return {};
             }
-            const StepKind kind = command.kind == Kind::Down ? StepKind::Down
+            const StepKind kind = command.kind == Kind::Down   ? StepKind::Down
                                   : command.kind == Kind::Move ? StepKind::Move
                                                                : StepKind::Up;
             return {kind, 0, command.pointerId, command.from};

@@ -36,8 +36,8 @@ void Canvas::OnCreated() {
     if (!(size.x > 0.0f) || !(size.y > 0.0f)) {
         const Scene& scene = Owner().OwnerScene();
         const std::string file = !scene.SourcePath().empty() ? "'" + scene.SourcePath() + "'"
-                                 : !scene.Name().empty()      ? "scene '" + scene.Name() + "'"
-                                                              : std::string("an unnamed scene");
+                                 : !scene.Name().empty()     ? "scene '" + scene.Name() + "'"
+                                                             : std::string("an unnamed scene");
         throw ContentError(file + ", object '" + Owner().Path() +
                            "': field 'size' must be above 0 on each side for a Canvas, found [" + SizeText(size.x) +
                            ", " + SizeText(size.y) + "]");
