@@ -233,12 +233,10 @@ TEST(AdMobHandOverThreads, RewardedDisplaysAnsweredOnTheSdksRealThreadEndEachWit
         }
         ASSERT_TRUE(run.platform->HasAdOfType(AdType::VideoReward, std::nullopt)) << "display " << i;
         const std::string n = std::to_string(i);
-        run.platform->DisplayAd(AdType::VideoReward, ran.Plain(*run.world, "watched " + n),
-                                ran.Plain(*run.world, "cancelled " + n), ran.Error(*run.world, "failed " + n),
-                                [&ran, &run, n](const std::string&, double) {
-                                    ran.Plain(*run.world, "reward " + n)();
-                                },
-                                std::nullopt);
+        run.platform->DisplayAd(
+            AdType::VideoReward, ran.Plain(*run.world, "watched " + n), ran.Plain(*run.world, "cancelled " + n),
+            ran.Error(*run.world, "failed " + n),
+            [&ran, &run, n](const std::string&, double) { ran.Plain(*run.world, "reward " + n)(); }, std::nullopt);
         // Both outcomes of this display, whatever order the pool hands them over in.
         for (int frame = 0; frame < 2000 && static_cast<int>(ran.Copy().size()) < 2 * (i + 1); ++frame) {
             run.world->Step(0.005f);
@@ -254,8 +252,9 @@ TEST(AdMobHandOverThreads, RewardedDisplaysAnsweredOnTheSdksRealThreadEndEachWit
         std::vector<std::string> names = {entries[2 * i].name, entries[2 * i + 1].name};
         std::sort(names.begin(), names.end());
         // In name order: a full watch pays and is watched, an early close is cancelled and pays.
-        const std::vector<std::string> expected = i % 2 == 0 ? std::vector<std::string>{"reward " + n, "watched " + n}
-                                                             : std::vector<std::string>{"cancelled " + n, "reward " + n};
+        const std::vector<std::string> expected = i % 2 == 0
+                                                      ? std::vector<std::string>{"reward " + n, "watched " + n}
+                                                      : std::vector<std::string>{"cancelled " + n, "reward " + n};
         EXPECT_EQ(names, expected);
         EXPECT_TRUE(entries[2 * i].onMainThread && entries[2 * i + 1].onMainThread) << n;
     }
