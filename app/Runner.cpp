@@ -11,6 +11,7 @@
 
 
 #include "DemoController.h"
+#include "RunInput.h"
 #include "RunnerFrontend.h"
 #include "engine/automation/InputRecorder.h"
 #include "engine/automation/InputScript.h"
@@ -29,7 +30,6 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/ui/EngineClasses.h"
 #include "engine/ui/UiEventSystem.h"
 
 #include "game/GameRegistration.h"
@@ -45,7 +45,12 @@ constexpr float FixedFrameTime = 1.0f / 60.0f;
 constexpr float LongestRealFrame = 0.25f;
 constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
 
-void Say(const std::string& message) { std::cerr << "merge-board: " << message << '\n'; }
+/// What stops the run (or needs the player): said once, on the terminal and, once it is open, in
+/// the log file. An error that travels here is not logged on its way.
+void Say(const std::string& message) {
+    std::cerr << "merge-board: " << message << '\n';
+    Engine::Log::FileLine("[error] " + message);
+}
 
 /// --content, else MB_CONTENT_DIR, else the installed folder beside the program (the build tree
 /// has one too); empty when there is none.
@@ -131,64 +136,6 @@ std::string OptionsLine(const RunnerOptions& options) {
     return line.empty() ? " (none)" : line;
 }
 
-// Everything that drives the run (the window and the input script) goes through here, so the
-// recording holds exactly what the run saw.
-class RunInput : public Engine::InputTarget {
-public:
-    RunInput(Engine::World& world, Engine::UiEventSystem& events, Engine::InputRecorder& recorder)
-        : world_(world), events_(events), recorder_(recorder) {}
-
-    void PointerDown(int pointerId, Engine::Vector2 position) override {
-        events_.PointerDown(pointerId, position);
-        recorder_.PointerLine(Frame(), "down", pointerId, position);
-    }
-    void PointerMove(int pointerId, Engine::Vector2 position) override {
-        events_.PointerMove(pointerId, position);
-        recorder_.PointerLine(Frame(), "move", pointerId, position);
-    }
-    void PointerUp(int pointerId, Engine::Vector2 position) override {
-        events_.PointerUp(pointerId, position);
-        recorder_.PointerLine(Frame(), "up", pointerId, position);
-    }
-    void PointerCancel(int pointerId) override {
-        // Nothing to record: SDL reports no cancelled touches, and scripts have no such line.
-        events_.PointerCancel(pointerId);
-    }
-    void Pause(bool paused) override {
-        if (world_.IsPaused() == paused) {
-            return;
-        }
-        world_.SetPaused(paused);
-        recorder_.Write(Frame(), paused ? "pause" : "resume");
-    }
-    void Quit() override {
-        // A closed window reports both the close and the quit; the recording has one quit line.
-        if (world_.QuitRequested()) {
-            return;
-        }
-        world_.RequestQuit();
-        recorder_.Write(Frame(), "quit");
-    }
-    void RunCommand(const Engine::ScriptLine& line) override {
-        const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.command);
-        if (!command) {
-            throw Engine::ScriptError("the command \"" + line.command + "\" is not available");
-        }
-        command->run(line);
-        std::string text = line.command;
-        for (const auto& word : line.arguments) {
-            text += " " + word;
-        }
-        recorder_.Write(Frame(), text);
-    }
-
-private:
-    std::int64_t Frame() const { return world_.Time().frameCount; }
-    Engine::World& world_;
-    Engine::UiEventSystem& events_;
-    Engine::InputRecorder& recorder_;
-};
-
 /// Atomic, so a run killed while it writes leaves the previous dump whole.
 Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {
     if (const auto written = Engine::Files::WriteAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
@@ -234,7 +181,6 @@ int Runner::Run() {
         Engine::Random::Seed(*options_.seed);
     }
 
-    Engine::RegisterEngineClasses();
     RegisterGameClasses();
     Engine::ComponentRegistry::Register<DemoController>("DemoController");
 

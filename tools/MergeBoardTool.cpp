@@ -29,7 +29,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/EngineClasses.h"
 #include "game/GameRegistration.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
@@ -445,7 +444,6 @@ int Run(const std::vector<std::string>& words) {
 
     // Engine messages (a missing sprite, a refused path) go to standard error as they happen.
     Engine::Log::SetEchoToStandardError(true);
-    Engine::RegisterEngineClasses();
     RegisterGameClasses();
     const std::filesystem::path root = arguments->command == "validate" && !arguments->file.empty()
                                            ? std::filesystem::path(arguments->file)

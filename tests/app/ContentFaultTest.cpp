@@ -156,6 +156,18 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
              });
          },
          {"--headless"}, 0, ""},
+        {"canvas without area",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         {"--headless"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [0, 0]"},
+        {"canvas of negative height",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [1080, -1]"); });
+         },
+         {"--offscreen"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [1080, -1]"},
         {"duplicate item type id",
          [](const fs::path& c, const fs::path&) { fs::copy_file(c / "data/leaf.asset.json", c / "data/leaf2.asset.json"); },
          {"--headless"}, 1, "data/leaf2.asset.json': its type id 'leaf' is already used by 'data/leaf.asset.json'"},
@@ -195,6 +207,62 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
         // One message, not a flood, and no raw control byte in it.
         EXPECT_LT(result.err.size(), 2000u) << Describe(result);
         EXPECT_EQ(result.err.find('\0'), std::string::npos);
+    }
+}
+
+TEST(ContentFaults, AScriptOfAMillionLinesIsHeldInFarLessThanAHundredMegabytes) {
+    // About 200 bytes a line once made this run take 200 MB; the bound is the whole process.
+    TestSupport::TempDir dir;
+    std::string script;
+    for (int i = 0; i < 1000000; ++i) {
+        script += "wait 1\n";
+    }
+    const fs::path file = dir.Write("million.txt", script);
+    const auto result = AppTests::RunRunner({"--headless", "--frames", "3", "--replay", file.string(), "--data-dir",
+                                             (dir.Path() / "data").string()});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    if (!Sanitized) {
+        EXPECT_LT(result.peakMemoryKb, 80 * 1024) << Describe(result);
+    }
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& content)> mutate;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a start-up hook's missing content",
+         [](const fs::path& c) { fs::remove(c / "PlayerResourceDataAsset.asset.json"); },
+         "no PlayerResourceDataAsset at 'PlayerResourceDataAsset.asset.json'"},
+        {"a component's content refused when the scene is made",
+         [](const fs::path& c) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         "field 'size' must be above 0 on each side for a Canvas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const fs::path content = dir.Path() / "content";
+        fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+        c.mutate(content);
+        const fs::path data = dir.Path() / "data";
+        const auto result = AppTests::RunRunner(
+            {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", data.string()});
+        EXPECT_EQ(result.exitCode, 1) << Describe(result);
+        EXPECT_EQ(Occurrences(result.err, c.message), 1u) << Describe(result);
+        EXPECT_EQ(Occurrences(TestSupport::ReadFile(data / "merge-board.log"), c.message), 1u);
     }
 }
 

@@ -113,10 +113,11 @@ TEST(SceneSwitcherAlone, WithoutAnAnimationPlayerWarnsAndDoesNothing) {
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "animationComponentSwitch is not set"), 1u);
 }
 
-TEST(DebugControllerAlone, RunsItsFramesWithoutEffect) {
+TEST(DebugControllerAlone, RunsItsFramesWithoutEffectAndTakesNoEveryFrameCall) {
     Engine::World world;
     Engine::SceneObject& object = world.CreateObject("Debug");
-    object.AddComponent<DebugController>();
+    const DebugController& debug = *object.AddComponent<DebugController>();
+    EXPECT_FALSE(debug.WantsEveryFrame());
     world.StepFrames(3);
     EXPECT_EQ(object.ComponentCount(), 1u);
 }

@@ -1,6 +1,8 @@
 #include "engine/automation/InputRecorder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "engine/automation/InputScript.h"
@@ -27,7 +29,11 @@ void InputRecorder::CatchUp(std::int64_t framesCompleted, std::string& text) {
     constexpr std::int64_t most = InputScript::MaxWaitFrames;
     while (framesCompleted > cursor_) {
         const std::int64_t frames = std::min(framesCompleted - cursor_, most);
-        text += "wait " + std::to_string(frames) + "\n";
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, frames).ptr;
+        text += "wait ";
+        text.append(digits, end);
+        text += '\n';
         cursor_ += frames;
     }
 }
@@ -43,18 +49,31 @@ void InputRecorder::Write(std::int64_t framesCompleted, const std::string& line)
     if (!out_.IsOpen()) {
         return;
     }
-    std::string text;
-    CatchUp(framesCompleted, text);
-    Put(text + line + "\n");
+    written_.clear();
+    CatchUp(framesCompleted, written_);
+    written_ += line;
+    written_ += '\n';
+    Put(written_);
 }
 
 void InputRecorder::PointerLine(std::int64_t framesCompleted, const char* command, int pointerId, Vector2 position) {
-    std::string line = std::string(command) + " " + InputScript::FormatNumber(position.x) + " " +
-                       InputScript::FormatNumber(position.y);
-    if (pointerId != 0) {
-        line += " " + std::to_string(pointerId);
+    // Every step of a drag comes here: without a recording there is nothing to format, and with
+    // one the line is built in a buffer that keeps its room, so a step allocates nothing.
+    if (!IsOpen()) {
+        return;
     }
-    Write(framesCompleted, line);
+    pointerLine_.assign(command);
+    pointerLine_ += ' ';
+    pointerLine_ += InputScript::FormatNumber(position.x);
+    pointerLine_ += ' ';
+    pointerLine_ += InputScript::FormatNumber(position.y);
+    if (pointerId != 0) {
+        char id[16];
+        const auto written = std::to_chars(id, id + sizeof id, pointerId);
+        pointerLine_ += ' ';
+        pointerLine_.append(id, written.ptr);
+    }
+    Write(framesCompleted, pointerLine_);
 }
 
 void InputRecorder::Finish(std::int64_t framesCompleted) {

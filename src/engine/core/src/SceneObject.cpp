@@ -274,8 +274,11 @@ void ComponentLifecycle::Create(Component& component) {
         try {
             component.OnCreated();
         } catch (const ContentError& error) {
-            world->NoteCreationContentError(error.what());
-            throw;
+            // The first of a scene load is thrown by the load, and reported by whoever catches it;
+            // the others are logged here.
+            if (!world->NoteCreationContentError(error.what())) {
+                throw;
+            }
         }
     });
     if (alive && component.IsActiveAndEnabled()) {

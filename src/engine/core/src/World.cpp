@@ -200,10 +200,12 @@ void World::OnComponentFreed(Component& component) {
     }
 }
 
-void World::NoteCreationContentError(const std::string& message) {
+bool World::NoteCreationContentError(const std::string& message) {
     if (adopting_ && creationContentError_.empty()) {
         creationContentError_ = message;
+        return true;
     }
+    return false;
 }
 
 void World::ScheduleDestroy(SceneObject& object) { destroyObjects_.emplace_back(&object); }

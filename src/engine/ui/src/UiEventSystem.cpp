@@ -184,6 +184,10 @@ struct UiEventSystem::State {
 };
 
 UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_unique<State>()) {
+    // Room for a frame's input from the start, so the first press does not grow them.
+    constexpr std::size_t FrameInput = 16;
+    state_->queue.reserve(FrameInput);
+    state_->delivering.reserve(FrameInput);
     frameListener_ = world_.BeforeFrameAction.Add([this] { ProcessQueued(); });
     pauseListener_ = world_.PauseChangedAction.Add([this](bool paused) {
         if (paused) {

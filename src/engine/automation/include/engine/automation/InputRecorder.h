@@ -38,6 +38,10 @@ private:
     void Put(const std::string& text);
     Files::Appender out_;
     std::int64_t cursor_ = 0;
+    /// The last pointer line, kept so the next one reuses its room.
+    std::string pointerLine_;
+    // What one Write hands to the file, kept so its room is reused.
+    std::string written_;
 };
 
 }  // namespace Engine

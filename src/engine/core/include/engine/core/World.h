@@ -137,8 +137,9 @@ public:
     /// front end compares the version with the one it last drew, so a still frame draws nothing.
     void NoteCanvasChanged() { ++canvasVersion_; }
     std::uint64_t CanvasVersion() const { return canvasVersion_; }
-    /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
-    void NoteCreationContentError(const std::string& message);
+    /// A creation call threw bad content. True when it is kept for AdoptScene to throw (the first
+    /// while it makes its creation calls): then whoever catches it reports it, and it is not logged.
+    bool NoteCreationContentError(const std::string& message);
 
 private:
     void FlushDestroyed();
