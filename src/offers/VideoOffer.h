@@ -45,6 +45,9 @@ public:
     static std::string OfferText(std::int32_t amount);
 
     bool WantsEveryFrame() const override { return true; }
+    /// The button follows the energy and the adverts, which change only in frames or with a
+    /// hand-over from the ads SDK (which wakes the loop); by itself only the message times out.
+    double NextFrameDue() const override { return messageLeft_ > 0.0f ? messageLeft_ : NeverDue; }
 
     static void Describe(Engine::ClassBuilder<VideoOffer>& c);
 

@@ -62,12 +62,7 @@ void RestoreCounter(EnergyComponent& counter, const SavedCounter& saved, double 
     const double full = static_cast<double>(counter.MaxEnergy()) * counter.SingleEnergyRegenTime();
     const double savedTime = std::clamp(static_cast<double>(saved.timeToFull), 0.0, std::max(full, 0.0));
     counter.SetTimeToMaxEnergy(static_cast<float>(savedTime));
-    const std::int32_t before = counter.GetCurrentEnergyTotal();
-    counter.SetTimeToMaxEnergy(static_cast<float>(std::max(savedTime - std::max(awaySeconds, 0.0), 0.0)));
-    const std::int32_t after = counter.GetCurrentEnergyTotal();
-    if (after != before) {
-        counter.EnergyTotalChanged().Invoke(IntValueChangedEvent(before, after));
-    }
+    counter.PayTimeAway(awaySeconds);
 }
 
 std::uint32_t DrawSeed() {
@@ -420,6 +415,17 @@ bool ProgressKeeper::SaveNow(bool wait) {
         cloud.SetInt(SavesKey, cloud.GetInt(SavesKey) + 1);
     });
     return !wait || GameProgress::FlushWrites();
+}
+
+double ProgressKeeper::NextFrameDue() const {
+    if (!started || !GameProgress::Keeps() || savingDisabled) {
+        return NeverDue;
+    }
+    // A save waits for a change since the last one; a game left still has none to wait for.
+    if (ChangeKey(Capture()) == lastSavedKey) {
+        return NeverDue;
+    }
+    return std::max(static_cast<double>(saveInterval - sinceSave), 0.0);
 }
 
 void ProgressKeeper::OnEveryFrame() {

@@ -8,6 +8,7 @@
 class DebugController : public Engine::Component {
 public:
     bool WantsEveryFrame() const override { return true; }
+    double NextFrameDue() const override { return NeverDue; }
 
     static void Describe(Engine::ClassBuilder<DebugController>& c);
 

@@ -36,6 +36,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
         roots_.push_back(std::move(object));
     }
     raw.RefreshShownInHierarchy();
+    raw.NoteDrawnChange();
     return raw;
 }
 
@@ -48,6 +49,7 @@ void Scene::MoveIn(SceneObject& root, SceneObject* parent) {
     root.SetSceneRecursive(*this);
     (parent ? parent->children_ : roots_).push_back(std::move(owned));
     root.RefreshShownInHierarchy();
+    root.NoteDrawnChange();
 }
 
 void Scene::DestroyAllImmediate() {

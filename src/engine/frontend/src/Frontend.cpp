@@ -34,6 +34,8 @@ struct Frontend::Impl {
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
+    // The event another thread pushes to wake a waiting loop; 0 until a window is open.
+    Uint32 wakeEvent = 0;
 
     ~Impl() {
         if (window) {
@@ -153,6 +155,8 @@ Result<> Frontend::Open() {
             return Result<>::Failure(std::string("cannot open a window: ") + SDL_GetError());
         }
         SDL_SetWindowMinimumSize(impl.window, 90, 160);
+        const Uint32 registered = SDL_RegisterEvents(1);
+        impl.wakeEvent = registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
         impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!impl.renderer) {
             impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -164,6 +168,12 @@ Result<> Frontend::Open() {
         int pixelsHigh = 0;
         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
         Platform::SetScreenSize(pixelsWide, pixelsHigh);
+        // Which renderer SDL picked (SDL_RENDER_DRIVER may ask for one) says what a frame costs.
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(impl.renderer, &info) == 0 && info.name) {
+            Log::Info(std::string("The window draws with SDL's renderer ") + info.name + " (" +
+                      std::to_string(pixelsWide) + " x " + std::to_string(pixelsHigh) + " pixels)");
+        }
         float dotsPerInch = 0.0f;
         if (SDL_GetDisplayDPI(0, &dotsPerInch, nullptr, nullptr) == 0 && dotsPerInch > 0.0f) {
             Platform::SetScreenDensity(dotsPerInch);
@@ -208,7 +218,8 @@ void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
     switch (event) {
         case WindowEvent::Minimized:
         case WindowEvent::Hidden:
-        case WindowEvent::WillEnterBackground: impl_->SetBackground(true, target); break;
+        case WindowEvent::WillEnterBackground:
+        case WindowEvent::DidEnterBackground: impl_->SetBackground(true, target); break;
         case WindowEvent::Restored:
         case WindowEvent::Shown:
         case WindowEvent::DidEnterForeground: impl_->SetBackground(false, target); break;
@@ -233,6 +244,9 @@ void Frontend::PumpEvents(InputTarget& target) {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 HandleWindowEvent(WindowEvent::WillEnterBackground, target);
+                break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                HandleWindowEvent(WindowEvent::DidEnterBackground, target);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 HandleWindowEvent(WindowEvent::DidEnterForeground, target);
@@ -300,6 +314,31 @@ void Frontend::PumpEvents(InputTarget& target) {
             default: break;
         }
     }
+}
+
+void Frontend::WaitForEvent(double seconds) {
+    if (!impl_->window || !(seconds > 0.0)) {
+        return;
+    }
+    if (seconds >= 1.0e6) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Rounded up, so what is due is due once it wakes.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000.0)));
+}
+
+std::function<void()> Frontend::WakeHook() const {
+    const Uint32 type = impl_->wakeEvent;
+    if (type == 0) {
+        return {};
+    }
+    return [type] {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
 }
 
 void Frontend::Render(const World& world) {
