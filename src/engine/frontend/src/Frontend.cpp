@@ -164,6 +164,10 @@ Result<> Frontend::Open() {
         if (!impl.renderer) {
             return Result<>::Failure(std::string("cannot draw in the window: ") + SDL_GetError());
         }
+        // Making the renderer may make the window anew (SDL does for OpenGL), which reports it
+        // hidden and shown again: no trip to the background, so no pause, save and resume at start.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
         int pixelsWide = 0;
         int pixelsHigh = 0;
         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
