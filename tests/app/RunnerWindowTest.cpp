@@ -209,8 +209,9 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     const auto played = dir.Path() / "played.json";
     const auto script = dir.Path() / "script.txt";
     std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";
-    const auto first = AppTests::RunRunner(
-        {"--headless", "--continue", "--data-dir", data, "--replay", script.string(), "--dump-state", played.string()});
+    // Seeded, so the starting items leave the tile free.
+    const auto first = AppTests::RunRunner({"--headless", "--seed", "1", "--continue", "--data-dir", data, "--replay",
+                                            script.string(), "--dump-state", played.string()});
     ASSERT_EQ(first.exitCode, 0) << Describe(first);
 
     const auto dump = dir.Path() / "window.json";

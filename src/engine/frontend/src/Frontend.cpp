@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,8 @@ struct Frontend::Impl {
     bool inBackground = false;
     // The event another thread pushes to wake a waiting loop; 0 until a window is open.
     Uint32 wakeEvent = 0;
+    // Hidden or minimised already while it was opened: the first pump pauses.
+    bool hiddenAtOpen = false;
 
     ~Impl() {
         if (window) {
@@ -166,8 +169,21 @@ Result<> Frontend::Open() {
         }
         // Making the renderer may make the window anew (SDL does for OpenGL), which reports it
         // hidden and shown again: no trip to the background, so no pause, save and resume at start.
+        // Only where the window stands once that is over counts.
         SDL_PumpEvents();
-        SDL_FlushEvent(SDL_WINDOWEVENT);
+        std::vector<SDL_Event> kept;
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+            const Uint8 what = event.window.event;
+            if (what != SDL_WINDOWEVENT_SHOWN && what != SDL_WINDOWEVENT_HIDDEN && what != SDL_WINDOWEVENT_MINIMIZED &&
+                what != SDL_WINDOWEVENT_RESTORED) {
+                kept.push_back(event);
+            }
+        }
+        if (!kept.empty()) {
+            SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
+        }
+        impl.hiddenAtOpen = (SDL_GetWindowFlags(impl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
         int pixelsWide = 0;
         int pixelsHigh = 0;
         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
@@ -238,6 +254,10 @@ void Frontend::PumpEvents(InputTarget& target) {
     Impl& impl = *impl_;
     if (!impl.window) {
         return;
+    }
+    if (impl.hiddenAtOpen) {
+        impl.hiddenAtOpen = false;
+        impl.SetBackground(true, target);
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
