@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,7 +118,7 @@ TEST_F(DummyWindow, WorkPostedFromAnotherThreadEndsTheWaitForAnEvent) {
     world.SetWakeHook(frontend.WakeHook());
     ASSERT_TRUE(frontend.WakeHook());
     std::thread poster([&] { world.PostToMainThread([] {}); });
-    frontend.WaitForEvent(1.0e9);  // without end, but for the wake
+    frontend.WaitForEvent(std::numeric_limits<double>::infinity());  // without end, but for the wake
     poster.join();
     frontend.PumpEvents(target);  // the wake is passed over
     EXPECT_TRUE(target.calls.empty());
@@ -127,7 +128,7 @@ TEST_F(DummyWindow, WorkPostedFromAnotherThreadEndsTheWaitForAnEvent) {
     Engine::Frontend offscreen(Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen});
     ASSERT_TRUE(offscreen.Open());
     EXPECT_FALSE(offscreen.WakeHook());
-    offscreen.WaitForEvent(1.0e9);
+    offscreen.WaitForEvent(std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

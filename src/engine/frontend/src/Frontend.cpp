@@ -344,12 +344,14 @@ void Frontend::WaitForEvent(double seconds) {
     if (!impl_->window || !(seconds > 0.0)) {
         return;
     }
-    if (seconds >= 1.0e6) {
+    if (std::isinf(seconds)) {
         SDL_WaitEvent(nullptr);
         return;
     }
-    // Rounded up, so what is due is due once it wakes.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000.0)));
+    // Rounded up, so what is due is due once it wakes; a wait past SDL's longest ends early and
+    // the loop waits again.
+    constexpr double Longest = 2.0e9;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(seconds * 1000.0), Longest)));
 }
 
 std::function<void()> Frontend::WakeHook() const {
