@@ -360,7 +360,7 @@ int Runner::Run() {
             if (options_.frames && world.Time().frameCount >= *options_.frames) {
                 break;
             }
-            const std::uint64_t drawn = world.CanvasVersion();
+            const std::uint64_t canvasBefore = world.CanvasVersion();
             if (const double waited = pacer.TakeWaited(); waited > 0.0) {
                 // The time the window waited for input, as a frame of its own before the input.
                 world.Step(static_cast<float>(waited));
@@ -407,7 +407,7 @@ int Runner::Run() {
                 frontend->Render(world);
             }
             if (window) {
-                const bool changed = counted || world.CanvasVersion() != drawn;
+                const bool changed = counted || world.CanvasVersion() != canvasBefore;
                 pacer.EndFrame(changed, changed ? 0.0 : world.NextFrameDue());
             }
         }
