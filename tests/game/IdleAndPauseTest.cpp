@@ -88,38 +88,39 @@ TEST(GameSceneIdle, AStillBoardMarksNothingAndNeedsNoFrameUntilSomethingIsDue) {
 }
 
 TEST(GameScenePause, NothingRefillsOrChangesWhilePausedAndTheResumePaysTheTimeAwayOnce) {
-    GameScene pausedGame;
-    GameScene* game = &pausedGame;
-    SpendTwo(*game);
-    const Refill before = RefillOf(*game);
-    ASSERT_LT(before.energy, game->energy->Energy()->MaxEnergy());
+    // The game played on for 15 seconds, for what the paid game must come to.
+    Refill played{};
+    {
+        GameScene game;
+        SpendTwo(game);
+        game.Seconds(15.0f);
+        game.Frame();
+        played = RefillOf(game);
+    }
 
-    game->world->SetPaused(true);
-    const std::uint64_t version = game->world->CanvasVersion();
-    game->Seconds(15.0f);
-    EXPECT_EQ(RefillOf(*game), before) << "energy and chest stock stand still";
-    EXPECT_EQ(game->world->CanvasVersion(), version) << "nothing changes on screen";
+    GameScene game;
+    SpendTwo(game);
+    const Refill before = RefillOf(game);
+    ASSERT_LT(before.energy, game.energy->Energy()->MaxEnergy());
+    game.world->SetPaused(true);
+    const std::uint64_t version = game.world->CanvasVersion();
+    game.Seconds(15.0f);
+    EXPECT_EQ(RefillOf(game), before) << "energy and chest stock stand still";
+    EXPECT_EQ(game.world->CanvasVersion(), version) << "nothing changes on screen";
 
-    game->world->SetPaused(false);
-    EXPECT_NEAR(game->world->TimeAway(), 15.0, 1e-3);
-    game->Frame();
-    const Refill after = RefillOf(*game);
-
-    // The same game played on for those 15 seconds ends where the paid one does.
-    GameScene played;
-    SpendTwo(played);
-    ASSERT_EQ(RefillOf(played), before);
-    played.Seconds(15.0f);
-    played.Frame();
-    EXPECT_EQ(after.energy, RefillOf(played).energy);
-    EXPECT_EQ(after.stock, RefillOf(played).stock);
-    EXPECT_NEAR(after.secondsToNext, RefillOf(played).secondsToNext, 1);
+    game.world->SetPaused(false);
+    EXPECT_NEAR(game.world->TimeAway(), 15.0, 1e-3);
+    game.Frame();
+    const Refill after = RefillOf(game);
+    EXPECT_EQ(after.energy, played.energy);
+    EXPECT_EQ(after.stock, played.stock);
+    EXPECT_NEAR(after.secondsToNext, played.secondsToNext, 1);
     EXPECT_GT(after.energy + after.stock, before.energy + before.stock);
 
     // Paid once: a pause and a resume at once pay nothing more.
-    game->world->SetPaused(true);
-    game->world->SetPaused(false);
-    EXPECT_EQ(RefillOf(*game), after);
+    game.world->SetPaused(true);
+    game.world->SetPaused(false);
+    EXPECT_EQ(RefillOf(game), after);
 }
 
 TEST(GameScenePause, WithTheWindowsClockASetBackClockPaysNothing) {
