@@ -11,6 +11,7 @@
 
 namespace Engine {
 class Button;
+class Image;
 class TextLabel;
 }  // namespace Engine
 
@@ -78,4 +79,6 @@ private:
     std::shared_ptr<Display> showing_;
     std::int32_t rewardsPaid_ = 0;
     float messageLeft_ = 0.0f;
+    /// The button's image, found once rather than every frame.
+    Engine::Ref<Engine::Image> buttonImage_;
 };

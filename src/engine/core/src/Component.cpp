@@ -25,10 +25,8 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::MarkCanvasChanged() const {
-    if (enabled_ && owner_ && owner_->IsShown()) {
-        if (World* world = owner_->OwnerScene().OwnerWorld()) {
-            world->NoteCanvasChanged();
-        }
+    if (enabled_ && owner_ && owner_->shownInHierarchy_ && owner_->inWorld_) {
+        World::Current().NoteCanvasChanged();
     }
 }
 

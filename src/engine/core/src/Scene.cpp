@@ -29,6 +29,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     }
     std::unique_ptr<SceneObject> object(new SceneObject(std::move(name), *this));
     SceneObject& raw = *object;
+    raw.inWorld_ = MakesCalls();
     if (parent) {
         raw.parent_ = parent;
         parent->children_.push_back(std::move(object));

@@ -41,8 +41,8 @@ SceneObject::~SceneObject() {
 }
 
 void SceneObject::MarkCanvasChanged() const {
-    if (World* world = scene_->OwnerWorld()) {
-        world->NoteCanvasChanged();
+    if (inWorld_) {
+        World::Current().NoteCanvasChanged();
     }
 }
 
@@ -104,6 +104,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 
 void SceneObject::SetSceneRecursive(Scene& scene) {
     scene_ = &scene;
+    inWorld_ = scene.MakesCalls();
     for (auto& child : children_) {
         child->SetSceneRecursive(scene);
     }

@@ -149,6 +149,9 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
         active_ = nullptr;
     }
     adopted.world_ = this;
+    for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
+        adopted.roots_[i]->SetSceneRecursive(adopted);
+    }
     scenes_.push_back(std::move(scene));
     RefreshDrawOrder();
     NoteCanvasChanged();

@@ -176,9 +176,10 @@ private:
         }
     }
 
-    /// A change of what the object shows: counts while it is shown (hidden, nothing of it is drawn).
+    /// A change of what the object shows: counts while it is shown (hidden, nothing of it is drawn)
+    /// in a scene of the world.
     void NoteDrawnChange() const {
-        if (shownInHierarchy_) {
+        if (shownInHierarchy_ && inWorld_) {
             MarkCanvasChanged();
         }
     }
@@ -194,6 +195,9 @@ private:
     bool shownSelf_ = true;
     bool shownInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    // Its scene belongs to the world (the one world there is), so a change marks the world's canvas
+    // without a walk to the scene; kept with scene_.
+    bool inWorld_ = false;
     float localRotation_ = 0.0f;
     Vector3 localPosition_{};
     Vector3 localScale_{1.0f, 1.0f, 1.0f};
