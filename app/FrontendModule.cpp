@@ -14,7 +14,9 @@ public:
     Engine::Result<> Open() override { return frontend_.Open(); }
     Engine::Frontend::Mode GetMode() const override { return frontend_.GetMode(); }
     void PumpEvents(Engine::InputTarget& target) override { frontend_.PumpEvents(target); }
-    void Render(const Engine::World& world) override { frontend_.Render(world); }
+    bool Render(const Engine::World& world) override { return frontend_.Render(world); }
+    void WaitForEvent(double seconds) override { frontend_.WaitForEvent(seconds); }
+    std::function<void()> WakeHook() const override { return frontend_.WakeHook(); }
     Engine::Result<> SaveScreenshot(const Engine::World& world, const std::filesystem::path& file) override {
         return frontend_.SaveScreenshot(world, file);
     }

@@ -25,6 +25,7 @@
 #include "engine/content/StartupHooks.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Files.h"
+#include "engine/core/FramePacer.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -41,9 +42,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float FixedFrameTime = 1.0f / 60.0f;
 // A window frame never counts for more than this, so a stall (a dragged window, a debugger)
-// does not throw the game forward in one step.
-constexpr float LongestRealFrame = 0.25f;
-constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
+// does not throw the game forward in one step; a wait of the loop's own is paid in full.
+constexpr double LongestRealFrame = 0.25;
+constexpr double WindowFramePeriod = 1.0 / 60.0;
+
+double Seconds(std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
 
 /// What stops the run (or needs the player): said once, on the terminal and, once it is open, in
 /// the log file. An error that travels here is not logged on its way.
@@ -284,15 +289,35 @@ int Runner::Run() {
         player.emplace(*script, input);
     }
     const bool window = frontend && frontend->GetMode() == Engine::Frontend::Mode::Window;
+    if (window) {
+        // Work other threads hand over, and timers they start, wake a loop that waits for input.
+        world.SetWakeHook(frontend->WakeHook());
+        // In the background a window runs no frames: the time away is real (the wall clock, as a
+        // restored save counts it), paid when the app comes back.
+        world.SetAwayClock([] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        });
+    }
+    // Headless and offscreen runs step every frame at once; a window paces its frames and, left
+    // still, waits for input or for what is due next.
+    Engine::FramePacer pacer({[] { return Seconds(Clock::now()); },
+                              [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
+                              [&frontend](double seconds) { frontend->WaitForEvent(seconds); }},
+                             WindowFramePeriod, LongestRealFrame);
 
-    auto lastFrame = Clock::now();
-    bool firstFrame = true;
     try {
         for (;;) {
             if (options_.frames && world.Time().frameCount >= *options_.frames) {
                 break;
             }
-            const auto frameStart = Clock::now();
+            const std::uint64_t canvasBefore = world.CanvasVersion();
+            if (const double waited = pacer.TakeWaited(); waited > 0.0) {
+                // The time the window waited for input, as a frame of its own before the input.
+                world.Step(static_cast<float>(waited));
+                if (world.QuitRequested() || world.IsQuitting()) {
+                    break;
+                }
+            }
             if (window) {
                 frontend->PumpEvents(input);
             }
@@ -305,15 +330,22 @@ int Runner::Run() {
             if (world.QuitRequested()) {
                 break;
             }
+            // A window run that counts frames (a frame limit, a fixed frame time, a script still
+            // playing) steps every frame; any other may wait while nothing changes.
+            const bool counted = options_.frames || options_.frameTime || (player && !player->Finished());
+            if (window && world.IsPaused() && !counted) {
+                // In the background: no frames and nothing drawn until the resume.
+                pacer.WaitWhilePaused();
+                continue;
+            }
 
             float frameTime = options_.frameTime.value_or(FixedFrameTime);
-            if (window && !options_.frameTime) {
-                const float real = std::chrono::duration<float>(frameStart - lastFrame).count();
-                frameTime = firstFrame ? FixedFrameTime : std::min(real, LongestRealFrame);
+            if (window) {
+                const float real = pacer.BeginFrame();
+                if (!options_.frameTime) {
+                    frameTime = real;
+                }
             }
-            lastFrame = frameStart;
-            firstFrame = false;
-
             world.Step(frameTime);
             if (player) {
                 player->AfterFrame();
@@ -321,15 +353,12 @@ int Runner::Run() {
             if (world.QuitRequested() || world.IsQuitting()) {
                 break;
             }
-            if (frontend) {
+            if (frontend && !world.IsPaused()) {
                 frontend->Render(world);
             }
             if (window) {
-                // Vsync paces most windows; this keeps a window without it from spinning.
-                const auto spent = Clock::now() - frameStart;
-                if (spent < WindowFramePeriod) {
-                    std::this_thread::sleep_for(WindowFramePeriod - spent);
-                }
+                const bool changed = counted || world.CanvasVersion() != canvasBefore;
+                pacer.EndFrame(changed, changed ? 0.0 : world.NextFrameDue());
             }
         }
     } catch (const Engine::ScriptError& error) {
@@ -363,6 +392,7 @@ int Runner::Run() {
             status = ExitUsage;
         }
     }
+    world.SetWakeHook({});
     world.Quit();
     frontend.reset();
     Engine::Log::CloseFile();

@@ -6,6 +6,7 @@
 // without any of them (loading them is most of a headless start).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,9 @@ public:
     virtual Engine::Result<> Open() = 0;
     virtual Engine::Frontend::Mode GetMode() const = 0;
     virtual void PumpEvents(Engine::InputTarget& target) = 0;
-    virtual void Render(const Engine::World& world) = 0;
+    virtual bool Render(const Engine::World& world) = 0;
+    virtual void WaitForEvent(double seconds) = 0;
+    virtual std::function<void()> WakeHook() const = 0;
     virtual Engine::Result<> SaveScreenshot(const Engine::World& world, const std::filesystem::path& file) = 0;
 };
 
@@ -41,7 +44,7 @@ protected:
 };
 
 /// Raised when the calls above change, so a module of another build is refused, not called.
-constexpr int FrontendModuleRevision = 1;
+constexpr int FrontendModuleRevision = 2;
 /// The module's entry: its FrontendModule, or null when `version` and `revision` are not its own.
 #define MB_FRONTEND_MODULE_ENTRY "MergeBoardFrontendModule"
 using FrontendModuleEntry = FrontendModule* (*)(const char* version, int revision);

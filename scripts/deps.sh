@@ -11,7 +11,7 @@ player=(
 )
 developer=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool jq
 )
 
 case "${1:-all}" in

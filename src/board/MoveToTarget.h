@@ -30,6 +30,8 @@ public:
     Engine::SceneObject* ArrivalParent() const { return arrivalParent.Get(); }
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame of a glide.
+    double NextFrameDue() const override { return inMoveMode ? 0.0 : NeverDue; }
 
     static void Describe(Engine::ClassBuilder<MoveToTarget>&);
 

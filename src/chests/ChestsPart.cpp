@@ -24,16 +24,6 @@ void SavedCounter::DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedCount
     c.Field("timeToFull", &SavedCounter::timeToFull);
 }
 
-void PayTimeAway(EnergyComponent& counter, double seconds) {
-    const std::int32_t before = counter.GetCurrentEnergyTotal();
-    const double left = static_cast<double>(counter.CurrentTimeToMaxEnergy()) - std::max(seconds, 0.0);
-    counter.SetTimeToMaxEnergy(static_cast<float>(std::max(left, 0.0)));
-    const std::int32_t after = counter.GetCurrentEnergyTotal();
-    if (after != before) {
-        counter.EnergyTotalChanged().Invoke(IntValueChangedEvent(before, after));
-    }
-}
-
 namespace {
 
 EnergyComponent* EnergyOf(const Engine::Scene& scene) {
@@ -50,11 +40,11 @@ std::vector<Chest*> ChestsOf(const Engine::Scene& scene) {
 
 void PayEnergyAndChestsTimeAway(Engine::Scene& scene, double seconds) {
     if (EnergyComponent* energy = EnergyOf(scene)) {
-        PayTimeAway(*energy, seconds);
+        energy->PayTimeAway(seconds);
     }
     for (Chest* chest : ChestsOf(scene)) {
         if (EnergyComponent* stock = chest ? chest->EnergyComponent() : nullptr) {
-            PayTimeAway(*stock, seconds);
+            stock->PayTimeAway(seconds);
         }
     }
 }

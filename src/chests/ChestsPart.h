@@ -20,11 +20,9 @@ struct SavedCounter {
     static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedCounter>& c);
 };
 
-/// Lets `seconds` of time away run off a counter as play time would: a change of the count is
-/// announced as a refill in play announces it.
-void PayTimeAway(EnergyComponent& counter, double seconds);
-/// The same for the scene's energy and every chest's stock: what a restart from a save and a
-/// return from the background pay.
+/// Lets `seconds` of time away run off the scene's energy and every chest's stock as play time
+/// would (EnergyComponent::PayTimeAway): what a restart from a save pays; a return from the
+/// background pays each counter through its own resume call.
 void PayEnergyAndChestsTimeAway(Engine::Scene& scene, double seconds);
 
 /// The known item types the chests of the folder's scenes and templates produce (for the checks of

@@ -82,7 +82,12 @@ void VideoOffer::Refresh() {
     if (Engine::Button* pressable = button.Get()) {
         const bool enabled = IsOfferEnabled();
         pressable->SetInteractable(enabled);
-        if (Engine::Image* image = pressable->Owner().GetComponent<Engine::Image>()) {
+        Engine::Image* image = buttonImage_.Get();
+        if (!image || &image->Owner() != &pressable->Owner()) {
+            image = pressable->Owner().GetComponent<Engine::Image>();
+            buttonImage_.Reset(image);
+        }
+        if (image) {
             image->SetTint(enabled ? enabledTint : disabledTint);
         }
     }

@@ -149,6 +149,17 @@ bool ProgressKeeper::SaveNow(bool wait) {
     return !wait || GameProgress::FlushWrites();
 }
 
+double ProgressKeeper::NextFrameDue() const {
+    if (!started || !GameProgress::Keeps() || savingDisabled) {
+        return NeverDue;
+    }
+    // A save waits for a change since the last one; a game left still has none to wait for.
+    if (ChangeKey(Capture()) == lastSavedKey) {
+        return NeverDue;
+    }
+    return std::max(static_cast<double>(saveInterval - sinceSave), 0.0);
+}
+
 void ProgressKeeper::OnEveryFrame() {
     if (!started || !GameProgress::Keeps() || savingDisabled) {
         return;

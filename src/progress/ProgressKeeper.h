@@ -52,6 +52,8 @@ public:
     float SaveInterval() const { return saveInterval; }
 
     bool WantsEveryFrame() const override { return true; }
+    /// The end of the save interval while something changed since the last save.
+    double NextFrameDue() const override;
 
     static void Describe(Engine::ClassBuilder<ProgressKeeper>& c);
 

@@ -209,8 +209,9 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     const auto played = dir.Path() / "played.json";
     const auto script = dir.Path() / "script.txt";
     std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";
-    const auto first = AppTests::RunRunner(
-        {"--headless", "--continue", "--data-dir", data, "--replay", script.string(), "--dump-state", played.string()});
+    // Seeded, so the starting items leave the tile free.
+    const auto first = AppTests::RunRunner({"--headless", "--seed", "1", "--continue", "--data-dir", data, "--replay",
+                                            script.string(), "--dump-state", played.string()});
     ASSERT_EQ(first.exitCode, 0) << Describe(first);
 
     const auto dump = dir.Path() / "window.json";
@@ -228,6 +229,47 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
                                             "--dump-state", again.string()});
     ASSERT_EQ(check.exitCode, 0) << Describe(check);
     EXPECT_EQ(Json::parse(TestSupport::ReadFile(again))["progress"]["saves"], state["progress"]["saves"].get<int>() + 1);
+}
+
+TEST(RunnerWindow, AHiddenWindowRunsNoFramesUntilItIsShownAgain) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    const std::string xdotool = AppTests::FindOnPath("xdotool");
+    if (xvfb.empty() || xdotool.empty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs both)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
+    auto xdo = [&](std::vector<std::string> arguments) { return AppTests::Run(xdotool, arguments, onDisplay, 20s); };
+    TestSupport::TempDir dir;
+    const auto recording = dir.Path() / "window.txt";
+    AppTests::Process runner(MB_RUNNER_PATH,
+                             {"--record", recording.string(), "--data-dir", (dir.Path() / "data").string()}, onDisplay);
+    const auto search = xdo({"search", "--sync", "--onlyvisible", "--name", "Merge Board"});
+    ASSERT_EQ(search.exitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
+    const std::string window = search.out.substr(0, search.out.find('\n'));
+    auto recorded = [&](const std::string& line) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (TestSupport::ReadFile(recording).find("\n" + line + "\n") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    // Unmapped, the window is hidden: the game pauses, and no frame runs until it shows again.
+    ASSERT_EQ(xdo({"windowunmap", window}).exitCode, 0);
+    ASSERT_TRUE(recorded("pause")) << TestSupport::ReadFile(recording);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(xdo({"windowmap", window}).exitCode, 0);
+    ASSERT_TRUE(recorded("resume")) << TestSupport::ReadFile(recording);
+    runner.Signal(SIGTERM);
+    const auto result = runner.Wait(30s);
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    const std::string lines = TestSupport::ReadFile(recording);
+    EXPECT_NE(lines.find("\npause\nresume\n"), std::string::npos) << "frames ran while hidden:\n" << lines;
+    EXPECT_EQ(lines.find("pause"), lines.rfind("pause")) << "opening the window is no trip to the background:\n" << lines;
 }
 
 }  // namespace

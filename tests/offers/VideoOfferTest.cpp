@@ -161,6 +161,38 @@ TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {
     EXPECT_FALSE(Message()->IsShownSelf()) << "the message goes after a few seconds";
 }
 
+TEST_F(VideoOfferTest, WhileAVideoPlaysAFrameIsDueAtEachSecondOfItsCountdownAndWhenTheMessageGoes) {
+    constexpr double Never = Engine::Component::NeverDue;
+    Engine::World& world = *framework->world;
+    EXPECT_EQ(world.NextFrameDue(), Never) << "a video loaded, none playing";
+    TapOffer();
+    ASSERT_TRUE(StandIn::CurrentDisplay().Showing);
+    EXPECT_EQ(world.NextFrameDue(), 0.0) << "what the screen showed has its first frame";
+    Frames(1);
+    // The screen counts the seconds down: due as the shown number falls to the next.
+    const double due = world.NextFrameDue();
+    EXPECT_GT(due, 0.0);
+    EXPECT_LE(due, 1.0);
+    framework->Frame(static_cast<float>(due) + 0.001f);
+    EXPECT_NEAR(world.NextFrameDue(), 1.0, 0.01) << "and again a second later";
+    Seconds(5.5f);
+    ASSERT_TRUE(StandIn::CurrentDisplay().AwaitingUserClose);
+    EXPECT_EQ(world.NextFrameDue(), Never) << "waiting for the player's close";
+    StandIn::UserClose();
+    Seconds(1.0f);
+
+    // A video that cannot show: the message is due to go after its seconds.
+    StandIn::SetDisplayScript(Sdk::Ads::AdFormat::RewardedVideo,
+                              {{DisplayEventKind::Opening, 0.0}, {DisplayEventKind::FailedToLoad, 0.5, "Internal error"}});
+    TapOffer();
+    Seconds(1.0f);
+    ASSERT_TRUE(Message()->IsShownSelf());
+    EXPECT_GT(offer->NextFrameDue(), 1.0);
+    EXPECT_LE(offer->NextFrameDue(), 3.0);
+    Seconds(3.0f);
+    EXPECT_EQ(offer->NextFrameDue(), Never);
+}
+
 TEST_F(VideoOfferTest, AnOfferWhoseFieldsAreMissingSaysWhichAndStaysOff) {
     Engine::SceneObject& bare = framework->world->CreateObject("Bare offer");
     TestSupport::LogCapture captured;

@@ -289,6 +289,22 @@ TEST_F(ProgressTest, SavesOnPauseAndEveryFewSecondsWhileSomethingChanged) {
     GameProgress::Configure(false);
 }
 
+TEST_F(ProgressTest, ASaveIsDueOnlyWhileSomethingChangedSinceTheLast) {
+    GameScene game;
+    ProgressKeeper& keeper = KeeperOf(game);
+    constexpr double Never = Engine::Component::NeverDue;
+    EXPECT_NEAR(keeper.NextFrameDue(), keeper.SaveInterval() - 1.0 / 60.0, 1e-4) << "a new game, not saved yet";
+    game.Seconds(keeper.SaveInterval() + 0.5f);
+    GameProgress::FlushWrites();
+    EXPECT_EQ(keeper.NextFrameDue(), Never) << "saved, and still since";
+    game.Spawn("gem", 1, game.FreeTiles(1)[0]);
+    game.Seconds(1.0f);
+    EXPECT_GT(keeper.NextFrameDue(), 0.0);
+    EXPECT_LT(keeper.NextFrameDue(), keeper.SaveInterval());
+    GameProgress::Configure(false);
+    EXPECT_EQ(keeper.NextFrameDue(), Never) << "a run that keeps nothing";
+}
+
 TEST_F(ProgressTest, ARunThatDoesNotKeepTheProgressNeitherReadsNorWrites) {
     PlayAndSave();
     const std::string before = TestSupport::ReadFile(SaveFile());

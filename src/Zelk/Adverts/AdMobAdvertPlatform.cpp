@@ -379,6 +379,12 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
     /// frame. A taken timer is free again only after its callback ran. Any thread.
     void CallbackOnThreadSafe(const std::function<void()>& callback) {
         if (!callback) {
+            // Nobody to call, but what the SDK reported (an advert loaded) may change what the
+            // game shows: a main thread sleeping while nothing is due looks again.
+            std::lock_guard lock(mutex);
+            if (world) {
+                world->WakeMainThread();
+            }
             return;
         }
         {

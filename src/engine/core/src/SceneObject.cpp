@@ -40,6 +40,12 @@ SceneObject::~SceneObject() {
     }
 }
 
+void SceneObject::MarkCanvasChanged() const {
+    if (inWorld_) {
+        World::Current().NoteCanvasChanged();
+    }
+}
+
 void SceneObject::SetShown(bool shown) {
     if (shownSelf_ == shown) {
         return;
@@ -48,6 +54,7 @@ void SceneObject::SetShown(bool shown) {
     const bool wasShown = shownInHierarchy_;
     RefreshShownInHierarchy();
     if (wasShown != shownInHierarchy_) {
+        MarkCanvasChanged();
         ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
 }
@@ -82,6 +89,7 @@ void SceneObject::SetAsLastSibling() {
                            [this](const auto& sibling) { return sibling.get() == this; });
     if (it != siblings.end() && std::next(it) != siblings.end()) {
         std::rotate(it, std::next(it), siblings.end());
+        NoteDrawnChange();  // drawn over its siblings now
     }
 }
 
@@ -96,6 +104,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 
 void SceneObject::SetSceneRecursive(Scene& scene) {
     scene_ = &scene;
+    inWorld_ = scene.MakesCalls();
     for (auto& child : children_) {
         child->SetSceneRecursive(scene);
     }
@@ -142,6 +151,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
         SetWorldPosition(worldPosition);
     }
     RefreshShownInHierarchy();
+    // Drawn elsewhere in the order, under other parents' transforms, or shown or hidden.
+    if (wasShown || shownInHierarchy_) {
+        MarkCanvasChanged();
+    }
     if (wasShown != shownInHierarchy_) {
         ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
@@ -197,7 +210,7 @@ Vector3 SceneObject::WorldPosition() const {
 }
 
 void SceneObject::SetWorldPosition(Vector3 position) {
-    localPosition_ = parent_ ? parent_->WorldToLocal(position) : position;
+    SetLocalPosition(parent_ ? parent_->WorldToLocal(position) : position);
 }
 
 float SceneObject::WorldRotation() const {
@@ -229,6 +242,7 @@ void SceneObject::KeepAcrossLoads() {
     std::unique_ptr<SceneObject> self = DetachFromOwner();
     SetSceneRecursive(kept);
     kept.roots_.push_back(std::move(self));
+    NoteDrawnChange();  // the kept scene draws over the loaded ones
 }
 
 void SceneObject::Destroy() {
@@ -250,6 +264,9 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     raw->owner_ = this;
     raw->class_ = ComponentRegistry::FindByType(typeid(*raw));
     components_.push_back(std::move(component));
+    if (raw->kind_ != ComponentKind::Plain && raw->enabled_) {
+        NoteDrawnChange();
+    }
     if (shownInHierarchy_ && scene_->MakesCalls()) {
         ComponentLifecycle::Create(*raw);
     }
@@ -366,6 +383,7 @@ void ComponentLifecycle::DestroySubtreeCalls(SceneObject& root) {
 
 void ComponentLifecycle::FreeNow(SceneObject& object) {
     Ref<SceneObject> alive(&object);
+    object.NoteDrawnChange();
     object.pendingDestroy_ = true;
     DestroySubtreeCalls(object);
     if (alive) {
@@ -379,6 +397,9 @@ void ComponentLifecycle::FreeNow(Component& component) {
     DestroyCalls(component);
     if (!alive) {
         return;
+    }
+    if (component.kind_ != ComponentKind::Plain && component.enabled_) {
+        component.owner_->NoteDrawnChange();
     }
     auto& list = component.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });

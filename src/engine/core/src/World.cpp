@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -147,8 +149,12 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
         active_ = nullptr;
     }
     adopted.world_ = this;
+    for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
+        adopted.roots_[i]->SetSceneRecursive(adopted);
+    }
     scenes_.push_back(std::move(scene));
     RefreshDrawOrder();
+    NoteCanvasChanged();
     // Creation calls in file order: roots and their subtrees, parents first.
     const bool outerAdopt = !adopting_;
     if (outerAdopt) {
@@ -214,6 +220,47 @@ void World::ScheduleDestroy(Component& component) { destroyComponents_.emplace_b
 void World::PostToMainThread(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(work));
+    if (wakeHook_) {
+        wakeHook_();
+    }
+}
+
+void World::WakeMainThread() {
+    std::lock_guard lock(postedMutex_);
+    if (wakeHook_) {
+        wakeHook_();
+    }
+}
+
+void World::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(postedMutex_);
+    wakeHook_ = std::move(hook);
+}
+
+double World::NextFrameDue() const {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) {
+            return 0.0;
+        }
+    }
+    if (!pendingLoads_.empty() || !destroyObjects_.empty() || !destroyComponents_.empty()) {
+        return 0.0;
+    }
+    // Components made or shown since the last frame looked may be ready for their first frame.
+    if (firstFrameChecked_ < firstFrame_.size() || activity_ != firstFrameActivity_) {
+        return 0.0;
+    }
+    double due = Component::NeverDue;
+    for (Component* component : everyFrame_) {
+        if (component && component->started_ && component->enabled_ && component->owner_->IsShown()) {
+            due = std::min(due, std::max(component->NextFrameDue(), 0.0));
+            if (due == 0.0) {
+                break;
+            }
+        }
+    }
+    return due;
 }
 
 void World::RunPostedWork() {
@@ -257,13 +304,20 @@ void World::Step(float unscaledDeltaTime) {
     if (unscaledDeltaTime < 0.0f) {
         unscaledDeltaTime = 0.0f;
     }
+    if (paused_) {
+        // In the background: the frame passes, nothing of the game runs (no refill, no timer, no
+        // posted work); its time is what the resume pays when no clock measures the time away.
+        if (!awayClock_) {
+            awayCounted_ += unscaledDeltaTime;
+        }
+        ++time_.frameCount;
+        return;
+    }
     time_.unscaledDeltaTime = unscaledDeltaTime;
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
     time_.unscaledTime += unscaledDeltaTime;
     time_.time += time_.deltaTime;
 
-    // Until every change marks the canvas itself, each frame counts as a change.
-    NoteCanvasChanged();
     RunPostedWork();
     RunPendingLoads();
     BeforeFrameAction.Raise();
@@ -378,11 +432,36 @@ void ForEachCreated(SceneObject& root, F&& call) {
 void ComponentLifecycle::Pause(Component& component, bool paused) { component.OnAppPause(paused); }
 void ComponentLifecycle::Quit(Component& component) { component.OnAppQuit(); }
 
+void World::SetAwayClock(std::function<double()> clock) {
+    awayClock_ = std::move(clock);
+    paidUntil_ = -std::numeric_limits<double>::infinity();
+}
+
 void World::SetPaused(bool paused) {
     if (paused_ == paused) {
         return;
     }
     paused_ = paused;
+    if (paused) {
+        awayCounted_ = 0.0;
+        if (awayClock_) {
+            // After a clock set back, the time away counts from the latest moment already paid.
+            const double now = awayClock_();
+            pausedAt_ = std::isfinite(now) ? std::max(now, paidUntil_) : paidUntil_;
+        }
+    } else if (awayClock_) {
+        const double now = awayClock_();
+        const double away = now - pausedAt_;
+        // A clock set back pays nothing (and one that cannot be read pays nothing either).
+        timeAway_ = std::isfinite(away) && away > 0.0 ? away : 0.0;
+        paidUntil_ = std::max(paidUntil_, pausedAt_);
+        if (std::isfinite(now)) {
+            paidUntil_ = std::max(paidUntil_, now);
+        }
+    } else {
+        timeAway_ = awayCounted_;
+        awayCounted_ = 0.0;
+    }
     PauseChangedAction.Raise(paused);
     std::vector<Scene*> all = Scenes();
     all.push_back(kept_.get());

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Files.h"
 #include "engine/core/InputTarget.h"
@@ -85,6 +86,10 @@ struct Frontend::Impl {
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
+    // The event another thread pushes to wake a waiting loop; 0 until a window is open.
+    Uint32 wakeEvent = 0;
+    // Hidden or minimised already while it was opened: the first pump pauses.
+    bool hiddenAtOpen = false;
 
     // The world and canvas version last drawn; the same again draws nothing. The roots' ids tell
     // a new world made where an old one was (its version may have reached the same number).
@@ -235,6 +240,8 @@ Result<> Frontend::Open() {
             return Result<>::Failure(std::string("cannot open a window: ") + SDL_GetError());
         }
         SDL_SetWindowMinimumSize(impl.window, 90, 160);
+        const Uint32 registered = SDL_RegisterEvents(1);
+        impl.wakeEvent = registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
         impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!impl.renderer) {
             impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -242,10 +249,33 @@ Result<> Frontend::Open() {
         if (!impl.renderer) {
             return Result<>::Failure(std::string("cannot draw in the window: ") + SDL_GetError());
         }
+        // Making the renderer may make the window anew (SDL does for OpenGL), which reports it
+        // hidden and shown again: no trip to the background, so no pause, save and resume at start.
+        // Only where the window stands once that is over counts.
+        SDL_PumpEvents();
+        std::vector<SDL_Event> kept;
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+            const Uint8 what = event.window.event;
+            if (what != SDL_WINDOWEVENT_SHOWN && what != SDL_WINDOWEVENT_HIDDEN && what != SDL_WINDOWEVENT_MINIMIZED &&
+                what != SDL_WINDOWEVENT_RESTORED) {
+                kept.push_back(event);
+            }
+        }
+        if (!kept.empty()) {
+            SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
+        }
+        impl.hiddenAtOpen = (SDL_GetWindowFlags(impl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
         int pixelsWide = 0;
         int pixelsHigh = 0;
         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
         Platform::SetScreenSize(pixelsWide, pixelsHigh);
+        // Which renderer SDL picked (SDL_RENDER_DRIVER may ask for one) says what a frame costs.
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(impl.renderer, &info) == 0 && info.name) {
+            Log::Info(std::string("The window draws with SDL's renderer ") + info.name + " (" +
+                      std::to_string(pixelsWide) + " x " + std::to_string(pixelsHigh) + " pixels)");
+        }
         float dotsPerInch = 0.0f;
         if (SDL_GetDisplayDPI(0, &dotsPerInch, nullptr, nullptr) == 0 && dotsPerInch > 0.0f) {
             Platform::SetScreenDensity(dotsPerInch);
@@ -291,7 +321,8 @@ void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
     switch (event) {
         case WindowEvent::Minimized:
         case WindowEvent::Hidden:
-        case WindowEvent::WillEnterBackground: impl_->SetBackground(true, target); break;
+        case WindowEvent::WillEnterBackground:
+        case WindowEvent::DidEnterBackground: impl_->SetBackground(true, target); break;
         case WindowEvent::Restored:
         case WindowEvent::Shown:
         case WindowEvent::DidEnterForeground: impl_->SetBackground(false, target); break;
@@ -307,6 +338,10 @@ void Frontend::PumpEvents(InputTarget& target) {
     if (!impl.window) {
         return;
     }
+    if (impl.hiddenAtOpen) {
+        impl.hiddenAtOpen = false;
+        impl.SetBackground(true, target);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -316,6 +351,9 @@ void Frontend::PumpEvents(InputTarget& target) {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 HandleWindowEvent(WindowEvent::WillEnterBackground, target);
+                break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                HandleWindowEvent(WindowEvent::DidEnterBackground, target);
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 HandleWindowEvent(WindowEvent::DidEnterForeground, target);
@@ -389,6 +427,33 @@ void Frontend::PumpEvents(InputTarget& target) {
             default: break;
         }
     }
+}
+
+void Frontend::WaitForEvent(double seconds) {
+    if (!impl_->window || !(seconds > 0.0)) {
+        return;
+    }
+    if (std::isinf(seconds)) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Rounded up, so what is due is due once it wakes; a wait past SDL's longest ends early and
+    // the loop waits again.
+    constexpr double Longest = 2.0e9;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(seconds * 1000.0), Longest)));
+}
+
+std::function<void()> Frontend::WakeHook() const {
+    const Uint32 type = impl_->wakeEvent;
+    if (type == 0) {
+        return {};
+    }
+    return [type] {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
 }
 
 bool Frontend::Render(const World& world) {

@@ -48,14 +48,30 @@ public:
     /// A descendant by a '/'-separated path of child names, or nullptr.
     SceneObject* Find(const std::string& path) const;
 
-    // Transform.
+    // Transform. A change of a shown object marks the world's canvas changed; setting the value
+    // it already has does not.
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+    void SetLocalPosition(Vector3 position) {
+        if (localPosition_ != position) {
+            localPosition_ = position;
+            NoteDrawnChange();
+        }
+    }
     /// Degrees about the z axis, counter-clockwise.
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (localRotation_ != degrees) {
+            localRotation_ = degrees;
+            NoteDrawnChange();
+        }
+    }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+    void SetLocalScale(Vector3 scale) {
+        if (localScale_ != scale) {
+            localScale_ = scale;
+            NoteDrawnChange();
+        }
+    }
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 position);
     float WorldRotation() const;
@@ -70,7 +86,12 @@ public:
     float Width() const { return size_.x; }
     float Height() const { return size_.y; }
     Vector2 Size() const { return size_; }
-    void SetSize(Vector2 size) { size_ = size; }
+    void SetSize(Vector2 size) {
+        if (size_ != size) {
+            size_ = size;
+            NoteDrawnChange();
+        }
+    }
 
     /// Kept across single-mode scene loads (only for root objects, which move to the kept scene).
     void KeepAcrossLoads();
@@ -155,6 +176,15 @@ private:
         }
     }
 
+    /// A change of what the object shows: counts while it is shown (hidden, nothing of it is drawn)
+    /// in a scene of the world.
+    void NoteDrawnChange() const {
+        if (shownInHierarchy_ && inWorld_) {
+            MarkCanvasChanged();
+        }
+    }
+    /// Marks the canvas of the object's world changed (none for a scene in no world).
+    void MarkCanvasChanged() const;
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);
     std::unique_ptr<SceneObject> DetachFromOwner();
@@ -165,6 +195,9 @@ private:
     bool shownSelf_ = true;
     bool shownInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    // Its scene belongs to the world (the one world there is), so a change marks the world's canvas
+    // without a walk to the scene; kept with scene_.
+    bool inWorld_ = false;
     float localRotation_ = 0.0f;
     Vector3 localPosition_{};
     Vector3 localScale_{1.0f, 1.0f, 1.0f};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,7 +100,9 @@ public:
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
     /// Runs one frame: posted work, pending loads, BeforeFrameAction (input), first-frame calls,
-    /// every-frame calls, then the destruction of everything destroyed during the frame.
+    /// every-frame calls, then the destruction of everything destroyed during the frame. While
+    /// paused no game frame runs: the frame is only counted (frameCount, so a script's waits and a
+    /// frame limit go on) and, without an away clock, its time is added to the time away.
     void Step(float unscaledDeltaTime);
     /// Runs frames of a fixed length (tests and headless runs).
     void StepFrames(int frames, float frameTime = 1.0f / 60.0f);
@@ -108,15 +111,38 @@ public:
     /// Raised at the end of each frame after destruction; the front end draws here.
     CallbackList<> AfterFrameAction;
 
-    /// Thread-safe: work to run on the main thread at the start of the next frame.
+    /// Thread-safe: work to run on the main thread at the start of the next frame; wakes a main
+    /// thread that waits (WakeMainThread).
     void PostToMainThread(std::function<void()> work);
+    /// Thread-safe: a loop that sleeps while nothing is due (the window's) looks again, because
+    /// another thread started something that needs a frame (a timer handed work, for instance).
+    void WakeMainThread();
+    /// How the waiting loop is woken from any thread (the front end pushes an event); none by
+    /// default. Set and cleared on the main thread; the hook may run on any thread.
+    void SetWakeHook(std::function<void()> hook);
 
-    /// The app going to the background (true) or coming back (false).
+    /// Seconds of real time until the world next needs a frame: 0 when the next frame has work
+    /// (posted work, a pending load, a component that became ready for its first frame, an
+    /// every-frame call that plays), else the earliest Component::NextFrameDue of the components
+    /// whose every-frame call runs, or Component::NeverDue when only input can start something.
+    double NextFrameDue() const;
+
+    /// The app going to the background (true) or coming back (false). While paused no game frames
+    /// run (Step). On the resume the time away is known before anything hears of it (TimeAway).
     void SetPaused(bool paused);
     /// Raised with the new state whenever it changes, before the components' pause calls (the UI
     /// event system ends every press here).
     CallbackList<bool> PauseChangedAction;
     bool IsPaused() const { return paused_; }
+    /// Seconds the app spent in the background before the last resume (0 before any): what the
+    /// resume calls pay to what refills with time, as play time would have. Measured by the away
+    /// clock when there is one, else the frame time of the frames stepped while paused.
+    double TimeAway() const { return timeAway_; }
+    /// The clock that measures the time away in seconds (a wall clock: the window's). Measured by
+    /// the rule a restored save uses: a clock set back pays nothing, and the moment paid up to only
+    /// moves forward. Without one (headless and offscreen runs, tests) the time away is counted in
+    /// frames, so a run stays the same from one time to the next.
+    void SetAwayClock(std::function<double()> clock);
     /// Quit calls to every created component, then destroys every scene. Idempotent.
     void Quit();
     bool IsQuitting() const { return quitting_; }
@@ -179,10 +205,16 @@ private:
     };
     std::vector<PendingLoad> pendingLoads_;
 
-    std::mutex postedMutex_;
+    mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> wakeHook_;  // guarded by postedMutex_
 
     bool paused_ = false;
+    double timeAway_ = 0.0;
+    double awayCounted_ = 0.0;  // frame time stepped while paused
+    std::function<double()> awayClock_;
+    double pausedAt_ = 0.0;   // by the away clock
+    double paidUntil_ = -std::numeric_limits<double>::infinity();
     bool quitting_ = false;
     bool quitRequested_ = false;
     bool adopting_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,10 @@ class World;
 /// letterboxed. The mouse is pointer 0; each touch gets a pointer id of its own from 1 up, held
 /// while the finger is down. Window and pointer positions become canvas pixels, rounded to
 /// hundredths so a recorded run replays exactly. Minimising or hiding the window, or the system
-/// sending the app to the background, pauses; restoring or showing it, or the system bringing the
-/// app back, resumes; keyboard focus alone changes nothing (a window under an X server without a
-/// window manager never gets focus); closing the window quits.
+/// sending the app to the background (it will or did enter it), pauses, which saves the game;
+/// restoring or showing it, or the system bringing the app back, resumes; keyboard focus alone
+/// changes nothing (a window under an X server without a window manager never gets focus);
+/// closing the window, or the system ending the app, quits, which saves it too.
 ///
 /// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
 /// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.
@@ -54,10 +56,16 @@ public:
     /// device (textures made again) redraw every pixel; low memory frees the pictures and texts
     /// that can be made again, which come back as they are drawn.
     void PumpEvents(InputTarget& target);
+    /// Waits until the window has an event for PumpEvents, or at most `seconds` (infinity: without
+    /// end); returns at once offscreen. The event stays for PumpEvents.
+    void WaitForEvent(double seconds);
+    /// For World::SetWakeHook: callable from any thread, it gives the window an event of its own,
+    /// which ends a WaitForEvent (PumpEvents passes it over). Does nothing before Open.
+    std::function<void()> WakeHook() const;
 
     /// The system's events that can move the app between foreground and background.
     enum class WindowEvent { Minimized, Hidden, Restored, Shown, FocusLost, FocusGained, WillEnterBackground,
-                             DidEnterForeground };
+                             DidEnterBackground, DidEnterForeground };
     /// What PumpEvents does with one of them: pauses or resumes `target` when the app's state
     /// changes, and nothing otherwise (tests drive it directly).
     void HandleWindowEvent(WindowEvent event, InputTarget& target);
