@@ -126,29 +126,14 @@ std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, 
     return cannot("the item template " + TemplateName() + " has no variant of that type");
 }
 
-BoardItem& ItemSpawner::CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent) {
+MergeItem& ItemSpawner::CreateBoardItem(const MergeItem& itemOriginal, Engine::SceneObject* parent) {
     return Engine::Instantiate(itemOriginal, parent);
 }
 
-BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
-                                  const BoardPosition* toBoardPosition, bool instantlyPlace) {
+MergeItem& ItemSpawner::SpawnItem(const MergeItem& itemOriginal, Engine::Vector3 fromPosition,
+                                  const BoardPosition& toBoardPosition, bool instantlyPlace) {
     GridManager& grid = *gridManager;
-    BoardPosition position;
-    if (toBoardPosition) {
-        position = *toBoardPosition;
-    } else {
-        const GridTile* free = nullptr;
-        for (const auto& tile : grid.Tiles()) {
-            if (tile && tile->CanHoldItem()) {
-                free = tile.Get();
-                break;
-            }
-        }
-        if (!free) {
-            return nullptr;
-        }
-        position = free->BoardPosition();
-    }
+    const BoardPosition position(toBoardPosition);
 
     const auto& rows = itemRowManager->ItemRows();
     if (position.YCoord() < 0 || position.YCoord() >= static_cast<std::int32_t>(rows.size()) ||
@@ -160,8 +145,8 @@ BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3
     Engine::SceneObject* row = rows[static_cast<std::size_t>(position.YCoord())].Get();
     GridTile* tile = grid.GetGridTile(position);
 
-    BoardItem& clone = CreateBoardItem(itemOriginal, row);
-    Engine::Ref<BoardItem> made(&clone);
+    MergeItem& clone = CreateBoardItem(itemOriginal, row);
+    Engine::Ref<MergeItem> made(&clone);
     try {
         // A template stored hidden still gives shown items, with their components created.
         if (!clone.Owner().IsShownSelf()) {
@@ -182,12 +167,12 @@ BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3
         clone.BoardPosition().SetPosition(tile->BoardPosition());
     } catch (...) {
         // No half-made item stays on the board.
-        if (BoardItem* item = made.Get()) {
+        if (MergeItem* item = made.Get()) {
             item->Destroy();
         }
         throw;
     }
-    return &clone;
+    return clone;
 }
 
 bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId, std::int32_t level,
@@ -221,11 +206,7 @@ bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId
 
     MergeItem* item = nullptr;
     try {
-        BoardItem* spawned = SpawnItem(*mergeItemOriginal, fromPosition, &toBoardPosition, instantlyPlace);
-        item = dynamic_cast<MergeItem*>(spawned);
-        if (!item) {
-            return false;
-        }
+        item = &SpawnItem(*mergeItemOriginal, fromPosition, toBoardPosition, instantlyPlace);
         item->SetTypeAndLevel(mergeItemTypeId, level);
     } catch (const std::exception& error) {
         if (item) {

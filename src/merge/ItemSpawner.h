@@ -55,10 +55,10 @@ protected:
 private:
     friend struct GameTestAccess;
 
-    static BoardItem& CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent);
-    /// Clones and places; none when no position is given and no tile is free.
-    BoardItem* SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
-                         const BoardPosition* toBoardPosition, bool instantlyPlace);
+    static MergeItem& CreateBoardItem(const MergeItem& itemOriginal, Engine::SceneObject* parent);
+    /// Clones and places on the tile at toBoardPosition (checked by the caller).
+    MergeItem& SpawnItem(const MergeItem& itemOriginal, Engine::Vector3 fromPosition,
+                         const BoardPosition& toBoardPosition, bool instantlyPlace);
     std::string TemplateName() const;
 
     /// What a spawn needs to know of the template's variants, gathered once per template (content
