@@ -217,6 +217,15 @@ Json WriteSceneEventBindings(const std::vector<SceneEventBinding>& bindings, Wri
 
 void CopySceneEventBindings(std::vector<SceneEventBinding>& out, const std::vector<SceneEventBinding>& in,
                             CopyContext& context) {
+    if (&out == &in) {
+        // Taking the references again in place (an identity renewal): nothing to copy.
+        for (auto& binding : out) {
+            if (Component* target = binding.target.Get()) {
+                binding.target.Reset(context.Map(target));
+            }
+        }
+        return;
+    }
     out.clear();
     for (const auto& binding : in) {
         SceneEventBinding copy = binding;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -67,6 +68,28 @@ void LifeTable::Release(std::uint32_t slot) {
 
 Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}
 
-Object::~Object() { LifeTable::Release(lifeSlot_); }
+Object::~Object() {
+    if (renewedFromSlot_ != NoSlot) {
+        LifeTable::Release(renewedFromSlot_);
+    }
+    LifeTable::Release(lifeSlot_);
+}
+
+void Object::BeginRenewal() {
+    if (renewedFromSlot_ != NoSlot) {
+        return;
+    }
+    const std::uint32_t fresh = LifeTable::Acquire();
+    renewedFromSlot_ = lifeSlot_;
+    lifeSlot_ = fresh;
+    instanceId_ = nextInstanceId++;
+}
+
+void Object::EndRenewal() {
+    if (renewedFromSlot_ == NoSlot) {
+        return;
+    }
+    LifeTable::Release(std::exchange(renewedFromSlot_, NoSlot));
+}
 
 }  // namespace Engine

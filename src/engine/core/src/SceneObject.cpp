@@ -26,6 +26,27 @@ Vector3 Rotate(Vector3 v, float degrees) {
 
 float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
 
+// Every object to itself: a renewed tree takes its references again where they pointed.
+class SameObjects final : public CopyContext {
+public:
+    SceneObject* Map(SceneObject* object) override { return object; }
+    Component* Map(Component* component) override { return component; }
+};
+
+// Plain values need nothing; an array or a record may hold references.
+bool MayHoldReferences(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+        case FieldKind::Array:
+        case FieldKind::Record:
+        case FieldKind::SceneEvent:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 SceneObject::SceneObject(std::string name, Scene& scene) : scene_(&scene), name_(std::move(name)) {}
@@ -244,6 +265,60 @@ void SceneObject::Destroy() {
 }
 
 void SceneObject::DestroyImmediate() { ComponentLifecycle::FreeNow(*this); }
+
+void SceneObject::Recycle(Component& keeper) {
+    if (pendingDestroy_) {
+        return;
+    }
+    if (!scene_->MakesCalls()) {
+        DestroyImmediate();
+        return;
+    }
+    pendingDestroy_ = true;
+    scene_->OwnerWorld()->ScheduleRecycle(*this, keeper);
+}
+
+void SceneObject::RenewIdentity() {
+    // The whole tree takes its new identities before any reference is taken again, and gives up
+    // the old ones only after, so a reference into the tree still reaches its object in between.
+    Renew(RenewalStep::Begin);
+    Renew(RenewalStep::RetakeReferences);
+    Renew(RenewalStep::End);
+}
+
+void SceneObject::Renew(RenewalStep step) {
+    switch (step) {
+        case RenewalStep::Begin:
+            BeginRenewal();
+            for (const auto& component : components_) {
+                static_cast<Object&>(*component).BeginRenewal();
+            }
+            break;
+        case RenewalStep::RetakeReferences: {
+            SameObjects same;
+            for (const auto& component : components_) {
+                if (const ComponentClass* info = component->class_) {
+                    void* fields = info->toObject(component.get());
+                    for (const FieldInfo& field : info->fields) {
+                        if (MayHoldReferences(field.kind)) {
+                            field.copy(fields, fields, same);
+                        }
+                    }
+                }
+            }
+            break;
+        }
+        case RenewalStep::End:
+            EndRenewal();
+            for (const auto& component : components_) {
+                static_cast<Object&>(*component).EndRenewal();
+            }
+            break;
+    }
+    for (const auto& child : children_) {
+        child->Renew(step);
+    }
+}
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();

@@ -208,6 +208,9 @@ void World::NoteCreationContentError(const std::string& message) {
 
 void World::ScheduleDestroy(SceneObject& object) { destroyObjects_.emplace_back(&object); }
 void World::ScheduleDestroy(Component& component) { destroyComponents_.emplace_back(&component); }
+void World::ScheduleRecycle(SceneObject& object, Component& keeper) {
+    recycle_.push_back(Recycled{Ref<SceneObject>(&object), Ref<Component>(&keeper)});
+}
 
 void World::PostToMainThread(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
@@ -324,7 +327,7 @@ void World::StepFrames(int frames, float frameTime) {
 
 void World::FlushDestroyed() {
     // Destruction calls may destroy more; keep going until nothing is left.
-    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !recycle_.empty()) {
         std::vector<Ref<Component>> components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -339,6 +342,41 @@ void World::FlushDestroyed() {
                 ComponentLifecycle::FreeNow(*object);
             }
         }
+        // After the frees, so what was destroyed inside a recycled tree is gone by now.
+        recycling_.swap(recycle_);
+        for (auto& entry : recycling_) {
+            if (SceneObject* object = entry.object.Get()) {
+                HandBack(*object, entry.keeper.Get());
+            }
+        }
+        recycling_.clear();
+    }
+}
+
+void World::HandBack(SceneObject& object, Component* keeperComponent) {
+    ObjectKeeper* keeper = nullptr;
+    if (keeperComponent && !keeperComponent->destroyed_ && !keeperComponent->pendingDestroy_ &&
+        !keeperComponent->Owner().IsPendingDestroy()) {
+        keeper = dynamic_cast<ObjectKeeper*>(keeperComponent);
+    }
+    bool keep = false;
+    if (keeper) {
+        GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                    [&] { keep = keeper->WillKeep(object); });
+    }
+    if (!keep) {
+        ComponentLifecycle::FreeNow(object);
+        return;
+    }
+    object.RenewIdentity();
+    object.pendingDestroy_ = false;
+    NoteCanvasChanged();
+    Ref<SceneObject> kept(&object);
+    const bool taken = GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                                   [&] { keeper->Keep(object); });
+    // A keeper that failed leaves nothing half put away in play: the object goes as it would have.
+    if (SceneObject* left = kept.Get(); !taken && left) {
+        ComponentLifecycle::FreeNow(*left);
     }
 }
 

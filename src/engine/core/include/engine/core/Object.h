@@ -47,15 +47,26 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    /// Unique for the run; never reused.
+    /// Unique for the run; never reused. A renewed identity (SceneObject::RenewIdentity) has a new one.
     std::int64_t InstanceId() const { return instanceId_; }
 
     /// The object's slot in the life table.
     std::uint32_t LifeSlot() const { return lifeSlot_; }
 
 private:
+    friend class SceneObject;
+
+    // A renewal in two steps (SceneObject::RenewIdentity): the object takes a fresh slot and
+    // instance id while the old slot stays alive, so references taken before still reach it and
+    // can be taken again to the new identity; then the old slot is released and they expire.
+    void BeginRenewal();
+    void EndRenewal();
+
+    static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+
     std::int64_t instanceId_;
     std::uint32_t lifeSlot_;
+    std::uint32_t renewedFromSlot_ = NoSlot;  // in the padding after lifeSlot_: no larger for it
 };
 
 /// A weak reference to a scene object or component. Tests as none (Get() == nullptr) once the

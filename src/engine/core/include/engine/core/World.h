@@ -127,6 +127,7 @@ public:
     // Used by scene objects and components.
     void ScheduleDestroy(SceneObject& object);
     void ScheduleDestroy(Component& component);
+    void ScheduleRecycle(SceneObject& object, Component& keeper);
     void OnComponentCreated(Component& component);
     void OnComponentFreed(Component& component);
     /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
@@ -142,6 +143,7 @@ public:
 
 private:
     void FlushDestroyed();
+    void HandBack(SceneObject& object, Component* keeper);
     void RunPostedWork();
     void RunPendingLoads();
     std::unique_ptr<Scene> ReadScene(const std::string& name);
@@ -169,6 +171,14 @@ private:
     std::size_t freedSinceCompact_ = 0;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    struct Recycled {
+        Ref<SceneObject> object;
+        Ref<Component> keeper;
+    };
+    // Objects to hand to their keepers at the end of the frame; the second list is the one being
+    // handed back, swapped in so both keep their capacity.
+    std::vector<Recycled> recycle_;
+    std::vector<Recycled> recycling_;
 
     struct PendingLoad {
         std::shared_ptr<AsyncSceneLoad> handle;
