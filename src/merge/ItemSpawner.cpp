@@ -24,10 +24,70 @@ void ItemSpawner::Describe(Engine::ClassBuilder<ItemSpawner>& c) {
         .Field("gridManager", &ItemSpawner::gridManager)
         .Field("itemRowManager", &ItemSpawner::itemRowManager)
         .Field("parentDrawOnTop", &ItemSpawner::parentDrawOnTop)
-        .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed);
+        .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed)
+        .Field("itemPoolSize", &ItemSpawner::itemPoolSize);
 }
 
-void ItemSpawner::OnCreated() { ValidateTemplate(); }
+void ItemSpawner::OnCreated() {
+    if (itemPoolSize < -1) {
+        throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': itemPoolSize is " +
+                                   std::to_string(itemPoolSize) +
+                                   "; it must be -1 (as many as the board has tiles), 0 (no pool) or more");
+    }
+    ValidateTemplate();
+}
+
+void ItemSpawner::OnDestroyed() {
+    pool.Clear();
+    if (Engine::SceneObject* holder = poolHolder.Get()) {
+        holder->Destroy();
+    }
+}
+
+std::size_t ItemSpawner::ItemPoolBound() const {
+    if (itemPoolSize >= 0) {
+        return static_cast<std::size_t>(itemPoolSize);
+    }
+    const GridManager* grid = gridManager.Get();
+    return grid ? grid->Tiles().size() : 0;
+}
+
+bool ItemSpawner::WillKeep(const Engine::SceneObject& object) const {
+    pool.UseTemplate(mergeItemOriginal.Get());
+    return pool.WillKeep(object, ItemPoolBound());
+}
+
+void ItemSpawner::Keep(Engine::SceneObject& object) {
+    Engine::SceneObject* holder = poolHolder.Get();
+    if (!holder) {
+        // Hidden, so nothing kept there is drawn, hit or found among the shown objects.
+        holder = &Owner().OwnerScene().CreateObject("ItemPool", &Owner());
+        holder->SetShown(false);
+        poolHolder.Reset(holder);
+    }
+    pool.Keep(object, *holder);
+}
+
+MergeItem& ItemSpawner::MakeItem(const MergeItem& itemOriginal, Engine::SceneObject* row) {
+    pool.UseTemplate(mergeItemOriginal.Get());
+    if (&itemOriginal == mergeItemOriginal.Get()) {
+        if (MergeItem* reused = pool.Take()) {
+            reused->ReturnToPlay();
+            // Under the row as a fresh copy would be made there: the template's local transform,
+            // the last child, shown (unless the template is stored hidden).
+            reused->Owner().SetParent(row, false);
+            return *reused;
+        }
+    }
+    if (!toldWhyNotPooled && !pool.WhyNotPooled().empty() && mergeItemOriginal) {
+        toldWhyNotPooled = true;
+        Engine::Log::Info("ItemSpawner on '" + Owner().Path() + "': items of the item template " + TemplateName() +
+                          " are built afresh for every spawn: " + pool.WhyNotPooled());
+    }
+    MergeItem& made = CreateBoardItem(itemOriginal, row);
+    made.SetKeeper(this);
+    return made;
+}
 
 std::string ItemSpawner::TemplateName() const {
     const MergeItem* original = mergeItemOriginal.Get();
@@ -145,7 +205,7 @@ MergeItem& ItemSpawner::SpawnItem(const MergeItem& itemOriginal, Engine::Vector3
     Engine::SceneObject* row = rows[static_cast<std::size_t>(position.YCoord())].Get();
     GridTile* tile = grid.GetGridTile(position);
 
-    MergeItem& clone = CreateBoardItem(itemOriginal, row);
+    MergeItem& clone = MakeItem(itemOriginal, row);
     Engine::Ref<MergeItem> made(&clone);
     try {
         // A template stored hidden still gives shown items, with their components created.

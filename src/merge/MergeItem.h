@@ -37,6 +37,14 @@ public:
     /// Authoring: rebuilds the level objects of every variant.
     void PopulateVariants();
 
+    /// For the spawner's pool, once the item's object is back (with a new identity): the item
+    /// becomes what a fresh copy of `original` (the item template) is before it is typed - no
+    /// type, level or record of its own, no variant current, unlocked, no listeners but its relay -
+    /// and stays destroyed until it goes back on the board. The variant look is the pool's part.
+    /// The variants cached are taken again as they were found last (MergeItemVariants() just
+    /// before the renewal).
+    void ResetToOriginal(const MergeItem& original);
+
     /// The variant components under the item, hidden ones included, in hierarchy order; nothing
     /// below a variant is searched (its children are its level objects). Cached
     /// on first use while the game runs (collected again should a cached variant be destroyed);

@@ -218,11 +218,9 @@ Json WriteSceneEventBindings(const std::vector<SceneEventBinding>& bindings, Wri
 void CopySceneEventBindings(std::vector<SceneEventBinding>& out, const std::vector<SceneEventBinding>& in,
                             CopyContext& context) {
     if (&out == &in) {
-        // Taking the references again in place (an identity renewal): nothing to copy.
+        // Onto itself: a renewed tree taking its references again.
         for (auto& binding : out) {
-            if (Component* target = binding.target.Get()) {
-                binding.target.Reset(context.Map(target));
-            }
+            binding.target.FollowRenewal();
         }
         return;
     }

@@ -66,6 +66,29 @@ void LifeTable::Release(std::uint32_t slot) {
     freeHead = slot;
 }
 
+bool LifeTable::RenewInPlace(std::uint32_t slot) {
+    Slot& entry = At(slot);
+    const std::uint32_t generation = entry.generation.load(std::memory_order_relaxed);
+    if (generation + 1 >= 0xFFFFFFFFu) {
+        return false;
+    }
+    entry.renewedFrom.store(generation, std::memory_order_relaxed);
+    entry.generation.store(generation + 1, std::memory_order_release);
+    return true;
+}
+
+void LifeTable::EndRenewal(std::uint32_t slot) { At(slot).renewedFrom.store(0, std::memory_order_relaxed); }
+
+std::uint32_t LifeTable::Followed(std::uint32_t slot, std::uint32_t generation) {
+    const Slot& entry = At(slot);
+    // Generations start at 1, so a slot not being renewed (0) matches no reference.
+    if (entry.renewedFrom.load(std::memory_order_relaxed) == generation &&
+        entry.generation.load(std::memory_order_acquire) == generation + 1) {
+        return generation + 1;
+    }
+    return generation;
+}
+
 Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}
 
 Object::~Object() {
@@ -75,17 +98,18 @@ Object::~Object() {
     LifeTable::Release(lifeSlot_);
 }
 
-void Object::BeginRenewal() {
+std::int64_t Object::ReserveInstanceIds(std::int64_t count) { return nextInstanceId.fetch_add(count); }
+
+void Object::MoveToFreshSlot() {
     if (renewedFromSlot_ != NoSlot) {
         return;
     }
     const std::uint32_t fresh = LifeTable::Acquire();
     renewedFromSlot_ = lifeSlot_;
     lifeSlot_ = fresh;
-    instanceId_ = nextInstanceId++;
 }
 
-void Object::EndRenewal() {
+void Object::ReleaseOldSlot() {
     if (renewedFromSlot_ == NoSlot) {
         return;
     }

@@ -278,46 +278,92 @@ void SceneObject::Recycle(Component& keeper) {
     scene_->OwnerWorld()->ScheduleRecycle(*this, keeper);
 }
 
-void SceneObject::RenewIdentity() {
-    // The whole tree takes its new identities before any reference is taken again, and gives up
-    // the old ones only after, so a reference into the tree still reaches its object in between.
-    Renew(RenewalStep::Begin);
-    Renew(RenewalStep::RetakeReferences);
-    Renew(RenewalStep::End);
+namespace {
+
+// The fields of a class that may hold references, found once per class (classes live for the
+// whole run): a renewal looks at nothing else.
+const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
+    static std::vector<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
+    for (const auto& entry : known) {
+        if (entry.first == &info) {
+            return entry.second;
+        }
+    }
+    std::vector<const FieldInfo*> fields;
+    for (const FieldInfo& field : info.fields) {
+        if (MayHoldReferences(field.kind)) {
+            fields.push_back(&field);
+        }
+    }
+    known.emplace_back(&info, std::move(fields));
+    return known.back().second;
 }
 
-void SceneObject::Renew(RenewalStep step) {
-    switch (step) {
-        case RenewalStep::Begin:
-            BeginRenewal();
-            for (const auto& component : components_) {
-                static_cast<Object&>(*component).BeginRenewal();
-            }
-            break;
-        case RenewalStep::RetakeReferences: {
-            SameObjects same;
-            for (const auto& component : components_) {
-                if (const ComponentClass* info = component->class_) {
-                    void* fields = info->toObject(component.get());
-                    for (const FieldInfo& field : info->fields) {
-                        if (MayHoldReferences(field.kind)) {
-                            field.copy(fields, fields, same);
-                        }
-                    }
-                }
-            }
-            break;
-        }
-        case RenewalStep::End:
-            EndRenewal();
-            for (const auto& component : components_) {
-                static_cast<Object&>(*component).EndRenewal();
-            }
-            break;
+// The tree of a renewal, flat; kept from one renewal to the next (main thread only).
+struct RenewalList {
+    std::vector<Object*> objects;
+    std::vector<Component*> components;
+    bool inUse = false;
+};
+
+}  // namespace
+
+void SceneObject::CollectForRenewal(std::vector<Object*>& objects, std::vector<Component*>& components) {
+    objects.push_back(this);
+    for (const auto& component : components_) {
+        objects.push_back(component.get());
+        components.push_back(component.get());
     }
     for (const auto& child : children_) {
-        child->Renew(step);
+        child->CollectForRenewal(objects, components);
     }
+}
+
+void SceneObject::RenewIdentity() {
+    static RenewalList shared;
+    RenewalList own;
+    // A renewal started from inside another (a field copy that renews) gets lists of its own.
+    RenewalList& list = shared.inUse ? own : shared;
+    list.inUse = true;
+    list.objects.clear();
+    list.components.clear();
+    CollectForRenewal(list.objects, list.components);
+
+    // Every object of the tree takes its new identity before any reference is taken again, so a
+    // reference inside the tree can follow its object (Ref::FollowRenewal) while references held
+    // outside stay behind. Mostly in place: the generation of each object's slot moves on. An
+    // object whose slot has run out of generations moves to a fresh slot instead, the old one
+    // released only once the references have followed.
+    std::int64_t id = Object::ReserveInstanceIds(static_cast<std::int64_t>(list.objects.size()));
+    bool moved = false;
+    for (Object* object : list.objects) {
+        object->TakeInstanceId(id++);
+        if (!LifeTable::RenewInPlace(object->lifeSlot_)) {
+            object->MoveToFreshSlot();
+            moved = true;
+        }
+    }
+    SameObjects same;
+    for (Component* component : list.components) {
+        if (const ComponentClass* info = component->class_) {
+            const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
+            if (!fields.empty()) {
+                void* at = info->toObject(component);
+                for (const FieldInfo* field : fields) {
+                    field->copy(at, at, same);  // a field copied onto itself follows the renewal
+                }
+            }
+        }
+    }
+    for (Object* object : list.objects) {
+        LifeTable::EndRenewal(object->lifeSlot_);
+    }
+    if (moved) {
+        for (Object* object : list.objects) {
+            object->ReleaseOldSlot();
+        }
+    }
+    list.inUse = false;
 }
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {

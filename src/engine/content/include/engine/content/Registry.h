@@ -372,6 +372,10 @@ struct FieldTraits<Ref<T>> {
         }
     }
     static void Copy(Ref<T>& out, const Ref<T>& in, CopyContext& context) {
+        if (&out == &in) {
+            out.FollowRenewal();  // onto itself: a renewed tree taking its references again
+            return;
+        }
         T* source = in.Get();
         if (!source) {
             out.Reset();
@@ -380,7 +384,7 @@ struct FieldTraits<Ref<T>> {
         if constexpr (std::is_base_of_v<SceneObject, T>) {
             out.Reset(static_cast<T*>(context.Map(static_cast<SceneObject*>(source))));
         } else {
-            // Mapped to itself (outside the copied tree, or a renewal) it is a T already.
+            // Mapped to itself (outside the copied tree) it is a T already.
             Component* mapped = context.Map(static_cast<Component*>(source));
             out.Reset(mapped == static_cast<Component*>(source) ? source : dynamic_cast<T*>(mapped));
         }

@@ -21,8 +21,9 @@ class SceneObject;
 class ReadContext;
 class WriteContext;
 
-/// Copying field values into a clone: references into the copied tree move to the copy. Also used
-/// to take a tree's own references again after its identities were renewed (target == source).
+/// Copying field values into a clone: references into the copied tree move to the copy. A field
+/// copied onto itself (target == source) is a renewed tree taking its references again: its
+/// references follow the renewal (Ref::FollowRenewal).
 class CopyContext {
 public:
     virtual ~CopyContext() = default;

@@ -19,6 +19,8 @@ public:
     struct Slot {
         std::atomic<std::uint32_t> generation{1};
         std::uint32_t nextFree = 0;
+        /// While the object is renewed in place: the generation it had before, else 0.
+        std::atomic<std::uint32_t> renewedFrom{0};
     };
     static constexpr unsigned ChunkBits = 12;
     static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
@@ -34,7 +36,20 @@ public:
         return chunk[slot & (ChunkSize - 1)].generation.load(std::memory_order_acquire);
     }
 
+    /// A renewal in place: the live object of the slot keeps it, its generation moves on
+    /// (references to the old one expire), and until EndRenewal references of the old generation
+    /// may follow (Followed). False, changing nothing, when the generation would reach the last
+    /// one; the renewal then moves the object to a fresh slot instead.
+    static bool RenewInPlace(std::uint32_t slot);
+    static void EndRenewal(std::uint32_t slot);
+    /// The generation a reference of `generation` to this slot follows to: the new one while the
+    /// slot's object is being renewed from that generation, else `generation` unchanged.
+    static std::uint32_t Followed(std::uint32_t slot, std::uint32_t generation);
+
 private:
+    static Slot& At(std::uint32_t slot) {
+        return chunks_[slot >> ChunkBits].load(std::memory_order_acquire)[slot & (ChunkSize - 1)];
+    }
     static inline std::atomic<Slot*> chunks_[MaxChunks] = {};
 };
 
@@ -56,11 +71,14 @@ public:
 private:
     friend class SceneObject;
 
-    // A renewal in two steps (SceneObject::RenewIdentity): the object takes a fresh slot and
-    // instance id while the old slot stays alive, so references taken before still reach it and
-    // can be taken again to the new identity; then the old slot is released and they expire.
-    void BeginRenewal();
-    void EndRenewal();
+    /// Instance ids for `count` renewed objects, the first of them.
+    static std::int64_t ReserveInstanceIds(std::int64_t count);
+    void TakeInstanceId(std::int64_t id) { instanceId_ = id; }
+    // The renewal's fallback, in two steps: the object takes a fresh slot while the old one stays
+    // alive, so references taken before still reach it and can be taken again to the new
+    // identity; then the old slot is released and they expire.
+    void MoveToFreshSlot();
+    void ReleaseOldSlot();
 
     static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
 
@@ -95,6 +113,17 @@ public:
     }
 
     T* Get() const { return pointer_ && LifeTable::Generation(slot_) == generation_ ? pointer_ : nullptr; }
+
+    /// During SceneObject::RenewIdentity: a reference held inside the renewed tree to an object of
+    /// it moves to that object's new identity. Any other reference stays as it is: one to an
+    /// object outside still reaches it, one that has expired stays none.
+    void FollowRenewal() {
+        if (T* live = Get()) {
+            Reset(live);  // an object moved to a fresh slot is reached through the old one until then
+        } else if (pointer_) {
+            generation_ = LifeTable::Followed(slot_, generation_);
+        }
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

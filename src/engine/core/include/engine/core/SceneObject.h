@@ -185,8 +185,7 @@ private:
         }
     }
 
-    enum class RenewalStep { Begin, RetakeReferences, End };
-    void Renew(RenewalStep step);
+    void CollectForRenewal(std::vector<Object*>& objects, std::vector<Component*>& components);
 
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);
