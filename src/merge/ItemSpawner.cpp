@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 
@@ -60,8 +61,10 @@ bool ItemSpawner::WillKeep(const Engine::SceneObject& object) const {
 void ItemSpawner::Keep(Engine::SceneObject& object) {
     Engine::SceneObject* holder = poolHolder.Get();
     if (!holder) {
-        // Hidden, so nothing kept there is drawn, hit or found among the shown objects.
-        holder = &Owner().OwnerScene().CreateObject("ItemPool", &Owner());
+        // Out of the scene, so nothing kept there is drawn, hit, dumped or found by a search of
+        // the scene; hidden, so its components count as inactive.
+        Engine::Scene& storage = Owner().OwnerScene().OwnerWorld()->StorageScene();
+        holder = &storage.CreateObject("ItemPool(" + Owner().Path() + ")");
         holder->SetShown(false);
         poolHolder.Reset(holder);
     }
@@ -86,6 +89,7 @@ MergeItem& ItemSpawner::MakeItem(const MergeItem& itemOriginal, Engine::SceneObj
     }
     MergeItem& made = CreateBoardItem(itemOriginal, row);
     made.SetKeeper(this);
+    made.SetItemTemplate(mergeItemOriginal.Get());
     return made;
 }
 

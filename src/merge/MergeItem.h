@@ -37,6 +37,10 @@ public:
     /// Authoring: rebuilds the level objects of every variant.
     void PopulateVariants();
 
+    /// The item template this item is a copy of, as the spawner that made it says (none when unknown).
+    const MergeItem* ItemTemplate() const { return itemTemplate.Get(); }
+    void SetItemTemplate(MergeItem* original) { itemTemplate.Reset(original); }
+
     /// For the spawner's pool, once the item's object is back (with a new identity): the item
     /// becomes what a fresh copy of `original` (the item template) is before it is typed - no
     /// type, level or record of its own, no variant current, unlocked, no listeners but its relay -
@@ -69,4 +73,5 @@ private:
     mutable std::vector<MergeItemVariant*> cachedMergeItemVariants;
     mutable std::vector<Engine::Ref<MergeItemVariant>> cachedVariantRefs;
     mutable bool variantsCached = false;
+    Engine::Ref<MergeItem> itemTemplate;
 };

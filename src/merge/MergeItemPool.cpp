@@ -69,7 +69,7 @@ bool MergeItemPool::WillKeep(const Engine::SceneObject& object, std::size_t boun
     if (!from || !whyNot.empty() || Count() >= bound) {
         return false;
     }
-    // A copy of the template, still shaped as it: the reset goes by that shape.
+    // A copy of the template in use, still shaped as it: the reset goes by that shape.
     const Engine::SceneObject& shape = from->Owner();
     if (object.ComponentCount() != shape.ComponentCount() || object.ChildCount() != shape.ChildCount()) {
         return false;
@@ -80,7 +80,7 @@ bool MergeItemPool::WillKeep(const Engine::SceneObject& object, std::size_t boun
         }
     }
     const MergeItem* item = object.GetComponent<MergeItem>();
-    if (!item) {
+    if (!item || item->ItemTemplate() != from) {
         return false;
     }
     const auto& variants = item->MergeItemVariants();

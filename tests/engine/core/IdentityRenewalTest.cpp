@@ -280,3 +280,26 @@ TEST(IdentityRenewal, ReferencesReadOnAnotherThreadSeeTheObjectOrNoneThread) {
         ASSERT_EQ(wrong.load(), 0) << "round " << round;
     }
 }
+
+TEST(Recycle, TheStorageSceneIsOutOfEveryListOfScenesAndItsObjectsGoAtAQuit) {
+    Engine::World world;
+    SceneObject& holder = world.StorageScene().CreateObject("Holder");
+    holder.SetShown(false);
+    const Ref<SceneObject> kept(&world.CreateObject("Item", &holder));
+    EXPECT_EQ(&kept->OwnerScene(), &world.StorageScene());
+    EXPECT_TRUE(world.StorageScene().MakesCalls());
+    for (Engine::Scene* scene : world.Scenes()) {
+        EXPECT_NE(scene, &world.StorageScene());
+    }
+    for (Engine::Scene* scene : world.ScenesInDrawOrder()) {
+        EXPECT_NE(scene, &world.StorageScene());
+    }
+    EXPECT_NE(&world.ActiveScene(), &world.StorageScene());
+    // Taken back into play and out again.
+    SceneObject& board = world.CreateObject("Board");
+    kept->SetParent(&board, false);
+    EXPECT_EQ(&kept->OwnerScene(), &world.ActiveScene());
+    kept->SetParent(&holder, false);
+    world.Quit();
+    EXPECT_FALSE(kept);
+}

@@ -19,6 +19,8 @@ World::World() {
     current = this;
     kept_ = std::make_unique<Scene>("KeptAcrossLoads");
     kept_->world_ = this;
+    storage_ = std::make_unique<Scene>("OutOfPlay");
+    storage_->world_ = this;
     // Until a scene is loaded the world has an untitled scene, which counts as no scene.
     auto untitled = std::make_unique<Scene>("");
     untitled->world_ = this;
@@ -44,8 +46,10 @@ World::~World() {
         scene->DestroyAllImmediate();
     }
     kept_->DestroyAllImmediate();
+    storage_->DestroyAllImmediate();
     scenes_.clear();
     kept_.reset();
+    storage_.reset();
     drawOrder_.clear();
     current = nullptr;
 }
@@ -453,6 +457,7 @@ void World::Quit() {
     for (Scene* scene : all) {
         scene->DestroyAllImmediate();
     }
+    storage_->DestroyAllImmediate();
 }
 
 }  // namespace Engine

@@ -68,6 +68,10 @@ public:
     const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
     /// The scene that holds objects kept across loads.
     Scene& KeptScene() const { return *kept_; }
+    /// The scene that holds objects out of play, kept to be used again (a pool's): not a loaded
+    /// scene, so it is never drawn, hit-tested, dumped, paused or told of a quit; what it holds is
+    /// freed at a quit and with the world.
+    Scene& StorageScene() const { return *storage_; }
     /// Raised with (previous, next) whenever the active scene changes.
     CallbackList<Scene*, Scene*> ActiveSceneChangedAction;
 
@@ -155,6 +159,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<Scene*> drawOrder_;
     std::unique_ptr<Scene> kept_;
+    std::unique_ptr<Scene> storage_;
     std::vector<std::string> buildScenes_;
     SceneReader sceneReader_;
 
