@@ -58,35 +58,12 @@ void LifeTable::Release(std::uint32_t slot) {
     Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
     const std::uint32_t next = entry.generation.load(std::memory_order_relaxed) + 1;
     entry.generation.store(next, std::memory_order_release);
-    if (next == 0xFFFFFFFFu) {
+    if (next == RetiredGeneration) {
         return;  // retired: one more reuse would bring back a generation old references hold
     }
     std::lock_guard lock(tableLock);
     entry.nextFree = freeHead;
     freeHead = slot;
-}
-
-bool LifeTable::RenewInPlace(std::uint32_t slot) {
-    Slot& entry = At(slot);
-    const std::uint32_t generation = entry.generation.load(std::memory_order_relaxed);
-    if (generation + 1 >= 0xFFFFFFFFu) {
-        return false;
-    }
-    entry.renewedFrom.store(generation, std::memory_order_relaxed);
-    entry.generation.store(generation + 1, std::memory_order_release);
-    return true;
-}
-
-void LifeTable::EndRenewal(std::uint32_t slot) { At(slot).renewedFrom.store(0, std::memory_order_relaxed); }
-
-std::uint32_t LifeTable::Followed(std::uint32_t slot, std::uint32_t generation) {
-    const Slot& entry = At(slot);
-    // Generations start at 1, so a slot not being renewed (0) matches no reference.
-    if (entry.renewedFrom.load(std::memory_order_relaxed) == generation &&
-        entry.generation.load(std::memory_order_acquire) == generation + 1) {
-        return generation + 1;
-    }
-    return generation;
 }
 
 Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 #include "engine/core/ClassRegistry.h"
@@ -283,9 +284,16 @@ namespace {
 // The fields of a class that may hold references, found once per class (classes live for the
 // whole run): a renewal looks at nothing else.
 const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
-    static std::vector<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
+    // A deque: what it hands out stays where it is while more classes are added.
+    static std::deque<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
+    // Neighbouring components are mostly of one class (an item's level objects, their pictures).
+    static const std::pair<const ComponentClass*, std::vector<const FieldInfo*>>* last = nullptr;
+    if (last && last->first == &info) {
+        return last->second;
+    }
     for (const auto& entry : known) {
         if (entry.first == &info) {
+            last = &entry;
             return entry.second;
         }
     }
@@ -295,28 +303,54 @@ const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info)
             fields.push_back(&field);
         }
     }
-    known.emplace_back(&info, std::move(fields));
-    return known.back().second;
+    last = &known.emplace_back(&info, std::move(fields));
+    return last->second;
 }
-
-// The tree of a renewal, flat; kept from one renewal to the next (main thread only).
-struct RenewalList {
-    std::vector<Object*> objects;
-    std::vector<Component*> components;
-    bool inUse = false;
-};
 
 }  // namespace
 
-void SceneObject::CollectForRenewal(std::vector<Object*>& objects, std::vector<Component*>& components) {
-    objects.push_back(this);
+// What a renewal gathers on its way through the tree; kept from one renewal to the next (main
+// thread only).
+struct SceneObject::RenewalList {
+    std::vector<std::uint32_t> slots;         // renewed in place, to end their renewal
+    std::vector<Object*> moved;               // moved to a fresh slot, to release the old one
+    // Components with fields that may hold references, and those fields.
+    std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> withReferences;
+    std::int64_t nextId = 0;
+    bool inUse = false;
+};
+
+void SceneObject::RenewTree(RenewalList& list) {
+    auto renew = [&list](Object& object) {
+        object.TakeInstanceId(list.nextId++);
+        if (LifeTable::RenewInPlace(object.lifeSlot_)) {
+            list.slots.push_back(object.lifeSlot_);
+        } else {
+            object.MoveToFreshSlot();
+            list.moved.push_back(&object);
+        }
+    };
+    renew(*this);
     for (const auto& component : components_) {
-        objects.push_back(component.get());
-        components.push_back(component.get());
+        renew(*component);
+        if (const ComponentClass* info = component->class_) {
+            const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
+            if (!fields.empty()) {
+                list.withReferences.emplace_back(component.get(), &fields);
+            }
+        }
     }
     for (const auto& child : children_) {
-        child->CollectForRenewal(objects, components);
+        child->RenewTree(list);
     }
+}
+
+std::size_t SceneObject::CountTree() const {
+    std::size_t count = 1 + components_.size();
+    for (const auto& child : children_) {
+        count += child->CountTree();
+    }
+    return count;
 }
 
 void SceneObject::RenewIdentity() {
@@ -325,43 +359,29 @@ void SceneObject::RenewIdentity() {
     // A renewal started from inside another (a field copy that renews) gets lists of its own.
     RenewalList& list = shared.inUse ? own : shared;
     list.inUse = true;
-    list.objects.clear();
-    list.components.clear();
-    CollectForRenewal(list.objects, list.components);
+    list.slots.clear();
+    list.moved.clear();
+    list.withReferences.clear();
 
     // Every object of the tree takes its new identity before any reference is taken again, so a
     // reference inside the tree can follow its object (Ref::FollowRenewal) while references held
     // outside stay behind. Mostly in place: the generation of each object's slot moves on. An
     // object whose slot has run out of generations moves to a fresh slot instead, the old one
     // released only once the references have followed.
-    std::int64_t id = Object::ReserveInstanceIds(static_cast<std::int64_t>(list.objects.size()));
-    bool moved = false;
-    for (Object* object : list.objects) {
-        object->TakeInstanceId(id++);
-        if (!LifeTable::RenewInPlace(object->lifeSlot_)) {
-            object->MoveToFreshSlot();
-            moved = true;
-        }
-    }
+    list.nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(CountTree()));
+    RenewTree(list);
     SameObjects same;
-    for (Component* component : list.components) {
-        if (const ComponentClass* info = component->class_) {
-            const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
-            if (!fields.empty()) {
-                void* at = info->toObject(component);
-                for (const FieldInfo* field : fields) {
-                    field->copy(at, at, same);  // a field copied onto itself follows the renewal
-                }
-            }
+    for (const auto& [component, fields] : list.withReferences) {
+        void* at = component->class_->toObject(component);
+        for (const FieldInfo* field : *fields) {
+            field->copy(at, at, same);  // a field copied onto itself follows the renewal
         }
     }
-    for (Object* object : list.objects) {
-        LifeTable::EndRenewal(object->lifeSlot_);
+    for (const std::uint32_t slot : list.slots) {
+        LifeTable::EndRenewal(slot);
     }
-    if (moved) {
-        for (Object* object : list.objects) {
-            object->ReleaseOldSlot();
-        }
+    for (Object* object : list.moved) {
+        object->ReleaseOldSlot();
     }
     list.inUse = false;
 }

@@ -40,11 +40,31 @@ public:
     /// (references to the old one expire), and until EndRenewal references of the old generation
     /// may follow (Followed). False, changing nothing, when the generation would reach the last
     /// one; the renewal then moves the object to a fresh slot instead.
-    static bool RenewInPlace(std::uint32_t slot);
-    static void EndRenewal(std::uint32_t slot);
+    static bool RenewInPlace(std::uint32_t slot) {
+        Slot& entry = At(slot);
+        const std::uint32_t generation = entry.generation.load(std::memory_order_relaxed);
+        if (generation + 1 >= RetiredGeneration) {
+            return false;
+        }
+        entry.renewedFrom.store(generation, std::memory_order_relaxed);
+        entry.generation.store(generation + 1, std::memory_order_release);
+        return true;
+    }
+    static void EndRenewal(std::uint32_t slot) { At(slot).renewedFrom.store(0, std::memory_order_relaxed); }
     /// The generation a reference of `generation` to this slot follows to: the new one while the
     /// slot's object is being renewed from that generation, else `generation` unchanged.
-    static std::uint32_t Followed(std::uint32_t slot, std::uint32_t generation);
+    /// Generations start at 1, so a slot not being renewed (0) matches no reference.
+    static std::uint32_t Followed(std::uint32_t slot, std::uint32_t generation) {
+        const Slot& entry = At(slot);
+        if (entry.renewedFrom.load(std::memory_order_relaxed) == generation &&
+            entry.generation.load(std::memory_order_acquire) == generation + 1) {
+            return generation + 1;
+        }
+        return generation;
+    }
+
+    /// A slot that reaches this generation is never handed out again.
+    static constexpr std::uint32_t RetiredGeneration = 0xFFFFFFFFu;
 
 private:
     static Slot& At(std::uint32_t slot) {

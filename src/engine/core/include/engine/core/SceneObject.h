@@ -185,7 +185,9 @@ private:
         }
     }
 
-    void CollectForRenewal(std::vector<Object*>& objects, std::vector<Component*>& components);
+    struct RenewalList;
+    void RenewTree(RenewalList& list);
+    std::size_t CountTree() const;
 
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);

@@ -7,9 +7,9 @@
 namespace Engine {
 
 /// The object under the pointer of an event. A drag step's is looked for only when a receiver
-/// asks for it (the search walks every shown object of the canvases, and a drag's receivers seldom
-/// need it): asked while the event is delivered, it answers as of the event; a copy asked later
-/// looks at the canvases as they are then.
+/// first asks for it (the search walks every shown object of the canvases, and a drag's receivers
+/// seldom need it), in the canvases as they are then: a receiver that asks before it changes
+/// anything gets what lay under the pointer when the event came.
 class PointerHit {
 public:
     SceneObject* Get() const;
