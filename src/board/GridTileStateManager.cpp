@@ -47,17 +47,40 @@ void GridTileStateManager::OnDestroyed() {
     }
 }
 
+void GridTileStateManager::ShowOnly(GridTile* lit) {
+    GridManager* grid = gridManager.Get();
+    if (!grid) {
+        return;
+    }
+    const auto& tiles = grid->Tiles();
+    const GridTile* first = tiles.empty() ? nullptr : tiles.front().Get();
+    if (first && first == knownFirstTile.Get() && knownTileCount == tiles.size()) {
+        // Only the lit tile can be showing its highlight: the others are off already.
+        GridTile* before = litTile.Get();
+        if (before && before != lit) {
+            before->SetToSelected(false);
+        }
+        if (lit) {
+            lit->SetToSelected(true);
+        }
+    } else {
+        for (const Engine::Ref<GridTile>& reference : tiles) {
+            if (GridTile* tile = reference.Get()) {
+                tile->SetToSelected(tile == lit);
+            }
+        }
+        knownFirstTile.Reset(const_cast<GridTile*>(first));
+        knownTileCount = tiles.size();
+    }
+    litTile.Reset(lit);
+}
+
 void GridTileStateManager::Highlight(const BoardPosition& position) {
     GridManager* grid = gridManager.Get();
     if (!grid) {
         return;
     }
-    const GridTile* target = grid->Contains(position) ? grid->GetGridTile(position) : nullptr;
-    for (const Engine::Ref<GridTile>& reference : grid->Tiles()) {
-        if (GridTile* tile = reference.Get()) {
-            tile->SetToSelected(tile == target);
-        }
-    }
+    ShowOnly(grid->Contains(position) ? grid->GetGridTile(position) : nullptr);
     tileIsSelected = true;
 }
 
@@ -86,12 +109,6 @@ void GridTileStateManager::OnDragItem(BoardItem* /*item*/, Engine::Vector3 /*poi
     if (!tileIsSelected) {
         return;
     }
-    if (GridManager* grid = gridManager.Get()) {
-        for (const Engine::Ref<GridTile>& reference : grid->Tiles()) {
-            if (GridTile* tile = reference.Get()) {
-                tile->SetToSelected(false);
-            }
-        }
-    }
+    ShowOnly(nullptr);
     tileIsSelected = false;
 }

@@ -111,6 +111,19 @@ void MergeItem::RefreshData() {
                      });
 }
 
+void MergeItem::ResetToOriginal(const MergeItem& original) {
+    BoardItem::ResetToOriginal(original);
+    typeId = original.typeId;
+    level = original.level;
+    itemInfo.reset();
+    currentMergeItemVariant.Reset();
+    // The cached variants' references expired with the old identity; the variants themselves are
+    // the ones found just before it was renewed. Taken again now, the next spawn finds them ready.
+    if (variantsCached) {
+        cachedVariantRefs.assign(cachedMergeItemVariants.begin(), cachedMergeItemVariants.end());
+    }
+}
+
 void MergeItem::PopulateVariants() {
     // A copy: populating may change the hierarchy the cache was taken from.
     const std::vector<MergeItemVariant*> variants = MergeItemVariants();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <stdexcept>
 
 #include "engine/core/ClassRegistry.h"
@@ -25,6 +26,27 @@ Vector3 Rotate(Vector3 v, float degrees) {
 }
 
 float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
+
+// Every object to itself: a renewed tree takes its references again where they pointed.
+class SameObjects final : public CopyContext {
+public:
+    SceneObject* Map(SceneObject* object) override { return object; }
+    Component* Map(Component* component) override { return component; }
+};
+
+// Plain values need nothing; an array or a record may hold references.
+bool MayHoldReferences(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+        case FieldKind::Array:
+        case FieldKind::Record:
+        case FieldKind::SceneEvent:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -258,6 +280,125 @@ void SceneObject::Destroy() {
 }
 
 void SceneObject::DestroyImmediate() { ComponentLifecycle::FreeNow(*this); }
+
+void SceneObject::Recycle(Component& keeper) {
+    if (pendingDestroy_) {
+        return;
+    }
+    if (!scene_->MakesCalls()) {
+        DestroyImmediate();
+        return;
+    }
+    pendingDestroy_ = true;
+    scene_->OwnerWorld()->ScheduleRecycle(*this, keeper);
+}
+
+namespace {
+
+// The fields of a class that may hold references, found once per class (classes live for the
+// whole run): a renewal looks at nothing else.
+const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
+    // A deque: what it hands out stays where it is while more classes are added.
+    static std::deque<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
+    // Neighbouring components are mostly of one class (an item's level objects, their pictures).
+    static const std::pair<const ComponentClass*, std::vector<const FieldInfo*>>* last = nullptr;
+    if (last && last->first == &info) {
+        return last->second;
+    }
+    for (const auto& entry : known) {
+        if (entry.first == &info) {
+            last = &entry;
+            return entry.second;
+        }
+    }
+    std::vector<const FieldInfo*> fields;
+    for (const FieldInfo& field : info.fields) {
+        if (MayHoldReferences(field.kind)) {
+            fields.push_back(&field);
+        }
+    }
+    last = &known.emplace_back(&info, std::move(fields));
+    return last->second;
+}
+
+}  // namespace
+
+// What a renewal gathers on its way through the tree; kept from one renewal to the next (main
+// thread only).
+struct SceneObject::RenewalList {
+    std::vector<std::uint32_t> slots;         // renewed in place, to end their renewal
+    std::vector<Object*> moved;               // moved to a fresh slot, to release the old one
+    // Components with fields that may hold references, and those fields.
+    std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> withReferences;
+    std::int64_t nextId = 0;
+    bool inUse = false;
+};
+
+void SceneObject::RenewTree(RenewalList& list) {
+    auto renew = [&list](Object& object) {
+        object.TakeInstanceId(list.nextId++);
+        if (LifeTable::RenewInPlace(object.lifeSlot_)) {
+            list.slots.push_back(object.lifeSlot_);
+        } else {
+            object.MoveToFreshSlot();
+            list.moved.push_back(&object);
+        }
+    };
+    renew(*this);
+    for (const auto& component : components_) {
+        renew(*component);
+        if (const ComponentClass* info = component->class_) {
+            const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
+            if (!fields.empty()) {
+                list.withReferences.emplace_back(component.get(), &fields);
+            }
+        }
+    }
+    for (const auto& child : children_) {
+        child->RenewTree(list);
+    }
+}
+
+std::size_t SceneObject::CountTree() const {
+    std::size_t count = 1 + components_.size();
+    for (const auto& child : children_) {
+        count += child->CountTree();
+    }
+    return count;
+}
+
+void SceneObject::RenewIdentity() {
+    static RenewalList shared;
+    RenewalList own;
+    // A renewal started from inside another (a field copy that renews) gets lists of its own.
+    RenewalList& list = shared.inUse ? own : shared;
+    list.inUse = true;
+    list.slots.clear();
+    list.moved.clear();
+    list.withReferences.clear();
+
+    // Every object of the tree takes its new identity before any reference is taken again, so a
+    // reference inside the tree can follow its object (Ref::FollowRenewal) while references held
+    // outside stay behind. Mostly in place: the generation of each object's slot moves on. An
+    // object whose slot has run out of generations moves to a fresh slot instead, the old one
+    // released only once the references have followed.
+    list.nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(CountTree()));
+    RenewTree(list);
+    SameObjects same;
+    for (const auto& [component, fields] : list.withReferences) {
+        void* at = component->class_->toObject(component);
+        for (const FieldInfo* field : *fields) {
+            field->copy(at, at, same);  // a field copied onto itself follows the renewal
+        }
+    }
+    for (const std::uint32_t slot : list.slots) {
+        LifeTable::EndRenewal(slot);
+    }
+    for (Object* object : list.moved) {
+        object->ReleaseOldSlot();
+    }
+    list.inUse = false;
+}
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();

@@ -21,6 +21,8 @@ World::World() {
     current = this;
     kept_ = std::make_unique<Scene>("KeptAcrossLoads");
     kept_->world_ = this;
+    storage_ = std::make_unique<Scene>("OutOfPlay");
+    storage_->world_ = this;
     // Until a scene is loaded the world has an untitled scene, which counts as no scene.
     auto untitled = std::make_unique<Scene>("");
     untitled->world_ = this;
@@ -46,8 +48,10 @@ World::~World() {
         scene->DestroyAllImmediate();
     }
     kept_->DestroyAllImmediate();
+    storage_->DestroyAllImmediate();
     scenes_.clear();
     kept_.reset();
+    storage_.reset();
     drawOrder_.clear();
     current = nullptr;
 }
@@ -216,6 +220,9 @@ bool World::NoteCreationContentError(const std::string& message) {
 
 void World::ScheduleDestroy(SceneObject& object) { destroyObjects_.emplace_back(&object); }
 void World::ScheduleDestroy(Component& component) { destroyComponents_.emplace_back(&component); }
+void World::ScheduleRecycle(SceneObject& object, Component& keeper) {
+    recycle_.push_back(Recycled{Ref<SceneObject>(&object), Ref<Component>(&keeper)});
+}
 
 void World::PostToMainThread(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
@@ -380,7 +387,7 @@ void World::StepFrames(int frames, float frameTime) {
 
 void World::FlushDestroyed() {
     // Destruction calls may destroy more; keep going until nothing is left.
-    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !recycle_.empty()) {
         std::vector<Ref<Component>> components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -395,6 +402,41 @@ void World::FlushDestroyed() {
                 ComponentLifecycle::FreeNow(*object);
             }
         }
+        // After the frees, so what was destroyed inside a recycled tree is gone by now.
+        recycling_.swap(recycle_);
+        for (auto& entry : recycling_) {
+            if (SceneObject* object = entry.object.Get()) {
+                HandBack(*object, entry.keeper.Get());
+            }
+        }
+        recycling_.clear();
+    }
+}
+
+void World::HandBack(SceneObject& object, Component* keeperComponent) {
+    ObjectKeeper* keeper = nullptr;
+    if (keeperComponent && !keeperComponent->destroyed_ && !keeperComponent->pendingDestroy_ &&
+        !keeperComponent->Owner().IsPendingDestroy()) {
+        keeper = dynamic_cast<ObjectKeeper*>(keeperComponent);
+    }
+    bool keep = false;
+    if (keeper) {
+        GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                    [&] { keep = keeper->WillKeep(object); });
+    }
+    if (!keep) {
+        ComponentLifecycle::FreeNow(object);
+        return;
+    }
+    object.RenewIdentity();
+    object.pendingDestroy_ = false;
+    NoteCanvasChanged();
+    Ref<SceneObject> kept(&object);
+    const bool taken = GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                                   [&] { keeper->Keep(object); });
+    // A keeper that failed leaves nothing half put away in play: the object goes as it would have.
+    if (SceneObject* left = kept.Get(); !taken && left) {
+        ComponentLifecycle::FreeNow(*left);
     }
 }
 
@@ -496,6 +538,7 @@ void World::Quit() {
     for (Scene* scene : all) {
         scene->DestroyAllImmediate();
     }
+    storage_->DestroyAllImmediate();
 }
 
 }  // namespace Engine

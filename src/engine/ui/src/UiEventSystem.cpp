@@ -205,6 +205,15 @@ UiEventSystem::~UiEventSystem() {
     }
 }
 
+SceneObject* PointerHit::Get() const {
+    if (pending_) {
+        pending_ = false;
+        const UiEventSystem* system = UiEventSystem::Current();
+        object_.Reset(system ? system->HitTest(at_) : nullptr);
+    }
+    return object_.Get();
+}
+
 UiEventSystem* UiEventSystem::Current() {
     if (!currentSystem || !World::Exists() || &World::Current() != &currentSystem->world_) {
         return nullptr;
@@ -349,7 +358,7 @@ void UiEventSystem::MovePress(int pointerId, Vector2 position) {
     data.position = position;
     data.pressPosition = press.pressPosition;
     data.pressObject = press.pressObject;
-    data.hitObject.Reset(HitTest(position));
+    data.hitObject.LookUpWhenAsked(position);
     data.delta = delta;
     data.dragging = true;
     Component* component = receiver.Get();

@@ -53,14 +53,6 @@ public:
     virtual Json AssetRef(const Asset* asset) = 0;
 };
 
-/// Copying field values into a clone: references into the copied tree move to the copy.
-class CopyContext {
-public:
-    virtual ~CopyContext() = default;
-    virtual SceneObject* Map(SceneObject* object) = 0;
-    virtual Component* Map(Component* component) = 0;
-};
-
 // ---- field traits: one specialisation per kind of value ----
 
 template <class T, class Enable = void>
@@ -380,6 +372,10 @@ struct FieldTraits<Ref<T>> {
         }
     }
     static void Copy(Ref<T>& out, const Ref<T>& in, CopyContext& context) {
+        if (&out == &in) {
+            out.FollowRenewal();  // onto itself: a renewed tree taking its references again
+            return;
+        }
         T* source = in.Get();
         if (!source) {
             out.Reset();
@@ -388,7 +384,9 @@ struct FieldTraits<Ref<T>> {
         if constexpr (std::is_base_of_v<SceneObject, T>) {
             out.Reset(static_cast<T*>(context.Map(static_cast<SceneObject*>(source))));
         } else {
-            out.Reset(dynamic_cast<T*>(context.Map(static_cast<Component*>(source))));
+            // Mapped to itself (outside the copied tree) it is a T already.
+            Component* mapped = context.Map(static_cast<Component*>(source));
+            out.Reset(mapped == static_cast<Component*>(source) ? source : dynamic_cast<T*>(mapped));
         }
     }
 };

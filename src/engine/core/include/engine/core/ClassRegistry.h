@@ -20,7 +20,16 @@ using Json = nlohmann::json;
 class SceneObject;
 class ReadContext;
 class WriteContext;
-class CopyContext;
+
+/// Copying field values into a clone: references into the copied tree move to the copy. A field
+/// copied onto itself (target == source) is a renewed tree taking its references again: its
+/// references follow the renewal (Ref::FollowRenewal).
+class CopyContext {
+public:
+    virtual ~CopyContext() = default;
+    virtual SceneObject* Map(SceneObject* object) = 0;
+    virtual Component* Map(Component* component) = 0;
+};
 
 /// Collects the fields and operations of class T (defined with the rest of the registry, in the
 /// content layer). A class declares `static void Describe(ClassBuilder<T>&)` in its header and

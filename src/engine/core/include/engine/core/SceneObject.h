@@ -13,6 +13,22 @@ namespace Engine {
 
 class Scene;
 class World;
+class SceneObject;
+
+/// Takes objects back at the end of a frame instead of letting them be freed, so they can be used
+/// again (a pool); see SceneObject::Recycle. Implemented by a component.
+class ObjectKeeper {
+public:
+    /// Asked at the end of the frame, while the object still has its old identity: false frees it
+    /// as Destroy() would have (a full pool).
+    virtual bool WillKeep(const SceneObject& object) const = 0;
+    /// `object` has left play: it has new identities (SceneObject::RenewIdentity), no longer counts
+    /// as being destroyed, and still hangs where it was; the keeper puts it away.
+    virtual void Keep(SceneObject& object) = 0;
+
+protected:
+    ~ObjectKeeper() = default;
+};
 
 /// An object of a scene: named, shown or hidden, parented, with a transform (position, rotation
 /// about z, scale) and a rect size. A parent owns its children and an object owns its components.
@@ -102,6 +118,20 @@ public:
     void DestroyImmediate();
     bool IsPendingDestroy() const { return pendingDestroy_; }
 
+    /// Takes the object out of play at the end of the frame as Destroy() does (until then it is
+    /// pending destroy), but hands it to `keeper`, a component implementing ObjectKeeper, instead
+    /// of freeing it: no destruction calls are made, and everyone who held it sees it gone. With
+    /// the keeper gone by then, or not willing, the object is freed as by Destroy().
+    void Recycle(Component& keeper);
+
+    /// Gives this object, its descendants and all their components new identities, as for an
+    /// object that is used again: every reference and weak callback taken to any of them before
+    /// tests as none, as after a free, and each InstanceId changes. The references that the tree's
+    /// components hold in their scene-set fields are taken again to the new identities, so the
+    /// tree still fits together; a reference a component keeps for itself outside its scene-set
+    /// fields expires like everyone else's. Main thread.
+    void RenewIdentity();
+
     // Components.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -185,6 +215,10 @@ private:
     }
     /// Marks the canvas of the object's world changed (none for a scene in no world).
     void MarkCanvasChanged() const;
+    struct RenewalList;
+    void RenewTree(RenewalList& list);
+    std::size_t CountTree() const;
+
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);
     std::unique_ptr<SceneObject> DetachFromOwner();

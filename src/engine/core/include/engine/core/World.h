@@ -69,6 +69,10 @@ public:
     const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
     /// The scene that holds objects kept across loads.
     Scene& KeptScene() const { return *kept_; }
+    /// The scene that holds objects out of play, kept to be used again (a pool's): not a loaded
+    /// scene, so it is never drawn, hit-tested, dumped, paused or told of a quit; what it holds is
+    /// freed at a quit and with the world.
+    Scene& StorageScene() const { return *storage_; }
     /// Raised with (previous, next) whenever the active scene changes.
     CallbackList<Scene*, Scene*> ActiveSceneChangedAction;
 
@@ -153,6 +157,7 @@ public:
     // Used by scene objects and components.
     void ScheduleDestroy(SceneObject& object);
     void ScheduleDestroy(Component& component);
+    void ScheduleRecycle(SceneObject& object, Component& keeper);
     void OnComponentCreated(Component& component);
     void OnComponentFreed(Component& component);
     /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
@@ -169,6 +174,7 @@ public:
 
 private:
     void FlushDestroyed();
+    void HandBack(SceneObject& object, Component* keeper);
     void RunPostedWork();
     void RunPendingLoads();
     std::unique_ptr<Scene> ReadScene(const std::string& name);
@@ -180,6 +186,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<Scene*> drawOrder_;
     std::unique_ptr<Scene> kept_;
+    std::unique_ptr<Scene> storage_;
     std::vector<std::string> buildScenes_;
     SceneReader sceneReader_;
 
@@ -196,6 +203,14 @@ private:
     std::size_t freedSinceCompact_ = 0;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    struct Recycled {
+        Ref<SceneObject> object;
+        Ref<Component> keeper;
+    };
+    // Objects to hand to their keepers at the end of the frame; the second list is the one being
+    // handed back, swapped in so both keep their capacity.
+    std::vector<Recycled> recycle_;
+    std::vector<Recycled> recycling_;
 
     struct PendingLoad {
         std::shared_ptr<AsyncSceneLoad> handle;
