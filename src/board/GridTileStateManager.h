@@ -31,7 +31,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     void Highlight(const BoardPosition& position);
@@ -46,8 +45,8 @@ private:
     Engine::Ref<ItemSpawner> itemSpawner;
     bool tileIsSelected = false;
 
-    Engine::ListenerId selectedListener = 0;
-    Engine::ListenerId dragListener = 0;
-    Engine::ListenerId dragEndListener = 0;
-    Engine::ListenerId spawnListener = 0;
+    Engine::Subscription selectedSubscription;
+    Engine::Subscription dragSubscription;
+    Engine::Subscription dragEndSubscription;
+    Engine::Subscription spawnSubscription;
 };

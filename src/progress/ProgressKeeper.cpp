@@ -26,12 +26,19 @@
 
 void ProgressKeeper::Describe(Engine::ClassBuilder<ProgressKeeper>& c) {
     c.Field("gridManager", &ProgressKeeper::gridManager)
+        .Required()
         .Field("itemSpawner", &ProgressKeeper::itemSpawner)
+        .Required()
         .Field("playerMergeItemsManager", &ProgressKeeper::playerMergeItemsManager)
+        .Required()
         .Field("playerResourcesController", &ProgressKeeper::playerResourcesController)
+        .Required()
         .Field("energyManager", &ProgressKeeper::energyManager)
+        .Required()
         .Field("chestManager", &ProgressKeeper::chestManager)
+        .Required()
         .Field("sellMissionManager", &ProgressKeeper::sellMissionManager)
+        .Required()
         .Field("saveInterval", &ProgressKeeper::saveInterval);
 }
 

@@ -19,8 +19,8 @@ void StandInAdScreen::OnEveryFrame() { Refresh(); }
 void StandInAdScreen::Refresh() {
     const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
     const bool showing = display.Showing && display.Format != Sdk::Ads::AdFormat::Banner;
-    if (Engine::SceneObject* overlay = screen.Get(); overlay && overlay->IsShownSelf() != showing) {
-        overlay->SetShown(showing);
+    if (screen->IsShownSelf() != showing) {
+        screen->SetShown(showing);
     }
     if (!showing) {
         return;
@@ -43,6 +43,7 @@ void StandInAdScreen::Refresh() {
 
 void StandInAdScreen::Describe(Engine::ClassBuilder<StandInAdScreen>& c) {
     c.Field("screen", &StandInAdScreen::screen)
+        .Required()
         .Field("countdownLabel", &StandInAdScreen::countdownLabel)
         .Field("titleLabel", &StandInAdScreen::titleLabel)
         .Field("skipButton", &StandInAdScreen::skipButton)

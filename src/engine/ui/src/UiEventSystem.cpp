@@ -184,8 +184,8 @@ struct UiEventSystem::State {
 };
 
 UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_unique<State>()) {
-    frameListener_ = world_.BeforeFrameAction.Add([this] { ProcessQueued(); });
-    pauseListener_ = world_.PauseChangedAction.Add([this](bool paused) {
+    frameSubscription_ = world_.BeforeFrameAction.Subscribe([this] { ProcessQueued(); });
+    pauseSubscription_ = world_.PauseChangedAction.Subscribe([this](bool paused) {
         if (paused) {
             CancelAll();
         }
@@ -194,8 +194,6 @@ UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_uni
 }
 
 UiEventSystem::~UiEventSystem() {
-    world_.BeforeFrameAction.Remove(frameListener_);
-    world_.PauseChangedAction.Remove(pauseListener_);
     if (currentSystem == this) {
         currentSystem = nullptr;
     }

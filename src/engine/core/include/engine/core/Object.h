@@ -84,6 +84,8 @@ public:
     }
 
     T* Get() const { return pointer_ && LifeTable::Generation(slot_) == generation_ ? pointer_ : nullptr; }
+    /// Was given an object that has since been freed.
+    bool Expired() const { return pointer_ && !Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
