@@ -26,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/TextLabel.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemInfo.h"
@@ -135,6 +136,19 @@ std::string Quoted(const std::string& text) {
     return "\"" + shown + "\"";
 }
 
+/// The required references of a loaded scene that cannot be used, every one (the game stops at
+/// the first): "object 'PATH': CLASS.FIELD" and why.
+std::vector<Fault> SceneWiringFaults(const std::string& file, const Engine::Scene& scene) {
+    std::vector<Fault> faults;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (const Engine::WiringFault& fault : Engine::WiringFaults(scene.Root(i))) {
+            faults.push_back({file, "object '" + fault.objectPath + "': " + fault.className + "." + fault.field,
+                              fault.reason + "; " + fault.className + " cannot work without it"});
+        }
+    }
+    return faults;
+}
+
 class Checker {
 public:
     /// `logged` collects the errors the engine logs meanwhile.
@@ -179,6 +193,11 @@ public:
         }
         CheckBuildList();
         LoadEverything();
+        for (const auto& [file, scene] : scenes_) {
+            for (const Fault& fault : SceneWiringFaults(file, *scene)) {
+                Add(fault.file, fault.field, fault.what);
+            }
+        }
         LoadCatalogues();
         CheckItemTypes();
         CheckItemTemplate();

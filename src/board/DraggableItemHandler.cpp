@@ -27,8 +27,8 @@ void DraggableItemHandler::Describe(Engine::ClassBuilder<DraggableItemHandler>& 
 
 void DraggableItemHandler::OnCreated() {
     // Listeners hold a weak reference: the input handler may outlive this component.
-    dragSubscription = boardInputHandler->DragItemAction.Subscribe(
-        Engine::WeakCallback(this, &DraggableItemHandler::OnDragItem));
+    dragSubscription =
+        boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItem));
     dragEndSubscription = boardInputHandler->DragItemEndAction.Subscribe(
         Engine::WeakCallback(this, &DraggableItemHandler::OnDragItemEnd));
 }

@@ -28,8 +28,8 @@ void GridTileStateManager::OnCreated() {
         boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnDragItem));
     dragEndSubscription = boardInputHandler->DragItemEndAction.Subscribe(
         Engine::WeakCallback(this, &GridTileStateManager::OnDragItemEnd));
-    spawnSubscription = itemSpawner->mergeItemSpawnedAction.Subscribe(
-        Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
+    spawnSubscription =
+        itemSpawner->mergeItemSpawnedAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
 }
 
 void GridTileStateManager::Highlight(const BoardPosition& position) {

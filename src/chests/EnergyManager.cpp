@@ -14,7 +14,9 @@ std::int32_t EnergyManager::CurrentEnergy() const { return energyComponent->GetC
 
 void EnergyManager::SpendEnergy(std::int32_t amount) { energyComponent->IncrementEnergy(-amount); }
 
-void EnergyManager::OnFirstFrame() { playerResourcesController->SetResource(PlayerResourceType::Energy, CurrentEnergy()); }
+void EnergyManager::OnFirstFrame() {
+    playerResourcesController->SetResource(PlayerResourceType::Energy, CurrentEnergy());
+}
 
 void EnergyManager::OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent) {
     playerResourcesController->IncrementResource(PlayerResourceType::Energy, valueChangedEvent.DeltaValue());

@@ -202,7 +202,8 @@ bool SellMissionManager::CanCompleteMission(std::int32_t missionId) const {
         return false;
     }
     for (const SellMissionRequirement& requirement : mission->Requirements()) {
-        if (playerMergeItemsManager->GetTotalMatchingItems(requirement.TypeId(), requirement.Level()) < NeededOf(*mission, requirement)) {
+        if (playerMergeItemsManager->GetTotalMatchingItems(requirement.TypeId(), requirement.Level()) <
+            NeededOf(*mission, requirement)) {
             return false;
         }
     }
@@ -231,7 +232,8 @@ void SellMissionManager::RequestCompleteMission(std::int32_t missionId) {
     }
     const SellMission& mission = *GetMission(missionId);
     for (const SellMissionRequirement& requirement : mission.Requirements()) {
-        playerMergeItemsManager->RemoveItemFromActive(requirement.TypeId(), requirement.Level(), requirement.Quantity());
+        playerMergeItemsManager->RemoveItemFromActive(requirement.TypeId(), requirement.Level(),
+                                                      requirement.Quantity());
     }
     completedMissions.push_back(missionId);
     std::erase_if(activeMissions, [&](const SellMission* offered) { return offered->MissionId() == missionId; });

@@ -35,8 +35,8 @@ bool VideoOffer::IsOfferEnabled() const {
 
 void VideoOffer::OnCreated() {
     if (rewardAmount <= 0) {
-        Engine::Log::Warning("VideoOffer on '" + Owner().Path() + "': the field rewardAmount is " + std::to_string(rewardAmount) +
-                             "; a video would pay nothing");
+        Engine::Log::Warning("VideoOffer on '" + Owner().Path() + "': the field rewardAmount is " +
+                             std::to_string(rewardAmount) + "; a video would pay nothing");
     }
     if (Engine::TextLabel* text = label.Get()) {
         text->SetText(OfferText(rewardAmount));

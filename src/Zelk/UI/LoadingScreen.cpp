@@ -7,9 +7,7 @@ namespace Zelk::UI {
 
 void LoadingScreen::Display(bool display) { OnDisplay(display); }
 
-void LoadingScreen::OnDisplay(bool display) {
-    screenObject->SetShown(display);
-}
+void LoadingScreen::OnDisplay(bool display) { screenObject->SetShown(display); }
 
 void LoadingScreen::OnCreated() { LoadingScreenController::OfferLoadingScreen(*this); }
 

@@ -148,9 +148,9 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
     if (target->MakesCalls() && copy.IsShownSelf() && (!parent || parent->IsShown())) {
         if (const std::optional<WiringFault> fault = FirstFaultToCreate(copy)) {
             const std::string path = Resources::TemplatePathOf(original);
-            throw ContentError((path.empty() ? "the copy of '" + original.Path() + "'"
-                                             : "the copy of template '" + path + "'") +
-                               ": " + fault->Text());
+            throw ContentError(
+                (path.empty() ? "the copy of '" + original.Path() + "'" : "the copy of template '" + path + "'") +
+                ": " + fault->Text());
         }
     }
     target->MoveIn(copy, parent);

@@ -105,9 +105,8 @@ public:
             FieldTraits<M>::Copy(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, context);
         };
         if constexpr (IsReference<M>::value) {
-            requirable_.push_back(Requirable{field.name, [member](const KindTest* kind) {
-                                                 return MakeRequirement<M>(member, kind);
-                                             }});
+            requirable_.push_back(
+                Requirable{field.name, [member](const KindTest* kind) { return MakeRequirement<M>(member, kind); }});
         }
         info_.fields.push_back(std::move(field));
         return *this;
@@ -123,9 +122,10 @@ public:
     /// (for a field typed as any component).
     template <class K>
     ClassBuilder& RequiredAs() {
-        const KindTest kind{DemangledName(typeid(K)), [](const Component& component) {
-                                return dynamic_cast<const K*>(&component) != nullptr;
-                            }};
+        std::string name = DemangledName(typeid(K));
+        name.erase(0, name.rfind("::") == std::string::npos ? 0 : name.rfind("::") + 2);
+        const KindTest kind{std::move(name),
+                            [](const Component& component) { return dynamic_cast<const K*>(&component) != nullptr; }};
         return Require(LastFieldName(), &kind);
     }
     /// Requires a reference declared before by name: one that a base class describes.
@@ -243,9 +243,9 @@ private:
             }
         }
         if (!requirable || !field) {
-            throw std::logic_error("ClassBuilder<" + info_.name + ">: '" + fieldName +
-                                   (field ? "' is not a reference; only references can be required"
-                                          : "' is no field described so far"));
+            throw std::logic_error(
+                "ClassBuilder<" + info_.name + ">: '" + fieldName +
+                (field ? "' is not a reference; only references can be required" : "' is no field described so far"));
         }
         field->requirement = requirable->make(kind);
         return *this;
@@ -314,7 +314,6 @@ public:
 private:
     static AssetClass& Add(std::unique_ptr<AssetClass> info);
 };
-
 
 /// The description of a plain record type (fields only), built once.
 template <class R>

@@ -30,8 +30,7 @@ class Subscription {
 public:
     Subscription() = default;
     Subscription(std::shared_ptr<SubscriptionLink> link, ListenerId id) : link_(std::move(link)), id_(id) {}
-    Subscription(Subscription&& other) noexcept
-        : link_(std::move(other.link_)), id_(std::exchange(other.id_, 0)) {}
+    Subscription(Subscription&& other) noexcept : link_(std::move(other.link_)), id_(std::exchange(other.id_, 0)) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             Reset();
