@@ -108,8 +108,7 @@ const std::vector<FaultCase>& Cases() {
                  levels.push_back(levels.back());
              });
          },
-         "prefab_merge_item.template.json: object 'MergeItem/Variant(leaf)': MergeItemVariant.mergeItemVariantLevels: "
-         "6 "
+         "prefab_merge_item.template.json: object 'MergeItem/Variant(leaf)': MergeItemVariant.mergeItemVariantLevels: 6 "
          "level object(s) for the 7 level(s) of 'leaf' (run merge-board-tool populate-variants)"},
         {"aTypeHasTooFewLevels",
          [](const fs::path& dir) {
@@ -120,22 +119,20 @@ const std::vector<FaultCase>& Cases() {
          },
          "data/gem.asset.json: mergeItemVariantDatas: 3 level(s); an item type has 4 to 20"},
         {"twoTypesShareAnId",
-         [](const fs::path& dir) {
-             fs::copy_file(dir / "data" / "leaf.asset.json", dir / "data" / "leaf_copy.asset.json");
-         },
+         [](const fs::path& dir) { fs::copy_file(dir / "data" / "leaf.asset.json", dir / "data" / "leaf_copy.asset.json"); },
          "data/leaf_copy.asset.json: mergeItemTypeId: the id 'leaf' is taken by data/leaf.asset.json already"},
         {"noChestProducesAMissionsType",
-         [](const fs::path& dir) { EditChestWith(dir, "star", [](Json& types) { types.erase(types.begin()); }); },
-         "missions/SellMissions.asset.json: sellMissionDatas[3].requirements[1].typeId: no chest produces 'star', so "
-         "the "
+         [](const fs::path& dir) {
+             EditChestWith(dir, "star", [](Json& types) { types.erase(types.begin()); });
+         },
+         "missions/SellMissions.asset.json: sellMissionDatas[3].requirements[1].typeId: no chest produces 'star', so the "
          "mission cannot be completed"},
         {"aMissionAsksForALevelItsTypeLacks",
          [](const fs::path& dir) {
              EditJson(dir / "missions" / "SellMissions.asset.json",
                       [](Json& a) { a["fields"]["sellMissionDatas"][0]["requirements"][0]["level"] = 9; });
          },
-         "missions/SellMissions.asset.json: sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9 (its "
-         "levels "
+         "missions/SellMissions.asset.json: sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9 (its levels "
          "are 0 to 5)"},
         {"aMissionAsksForAnUnknownType",
          [](const fs::path& dir) {
@@ -147,8 +144,7 @@ const std::vector<FaultCase>& Cases() {
          [](const fs::path& dir) {
              EditChestWith(dir, "leaf", [](Json& types) { types.push_back({{"itemId", "ghost"}}); });
          },
-         "scenes/Game.scene.json: object 'Canvas/Board/Chests/Chest(wood)': Chest.spawnedItemTypes[2]: no item type "
-         "'ghost'"},
+         "scenes/Game.scene.json: object 'Canvas/Board/Chests/Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'"},
         {"aRewardNamesAResourceWithoutAnIcon",
          [](const fs::path& dir) {
              EditJson(dir / "PlayerResourceDataAsset.asset.json", [](Json& a) {
@@ -161,11 +157,9 @@ const std::vector<FaultCase>& Cases() {
                  }
              });
          },
-         "scenes/Game.scene.json: object 'Canvas/BoardManagers': "
-         "SellMissionRewardsCalculator.resourceWeightMultipliers[2]."
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers': SellMissionRewardsCalculator.resourceWeightMultipliers[2]."
          "resourceType: the reward 'Gems' is not a resource PlayerResourceDataAsset.asset.json lists with an icon"},
-        {"theResourceAssetIsMissing",
-         [](const fs::path& dir) { fs::remove(dir / "PlayerResourceDataAsset.asset.json"); },
+        {"theResourceAssetIsMissing", [](const fs::path& dir) { fs::remove(dir / "PlayerResourceDataAsset.asset.json"); },
          ".: PlayerResourceDataAsset.asset.json: the resource asset is missing: "},
         {"aResourceIsListedTwice",
          [](const fs::path& dir) {
@@ -179,10 +173,8 @@ const std::vector<FaultCase>& Cases() {
              EditScene(dir, "SellMissionRewardsCalculator",
                        [](Json& c) { c["fields"]["resourceWeightMultipliers"][0]["resourceType"] = "Coins"; });
          },
-         "scenes/Game.scene.json: object 'Canvas/BoardManagers' (id 688), component SellMissionRewardsCalculator (id "
-         "700), "
-         "field 'resourceWeightMultipliers[0].resourceType': unknown value \"Coins\" (expected one of XP, Gold, Gems, "
-         "Energy)"},
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers' (id 688), component SellMissionRewardsCalculator (id 700), "
+         "field 'resourceWeightMultipliers[0].resourceType': unknown value \"Coins\" (expected one of XP, Gold, Gems, Energy)"},
         {"aLabelsTextDoesNotFit",
          [](const fs::path& dir) {
              EditScene(dir, "TextLabel", [](Json& c) {
@@ -191,8 +183,7 @@ const std::vector<FaultCase>& Cases() {
                  }
              });
          },
-         "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text "
-         "\"Collect an order to "
+         "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text \"Collect an order to "
          "sell its items, and then collect another order, and one more\" at font size "},
         {"anItemNameDoesNotFitTheInfoPanel",
          [](const fs::path& dir) {
@@ -221,14 +212,10 @@ const std::vector<FaultCase>& Cases() {
          [](const fs::path& dir) { EditJson(dir / "build.json", [](Json& b) { b["scenes"].push_back("Shop"); }); },
          "build.json: scenes[2]: names the scene 'Shop', which does not exist (no scenes/Shop.scene.json)"},
         {"aRequiredReferenceIsUnset",
-         [](const fs::path& dir) {
-             EditScene(dir, "ChestManager", [](Json& c) { c["fields"]["itemSpawner"] = nullptr; });
-         },
+         [](const fs::path& dir) { EditScene(dir, "ChestManager", [](Json& c) { c["fields"]["itemSpawner"] = nullptr; }); },
          "scenes/Game.scene.json: object 'Canvas/BoardManagers': ChestManager.itemSpawner: not set; ChestManager "
-         "cannot "
-         "work without it"},
-        {"anAssetIsMalformed",
-         [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
+         "cannot work without it"},
+        {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };
     return cases;
