@@ -21,6 +21,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/frontend/Frontend.h"
 #include "engine/frontend/TextMeasure.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/TextLabel.h"
 #include "progress/GameParts.h"
 
@@ -44,6 +45,19 @@ std::string GameFont(const fs::path& root) {
         return shipped.string();
     }
     return Engine::Frontend::FontFile();
+}
+
+/// The required references of a loaded scene that cannot be used, every one (the game stops at
+/// the first): "object 'PATH': CLASS.FIELD" and why.
+std::vector<Fault> SceneWiringFaults(const std::string& file, const Engine::Scene& scene) {
+    std::vector<Fault> faults;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (const Engine::WiringFault& fault : Engine::WiringFaults(scene.Root(i))) {
+            faults.push_back({file, "object '" + fault.objectPath + "': " + fault.className + "." + fault.field,
+                              fault.reason + "; " + fault.className + " cannot work without it"});
+        }
+    }
+    return faults;
 }
 
 class Checker : public ContentView {
@@ -125,6 +139,11 @@ public:
         CheckBuildList();
         LoadEverything();
         OpenFont();
+        for (const auto& [file, scene] : scenes_) {
+            for (const Fault& fault : SceneWiringFaults(file, *scene)) {
+                Add(fault.file, fault.field, fault.what);
+            }
+        }
         CheckTexts();
         // What only the game's own parts know of their content, each part's faults all at once.
         for (const GamePart& part : GameParts::All()) {

@@ -1,7 +1,5 @@
 #include "board/GridTileStateManager.h"
 
-#include <stdexcept>
-
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/DragBoardItemInfo.h"
@@ -14,37 +12,24 @@
 
 void GridTileStateManager::Describe(Engine::ClassBuilder<GridTileStateManager>& c) {
     c.Field("gridManager", &GridTileStateManager::gridManager)
+        .Required()
         .Field("itemSelectedHandler", &GridTileStateManager::itemSelectedHandler)
+        .Required()
         .Field("boardInputHandler", &GridTileStateManager::boardInputHandler)
-        .Field("itemSpawner", &GridTileStateManager::itemSpawner);
+        .Required()
+        .Field("itemSpawner", &GridTileStateManager::itemSpawner)
+        .Required();
 }
 
 void GridTileStateManager::OnCreated() {
-    const std::string where = "GridTileStateManager on '" + Owner().Path() + "': ";
-    ItemSelectedHandler* selection = itemSelectedHandler.Get();
-    BoardInputHandler* input = boardInputHandler.Get();
-    ItemSpawner* spawner = itemSpawner.Get();
-    if (!gridManager.Get() || !selection || !input || !spawner) {
-        throw std::logic_error(where + "gridManager, itemSelectedHandler, boardInputHandler and itemSpawner must be set");
-    }
-    selectedListener =
-        selection->itemSelectedAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnItemSelected));
-    dragListener = input->DragItemAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnDragItem));
-    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnDragItemEnd));
-    spawnListener = spawner->mergeItemSpawnedAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
-}
-
-void GridTileStateManager::OnDestroyed() {
-    if (ItemSelectedHandler* selection = itemSelectedHandler.Get()) {
-        selection->itemSelectedAction.Remove(selectedListener);
-    }
-    if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->DragItemAction.Remove(dragListener);
-        input->DragItemEndAction.Remove(dragEndListener);
-    }
-    if (ItemSpawner* spawner = itemSpawner.Get()) {
-        spawner->mergeItemSpawnedAction.Remove(spawnListener);
-    }
+    selectedSubscription = itemSelectedHandler->itemSelectedAction.Subscribe(
+        Engine::WeakCallback(this, &GridTileStateManager::OnItemSelected));
+    dragSubscription =
+        boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnDragItem));
+    dragEndSubscription = boardInputHandler->DragItemEndAction.Subscribe(
+        Engine::WeakCallback(this, &GridTileStateManager::OnDragItemEnd));
+    spawnSubscription =
+        itemSpawner->mergeItemSpawnedAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
 }
 
 void GridTileStateManager::ShowOnly(GridTile* lit) {

@@ -34,7 +34,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     void Highlight(const BoardPosition& position);
@@ -57,8 +56,8 @@ private:
     Engine::Ref<GridTile> knownFirstTile;
     std::size_t knownTileCount = 0;
 
-    Engine::ListenerId selectedListener = 0;
-    Engine::ListenerId dragListener = 0;
-    Engine::ListenerId dragEndListener = 0;
-    Engine::ListenerId spawnListener = 0;
+    Engine::Subscription selectedSubscription;
+    Engine::Subscription dragSubscription;
+    Engine::Subscription dragEndSubscription;
+    Engine::Subscription spawnSubscription;
 };

@@ -7,8 +7,11 @@
 
 void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
     c.Field("parentChests", &ChestManager::parentChests)
+        .Required()
         .Field("itemSpawner", &ChestManager::itemSpawner)
+        .Required()
         .Field("energyManager", &ChestManager::energyManager)
+        .Required()
         .Field("chestStateDescriptionEvent", &ChestManager::chestStateDescriptionEvent)
         .Operation("OnTouchDown", &ChestManager::OnTouchDown)
         .Operation("OnSelectedObject", &ChestManager::OnSelectedObject);
@@ -16,10 +19,8 @@ void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
 
 void ChestManager::OnCreated() {
     chests.clear();
-    if (const Engine::SceneObject* parent = parentChests.Get()) {
-        for (Chest* chest : parent->GetComponentsInChildren<Chest>()) {
-            chests.emplace_back(chest);
-        }
+    for (Chest* chest : parentChests->GetComponentsInChildren<Chest>()) {
+        chests.emplace_back(chest);
     }
 }
 
@@ -72,28 +73,27 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
         TriggerDefaultChestDescriptionEvent(chest);
         return;
     }
-    EnergyManager* energy = energyManager.Get();
-    ::EnergyComponent* stock = chest.EnergyComponent();
-    if (!energy || energy->CurrentEnergy() < 1) {
+    EnergyManager& energy = *energyManager;
+    ::EnergyComponent& stock = *chest.EnergyComponent();
+    if (energy.CurrentEnergy() < 1) {
         chestStateDescriptionEvent.Invoke(NotEnoughEnergyText);
         return;
     }
-    if (!stock || stock->GetCurrentEnergyTotal() < 1) {
+    if (stock.GetCurrentEnergyTotal() < 1) {
         chestStateDescriptionEvent.Invoke(ChestEmptyText);
         return;
     }
-    ItemSpawner* spawner = itemSpawner.Get();
     const auto& types = chest.SpawnedItemTypes();
     const MergeItemTypeId& type = types[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(types.size())))];
     MergeItem* item = nullptr;
-    if (!spawner || !spawner->TrySpawnMergeItemToRandomPosition(item, type, 0, chest.Owner().WorldPosition(), false)) {
+    if (!itemSpawner->TrySpawnMergeItemToRandomPosition(item, type, 0, chest.Owner().WorldPosition(), false)) {
         // Nothing was produced, so nothing is spent.
         chestStateDescriptionEvent.Invoke(BoardFullText);
         return;
     }
     TriggerDefaultChestDescriptionEvent(chest);
-    energy->SpendEnergy(1);
-    stock->IncrementEnergy(-1);
+    energy.SpendEnergy(1);
+    stock.IncrementEnergy(-1);
 }
 
 std::string ChestManager::SpawnsText(const Chest& chest) {

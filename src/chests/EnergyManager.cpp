@@ -1,48 +1,27 @@
 #include "chests/EnergyManager.h"
 
-#include <stdexcept>
-
 #include "engine/content/Registry.h"
 
 void EnergyManager::Describe(Engine::ClassBuilder<EnergyManager>& c) {
     c.Field("energyComponent", &EnergyManager::energyComponent)
+        .Required()
         .Field("playerResourcesController", &EnergyManager::playerResourcesController)
+        .Required()
         .Operation("OnEnergyValueChanged", &EnergyManager::OnEnergyValueChanged);
 }
 
-std::int32_t EnergyManager::CurrentEnergy() const {
-    const EnergyComponent* energy = energyComponent.Get();
-    if (!energy) {
-        throw std::logic_error("EnergyManager on '" + Owner().Path() + "': energyComponent is not set");
-    }
-    return energy->GetCurrentEnergyTotal();
-}
+std::int32_t EnergyManager::CurrentEnergy() const { return energyComponent->GetCurrentEnergyTotal(); }
 
-void EnergyManager::SpendEnergy(std::int32_t amount) {
-    if (EnergyComponent* energy = energyComponent.Get()) {
-        energy->IncrementEnergy(-amount);
-    }
-}
+void EnergyManager::SpendEnergy(std::int32_t amount) { energyComponent->IncrementEnergy(-amount); }
 
 void EnergyManager::OnFirstFrame() {
-    if (PlayerResourcesController* resources = playerResourcesController.Get()) {
-        resources->SetResource(PlayerResourceType::Energy, CurrentEnergy());
-    }
+    playerResourcesController->SetResource(PlayerResourceType::Energy, CurrentEnergy());
 }
 
 void EnergyManager::OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent) {
-    if (PlayerResourcesController* resources = playerResourcesController.Get()) {
-        resources->IncrementResource(PlayerResourceType::Energy, valueChangedEvent.DeltaValue());
-    }
+    playerResourcesController->IncrementResource(PlayerResourceType::Energy, valueChangedEvent.DeltaValue());
 }
 
-std::int32_t EnergyManager::EnergyMaximum() const {
-    const EnergyComponent* energy = energyComponent.Get();
-    return energy ? energy->MaxEnergy() : 0;
-}
+std::int32_t EnergyManager::EnergyMaximum() const { return energyComponent->MaxEnergy(); }
 
-void EnergyManager::PayEnergy(std::int32_t amount) {
-    if (EnergyComponent* energy = energyComponent.Get()) {
-        energy->IncrementEnergy(amount);
-    }
-}
+void EnergyManager::PayEnergy(std::int32_t amount) { energyComponent->IncrementEnergy(amount); }

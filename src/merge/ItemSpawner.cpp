@@ -17,13 +17,17 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/core/Wiring.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 
 void ItemSpawner::Describe(Engine::ClassBuilder<ItemSpawner>& c) {
     c.Field("mergeItemOriginal", &ItemSpawner::mergeItemOriginal)
+        .Required()
         .Field("gridManager", &ItemSpawner::gridManager)
+        .Required()
         .Field("itemRowManager", &ItemSpawner::itemRowManager)
+        .Required()
         .Field("parentDrawOnTop", &ItemSpawner::parentDrawOnTop)
         .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed)
         .Field("itemPoolSize", &ItemSpawner::itemPoolSize);
@@ -107,10 +111,9 @@ std::string ItemSpawner::TemplateName() const {
 
 void ItemSpawner::ValidateTemplate() const {
     const MergeItem* original = mergeItemOriginal.Get();
-    if (!original) {
-        throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': mergeItemOriginal is not set");
-    }
     const std::string where = "item template " + TemplateName();
+    // Every item is a copy of it: its own wiring, hidden variants and levels too, is checked now.
+    Engine::CheckWiring(original->Owner(), where);
     // The hierarchy as it is now, and the spawns' summary of it taken afresh.
     const auto variants = original->Owner().GetComponentsInChildren<MergeItemVariant>(true);
     scannedTemplate.Reset();
@@ -172,9 +175,6 @@ std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, 
         return "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +
                ": " + why;
     };
-    if (!mergeItemOriginal) {
-        return cannot("the spawner has no item template");
-    }
     for (const TemplateVariant& variant : TemplateVariants()) {
         if (!(variant.typeId == mergeItemTypeId)) {
             continue;
@@ -244,11 +244,6 @@ bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId
                                     bool instantlyPlace) {
     mergeItem = nullptr;
     GridManager* grid = gridManager.Get();
-    if (!grid || !itemRowManager) {
-        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': " + (grid ? "itemRowManager" : "gridManager") +
-                           " is not set");
-        return false;
-    }
     if (grid->IsBoardFull()) {
         return false;
     }
@@ -290,10 +285,6 @@ bool ItemSpawner::TrySpawnMergeItemToRandomPosition(MergeItem*& mergeItem, const
                                                     bool instantlyPlace) {
     mergeItem = nullptr;
     GridManager* grid = gridManager.Get();
-    if (!grid) {
-        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': gridManager is not set");
-        return false;
-    }
     if (grid->IsBoardFull()) {
         return false;
     }

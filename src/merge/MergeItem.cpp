@@ -11,7 +11,10 @@
 
 void MergeItem::Describe(Engine::ClassBuilder<MergeItem>& c) {
     DescribeBoardItem(c);
-    c.Field("typeId", &MergeItem::typeId)
+    // An item glides (its mover) and lets pointer hits through while dragged (its canvas group).
+    c.Require("canvasGroup")
+        .Require("moveToTarget")
+        .Field("typeId", &MergeItem::typeId)
         .Field("level", &MergeItem::level)
         .Operation("PopulateVariants", &MergeItem::PopulateVariants);
 }

@@ -24,8 +24,8 @@ class IEnergyTarget;
 /// one closed early pays nothing; one that cannot show tells the player "No video available right
 /// now" on `messageLabel` for `messageSeconds`.
 ///
-/// Calls: when created it writes the button's text and checks its fields (logging what is wrong);
-/// every frame it updates the button and the message. Main thread.
+/// `energyTarget` and `button` must be set (the scene is refused otherwise). Calls: when created it
+/// writes the button's text; every frame it updates the button and the message. Main thread.
 class VideoOffer : public Engine::Component {
 public:
     static constexpr const char* NoVideoText = "No video available right now";

@@ -267,3 +267,40 @@ TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) 
 }
 
 }  // namespace
+
+TEST(ContentFaults, AGameSceneMissingOneWireRefusesToStartSayingWhichOnce) {
+    TestSupport::TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    // The chest manager loses its spawner: today's game would answer every chest tap "Board is full".
+    const fs::path scene = content / "scenes/Game.scene.json";
+    nlohmann::json document = nlohmann::json::parse(TestSupport::ReadFile(scene));
+    bool cut = false;
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& object) {
+        for (nlohmann::json& component : object["components"]) {
+            if (component["class"] == "ChestManager") {
+                component["fields"]["itemSpawner"] = nullptr;
+                cut = true;
+            }
+        }
+        for (nlohmann::json& child : object["children"]) {
+            walk(child);
+        }
+    };
+    for (nlohmann::json& object : document["objects"]) {
+        walk(object);
+    }
+    ASSERT_TRUE(cut);
+    ReplaceWith(scene, document.dump(2));
+
+    const auto result = AppTests::RunRunner(
+        {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", (dir.Path() / "data").string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    const std::string message =
+        "component ChestManager, field 'itemSpawner': not set; ChestManager cannot work without it";
+    EXPECT_EQ(Occurrences(result.err, message), 1u) << Describe(result);
+    EXPECT_NE(result.err.find(scene.string() + ": object 'Canvas/BoardManagers', " + message), std::string::npos)
+        << Describe(result);
+    EXPECT_EQ(result.err.find("Board is full"), std::string::npos);
+    EXPECT_EQ(result.err.find("[error]"), std::string::npos) << "nothing ran to log an error: " << Describe(result);
+}

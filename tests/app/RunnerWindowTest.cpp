@@ -205,7 +205,8 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
     TestSupport::TempDir dir;
     const std::string data = (dir.Path() / "data").string();
-    // A game to restore: one item more than the start, made by a headless run that keeps its progress.
+    // A game to restore: one item more than the start, made by a headless run that keeps its progress
+    // (seeded, so no starting item lies on the tile the script fills).
     const auto played = dir.Path() / "played.json";
     const auto script = dir.Path() / "script.txt";
     std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";

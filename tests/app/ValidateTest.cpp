@@ -233,6 +233,10 @@ const std::vector<FaultCase>& Cases() {
              fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir / "fonts" / "DejaVuSans.ttf");
          },
          "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text \"iiii"},
+        {"aRequiredReferenceIsUnset",
+         [](const fs::path& dir) { EditScene(dir, "ChestManager", [](Json& c) { c["fields"]["itemSpawner"] = nullptr; }); },
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers': ChestManager.itemSpawner: not set; ChestManager "
+         "cannot work without it"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };

@@ -11,6 +11,7 @@
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Templates.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -60,11 +61,15 @@ protected:
         energy = framework->world->CreateObject("Energy", &canvas).AddComponent<FakeEnergy>();
         const Engine::SceneObject* prefab = Engine::Resources::LoadTemplate("offers/prefab_video_offer");
         ASSERT_NE(prefab, nullptr);
-        Engine::SceneObject& copy = Engine::Instantiate(*prefab, &canvas);
+        // The template leaves its energy to the scene: the copy is wired while hidden, then shown.
+        Engine::SceneObject& holder = framework->world->CreateObject("Holder", &canvas);
+        holder.SetShown(false);
+        Engine::SceneObject& copy = Engine::Instantiate(*prefab, &holder);
         copy.SetLocalPosition({300.0f, 700.0f, 0.0f});
         offer = copy.GetComponent<VideoOffer>();
         ASSERT_NE(offer, nullptr);
         offer->SetEnergyTarget(energy);
+        holder.SetShown(true);
         Seconds(1.0f);
         ASSERT_TRUE(AdvertController::HasAdOfType(AdType::VideoReward));
     }
@@ -193,16 +198,34 @@ TEST_F(VideoOfferTest, WhileAVideoPlaysAFrameIsDueAtEachSecondOfItsCountdownAndW
     EXPECT_EQ(offer->NextFrameDue(), Never);
 }
 
-TEST_F(VideoOfferTest, AnOfferWhoseFieldsAreMissingSaysWhichAndStaysOff) {
+TEST_F(VideoOfferTest, AnOfferWithoutItsEnergyOrWithOneThatKeepsNoEnergyIsNotCreated) {
+    auto refusal = [](Engine::SceneObject& object) -> std::string {
+        try {
+            if (object.ComponentCount() == 0) {
+                object.AddComponent<VideoOffer>();
+            } else {
+                object.SetShown(true);
+            }
+        } catch (const Engine::ContentError& error) {
+            return error.what();
+        }
+        return "created";
+    };
     Engine::SceneObject& bare = framework->world->CreateObject("Bare offer");
-    TestSupport::LogCapture captured;
-    bare.AddComponent<VideoOffer>();
-    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "VideoOffer on 'Bare offer': the field energyTarget names no component"), 1u)
-        << captured.All();
-    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "the field button names no Button"), 1u);
-    VideoOffer* wrong = framework->world->CreateObject("Wrong offer").AddComponent<VideoOffer>();
-    wrong->SetEnergyTarget(offer->OfferButton());
-    EXPECT_FALSE(wrong->IsOfferEnabled());
+    EXPECT_NE(refusal(bare).find("object 'Bare offer', component VideoOffer, field 'energyTarget': not set"),
+              std::string::npos)
+        << refusal(bare);
+    Engine::SceneObject& wrong = framework->world->CreateObject("Wrong offer");
+    wrong.SetShown(false);
+    wrong.AddComponent<VideoOffer>()->SetEnergyTarget(offer->OfferButton());
+    EXPECT_NE(refusal(wrong).find("field 'energyTarget': names a Button, which is not an IEnergyTarget"),
+              std::string::npos)
+        << refusal(wrong);
+    EXPECT_FALSE(wrong.IsShownSelf()) << "the object stays hidden";
+    // Set from code later, a target that keeps no energy leaves the offer off.
+    offer->SetEnergyTarget(offer->OfferButton());
+    Frames(1);
+    EXPECT_FALSE(offer->IsOfferEnabled());
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ double StandInAdScreen::NextFrameDue() const {
 void StandInAdScreen::Refresh() {
     const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
     const bool showing = display.Showing && display.Format != Sdk::Ads::AdFormat::Banner;
-    if (Engine::SceneObject* overlay = screen.Get(); overlay && overlay->IsShownSelf() != showing) {
-        overlay->SetShown(showing);
+    if (screen->IsShownSelf() != showing) {
+        screen->SetShown(showing);
     }
     if (!showing) {
         return;
@@ -59,6 +59,7 @@ void StandInAdScreen::Refresh() {
 
 void StandInAdScreen::Describe(Engine::ClassBuilder<StandInAdScreen>& c) {
     c.Field("screen", &StandInAdScreen::screen)
+        .Required()
         .Field("countdownLabel", &StandInAdScreen::countdownLabel)
         .Field("titleLabel", &StandInAdScreen::titleLabel)
         .Field("skipButton", &StandInAdScreen::skipButton)

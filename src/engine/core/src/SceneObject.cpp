@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Wiring.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -68,9 +70,25 @@ void SceneObject::MarkCanvasChanged() const {
     }
 }
 
+namespace {
+
+/// Before the components beneath `root` are created by showing it: their wiring, checked first so
+/// a fault leaves everything as it was.
+void CheckBeforeShowing(const SceneObject& root) {
+    if (const std::optional<WiringFault> fault = FirstFaultToCreate(root)) {
+        const std::string where = SceneLabel(root.OwnerScene());
+        throw ContentError((where.empty() ? std::string() : where + ": ") + fault->Text());
+    }
+}
+
+}  // namespace
+
 void SceneObject::SetShown(bool shown) {
     if (shownSelf_ == shown) {
         return;
+    }
+    if (shown && !shownInHierarchy_ && (!parent_ || parent_->shownInHierarchy_) && scene_->MakesCalls()) {
+        CheckBeforeShowing(*this);
     }
     shownSelf_ = shown;
     const bool wasShown = shownInHierarchy_;
@@ -147,6 +165,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
     }
     if (parent == this || (parent && parent->IsDescendantOf(*this))) {
         throw std::logic_error("SetParent: '" + name_ + "' cannot become a child of itself or of its descendant");
+    }
+    if (!shownInHierarchy_ && shownSelf_ && (!parent || parent->shownInHierarchy_) &&
+        (parent ? parent->scene_ : scene_)->MakesCalls()) {
+        CheckBeforeShowing(*this);
     }
     const Vector3 worldPosition = WorldPosition();
     const float worldRotation = WorldRotation();
@@ -404,6 +426,14 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     raw->class_ = ComponentRegistry::FindByType(typeid(*raw));
+    if (shownInHierarchy_ && scene_->MakesCalls()) {
+        // Created at once: a component that needs references set is added to a hidden object,
+        // wired, and created when the object is shown.
+        if (const std::vector<WiringFault> faults = WiringFaultsOf(*raw); !faults.empty()) {
+            const std::string where = SceneLabel(*scene_);
+            throw ContentError((where.empty() ? std::string() : where + ": ") + faults.front().Text());
+        }
+    }
     components_.push_back(std::move(component));
     if (raw->kind_ != ComponentKind::Plain && raw->enabled_) {
         NoteDrawnChange();

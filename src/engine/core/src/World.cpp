@@ -10,6 +10,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Wiring.h"
 
 namespace Engine {
 namespace {
@@ -114,6 +115,8 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(const std::string& name, L
     auto handle = std::make_shared<AsyncSceneLoad>();
     try {
         std::unique_ptr<Scene> scene = ReadScene(name);
+        // A scene that cannot be taken in fails here, through the handle, not in a later frame.
+        CheckWiring(*scene);
         handle->progress_ = 0.9f;
         pendingLoads_.push_back(PendingLoad{handle, std::move(scene), mode, time_.frameCount + 1});
     } catch (const std::exception& error) {
@@ -140,6 +143,8 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(int buildIndex, LoadSceneM
 }
 
 Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
+    // Before anything changes: a scene that lacks a wire is refused whole, with the world as it was.
+    CheckWiring(*scene);
     Scene& adopted = *scene;
     if (mode == LoadSceneMode::Single) {
         // The old scenes go first: their components are destroyed before the new ones are created.

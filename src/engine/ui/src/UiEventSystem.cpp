@@ -188,8 +188,8 @@ UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_uni
     constexpr std::size_t FrameInput = 16;
     state_->queue.reserve(FrameInput);
     state_->delivering.reserve(FrameInput);
-    frameListener_ = world_.BeforeFrameAction.Add([this] { ProcessQueued(); });
-    pauseListener_ = world_.PauseChangedAction.Add([this](bool paused) {
+    frameSubscription_ = world_.BeforeFrameAction.Subscribe([this] { ProcessQueued(); });
+    pauseSubscription_ = world_.PauseChangedAction.Subscribe([this](bool paused) {
         if (paused) {
             CancelAll();
         }
@@ -198,8 +198,6 @@ UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_uni
 }
 
 UiEventSystem::~UiEventSystem() {
-    world_.BeforeFrameAction.Remove(frameListener_);
-    world_.PauseChangedAction.Remove(pauseListener_);
     if (currentSystem == this) {
         currentSystem = nullptr;
     }

@@ -55,6 +55,10 @@ struct FieldInfo {
     std::function<void(void* object, const Json& value, ReadContext& context)> read;
     std::function<Json(const void* object, WriteContext& context)> write;
     std::function<void(void* target, const void* source, CopyContext& context)> copy;
+    /// Set only for a reference the class cannot work without (ClassBuilder::Required): why the
+    /// field's value cannot be used (not set, naming something gone, of the wrong kind), or empty
+    /// when it can. Checked before a component is created (engine/core/Wiring.h).
+    std::function<std::string(const void* object)> requirement;
 };
 
 struct OperationInfo {

@@ -144,6 +144,8 @@ public:
             generation_ = LifeTable::Followed(slot_, generation_);
         }
     }
+    /// Was given an object that has since been freed.
+    bool Expired() const { return pointer_ && !Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
