@@ -227,7 +227,7 @@ std::string ShopManager::RefusalText(const ShopOfferDataAsset& offer, Refusal re
         case Refusal::BoardFull: return BoardFullText;
         case Refusal::Unavailable: break;
     }
-    return "This offer cannot be bought now";
+    return UnavailableText;
 }
 
 bool ShopManager::Buy(ShopOfferElement& row) {
@@ -238,7 +238,9 @@ bool ShopManager::Buy(ShopOfferElement& row) {
     if (const Refusal refusal = WhyNot(*offer); refusal != Refusal::None) {
         if (refusal == Refusal::Unavailable) {
             Engine::Log::Warning(Where() + ": the offer '" + offer->Id() +
-                                 "' cannot be sold: the shop lacks what its price or effect needs");
+                                 "' cannot be sold: the shop lacks what its price or effect needs (its fields "
+                                 "playerResourcesController, energyManager, itemSpawner and gridManager, or an item "
+                                 "the item template can make)");
         }
         row.PlayRefused();
         ShowMessage(RefusalText(*offer, refusal));

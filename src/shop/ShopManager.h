@@ -41,6 +41,9 @@ public:
 
     static constexpr const char* EnergyFullText = "Energy is already full";
     static constexpr const char* BoardFullText = "The board is full. Merge items to make room";
+    /// What the panel says of an offer the shop lacks the means to sell (a component it needs is
+    /// not wired, or the item template cannot make the item): the log says which.
+    static constexpr const char* UnavailableText = "This offer cannot be bought now";
     /// "Not enough gems", "Not enough gold", ...
     static std::string NotEnoughText(PlayerResourceType resource);
     /// "Bought Gold Pouch".

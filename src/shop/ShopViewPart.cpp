@@ -123,7 +123,8 @@ void CheckShops(const ContentView& content, std::vector<ContentFault>& faults) {
                                   " rows (offerElements): the offers past the last row would not be shown"});
         }
         // The texts each row shows, and what the panel may say.
-        std::set<std::string> said = {ShopManager::EnergyFullText, ShopManager::BoardFullText};
+        std::set<std::string> said = {ShopManager::EnergyFullText, ShopManager::BoardFullText,
+                                      ShopManager::UnavailableText};
         for (std::size_t i = 0; i < offers.size(); ++i) {
             const ShopOfferDataAsset* offer = offers[i].get();
             if (!offer) {
