@@ -212,7 +212,7 @@ bool ShopManager::Apply(const ShopOfferDataAsset& offer) {
             // Placed at once: the board is out of sight while the shop shows.
             MergeItem* item = nullptr;
             return itemSpawner->TrySpawnMergeItemToRandomPosition(item, effect.ItemType(), effect.Level(),
-                                                                   Engine::Vector3{}, true) &&
+                                                                  Engine::Vector3{}, true) &&
                    item;
         }
     }

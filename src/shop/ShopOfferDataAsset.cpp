@@ -54,8 +54,8 @@ std::vector<ShopOfferDataAsset::Fault> ShopOfferDataAsset::Faults(const LevelsOf
         faults.push_back({"icon", "the offer has no icon"});
     }
     if (!ResourceNamed(priceResource)) {
-        faults.push_back({"priceResource", "'" + priceResource + "' is not a resource (the resources are " +
-                                               KnownResources() + ")"});
+        faults.push_back({"priceResource",
+                          "'" + priceResource + "' is not a resource (the resources are " + KnownResources() + ")"});
     }
     if (priceAmount <= 0) {
         faults.push_back({"priceAmount", "the price " + std::to_string(priceAmount) + " is not above 0"});

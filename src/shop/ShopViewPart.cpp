@@ -68,7 +68,8 @@ bool ShopSection(const Engine::Scene& scene, Json& out) {
 
 void CheckOfferAssets(const ContentView& content, std::vector<ContentFault>& faults) {
     const ContentItemTypes types = ItemTypesOf(content);
-    const ShopOfferDataAsset::LevelsOfType levelsOfType = [&types](const std::string& id) -> std::optional<std::int32_t> {
+    const ShopOfferDataAsset::LevelsOfType levelsOfType =
+        [&types](const std::string& id) -> std::optional<std::int32_t> {
         if (const auto type = types.loaded.find(id); type != types.loaded.end()) {
             return type->second->TotalLevels();
         }

@@ -34,8 +34,8 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
         const auto dump = dir.Path() / "dump.json";
         std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string(),
-                                              "--dump-state", dump.string()};
+        std::vector<std::string> arguments = {
+            "--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string(), "--dump-state", dump.string()};
         if (script.empty()) {
             arguments.insert(arguments.end(), {"--frames", "2"});
         } else {

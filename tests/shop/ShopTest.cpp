@@ -206,7 +206,9 @@ TEST_P(ShopPurchase, ATapOnThePricePaysItAppliesTheEffectAndConfirms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, ShopPurchase, ::testing::ValuesIn(PurchaseCases::All()),
-                         [](const ::testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PurchaseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct RefusalCase {
     const char* name;
@@ -247,21 +249,20 @@ TEST_P(ShopRefusal, SpendsNothingShakesTheTagAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShopRefusal,
-    ::testing::Values(
-        RefusalCase{"notEnoughGems", "gold_pouch", [](Shop& s) { s.Give(PlayerResourceType::Gems, 9); },
-                    "Not enough gems"},
-        RefusalCase{"notEnoughGold", "gem_handful", [](Shop& s) { s.Give(PlayerResourceType::Gold, 499); },
-                    "Not enough gold"},
-        RefusalCase{"notEnoughGemsForTheStar", "lucky_star", [](Shop& s) { s.Give(PlayerResourceType::Gems, 24); },
-                    "Not enough gems"},
-        RefusalCase{"theEnergyIsFull", "energy_refill", [](Shop& s) { s.Give(PlayerResourceType::Gems, 100); },
-                    "Energy is already full"},
-        RefusalCase{"theBoardIsFull", "lucky_star",
-                    [](Shop& s) {
-                        s.Give(PlayerResourceType::Gems, 100);
-                        s.FillBoard();
-                    },
-                    "The board is full. Merge items to make room"}),
+    ::testing::Values(RefusalCase{"notEnoughGems", "gold_pouch", [](Shop& s) { s.Give(PlayerResourceType::Gems, 9); },
+                                  "Not enough gems"},
+                      RefusalCase{"notEnoughGold", "gem_handful",
+                                  [](Shop& s) { s.Give(PlayerResourceType::Gold, 499); }, "Not enough gold"},
+                      RefusalCase{"notEnoughGemsForTheStar", "lucky_star",
+                                  [](Shop& s) { s.Give(PlayerResourceType::Gems, 24); }, "Not enough gems"},
+                      RefusalCase{"theEnergyIsFull", "energy_refill",
+                                  [](Shop& s) { s.Give(PlayerResourceType::Gems, 100); }, "Energy is already full"},
+                      RefusalCase{"theBoardIsFull", "lucky_star",
+                                  [](Shop& s) {
+                                      s.Give(PlayerResourceType::Gems, 100);
+                                      s.FillBoard();
+                                  },
+                                  "The board is full. Merge items to make room"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Shop, EachTagLooksGreyedWhileItsOfferCannotBeBoughtAndFollowsTheGame) {
@@ -374,46 +375,54 @@ TEST_P(ShopOfferFaults, NameEveryFieldAtFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShopOfferFaults,
     ::testing::Values(
-        OfferFaultCase{"aGoodRefill",
-                       [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Gems", 1, ShopOfferEffectKind::FillEnergy); },
-                       {}},
+        OfferFaultCase{
+            "aGoodRefill",
+            [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Gems", 1, ShopOfferEffectKind::FillEnergy); },
+            {}},
         OfferFaultCase{"aGoodItem",
                        [] {
-                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5, ShopOfferEffectKind::PlaceItem,
-                                                           "", 0, MergeItemTypeId("star"), 5);
+                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5,
+                                                           ShopOfferEffectKind::PlaceItem, "", 0,
+                                                           MergeItemTypeId("star"), 5);
                        },
                        {}},
-        OfferFaultCase{"anUnknownPriceResourceAndAPriceOfZero",
-                       [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Diamonds", 0, ShopOfferEffectKind::FillEnergy); },
-                       {"priceResource", "priceAmount"}},
-        OfferFaultCase{"aNegativePrice",
-                       [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Gold", -3, ShopOfferEffectKind::FillEnergy); },
-                       {"priceAmount"}},
-        OfferFaultCase{"noIdNameOrIcon",
-                       [] { return ShopOfferDataAsset::Make("", "", nullptr, "Gold", 3, ShopOfferEffectKind::FillEnergy); },
-                       {"id", "name", "icon"}},
+        OfferFaultCase{
+            "anUnknownPriceResourceAndAPriceOfZero",
+            [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Diamonds", 0, ShopOfferEffectKind::FillEnergy); },
+            {"priceResource", "priceAmount"}},
+        OfferFaultCase{
+            "aNegativePrice",
+            [] { return ShopOfferDataAsset::Make("r", "R", AnIcon(), "Gold", -3, ShopOfferEffectKind::FillEnergy); },
+            {"priceAmount"}},
+        OfferFaultCase{
+            "noIdNameOrIcon",
+            [] { return ShopOfferDataAsset::Make("", "", nullptr, "Gold", 3, ShopOfferEffectKind::FillEnergy); },
+            {"id", "name", "icon"}},
         OfferFaultCase{"anUnknownResourceToAddAndNothingOfIt",
                        [] {
-                           return ShopOfferDataAsset::Make("g", "G", AnIcon(), "Gems", 1, ShopOfferEffectKind::AddResource,
-                                                           "Coins", 0);
+                           return ShopOfferDataAsset::Make("g", "G", AnIcon(), "Gems", 1,
+                                                           ShopOfferEffectKind::AddResource, "Coins", 0);
                        },
                        {"effect.resource", "effect.amount"}},
         OfferFaultCase{"anUnknownItemType",
                        [] {
-                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5, ShopOfferEffectKind::PlaceItem,
-                                                           "", 0, MergeItemTypeId("ghost"), 0);
+                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5,
+                                                           ShopOfferEffectKind::PlaceItem, "", 0,
+                                                           MergeItemTypeId("ghost"), 0);
                        },
                        {"effect.itemType"}},
         OfferFaultCase{"aLevelTheTypeLacks",
                        [] {
-                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5, ShopOfferEffectKind::PlaceItem,
-                                                           "", 0, MergeItemTypeId("star"), 6);
+                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5,
+                                                           ShopOfferEffectKind::PlaceItem, "", 0,
+                                                           MergeItemTypeId("star"), 6);
                        },
                        {"effect.level"}},
         OfferFaultCase{"aLevelBelowZero",
                        [] {
-                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5, ShopOfferEffectKind::PlaceItem,
-                                                           "", 0, MergeItemTypeId("star"), -1);
+                           return ShopOfferDataAsset::Make("s", "S", AnIcon(), "Gems", 5,
+                                                           ShopOfferEffectKind::PlaceItem, "", 0,
+                                                           MergeItemTypeId("star"), -1);
                        },
                        {"effect.level"}}),
     [](const ::testing::TestParamInfo<OfferFaultCase>& info) { return std::string(info.param.name); });
