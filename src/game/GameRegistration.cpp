@@ -54,6 +54,9 @@
 #include "progress/ProgressKeeper.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
+#include "shop/ShopManager.h"
+#include "shop/ShopOfferDataAsset.h"
+#include "shop/ShopOfferElement.h"
 #include "shop/ShopViewPart.h"
 
 void RegisterGameClasses() {
@@ -97,6 +100,8 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<DebugController>("DebugController");
+    ComponentRegistry::Register<ShopOfferElement>("ShopOfferElement");
+    ComponentRegistry::Register<ShopManager>("ShopManager");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
 
     using Engine::AssetRegistry;
@@ -104,6 +109,7 @@ void RegisterGameClasses() {
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
+    AssetRegistry::Register<ShopOfferDataAsset>("ShopOfferDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
     Zelk::Adverts::AdvertController::RegisterStartupHook();
 

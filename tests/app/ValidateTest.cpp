@@ -80,6 +80,11 @@ void EditChestWith(const fs::path& dir, const std::string& type, const std::func
     ASSERT_TRUE(done) << "no chest makes " << type;
 }
 
+/// One offer of the shop, its fields edited.
+void EditOffer(const fs::path& dir, const std::string& id, const std::function<void(Json&)>& edit) {
+    EditJson(dir / "shop" / "offers" / (id + ".asset.json"), [&](Json& asset) { edit(asset["fields"]); });
+}
+
 /// The mission board's hint: one line, 900 pixels wide, at font size 34.
 void SetHint(const fs::path& dir, const std::string& text) {
     EditScene(dir, "TextLabel", [&](Json& c) {
@@ -237,6 +242,45 @@ const std::vector<FaultCase>& Cases() {
          [](const fs::path& dir) { EditScene(dir, "ChestManager", [](Json& c) { c["fields"]["itemSpawner"] = nullptr; }); },
          "scenes/Game.scene.json: object 'Canvas/BoardManagers': ChestManager.itemSpawner: not set; ChestManager "
          "cannot work without it"},
+        {"anOfferNamesAnUnknownResource",
+         [](const fs::path& dir) { EditOffer(dir, "gold_pouch", [](Json& f) { f["priceResource"] = "Diamonds"; }); },
+         "shop/offers/gold_pouch.asset.json: priceResource: 'Diamonds' is not a resource (the resources are XP, Gold, "
+         "Gems, Energy)"},
+        {"anOfferAddsAnUnknownResource",
+         [](const fs::path& dir) { EditOffer(dir, "gem_handful", [](Json& f) { f["effect"]["resource"] = "Coins"; }); },
+         "shop/offers/gem_handful.asset.json: effect.resource: 'Coins' is not a resource"},
+        {"anOfferCostsNothing",
+         [](const fs::path& dir) { EditOffer(dir, "energy_refill", [](Json& f) { f["priceAmount"] = 0; }); },
+         "shop/offers/energy_refill.asset.json: priceAmount: the price 0 is not above 0"},
+        {"anOfferHasANegativePrice",
+         [](const fs::path& dir) { EditOffer(dir, "gold_pouch", [](Json& f) { f["priceAmount"] = -10; }); },
+         "shop/offers/gold_pouch.asset.json: priceAmount: the price -10 is not above 0"},
+        {"anOfferPlacesAnUnknownType",
+         [](const fs::path& dir) {
+             EditOffer(dir, "lucky_star", [](Json& f) { f["effect"]["itemType"]["itemId"] = "ghost"; });
+         },
+         "shop/offers/lucky_star.asset.json: effect.itemType: no item type 'ghost'"},
+        {"anOfferPlacesALevelItsTypeLacks",
+         [](const fs::path& dir) { EditOffer(dir, "lucky_star", [](Json& f) { f["effect"]["level"] = 9; }); },
+         "shop/offers/lucky_star.asset.json: effect.level: 'star' has no level 9 (its levels are 0 to 5)"},
+        {"anOfferHasNoIcon",
+         [](const fs::path& dir) { EditOffer(dir, "gem_handful", [](Json& f) { f["icon"] = nullptr; }); },
+         "shop/offers/gem_handful.asset.json: icon: the offer has no icon"},
+        {"twoOffersShareAnId",
+         [](const fs::path& dir) { EditOffer(dir, "lucky_star", [](Json& f) { f["id"] = "gold_pouch"; }); },
+         "shop/offers/lucky_star.asset.json: id: the id 'gold_pouch' is taken by shop/offers/gold_pouch.asset.json"},
+        {"anOffersNameDoesNotFitItsRow",
+         [](const fs::path& dir) {
+             EditOffer(dir, "gold_pouch", [](Json& f) { f["name"] = "A pouch of gold so heavy it needs both hands"; });
+         },
+         "shop/offers/gold_pouch.asset.json: name (shown by 'Canvas/ShopView/Panel/Offer(1)/Name' in "
+         "scenes/Game.scene.json): the text \"A pouch of gold"},
+        {"theShopListsMoreOffersThanRows",
+         [](const fs::path& dir) {
+             EditScene(dir, "ShopManager",
+                       [](Json& c) { c["fields"]["offers"].push_back({{"asset", "shop/offers/gold_pouch"}}); });
+         },
+         "scenes/Game.scene.json: object 'Canvas/ShopView': ShopManager.offers: 5 offers for 4 rows"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };

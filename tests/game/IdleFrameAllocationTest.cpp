@@ -1,10 +1,13 @@
 // An idle frame of the whole game scene allocates nothing: board, chests, energy, HUD, info panel
-// and mission board present, also after each has been used and come to rest.
+// and mission board present, also after each has been used and come to rest, and with the shop
+// open after a purchase (its tags follow the game every frame).
 
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
 #include "GameSceneFixture.h"
+#include "shop/SceneSwitcher.h"
+#include "shop/ShopManager.h"
 
 namespace {
 
@@ -32,6 +35,23 @@ TEST(IdleFrame, TheWholeGameSceneAllocatesNothingInAnIdleFrame) {
     game.energy->Energy()->SetToMaxEnergy();
     chest.EnergyComponent()->SetToMaxEnergy();
     game.Frame();
+    EXPECT_EQ(AllocationsOver(game, 30), 0);
+}
+
+TEST(IdleFrame, TheOpenShopAllocatesNothingInAnIdleFrame) {
+    ASSERT_TRUE(TestSupport::AllocationCounter::Available());
+    GameSceneTests::GameScene game;
+    const Engine::Scene& scene = game.world->ActiveScene();
+    SceneSwitcher* switcher = scene.Root(0).GetComponentInChildren<SceneSwitcher>(true);
+    ShopManager* shop = scene.Root(0).GetComponentInChildren<ShopManager>(true);
+    ASSERT_TRUE(switcher && shop);
+    game.resources->SetResource(PlayerResourceType::Gems, 40);
+    game.Tap(*game.ButtonFor(*switcher, "SwitchToShop"));
+    game.Seconds(1.0f);
+    for (const auto& row : shop->OfferRows()) {
+        game.Tap(row->PriceButton()->Owner());  // the star and the pouch are bought, the rest refused
+    }
+    game.Seconds(3.0f);
     EXPECT_EQ(AllocationsOver(game, 30), 0);
 }
 

@@ -53,6 +53,7 @@ const std::map<std::string, std::set<std::string>>& Expected() {
         {"MergeItemVariantLevel", {"image"}},
         {"PlayerMergeItemsManager", {"itemSpawner", "gridManager"}},
         {"SceneSwitcher", {"animationComponentSwitch", "animationClipToShop", "animationClipToBoard"}},
+        {"ShopManager", {"playerResourcesController", "energyManager", "itemSpawner", "gridManager"}},
         {"SellMissionBoardDisplay", {"sellMissionManager"}},
         {"SellMissionElement", {"sellMissionCollectElement"}},
         {"SellMissionManager",

@@ -33,7 +33,8 @@ using Json = nlohmann::json;
 const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions"};
 const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",     "info",
                                                "energy", "chests",   "missions",  "missionBoard", "view",
-                                               "shopPos", "boardPos", "adverts",  "attribution",  "progress"};
+                                               "shopPos", "boardPos", "shop",     "adverts",      "attribution",
+                                               "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);

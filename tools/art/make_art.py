@@ -466,6 +466,16 @@ def button(top, bottom, border):
     return panel(top, bottom, border, radius=60, width=512, height=160)
 
 
+def price_tag(top, bottom, border, shine=0.35):
+    defs = gradient("tag", top, bottom)
+    body = (
+        f'<rect x="5" y="5" width="230" height="90" rx="40" ry="40" fill="url(#tag)" stroke="{border}" '
+        f'stroke-width="6"/>\n'
+    )
+    body += f'<rect x="22" y="14" width="196" height="22" rx="11" ry="11" fill="#ffffff" fill-opacity="{shine}"/>\n'
+    return svg(240, 100, body, defs)
+
+
 def tick():
     body = '<circle cx="64" cy="64" r="56" fill="#2fbf55" stroke="#ffffff" stroke-width="8"/>\n'
     body += '<path d="M 34,66 L 56,88 L 96,42" fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>\n'
@@ -516,6 +526,9 @@ def write_ui():
     write("ui/button_blue.svg", button("#8fd3ff", "#2f80ed", "#1b4a8a"))
     write("ui/button_orange.svg", button("#ffd08a", "#f28c28", "#8a4a00"))
     write("ui/blocker.svg", panel("#b8b0a0", "#8f8778", "#5e574a", radius=60, width=512, height=160, opacity=0.92))
+    write("ui/price_tag.svg", price_tag("#7be38c", "#2f9e44", "#1b5e2a"))
+    # An offer that cannot be bought now: the grey of the mission board's "Not yet".
+    write("ui/price_tag_disabled.svg", price_tag("#b8b0a0", "#8f8778", "#5e574a", shine=0.18))
     write("ui/requirement_frame.svg", panel("#f7eed8", "#e3d3ae", "#b89b66", radius=28, width=256, height=256))
     write("ui/tick.svg", tick())
     write("ui/close.svg", close_icon())
