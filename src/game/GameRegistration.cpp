@@ -47,6 +47,8 @@
 #include "progress/ProgressKeeper.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
+#include "sound/GameSounds.h"
+#include "sound/SettingsPanel.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -90,6 +92,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<DebugController>("DebugController");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
+    ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -101,6 +104,9 @@ void RegisterGameClasses() {
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
+
+    // The effects and the music Engine::Audio reads when a device opens.
+    GameSounds::Declare();
 
     // The runner's `spawn` line and the "board" and "registry" sections of its state dump.
     RunnerHooks::Register();

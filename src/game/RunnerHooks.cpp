@@ -1,4 +1,5 @@
 #include "game/RunnerHooks.h"
+#include "game/SoundSections.h"
 
 #include <charconv>
 #include <cstdint>
@@ -454,6 +455,7 @@ void Register() {
     Engine::StateDump::Register(
         "boardPos", [](Engine::World& world) { return SwitchButtonSection(world.ActiveScene(), "SwitchToBoard"); });
     Engine::StateDump::Register("progress", [](Engine::World& world) { return ProgressSection(world.ActiveScene()); });
+    RegisterSoundSections();
 }
 
 }  // namespace RunnerHooks

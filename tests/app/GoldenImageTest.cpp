@@ -53,6 +53,7 @@ const Shot Shots[] = {
     {"chest_open", "tap {/chests/0/pos}\nwait 60\n"},
     {"mission_board", "tap {/missionBoard/openPos}\nwait 60\n"},
     {"shop", "tap {/shopPos}\nwait 60\n"},
+    {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
