@@ -65,8 +65,7 @@ std::optional<Json> SettingsSection(const Engine::Scene& scene) {
 
 void RegisterSoundSections() {
     Engine::StateDump::Register("audio", [](Engine::World&) -> std::optional<Json> { return AudioSection(); });
-    Engine::StateDump::Register("settings",
-                                [](Engine::World& world) { return SettingsSection(world.ActiveScene()); });
+    Engine::StateDump::Register("settings", [](Engine::World& world) { return SettingsSection(world.ActiveScene()); });
 }
 
 }  // namespace RunnerHooks

@@ -32,7 +32,8 @@ protected:
              AppTests::ProcessResult* out = nullptr, const AppTests::EnvironmentChanges& environment = {}) {
         const auto dump = dir.Path() / "dump.json";
         std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {"--seed", "7", "--data-dir", Data().string(), "--dump-state", dump.string()};
+        std::vector<std::string> arguments = {"--seed",       "7",          "--data-dir", Data().string(),
+                                              "--dump-state", dump.string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         if (script.empty()) {
             arguments.insert(arguments.end(), {"--frames", "2"});
@@ -69,20 +70,19 @@ TEST_F(SoundRunner, TheDumpTellsTheSoundAndWhereTheSettingsButtonsAre) {
     const Json opened = Run("tap " + Point(settings["openPos"]) + "\nwait 2\n");
     EXPECT_EQ(opened["settings"]["shown"], true);
     EXPECT_EQ(opened["audio"]["played"], Json::parse(R"({"button": 1})"));
-    const Json closed = Run("tap " + Point(settings["openPos"]) + "\nwait 2\ntap " + Point(settings["closePos"]) +
-                            "\nwait 2\n");
+    const Json closed =
+        Run("tap " + Point(settings["openPos"]) + "\nwait 2\ntap " + Point(settings["closePos"]) + "\nwait 2\n");
     EXPECT_EQ(closed["settings"]["shown"], false);
 }
 
 TEST_F(SoundRunner, ThePlayersEffectsAreCountedWithoutADevice) {
     const Json start = Run("");
     const std::string chest = Point(start["chests"][0]["pos"]);
-    const Json played = Run("spawn leaf 0 0 8\nspawn leaf 0 1 8\ndrag " + Point(start["board"]["tiles"][56]["pos"]) + " " +
-                            Point(start["board"]["tiles"][57]["pos"]) + " 10\nwait 30\ntap " + chest + "\nwait 2\ntap " +
-                            chest + "\nwait 30\n");
+    const Json played = Run("spawn leaf 0 0 8\nspawn leaf 0 1 8\ndrag " + Point(start["board"]["tiles"][56]["pos"]) +
+                            " " + Point(start["board"]["tiles"][57]["pos"]) + " 10\nwait 30\ntap " + chest +
+                            "\nwait 2\ntap " + chest + "\nwait 30\n");
     EXPECT_EQ(played["audio"]["device"], false);
-    EXPECT_EQ(played["audio"]["played"],
-              Json::parse(R"({"chest_open": 1, "spawn": 1, "pickup": 1, "merge": 1})"))
+    EXPECT_EQ(played["audio"]["played"], Json::parse(R"({"chest_open": 1, "spawn": 1, "pickup": 1, "merge": 1})"))
         << played["audio"].dump();
 }
 
@@ -96,8 +96,8 @@ TEST_F(SoundRunner, TheSoundSwitchSurvivesARestartAndAMutedGamePlaysNothing) {
 
     // A second run, as the player's next start.
     const std::string chest = Point(start["chests"][0]["pos"]);
-    const Json next = Run("tap " + chest + "\nwait 2\ntap " + chest + "\nwait 2\ntap " +
-                          Point(settings["openPos"]) + "\nwait 2\n");
+    const Json next =
+        Run("tap " + chest + "\nwait 2\ntap " + chest + "\nwait 2\ntap " + Point(settings["openPos"]) + "\nwait 2\n");
     EXPECT_EQ(next["audio"]["sound"], false);
     EXPECT_EQ(next["audio"]["music"], false);
     EXPECT_EQ(next["audio"]["played"], Json::object());

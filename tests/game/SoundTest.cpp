@@ -23,8 +23,8 @@
 
 namespace {
 
-using GameSceneTests::GameScene;
 using Engine::Audio;
+using GameSceneTests::GameScene;
 
 SettingsPanel* PanelOf(const GameScene& game) {
     const Engine::Scene& scene = game.world->ActiveScene();
@@ -214,9 +214,9 @@ TEST(GameSounds, EveryEffectAndTheMusicHasItsFileInTheResourcesFolder) {
     const struct {
         std::string_view name;
         int steps;
-    } effects[] = {{GameSounds::Pickup, 1},  {GameSounds::Drop, 1},      {GameSounds::Merge, GameSounds::MergeSteps},
-                   {GameSounds::Spawn, 1},   {GameSounds::ChestOpen, 1}, {GameSounds::MissionCollected, 1},
-                   {GameSounds::Purchase, 1}, {GameSounds::Sale, 1},     {GameSounds::LevelUp, 1},
+    } effects[] = {{GameSounds::Pickup, 1},   {GameSounds::Drop, 1},      {GameSounds::Merge, GameSounds::MergeSteps},
+                   {GameSounds::Spawn, 1},    {GameSounds::ChestOpen, 1}, {GameSounds::MissionCollected, 1},
+                   {GameSounds::Purchase, 1}, {GameSounds::Sale, 1},      {GameSounds::LevelUp, 1},
                    {GameSounds::Button, 1}};
     for (const auto& effect : effects) {
         for (int step = 0; step < effect.steps; ++step) {
