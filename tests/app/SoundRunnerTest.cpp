@@ -133,6 +133,14 @@ TEST_F(SoundRunner, TheTerminalStaysQuietAndVerboseShowsEveryLogLine) {
     EXPECT_NE(verbose.err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << verbose.err;
     EXPECT_NE(Log().find(" --verbose"), std::string::npos) << Log();
 
+    // Without a log file (a folder is in its way) the terminal is the one place left for every line.
+    const TestSupport::TempDir other;
+    std::filesystem::create_directories(other.Path() / "merge-board.log");
+    const auto noLog = AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", other.Path().string()});
+    EXPECT_EQ(noLog.exitCode, 0) << Describe(noLog);
+    EXPECT_NE(noLog.err.find("Cannot open the log file"), std::string::npos) << Describe(noLog);
+    EXPECT_NE(noLog.err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << Describe(noLog);
+
     // What stops the run still reaches the terminal.
     const auto stopped = AppTests::RunRunner({"--headless", "--data-dir", Data().string(), "--scene", "Nowhere"});
     EXPECT_EQ(stopped.exitCode, 1);
