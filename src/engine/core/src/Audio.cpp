@@ -23,7 +23,6 @@ struct Effect {
 
 struct AudioState {
     std::vector<Effect> effects;
-    std::string effectFolder = "sounds";
     std::string musicFile;
     float musicVolume = 1.0f;
     bool musicLoaded = false;
@@ -59,7 +58,7 @@ Effect* Find(std::string_view name) {
 
 std::filesystem::path EffectFile(const std::filesystem::path& root, const Effect& effect, int step) {
     const std::string name = effect.steps > 1 ? effect.name + "_" + std::to_string(step) : effect.name;
-    return root / State().effectFolder / (name + ".wav");
+    return root / "sounds" / (name + ".wav");
 }
 
 void UpdateMusic() {
@@ -124,8 +123,6 @@ void Audio::DeclareMusic(std::string file, float volume) {
     State().musicFile = std::move(file);
     State().musicVolume = std::clamp(volume, 0.0f, 1.0f);
 }
-
-void Audio::SetEffectFolder(std::string folder) { State().effectFolder = std::move(folder); }
 
 void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::path& root) {
     Close();

@@ -51,15 +51,14 @@ public:
     /// The most pitch steps an effect may have.
     static constexpr int MostSteps = 32;
 
-    /// An effect the game plays under `name`, read from `folder/NAME.wav`, or with more than one
-    /// pitch step from `folder/NAME_0.wav` up to `NAME_<steps - 1>.wav` (step 0 the lowest).
+    /// An effect the game plays under `name`, read from `sounds/NAME.wav` in the resources folder,
+    /// or with more than one pitch step from `sounds/NAME_0.wav` up to `NAME_<steps - 1>.wav`
+    /// (step 0 the lowest).
     /// `volume` is 0 to 1. Declaring a name again replaces it. Declare before Open.
     static void DeclareEffect(std::string_view name, int steps = 1, float volume = 1.0f);
     /// The music loop's file (relative to the resources folder) and its volume; an empty file
     /// means no music.
     static void DeclareMusic(std::string file, float volume);
-    /// The folder of the effects' files within the resources folder ("sounds" unless set).
-    static void SetEffectFolder(std::string folder);
 
     /// Takes the device and reads every declared effect and the music from the resources folder
     /// `root`, then starts the music when it is on. A null backend means no device: nothing is read.
