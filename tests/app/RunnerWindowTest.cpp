@@ -97,7 +97,10 @@ AppTests::EnvironmentChanges OnDisplay(const VirtualDisplay& display) {
             {"SDL_VIDEODRIVER", "x11"},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"LSAN_OPTIONS",
-             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions}};
+             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions +
+                 // The leak checker's tally of what it passed over would be the only line on the
+                 // terminal of a run that should print nothing.
+                 ":print_suppressions=0"}};
 }
 
 TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsAScriptedTapDoes) {
