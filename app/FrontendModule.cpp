@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RunnerFrontend.h"
+#include "engine/frontend/MixerAudio.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ public:
     bool Render(const Engine::World& world) override { return frontend_.Render(world); }
     void WaitForEvent(double seconds) override { frontend_.WaitForEvent(seconds); }
     std::function<void()> WakeHook() const override { return frontend_.WakeHook(); }
+    std::unique_ptr<Engine::AudioBackend> OpenAudio() override { return Engine::MixerAudio::Open(); }
     Engine::Result<> SaveScreenshot(const Engine::World& world, const std::filesystem::path& file) override {
         return frontend_.SaveScreenshot(world, file);
     }

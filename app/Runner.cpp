@@ -23,6 +23,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/core/Audio.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Files.h"
 #include "engine/core/FramePacer.h"
@@ -138,6 +139,9 @@ std::string OptionsLine(const RunnerOptions& options) {
     if (options.newGame) {
         line += " --new-game";
     }
+    if (options.verbose) {
+        line += " --verbose";
+    }
     return line.empty() ? " (none)" : line;
 }
 
@@ -178,7 +182,11 @@ int Runner::Run() {
     }
     const std::filesystem::path stateDirectory = StateDirectory(options_);
     std::filesystem::create_directories(stateDirectory, ignored);
-    Engine::Log::OpenFile((stateDirectory / "merge-board.log").string());
+    // A player's terminal stays quiet: the log file has every line, and --verbose shows them here
+    // too. Without a log file the terminal is the only place left for them.
+    if (Engine::Log::OpenFile((stateDirectory / "merge-board.log").string())) {
+        Engine::Log::SetEchoToStandardError(options_.verbose);
+    }
     Engine::Log::FileLine(std::string("merge-board ") + MB_VERSION + " run: seed " +
                           (options_.seed ? std::to_string(*options_.seed) : std::string("none")) + ", content " +
                           root.string() + ", options" + OptionsLine(options_));
@@ -282,6 +290,16 @@ int Runner::Run() {
         Say(std::string("cannot load scene '") + sceneName + "': " + error.what());
         return ExitContent;
     }
+
+    // Sound only in a window: headless and offscreen runs open no audio device (and read no sound
+    // file), yet count what they play. After the scene, so its settings are in before the music.
+    if (frontend && frontend->GetMode() == Engine::Frontend::Mode::Window) {
+        Engine::Audio::Open(frontend->OpenAudio(), root);
+    }
+    struct CloseAudio {
+        ~CloseAudio() { Engine::Audio::Close(); }
+    } closeAudio;
+    world.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
 
     RunInput input(world, events, recorder);
     std::optional<Engine::ScriptPlayer> player;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Audio.h"
 #include "engine/core/Result.h"
 #include "engine/frontend/Frontend.h"
 
@@ -28,6 +29,8 @@ public:
     virtual bool Render(const Engine::World& world) = 0;
     virtual void WaitForEvent(double seconds) = 0;
     virtual std::function<void()> WakeHook() const = 0;
+    /// The window's sound device (Engine::MixerAudio::Open), or null on a machine without one.
+    virtual std::unique_ptr<Engine::AudioBackend> OpenAudio() = 0;
     virtual Engine::Result<> SaveScreenshot(const Engine::World& world, const std::filesystem::path& file) = 0;
 };
 
@@ -44,7 +47,7 @@ protected:
 };
 
 /// Raised when the calls above change, so a module of another build is refused, not called.
-constexpr int FrontendModuleRevision = 2;
+constexpr int FrontendModuleRevision = 3;
 /// The module's entry: its FrontendModule, or null when `version` and `revision` are not its own.
 #define MB_FRONTEND_MODULE_ENTRY "MergeBoardFrontendModule"
 using FrontendModuleEntry = FrontendModule* (*)(const char* version, int revision);

@@ -11,7 +11,9 @@
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Log.h"
+#include "sound/GameSounds.h"
 
 void DraggableItemHandler::Describe(Engine::ClassBuilder<DraggableItemHandler>& c) {
     c.Field("boardInputHandler", &DraggableItemHandler::boardInputHandler)
@@ -98,4 +100,5 @@ void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
     for (const DropPlacement& placement : outcome) {
         PlaceItem(*placement.Item, placement.Target);
     }
+    Engine::Audio::Play(GameSounds::Drop);
 }

@@ -1,9 +1,11 @@
 #include "chests/ChestManager.h"
 
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Random.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
+#include "sound/GameSounds.h"
 
 void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
     c.Field("parentChests", &ChestManager::parentChests)
@@ -69,6 +71,9 @@ void ChestManager::OnSelectedObject(Engine::SceneObject* selectedObject) {
 
 void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     if (firstTimePressing) {
+        if (!chest.IsOpen()) {
+            Engine::Audio::Play(GameSounds::ChestOpen);
+        }
         chest.OpenChest(true);
         TriggerDefaultChestDescriptionEvent(chest);
         return;
@@ -91,6 +96,7 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
         chestStateDescriptionEvent.Invoke(BoardFullText);
         return;
     }
+    Engine::Audio::Play(GameSounds::Spawn);
     TriggerDefaultChestDescriptionEvent(chest);
     energy.SpendEnergy(1);
     stock.IncrementEnergy(-1);

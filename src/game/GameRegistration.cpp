@@ -58,6 +58,9 @@
 #include "shop/ShopOfferDataAsset.h"
 #include "shop/ShopOfferElement.h"
 #include "shop/ShopViewPart.h"
+#include "sound/GameSounds.h"
+#include "sound/SettingsPanel.h"
+#include "sound/SoundPart.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -103,6 +106,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<ShopOfferElement>("ShopOfferElement");
     ComponentRegistry::Register<ShopManager>("ShopManager");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
+    ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -116,6 +120,9 @@ void RegisterGameClasses() {
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
 
+    // The effects and the music Engine::Audio reads when a device opens.
+    GameSounds::Declare();
+
     // Each subsystem's seams: its members of the saved game (in the save's order: keep the order
     // of these lines), its state dump sections and its content checks.
     GameParts::Register(BoardPart());
@@ -125,6 +132,7 @@ void RegisterGameClasses() {
     GameParts::Register(ShopViewPart());
     GameParts::Register(AdvertsPart());
     GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
+    GameParts::Register(SoundPart());
     GameParts::Register(ProgressPart());
 
     // The runner's `spawn` line, and the parts' sections of its state dump.

@@ -4,9 +4,11 @@
 #include "board/BoardItem.h"
 #include "board/BoardPosition.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeResult.h"
+#include "sound/GameSounds.h"
 
 void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
     c.Field("boardInputHandler", &MergeHandler::boardInputHandler)
@@ -39,6 +41,8 @@ void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
     MergeItem* created = nullptr;
     if (itemSpawner->TrySpawnMergeItem(created, *result.TypeId, result.Level, worldPosition, target, true)) {
         mergedNewItemEvent.Invoke(created);
+        // Higher up the scale for each level: level 1 plays the lowest step.
+        Engine::Audio::Play(GameSounds::Merge, result.Level - 1);
     }
     if (Engine::SceneObject* particles = mergeParticlesObject.Get()) {
         particles->SetWorldPosition(worldPosition);

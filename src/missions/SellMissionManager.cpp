@@ -5,11 +5,13 @@
 
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "merge/PlayerMergeItemsManager.h"
 #include "missions/SellMissionRewardsCalculator.h"
 #include "resources/PlayerResourcesController.h"
+#include "sound/GameSounds.h"
 
 void SellMissionManager::Describe(Engine::ClassBuilder<SellMissionManager>& c) {
     c.Field("sellMissionDataAsset", &SellMissionManager::sellMissionDataAsset)
@@ -236,6 +238,7 @@ void SellMissionManager::RequestCompleteMission(std::int32_t missionId) {
                                                       requirement.Quantity());
     }
     completedMissions.push_back(missionId);
+    Engine::Audio::Play(GameSounds::MissionCollected);
     std::erase_if(activeMissions, [&](const SellMission* offered) { return offered->MissionId() == missionId; });
     AddNextMission();
     for (const auto& [type, amount] : mission.SellMissionRewards().Rewards) {

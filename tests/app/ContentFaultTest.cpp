@@ -198,7 +198,11 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
         const auto result = AppTests::RunRunner(arguments);
         EXPECT_EQ(result.exitCode, fault.exitCode) << Describe(result);
         if (!fault.message.empty()) {
-            EXPECT_NE(result.err.find(fault.message), std::string::npos) << Describe(result);
+            // What stops the run is said on the terminal; what the game survives only in the log.
+            const std::string said = fault.exitCode != 0
+                                         ? result.err
+                                         : TestSupport::ReadFile(dir.Path() / "data" / "merge-board.log");
+            EXPECT_NE(said.find(fault.message), std::string::npos) << Describe(result) << "\nsaid:\n" << said;
         }
         EXPECT_FALSE(result.timedOut);
         if (!Sanitized) {

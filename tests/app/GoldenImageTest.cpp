@@ -63,6 +63,7 @@ const Shot Shots[] = {
     // refill waits for energy to be spent and the handful for 500 gold.
     {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
      R"({"Gems": 30, "Gold": 40})"},
+    {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.

@@ -219,10 +219,13 @@ TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStart
         ++n;
         const std::string aside = (Data() / ("progress.json.bad-" + std::to_string(n))).string();
         EXPECT_EQ(TestSupport::ReadFile(aside), broken.text);
-        EXPECT_NE(result.err.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.message),
+        // The game goes on with a new one, so this is for the log, not the player's terminal.
+        const std::string log = TestSupport::ReadFile(Data() / "merge-board.log");
+        EXPECT_NE(log.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.message),
                   std::string::npos)
-            << result.err;
-        EXPECT_NE(result.err.find("set aside as '" + aside + "'"), std::string::npos) << result.err;
+            << log;
+        EXPECT_NE(log.find("set aside as '" + aside + "'"), std::string::npos) << log;
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(Kept(dump), Kept(start));
     }
     // An item type the content no longer has.
@@ -232,9 +235,10 @@ TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStart
     dir.Write("data/progress.json", save.dump());
     AppTests::ProcessResult result;
     const Json dump = Run("", {"--continue"}, &result);
-    EXPECT_NE(result.err.find("board.items[0] is of the item type 'moon', which the content no longer has"),
+    const std::string log = TestSupport::ReadFile(Data() / "merge-board.log");
+    EXPECT_NE(log.find("board.items[0] is of the item type 'moon', which the content no longer has"),
               std::string::npos)
-        << result.err;
+        << log;
     EXPECT_EQ(Kept(dump), Kept(start));
 }
 

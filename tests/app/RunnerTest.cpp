@@ -65,7 +65,7 @@ TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     for (const char* option : {"--help", "--headless", "--offscreen", "--scene", "--seed", "--frame-time", "--frames",
                                "--replay", "--record", "--screenshot", "--dump-state", "--data-dir", "--content",
-                               "--version", "XDG_STATE_HOME"}) {
+                               "--version", "--verbose", "XDG_STATE_HOME"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     const auto shortHelp = RunRunner({"-h"});
@@ -179,7 +179,8 @@ TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
                                    "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_NE(result.err.find("fonts/DejaVuSans.ttf"), std::string::npos) << Describe(result);
+    EXPECT_NE(TestSupport::ReadFile(dir.Path() / "merge-board.log").find("fonts/DejaVuSans.ttf"), std::string::npos)
+        << Describe(result);
     EXPECT_EQ(ReadJson(dump)["errors"], 1);
 }
 

@@ -97,7 +97,10 @@ AppTests::EnvironmentChanges OnDisplay(const VirtualDisplay& display) {
             {"SDL_VIDEODRIVER", "x11"},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"LSAN_OPTIONS",
-             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions}};
+             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions +
+                 // The leak checker's tally of what it passed over would be the only line on the
+                 // terminal of a run that should print nothing.
+                 ":print_suppressions=0"}};
 }
 
 TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsAScriptedTapDoes) {
@@ -271,6 +274,83 @@ TEST(RunnerWindow, AHiddenWindowRunsNoFramesUntilItIsShownAgain) {
     const std::string lines = TestSupport::ReadFile(recording);
     EXPECT_NE(lines.find("\npause\nresume\n"), std::string::npos) << "frames ran while hidden:\n" << lines;
     EXPECT_EQ(lines.find("pause"), lines.rfind("pause")) << "opening the window is no trip to the background:\n" << lines;
+}
+
+TEST(RunnerWindow, TheWindowGameStartsWithAQuietTerminalAndSoundOnItsDeviceOrSilentlyWithoutOne) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    // SDL's dummy driver is a device that plays nowhere; an unknown one is a machine without sound.
+    const struct {
+        const char* driver;
+        bool device;
+    } machines[] = {{"dummy", true}, {"no-such-sound-system", false}};
+    for (const auto& machine : machines) {
+        SCOPED_TRACE(machine.driver);
+        AppTests::EnvironmentChanges environment = OnDisplay(display);
+        environment["SDL_AUDIODRIVER"] = machine.driver;
+        TestSupport::TempDir dir;
+        const auto dump = dir.Path() / "window.json";
+        const auto data = dir.Path() / "data";
+        const auto run = AppTests::Run(MB_RUNNER_PATH, {"--frames", "20", "--data-dir", data.string(), "--dump-state",
+                                                        dump.string()},
+                                       environment, 60s);
+        ASSERT_EQ(run.exitCode, 0) << Describe(run);
+        // A player's terminal: nothing (the attribution warning and the adverts' lines are in the log).
+        EXPECT_EQ(run.err, "") << Describe(run);
+        EXPECT_EQ(run.out, "") << Describe(run);
+        const Json state = Json::parse(TestSupport::ReadFile(dump));
+        EXPECT_EQ(state["audio"]["device"], machine.device);
+        EXPECT_EQ(state["errors"], 0);
+        const std::string log = TestSupport::ReadFile(data / "merge-board.log");
+        EXPECT_NE(log.find("[warning] Tenjin"), std::string::npos) << log;
+        std::size_t silentLines = 0;
+        for (std::size_t at = log.find("No sound: "); at != std::string::npos; at = log.find("No sound: ", at + 1)) {
+            ++silentLines;
+        }
+        EXPECT_EQ(silentLines, machine.device ? 0u : 1u) << log;
+        EXPECT_EQ(log.find("[warning] 'sounds"), std::string::npos) << log;
+    }
+}
+
+TEST(RunnerWindow, AMissingOrBrokenSoundFileIsOneWarningNamingItAndTheGameGoesOn) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    AppTests::EnvironmentChanges environment = OnDisplay(display);
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    TestSupport::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(MB_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content / "sounds" / "spawn.wav");
+    dir.Write("content/sounds/drop.wav", "RIFF, but no sound in it");
+    dir.Write("content/sounds/music.ogg", "");
+    const auto dump = dir.Path() / "window.json";
+    const auto data = dir.Path() / "data";
+    const auto script = dir.Write("script.txt", "wait 5\nquit\n");
+    const auto run = AppTests::Run(MB_RUNNER_PATH, {"--content", content.string(), "--data-dir", data.string(),
+                                                    "--replay", script.string(), "--dump-state", dump.string()},
+                                   environment, 60s);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_EQ(run.err, "") << Describe(run);
+    const Json state = Json::parse(TestSupport::ReadFile(dump));
+    EXPECT_EQ(state["audio"]["device"], true);
+    EXPECT_EQ(state["errors"], 0);
+    const std::string log = TestSupport::ReadFile(data / "merge-board.log");
+    for (const char* file : {"sounds/spawn.wav", "sounds/drop.wav", "sounds/music.ogg"}) {
+        const std::string named = (content / file).string();
+        const auto first = log.find(named);
+        ASSERT_NE(first, std::string::npos) << file << "\n" << log;
+        EXPECT_EQ(log.find(named, first + 1), std::string::npos) << "one warning for " << file << "\n" << log;
+        const auto lineStart = log.rfind('\n', first);
+        EXPECT_NE(log.substr(lineStart, first - lineStart).find("[warning]"), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ protected:
     /// The game's first frame offscreen as a screenshot, with the cache under `home`.
     std::string FirstFrame(const AppTests::EnvironmentChanges& environment, AppTests::ProcessResult* run = nullptr) {
         const fs::path shot = dir.Path() / ("shot" + std::to_string(shots++) + ".png");
-        auto result = AppTests::RunRunner({"--offscreen", "--frames", "1", "--seed", "7", "--data-dir",
+        // --verbose: the cache's warnings are read from the terminal.
+        auto result = AppTests::RunRunner({"--offscreen", "--verbose", "--frames", "1", "--seed", "7", "--data-dir",
                                            (dir.Path() / "data").string(), "--screenshot", shot.string()},
                                           environment);
         EXPECT_EQ(result.exitCode, 0) << Describe(result);

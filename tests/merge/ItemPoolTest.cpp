@@ -114,7 +114,9 @@ Outcome Play(const Scenario& scenario, bool pooled) {
         EXPECT_EQ(Engine::Log::ErrorCount(), errors);
         EXPECT_EQ(game.BoardMismatch(), "");
 
-        outcome.dump = Engine::StateDump::Build(*game.world).dump(1);
+        Engine::Json dump = Engine::StateDump::Build(*game.world);
+        dump.erase("audio");  // the effects played are counted over the whole test program
+        outcome.dump = dump.dump(1);
         for (const auto& entry : game.registry->ActiveMergeItems()) {
             const MergeItem& item = *entry;
             outcome.items += "under " + item.Owner().Parent()->Path() + " as child " +

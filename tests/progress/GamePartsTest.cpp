@@ -34,7 +34,7 @@ const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "c
 const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",     "info",
                                                "energy", "chests",   "missions",  "missionBoard", "view",
                                                "shopPos", "boardPos", "shop",     "adverts",      "attribution",
-                                               "progress"};
+                                               "audio",   "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);
@@ -97,7 +97,7 @@ TEST_F(GamePartsTest, EachSubsystemIsRegisteredOnceAndTheSaveKeepsItsOrder) {
         names.push_back(part.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"board", "resources", "energy and chests", "missions", "shop view",
-                                               "adverts", "attribution", "progress"}));
+                                               "adverts", "attribution", "sound", "progress"}));
     std::vector<std::string> members;
     for (const SavePart* member : GameParts::SaveParts()) {
         members.push_back(member->key);

@@ -508,6 +508,37 @@ def scroll_icon():
     return svg(128, 128, body, defs)
 
 
+def gear_icon():
+    """The settings gear: eight square-cut teeth around a wheel with a hole."""
+    defs = gradient("gear", "#f4f7fc", "#9aa8bf")
+    outline = []
+    teeth = 8
+    for k in range(teeth):
+        # Each tooth: the rim before it, then its two flanks out to the tip.
+        centre = 2 * math.pi * k / teeth
+        for angle, radius in ((-0.36, 40), (-0.22, 56), (0.22, 56), (0.36, 40)):
+            a = centre + angle * 2 * math.pi / teeth
+            outline.append((64 + radius * math.sin(a), 64 - radius * math.cos(a)))
+    body = f'<polygon points="{pts(outline)}" fill="url(#gear)" stroke="#2b3552" stroke-width="6" stroke-linejoin="round"/>\n'
+    body += '<circle cx="64" cy="64" r="18" fill="#3b4c8f" stroke="#2b3552" stroke-width="6"/>\n'
+    body += '<path d="M 40,44 Q 50,32 66,30" stroke="#ffffff" stroke-opacity="0.75" stroke-width="6" stroke-linecap="round" fill="none"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def switch(on):
+    """A sliding switch: a green track with the knob to the right when on, grey and left when off."""
+    if on:
+        defs = gradient("track", "#7de07a", "#2e9e44")
+        border, knob_x = "#1c5e29", 144
+    else:
+        defs = gradient("track", "#cfc9bd", "#8f8778")
+        border, knob_x = "#5e574a", 48
+    body = f'<rect x="6" y="10" width="180" height="76" rx="38" ry="38" fill="url(#track)" stroke="{border}" stroke-width="6"/>\n'
+    body += '<rect x="22" y="18" width="148" height="16" rx="8" ry="8" fill="#ffffff" fill-opacity="0.25"/>\n'
+    body += f'<circle cx="{knob_x}" cy="48" r="30" fill="#ffffff" stroke="{border}" stroke-width="5"/>\n'
+    return svg(192, 96, body, defs)
+
+
 def write_ui():
     write("chests/chest_body_wood.svg", chest_body("#c98a4a", "#8a5526", "#d9a441"))
     write("chests/chest_lid_wood.svg", chest_lid("#d99c5c", "#9a6030", "#d9a441"))
@@ -534,6 +565,10 @@ def write_ui():
     write("ui/close.svg", close_icon())
     write("ui/copy.svg", copy_icon())
     write("ui/missions_icon.svg", scroll_icon())
+    write("ui/settings_icon.svg", gear_icon())
+    write("ui/settings_panel.svg", panel("#fff4dc", "#f0d59c", "#7a4b00", radius=48, width=780, height=560))
+    write("ui/switch_on.svg", switch(True))
+    write("ui/switch_off.svg", switch(False))
 
 
 def main():
