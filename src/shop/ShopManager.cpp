@@ -6,12 +6,14 @@
 #include "chests/EnergyManager.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/ResourcesPart.h"
+#include "sound/GameSounds.h"
 
 void ShopManager::Describe(Engine::ClassBuilder<ShopManager>& c) {
     c.Field("offers", &ShopManager::offers)
@@ -251,6 +253,7 @@ bool ShopManager::Buy(ShopOfferElement& row) {
         return false;
     }
     row.PlayBought();
+    Engine::Audio::Play(GameSounds::Purchase);
     ShowMessage(BoughtText(*offer));
     offerPurchasedEvent.Invoke(offer->Id());
     Refresh();

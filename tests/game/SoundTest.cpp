@@ -18,6 +18,9 @@
 #include "engine/core/PreferenceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "progress/GameParts.h"
+#include "shop/SceneSwitcher.h"
+#include "shop/ShopManager.h"
 #include "sound/GameSounds.h"
 #include "sound/SettingsPanel.h"
 
@@ -70,8 +73,8 @@ protected:
     std::shared_ptr<TestSupport::AudioRecord> record = std::make_shared<TestSupport::AudioRecord>();
 };
 
-// What a player does, and what it sounds like. The shop's purchase, selling an item and reaching
-// a level add their rows here (GameSounds::Purchase, Sale, LevelUp).
+// What a player does, and what it sounds like. Selling an item and reaching a level add their rows
+// here (GameSounds::Sale, LevelUp).
 struct Action {
     const char* name;
     std::function<void(GameScene&)> act;
@@ -110,6 +113,15 @@ const Action Actions[] = {
          g.Tap(*g.ButtonFor(*g.missionBoard->Elements()[0].Get(), "OnCompleteOptionPressed"));
      },
      {{"button", 2}, {"mission", 1}}},
+    {"a purchase in the shop",
+     [](GameScene& g) {
+         g.resources->SetResource(PlayerResourceType::Gems, 30);
+         const ShopManager* shop = GameParts::FindInScene<ShopManager>(g.world->ActiveScene(), true);
+         g.Tap(*g.ButtonFor(*GameParts::FindInScene<SceneSwitcher>(g.world->ActiveScene(), true), "SwitchToShop"));
+         g.Seconds(0.7f);
+         g.Tap(shop->OfferRows().at(1).Get()->PriceButton()->Owner());  // the gold pouch, 10 gems
+     },
+     {{"button", 2}, {"purchase", 1}}},
 };
 
 TEST_F(Sound, EachActionOfThePlayerPlaysItsEffect) {
