@@ -42,8 +42,14 @@
 #include "missions/SellMissionManager.h"
 #include "missions/SellMissionRewardsCalculator.h"
 #include "resources/CopyTextToClipboard.h"
+#include "resources/HUDEnergyCountdown.h"
+#include "resources/HUDLevelElement.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
+#include "resources/LevelBanner.h"
+#include "resources/PlayerLevel.h"
+#include "resources/PlayerLevelDataAsset.h"
+#include "resources/PlayerLevelPart.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/ResourcesPart.h"
 #include "resources/UiTextCountUp.h"
@@ -98,12 +104,17 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<DebugController>("DebugController");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
+    ComponentRegistry::Register<PlayerLevel>("PlayerLevel");
+    ComponentRegistry::Register<HUDLevelElement>("HUDLevelElement");
+    ComponentRegistry::Register<LevelBanner>("LevelBanner");
+    ComponentRegistry::Register<HUDEnergyCountdown>("HUDEnergyCountdown");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
+    AssetRegistry::Register<PlayerLevelDataAsset>("PlayerLevelDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
     Zelk::Adverts::AdvertController::RegisterStartupHook();
 
@@ -116,6 +127,7 @@ void RegisterGameClasses() {
     GameParts::Register(ResourcesPart());
     GameParts::Register(EnergyAndChestsPart());
     GameParts::Register(MissionsPart());
+    GameParts::Register(PlayerLevelPart());
     GameParts::Register(ShopViewPart());
     GameParts::Register(AdvertsPart());
     GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
