@@ -59,7 +59,8 @@ double EnergyManager::SecondsToNextEnergy() const {
         return 0.0;
     }
     const double perUnit = energy->SingleEnergyRegenTime();
-    const double stillMissing = (static_cast<double>(energy->MaxEnergy()) - energy->GetCurrentEnergyTotal() - 1.0) * perUnit;
+    const double unitsAfterNext = static_cast<double>(energy->MaxEnergy()) - energy->GetCurrentEnergyTotal() - 1.0;
+    const double stillMissing = unitsAfterNext * perUnit;
     return std::max(static_cast<double>(energy->CurrentTimeToMaxEnergy()) - stillMissing, 0.0);
 }
 

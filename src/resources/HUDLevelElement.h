@@ -13,8 +13,9 @@
 /// has come from this level to the next (full at the top of the table). OnLevelProgress is bound in
 /// the scene to the player level's levelProgressEvent; nothing happens between changes.
 ///
-/// The bar is two objects: `barTrack`, whose rect is the whole bar, and `barFill`, which the
-/// element sizes to the filled part from the track's left edge (and hides while it is empty).
+/// The bar is two objects under one parent: `barTrack`, whose rect is the whole bar, and `barFill`,
+/// which the element sizes to the filled part from the track's left edge (and hides while it is
+/// empty).
 class HUDLevelElement : public Engine::Component {
 public:
     void OnLevelProgress(const PlayerLevelInfo& info);

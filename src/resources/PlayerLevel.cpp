@@ -26,8 +26,8 @@ void PlayerLevel::OnCreated() {
         Engine::Log::Error(where + ": playerLevelDataAsset names no level table; the player stays at level 1");
     }
     if (PlayerResourcesController* resources = playerResourcesController.Get()) {
-        resourcesListener =
-            resources->PlayerResourceUpdate().CodeListeners.Add(Engine::WeakCallback(this, &PlayerLevel::OnPlayerResourceUpdate));
+        resourcesListener = resources->PlayerResourceUpdate().CodeListeners.Add(
+            Engine::WeakCallback(this, &PlayerLevel::OnPlayerResourceUpdate));
     } else {
         Engine::Log::Error(where + ": playerResourcesController is not set; the level stays at 1 and pays nothing");
     }

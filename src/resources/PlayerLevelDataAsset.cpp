@@ -55,16 +55,15 @@ PlayerLevelTable PlayerLevelTable::From(const PlayerLevelDataAsset& asset) {
         }
         if (!resource) {
             table.faults.push_back({at + ".rewardResource", "the reward names the unknown resource '" +
-                                                                entry.RewardResource() + "'" + written + " (known: " +
-                                                                KnownResources() + ")"});
+                                                                entry.RewardResource() + "'" + written +
+                                                                " (known: " + KnownResources() + ")"});
         }
         if (entry.RewardAmount() < 0) {
-            table.faults.push_back({at + ".rewardAmount", "the reward " + std::to_string(entry.RewardAmount()) +
-                                                              written + " is below 0"});
+            table.faults.push_back(
+                {at + ".rewardAmount", "the reward " + std::to_string(entry.RewardAmount()) + written + " is below 0"});
         }
         if (table.faults.size() == faultsBefore) {
-            table.steps.push_back(
-                PlayerLevelStep{table.TopLevel() + 1, entry.XP(), *resource, entry.RewardAmount()});
+            table.steps.push_back(PlayerLevelStep{table.TopLevel() + 1, entry.XP(), *resource, entry.RewardAmount()});
         }
     }
     return table;
@@ -72,9 +71,8 @@ PlayerLevelTable PlayerLevelTable::From(const PlayerLevelDataAsset& asset) {
 
 std::int32_t PlayerLevelTable::LevelFor(std::int32_t xp) const {
     const auto reached =
-        std::upper_bound(steps.begin(), steps.end(), xp, [](std::int32_t total, const PlayerLevelStep& step) {
-            return total < step.xp;
-        });
+        std::upper_bound(steps.begin(), steps.end(), xp,
+                         [](std::int32_t total, const PlayerLevelStep& step) { return total < step.xp; });
     return static_cast<std::int32_t>(reached - steps.begin()) + 1;
 }
 

@@ -23,6 +23,7 @@
 #include "merge/BoardPart.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
+#include "resources/PlayerLevel.h"
 
 namespace {
 
@@ -157,6 +158,31 @@ TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
     EXPECT_TRUE(KeeperOf(game).Restored());
     EXPECT_EQ(Json::parse(Key(KeeperOf(game).Capture()))["board"], Json::parse(text)["board"]);
     GameProgress::Configure(false);
+}
+
+TEST_F(ProgressTest, ASaveOfTheSecondVersionRestoresTheLevelAndSavesAgainByteForByte) {
+    // Written by the runner that brought the level in (saves/progress-v2.script.txt says how).
+    const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v2.json");
+    RegisterGameClasses();
+    const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
+    ASSERT_TRUE(read.progress) << read.problem;
+    EXPECT_EQ(read.progress->version, 2);
+    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+
+    GameProgress::Configure(false);
+    GameScene game;
+    ProgressKeeper& keeper = KeeperOf(game);
+    ASSERT_EQ(keeper.Check(*read.progress), "");
+    keeper.Apply(*read.progress, 0.0);
+    PlayerProgress again = keeper.Capture();
+    again.savedAt = read.progress->savedAt;
+    again.randomSeed = read.progress->randomSeed;
+    EXPECT_EQ(GameProgress::ToText(again), text);
+    const PlayerLevel* level = GameParts::FindInScene<PlayerLevel>(game.world->ActiveScene(), true);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Level(), 2);
+    EXPECT_EQ(level->HighestLevelPaid(), 2);
+    EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Gems), 11) << "the restore paid no level again";
 }
 
 TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
