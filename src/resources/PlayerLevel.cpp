@@ -84,7 +84,8 @@ void PlayerLevel::PayLevelsReached() {
         if (step && resources && step->rewardAmount != 0) {
             resources->IncrementResource(step->rewardResource, step->rewardAmount);
         }
-        levelReachedEvent.Invoke(highestLevelPaid);
+        const std::int32_t reached = highestLevelPaid;  // listeners get a value of their own
+        levelReachedEvent.Invoke(reached);
     }
     paying = false;
 }
