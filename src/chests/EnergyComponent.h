@@ -21,6 +21,8 @@ public:
     std::int32_t MaxEnergy() const { return maxEnergy; }
     float CurrentTimeToMaxEnergy() const { return currentTimeToMaxEnergy; }
     std::int32_t SingleEnergyRegenTime() const { return singleEnergyRegenTime; }
+    /// The scene's seconds per unit, which creation takes unless code set its own.
+    std::int32_t BaseSingleEnergyRegenTime() const { return baseSingleEnergyRegenTime; }
 
     std::int32_t GetCurrentEnergyTotal() const;
     /// Adds `amount` units; a negative amount spends (the count stops at 0).

@@ -42,8 +42,14 @@
 #include "missions/SellMissionManager.h"
 #include "missions/SellMissionRewardsCalculator.h"
 #include "resources/CopyTextToClipboard.h"
+#include "resources/HUDEnergyCountdown.h"
+#include "resources/HUDLevelElement.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
+#include "resources/LevelBanner.h"
+#include "resources/PlayerLevel.h"
+#include "resources/PlayerLevelDataAsset.h"
+#include "resources/PlayerLevelPart.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/ResourcesPart.h"
 #include "resources/UiTextCountUp.h"
@@ -107,6 +113,10 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<ShopManager>("ShopManager");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
     ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
+    ComponentRegistry::Register<PlayerLevel>("PlayerLevel");
+    ComponentRegistry::Register<HUDLevelElement>("HUDLevelElement");
+    ComponentRegistry::Register<LevelBanner>("LevelBanner");
+    ComponentRegistry::Register<HUDEnergyCountdown>("HUDEnergyCountdown");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -114,6 +124,7 @@ void RegisterGameClasses() {
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
     AssetRegistry::Register<ShopOfferDataAsset>("ShopOfferDataAsset");
+    AssetRegistry::Register<PlayerLevelDataAsset>("PlayerLevelDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
     Zelk::Adverts::AdvertController::RegisterStartupHook();
 
@@ -129,6 +140,7 @@ void RegisterGameClasses() {
     GameParts::Register(ResourcesPart());
     GameParts::Register(EnergyAndChestsPart());
     GameParts::Register(MissionsPart());
+    GameParts::Register(PlayerLevelPart());
     GameParts::Register(ShopViewPart());
     GameParts::Register(AdvertsPart());
     GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});

@@ -16,13 +16,14 @@
 /// the save's order. The text is compact JSON written by the framework's reflection JSON
 /// serializer, the header first:
 ///
-///   {"version":1,"savedAt":{...},"randomSeed":N,"board":{...},"resources":[...],...}
+///   {"version":2,"savedAt":{...},"randomSeed":N,"board":{...},"resources":[...],...}
 ///
 /// Types and resources are kept by their content names, so a save reads the same whatever order
 /// the catalogue loads in.
 struct PlayerProgress {
-    /// The layout of this record; a save of a later layout is not read.
-    static constexpr std::int32_t CurrentVersion = 1;
+    /// The layout of this record; a save of a later layout is not read. Version 2 added the
+    /// player's level ("level"); a save of version 1 restores with the level its XP gives.
+    static constexpr std::int32_t CurrentVersion = 2;
 
     std::int32_t version = CurrentVersion;
     /// When it was saved, in universal time, to whole seconds: time away is counted from here.

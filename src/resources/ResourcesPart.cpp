@@ -14,6 +14,7 @@
 #include "merge/BoardPart.h"
 #include "merge/MergeItemInfo.h"
 #include "progress/SavePart.h"
+#include "resources/HUDEnergyCountdown.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
 #include "resources/PlayerResourcesController.h"
@@ -118,7 +119,7 @@ bool InfoSection(const Engine::Scene& scene, Json& out) {
     return true;
 }
 
-/// The texts the HUD numbers show now, by resource name.
+/// The texts the HUD numbers show now, by resource name, and the energy's wait ("energyNext").
 bool HudSection(const Engine::Scene& scene, Json& out) {
     const auto elements = GameParts::AllInScene<HUDResourceElement>(scene);
     if (elements.empty()) {
@@ -132,6 +133,10 @@ bool HudSection(const Engine::Scene& scene, Json& out) {
         if (!hud.contains(name)) {
             hud[name] = label ? label->Text() : std::string();
         }
+    }
+    if (const HUDEnergyCountdown* countdown = FindInScene<HUDEnergyCountdown>(scene, true)) {
+        const Engine::TextLabel* label = countdown->TextComponent();
+        hud["energyNext"] = label ? label->Text() : std::string();
     }
     out = std::move(hud);
     return true;

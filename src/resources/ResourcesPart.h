@@ -9,8 +9,8 @@
 #include "progress/GameParts.h"
 
 // The player's resources as the game's parts see them (GameParts): the save's "resources", the
-// state dump's "resources", "hud" and "info", and `validate`'s checks of the resource asset and of
-// what the info panel shows of the items.
+// state dump's "resources", "hud" (with the energy's wait, "energyNext") and "info", and
+// `validate`'s checks of the resource asset and of what the info panel shows of the items.
 
 /// One resource total.
 struct SavedResource {

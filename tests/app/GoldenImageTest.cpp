@@ -64,6 +64,12 @@ const Shot Shots[] = {
     {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
      R"({"Gems": 30, "Gold": 40})"},
     {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
+    // The first four orders collected: level 2, its banner over the board and the HUD's level.
+    {"level_up",
+     "spawn leaf 1 0 7\nspawn shell 1 1 7\nspawn flower 1 2 7\nspawn flower 1 3 7\nspawn gem 1 4 7\nspawn star 1 5 7\n"
+     "wait 1\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
+     "tap {/missionBoard/slots/0/collectPos}\nwait 20\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
+     "tap {/missionBoard/slots/0/collectPos}\nwait 5\ntap {/missionBoard/closePos}\nwait 40\n"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.

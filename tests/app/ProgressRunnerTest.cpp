@@ -110,7 +110,12 @@ TEST_F(ProgressRunner, ContinueWithTheSameDataDirectoryRestoresTheGameOfTheRunBe
     const Json second = Run("", {"--continue"}, &result);
     EXPECT_EQ(second["progress"]["restored"], true);
     EXPECT_EQ(Kept(second), Kept(first));
-    EXPECT_EQ(second["hud"], first["hud"]);
+    // The numbers; the wait for the next unit of energy ran on while the game was closed.
+    auto numbers = [](Json hud) {
+        hud.erase("energyNext");
+        return hud;
+    };
+    EXPECT_EQ(numbers(second["hud"]), numbers(first["hud"]));
     EXPECT_EQ(second["errors"], 0) << Describe(result);
     // The count of saves goes through CloudAccessorGoogle into the preference store and is read
     // back by the next run: the second run, too short for a save of its own before its dump, saves

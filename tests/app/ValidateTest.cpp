@@ -281,6 +281,40 @@ const std::vector<FaultCase>& Cases() {
                        [](Json& c) { c["fields"]["offers"].push_back({{"asset", "shop/offers/gold_pouch"}}); });
          },
          "scenes/Game.scene.json: object 'Canvas/ShopView': ShopManager.offers: 5 offers for 4 rows"},
+        {"aLevelTableThatDoesNotIncrease",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"][2]["xp"] = 100; });
+         },
+         "levels/PlayerLevels.asset.json: levels[2].xp: the XP 100 (level 4 as written) is not above 120, the XP of "
+         "level 3: the table must increase"},
+        {"aLevelRewardNamesAnUnknownResource",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json",
+                      [](Json& a) { a["fields"]["levels"][0]["rewardResource"] = "Diamonds"; });
+         },
+         "levels/PlayerLevels.asset.json: levels[0].rewardResource: the reward names the unknown resource 'Diamonds' "
+         "(level 2 as written) (known: XP, Gold, Gems, Energy)"},
+        {"anEmptyLevelTable",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"] = Json::array(); });
+         },
+         "levels/PlayerLevels.asset.json: levels: the table lists no level, so the player stays at level 1"},
+        {"thePlayerLevelNamesNoTable",
+         [](const fs::path& dir) {
+             EditScene(dir, "PlayerLevel", [](Json& c) { c["fields"]["playerLevelDataAsset"] = nullptr; });
+         },
+         "scenes/Game.scene.json: object 'Canvas/PlayerLevel': PlayerLevel.playerLevelDataAsset: names no level table, "
+         "so the player stays at level 1"},
+        {"theLevelBannerIsTooSmallForTheHighestLevel",
+         [](const fs::path& dir) {
+             EditScene(dir, "TextLabel", [](Json& c) {
+                 if (c["fields"]["text"] == "Level 2!") {
+                     c["fields"]["fontSize"] = 160;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/PlayerLevel/Banner/Text': TextLabel.text (the level banner): the text "
+         "\"Level 20!\" at font size 160"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };
@@ -364,12 +398,20 @@ TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
         a["fields"]["sellMissionDatas"][0]["requirements"][0]["level"] = 9;
         a["fields"]["sellMissionDatas"][1]["requirements"][0]["quantity"] = 0;
     });
+    EditJson(content / "levels" / "PlayerLevels.asset.json", [](Json& a) {
+        a["fields"]["levels"][1]["xp"] = 10;
+        a["fields"]["levels"][4]["rewardResource"] = "Coins";
+        a["fields"]["levels"][4]["rewardAmount"] = -2;
+    });
     const auto result = Validate({content.string()});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     for (const char* line : {"Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
                              "Chest(sea)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
                              "sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9",
-                             "sellMissionDatas[1].requirements[0].quantity: the quantity 0 is below 1"}) {
+                             "sellMissionDatas[1].requirements[0].quantity: the quantity 0 is below 1",
+                             "levels[1].xp: the XP 10 (level 3 as written) is not above 50",
+                             "levels[4].rewardResource: the reward names the unknown resource 'Coins'",
+                             "levels[4].rewardAmount: the reward -2 (level 6 as written) is below 0"}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << Describe(result);
     }
 }

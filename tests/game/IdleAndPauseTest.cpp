@@ -71,18 +71,19 @@ TEST(GameSceneIdle, AStillBoardMarksNothingAndNeedsNoFrameUntilSomethingIsDue) {
     game.Seconds(3.0f);
     EXPECT_FALSE(FrameMarks(game)) << "landed and counted";
 
-    // Now the energy and the chest refill: the next frame is due when the first of them gains a unit.
+    // Now the energy and the chest refill: a frame is due when the first of them gains a unit, and
+    // before that each time the energy's countdown shows the next second down.
     const EnergyComponent& energy = *game.energy->Energy();
     const EnergyComponent& stock = *game.ChestAt(0).EnergyComponent();
     const double due = game.world->NextFrameDue();
+    const double unit = std::min(energy.NextFrameDue(), stock.NextFrameDue());
     EXPECT_GT(due, 0.0);
-    EXPECT_NEAR(due, std::min(energy.NextFrameDue(), stock.NextFrameDue()), 1e-9);
-    EXPECT_LE(due, energy.SingleEnergyRegenTime());
-    // Till then the frames change nothing; once it is reached the count rises on screen.
+    EXPECT_LE(due, std::min(unit, 1.0) + 1e-9);
+    EXPECT_LE(unit, energy.SingleEnergyRegenTime());
+    // Till the unit the counts stay; once it is reached the count rises on screen.
     const int count = energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal();
-    game.world->Step(static_cast<float>(due) - 0.1f);
+    game.world->Step(static_cast<float>(unit) - 0.1f);
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count);
-    EXPECT_FALSE(FrameMarks(game));
     game.world->Step(0.2f);
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count + 1);
 }

@@ -73,8 +73,8 @@ protected:
     std::shared_ptr<TestSupport::AudioRecord> record = std::make_shared<TestSupport::AudioRecord>();
 };
 
-// What a player does, and what it sounds like. Selling an item and reaching a level add their rows
-// here (GameSounds::Sale, LevelUp).
+// What a player does, and what it sounds like. Selling an item adds its row here
+// (GameSounds::Sale).
 struct Action {
     const char* name;
     std::function<void(GameScene&)> act;
@@ -122,6 +122,8 @@ const Action Actions[] = {
          g.Tap(shop->OfferRows().at(1).Get()->PriceButton()->Owner());  // the gold pouch, 10 gems
      },
      {{"button", 2}, {"purchase", 1}}},
+    {"reaching a level", [](GameScene& g) { g.resources->IncrementResource(PlayerResourceType::XP, 60); },
+     {{"level_up", 1}}},
 };
 
 TEST_F(Sound, EachActionOfThePlayerPlaysItsEffect) {

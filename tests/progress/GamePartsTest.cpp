@@ -30,11 +30,11 @@ using GameSceneTests::GameScene;
 using Json = nlohmann::json;
 
 // The save's members in the save's order, and the dump's sections: a new part adds its rows here.
-const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions"};
-const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",     "info",
-                                               "energy", "chests",   "missions",  "missionBoard", "view",
-                                               "shopPos", "boardPos", "shop",     "adverts",      "attribution",
-                                               "audio",   "settings", "progress"};
+const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions", "level"};
+const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",          "info",
+                                               "energy", "chests",   "missions",  "missionBoard", "level",
+                                               "view",   "shopPos",  "boardPos",  "shop",         "adverts",
+                                               "attribution", "audio", "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);
@@ -63,7 +63,7 @@ std::string TextOf(const SavePart& member, const std::any& record) {
 }
 
 /// Something done in every part: items made and merged, energy and a chest's stock spent, an order
-/// collected (which pays resources).
+/// collected (which pays resources), XP enough for the next level (which pays its reward).
 void Play(GameScene& game) {
     const auto free = game.FreeTiles(3);
     game.Spawn("shell", 2, free[0]);
@@ -72,6 +72,7 @@ void Play(GameScene& game) {
     game.Tap(game.ChestAt(0).Owner());  // one item, one unit of energy and of stock
     game.Settle();
     game.missions->RequestCompleteMission(0);  // the first order asks for one leaf of level 1
+    game.resources->IncrementResource(PlayerResourceType::XP, 50);
     game.Settle();
 }
 
@@ -96,8 +97,8 @@ TEST_F(GamePartsTest, EachSubsystemIsRegisteredOnceAndTheSaveKeepsItsOrder) {
     for (const GamePart& part : GameParts::All()) {
         names.push_back(part.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"board", "resources", "energy and chests", "missions", "shop view",
-                                               "adverts", "attribution", "sound", "progress"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"board", "resources", "energy and chests", "missions", "player level",
+                                               "shop view", "adverts", "attribution", "sound", "progress"}));
     std::vector<std::string> members;
     for (const SavePart* member : GameParts::SaveParts()) {
         members.push_back(member->key);

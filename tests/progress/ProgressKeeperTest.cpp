@@ -23,6 +23,7 @@
 #include "merge/BoardPart.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
+#include "resources/PlayerLevel.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ protected:
 TEST_F(ProgressTest, ASaveRestoresTheWholeGame) {
     const std::string saved = PlayAndSave();
     const Json file = SavedJson();
-    EXPECT_EQ(file["version"], 1);
+    EXPECT_EQ(file["version"], PlayerProgress::CurrentVersion);
     EXPECT_EQ(file["missions"]["completed"], Json::array({0}));
     EXPECT_EQ(file["savedAt"], Json::parse(R"({"year": 2026, "month": 6, "day": 1, "hour": 12, "minute": 0, "second": 0})"));
 
@@ -141,7 +142,12 @@ TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
         PlayerProgress again = keeper.Capture();
         again.savedAt = read.progress->savedAt;
         again.randomSeed = read.progress->randomSeed;
-        EXPECT_EQ(GameProgress::ToText(again), text);
+        // Saved again as the current version: the same members, and the level its XP gives (10 XP:
+        // level 1) as the highest paid.
+        std::string current = text;
+        current.replace(0, std::string(R"({"version":1,)").size(), R"({"version":2,)");
+        current.insert(current.size() - 1, R"(,"level":{"highestPaid":1})");
+        EXPECT_EQ(GameProgress::ToText(again), current);
         EXPECT_EQ(game.BoardMismatch(), "");
     }
     // And through the keeper's own start, from the file.
@@ -152,6 +158,31 @@ TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
     EXPECT_TRUE(KeeperOf(game).Restored());
     EXPECT_EQ(Json::parse(Key(KeeperOf(game).Capture()))["board"], Json::parse(text)["board"]);
     GameProgress::Configure(false);
+}
+
+TEST_F(ProgressTest, ASaveOfTheSecondVersionRestoresTheLevelAndSavesAgainByteForByte) {
+    // Written by the runner that brought the level in (saves/progress-v2.script.txt says how).
+    const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v2.json");
+    RegisterGameClasses();
+    const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
+    ASSERT_TRUE(read.progress) << read.problem;
+    EXPECT_EQ(read.progress->version, 2);
+    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+
+    GameProgress::Configure(false);
+    GameScene game;
+    ProgressKeeper& keeper = KeeperOf(game);
+    ASSERT_EQ(keeper.Check(*read.progress), "");
+    keeper.Apply(*read.progress, 0.0);
+    PlayerProgress again = keeper.Capture();
+    again.savedAt = read.progress->savedAt;
+    again.randomSeed = read.progress->randomSeed;
+    EXPECT_EQ(GameProgress::ToText(again), text);
+    const PlayerLevel* level = GameParts::FindInScene<PlayerLevel>(game.world->ActiveScene(), true);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Level(), 2);
+    EXPECT_EQ(level->HighestLevelPaid(), 2);
+    EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Gems), 11) << "the restore paid no level again";
 }
 
 TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
@@ -406,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSave{"Garbage", [](Json) { return std::string("\x01\x02garbage"); }, "it is not whole JSON"},
         BrokenSave{"NotAnObject", [](Json) { return std::string("[1, 2]"); }, "it holds an array, not a saved game"},
         BrokenSave{"NoVersion", [](Json s) { s.erase("version"); return s.dump(); }, "it has no version number"},
-        BrokenSave{"NewerVersion", [](Json s) { s["version"] = 2; return s.dump(); },
-                   "it was saved by a newer version of the game (save version 2, this game reads up to 1)"},
+        BrokenSave{"NewerVersion", [](Json s) { s["version"] = 3; return s.dump(); },
+                   "it was saved by a newer version of the game (save version 3, this game reads up to 2)"},
         BrokenSave{"MemberMissing", [](Json s) { s.erase("board"); return s.dump(); }, "it has no 'board' (cut short)"},
         BrokenSave{"WrongKind", [](Json s) { s["energy"]["timeToFull"] = "soon"; return s.dump(); }, "timeToFull"},
         BrokenSave{"UnknownMember", [](Json s) { s["board"]["colour"] = "red"; return s.dump(); }, "colour"},
@@ -444,7 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
                        s["missions"]["all"][2]["requirements"][0]["type"] = "moon";
                        return s.dump();
                    },
-                   "missions.all[2].requirements[0] asks for the item type 'moon'"}),
+                   "missions.all[2].requirements[0] asks for the item type 'moon'"},
+        BrokenSave{"LevelMissing", [](Json s) { s.erase("level"); return s.dump(); }, "it has no 'level' (cut short)"},
+        BrokenSave{"NoLevel", [](Json s) { s["level"]["highestPaid"] = 0; return s.dump(); },
+                   "level.highestPaid is 0, not a level (levels start at 1)"}),
     [](const ::testing::TestParamInfo<BrokenSave>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -539,6 +539,34 @@ def switch(on):
     return svg(192, 96, body, defs)
 
 
+def level_shield():
+    # The XP pill's level badge: the XP shield without its chevrons, a text label draws the number.
+    defs = gradient("level", "#9ee7ff", "#5a5ce6")
+    body = '<polygon points="64,6 114,28 108,86 64,122 20,86 14,28" fill="url(#level)" stroke="#2a2a7a" stroke-width="6" stroke-linejoin="round"/>\n'
+    body += '<polygon points="64,16 104,34 100,52 64,40 28,52 24,34" fill="#ffffff" fill-opacity="0.22"/>\n'
+    return svg(128, 128, body, defs)
+
+
+def level_bar(top, bottom, border):
+    # A thin rounded bar, stretched to its rect: the XP pill's track and its fill.
+    defs = gradient("bar", top, bottom)
+    body = f'<rect x="2" y="2" width="252" height="28" rx="14" ry="14" fill="url(#bar)" stroke="{border}" stroke-width="3"/>\n'
+    return svg(256, 32, body, defs)
+
+
+def level_banner():
+    # The "Level N!" banner over the board: a ribbon in the XP colours, the words a text label.
+    w, h = 800, 240
+    defs = gradient("ribbon", "#9ee7ff", "#5a5ce6")
+    body = f'<polygon points="0,70 110,70 110,210 55,176 0,210" fill="#3d3fa8" stroke="#1e1f5e" stroke-width="5" stroke-linejoin="round"/>\n'
+    body += f'<polygon points="{w},70 {w - 110},70 {w - 110},210 {w - 55},176 {w},210" fill="#3d3fa8" stroke="#1e1f5e" stroke-width="5" stroke-linejoin="round"/>\n'
+    body += f'<rect x="60" y="20" width="{w - 120}" height="168" rx="36" ry="36" fill="url(#ribbon)" stroke="#ffd23f" stroke-width="10"/>\n'
+    body += f'<rect x="84" y="36" width="{w - 168}" height="26" rx="13" ry="13" fill="#ffffff" fill-opacity="0.3"/>\n'
+    for x, y, r in ((112, 104, 24), (w - 112, 104, 24), (180, 46, 14), (w - 180, 166, 14)):
+        body += sparkle(x, y, r, "#fff6c2")
+    return svg(w, h, body, defs)
+
+
 def write_ui():
     write("chests/chest_body_wood.svg", chest_body("#c98a4a", "#8a5526", "#d9a441"))
     write("chests/chest_lid_wood.svg", chest_lid("#d99c5c", "#9a6030", "#d9a441"))
@@ -569,6 +597,12 @@ def write_ui():
     write("ui/settings_panel.svg", panel("#fff4dc", "#f0d59c", "#7a4b00", radius=48, width=780, height=560))
     write("ui/switch_on.svg", switch(True))
     write("ui/switch_off.svg", switch(False))
+
+
+    write("ui/level_shield.svg", level_shield())
+    write("ui/level_bar_track.svg", level_bar("#cdbb93", "#e6d7b3", "#8a6a3a"))
+    write("ui/level_bar_fill.svg", level_bar("#8ff0ff", "#5a5ce6", "#2a2a7a"))
+    write("ui/level_banner.svg", level_banner())
 
 
 def main():
