@@ -12,11 +12,15 @@
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/MergeItemVariantDataAsset.h"
+#include "engine/core/World.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
+#include "merge/MergeItemDisplayHelper.h"
 #include "merge/MergeItemVariant.h"
+#include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
 #include "progress/SavePart.h"
+#include "resources/InfoWindow.h"
 
 using Json = nlohmann::json;
 using GameParts::FindInScene;
@@ -308,6 +312,69 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     return faults;
 }
 
+// ---- live editing ----
+
+/// Every level object of every variant at or under `root` shows its level's picture again (the
+/// record's sprite, size and angle), and every typed item takes its record anew (name, value).
+void ShowItemsOf(Engine::SceneObject& root) {
+    for (MergeItemVariant* variant : root.GetComponentsInChildren<MergeItemVariant>(true)) {
+        const auto& asset = variant->MergeItemVariantDataAsset();
+        if (!asset) {
+            continue;
+        }
+        const auto& records = asset->MergeItemVariantDatas();
+        const auto& levels = variant->MergeItemVariantLevels();
+        for (std::size_t i = 0; i < levels.size() && i < records.size(); ++i) {
+            if (MergeItemVariantLevel* level = levels[i].Get()) {
+                MergeItemDisplayHelper::PrepareDisplayedSprite(level->RectTransform(), level->Image(), records[i]);
+            }
+        }
+    }
+    for (MergeItem* item : root.GetComponentsInChildren<MergeItem>(true)) {
+        if (item->ItemInfo() && !item->IsDestroyed()) {
+            item->SetTypeAndLevel(item->TypeId(), item->Level());
+        }
+    }
+}
+
+/// The item types changed: the items on the board, those waiting in the pool and the item
+/// template show the new pictures, names and values, and the info panel the selected item's.
+void ShowContent(Engine::Scene& scene) {
+    const GridManager* grid = GameParts::Find<GridManager>(scene);
+    InfoWindow* info = GameParts::Find<InfoWindow>(scene);
+    const MergeItem* selected = nullptr;
+    std::string shownBefore;
+    if (grid && info && info->IsShowingInfo() && info->TextInfo()) {
+        for (const auto& tile : grid->Tiles()) {
+            if (tile && tile->IsHighlighted()) {
+                selected = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
+            }
+        }
+        if (selected && selected->ItemInfo() && info->TextInfo()->Text() == InfoWindow::TextFor(*selected->ItemInfo())) {
+            shownBefore = info->TextInfo()->Text();
+        }
+    }
+    ItemSpawner* spawner = GameParts::Find<ItemSpawner>(scene);
+    if (spawner) {
+        spawner->ContentChanged();
+        if (MergeItem* original = spawner->MergeItemOriginal()) {
+            ShowItemsOf(original->Owner());
+        }
+    }
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        ShowItemsOf(scene.Root(i));
+    }
+    if (const Engine::World* world = scene.OwnerWorld()) {
+        const Engine::Scene& storage = world->StorageScene();
+        for (std::size_t i = 0; i < storage.RootCount(); ++i) {
+            ShowItemsOf(storage.Root(i));
+        }
+    }
+    if (!shownBefore.empty() && selected->ItemInfo()) {
+        info->DisplayInfo(InfoWindow::TextFor(*selected->ItemInfo()));
+    }
+}
+
 }  // namespace
 
 ContentItemTypes ItemTypesOf(const ContentView& content) {
@@ -344,5 +411,6 @@ GamePart BoardPart() {
         .save = {MakeSavePart<SavedBoard>("board", &Capture, &Check, &Apply)},
         .dump = {{"board", &BoardSection}, {"registry", &RegistrySection}},
         .checkContent = &CheckContent,
+        .showContent = &ShowContent,
     };
 }

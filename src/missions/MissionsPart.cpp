@@ -282,5 +282,11 @@ GamePart MissionsPart() {
         .save = {MakeSavePart<SavedMissions>("missions", &Capture, &Check, &Apply)},
         .dump = {{"missions", &MissionsSection}, {"missionBoard", &MissionBoardSection}},
         .checkContent = &CheckContent,
+        .showContent =
+            [](Engine::Scene& scene) {
+                for (SellMissionManager* missions : GameParts::AllInScene<SellMissionManager>(scene)) {
+                    missions->TakeAuthoredMissions();
+                }
+            },
     };
 }

@@ -179,5 +179,11 @@ GamePart ShopViewPart() {
                  SwitchButtonSection("boardPos", "SwitchToBoard"),
                  {"shop", &ShopSection}},
         .checkContent = &CheckContent,
+        .showContent =
+            [](Engine::Scene& scene) {
+                for (ShopManager* shop : GameParts::AllInScene<ShopManager>(scene)) {
+                    shop->ShowOffersAgain();
+                }
+            },
     };
 }
