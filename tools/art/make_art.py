@@ -126,11 +126,12 @@ def badge(number, colour):
 
 
 # ---- item pictures ------------------------------------------------------------------------------
-# Every level of a type is an object of its own, a step in a small story (a clam grows into a pearl
-# oyster, a sprout into a tree), so levels differ by outline, size and detail even seen in grey;
-# colour only tells the types apart. Each object is drawn about (0, 0) within a radius of about 100,
-# then scaled to its level's size: level 0 fills a little over half the tile, the last level all of
-# it. Widths are given in picture pixels, so every size has the same outline weight.
+# Every level of a type is an object of its own, a step in a small story (a clam grows into a
+# pearl oyster, a sprout into an apple tree), so levels differ by outline, size and detail even
+# seen in grey; colour only tells the types apart. Each object is drawn about (0, 0) within a
+# radius of about 100, then scaled to its level's size: level 0 fills a little over half the tile,
+# the last level all of it. Widths are given in picture pixels, so every size has the same outline
+# weight.
 
 SIZES = (0.6, 0.69, 0.78, 0.87, 0.94, 1.0)
 OUTLINE = 6.0
@@ -1099,9 +1100,11 @@ def escape(text):
 def embedded(relative, prefix, x, y, size):
     """A picture of the resources folder placed in a size x size box at (x, y), its ids made unique
     to the box; None when there is no such picture."""
+    root = os.path.realpath(ROOT)
     for extension in (".svg", ".png"):
-        path = os.path.join(ROOT, relative + extension)
-        if not os.path.isfile(path):
+        path = os.path.realpath(os.path.join(root, relative + extension))
+        # As the game, only pictures inside the resources folder.
+        if not path.startswith(root + os.sep) or not os.path.isfile(path):
             continue
         if extension == ".png":
             with open(path, "rb") as source:
@@ -1178,6 +1181,8 @@ def main():
     arguments = parser.parse_args()
     if arguments.contact_sheet is not None and not arguments.contact_sheet.endswith(".svg"):
         parser.error(f"--contact-sheet writes an SVG file (FILE.svg), found {arguments.contact_sheet!r}")
+    if arguments.contact_sheet is not None and not os.path.isdir(os.path.dirname(os.path.abspath(arguments.contact_sheet))):
+        parser.error(f"--contact-sheet: no folder for {arguments.contact_sheet!r}")
     draw(arguments, parser)
     if arguments.contact_sheet is not None:
         try:
