@@ -45,12 +45,13 @@ const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "g
 /// "{@/json/pointer}" for one from the dump after `positionsAfter` (a script of its own, for what
 /// lies off screen at the start). With `totals` (a JSON object of resource totals) the shot
 /// continues a saved game of the seeded start that holds those totals, as a player's progress
-/// would.
+/// would. With `scene` the runner opens that scene instead of the game's.
 struct Shot {
     const char* name;
     const char* script;
     const char* positionsAfter = nullptr;
     const char* totals = nullptr;
+    const char* scene = nullptr;
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
@@ -70,6 +71,20 @@ const Shot Shots[] = {
      "wait 1\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 20\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 5\ntap {/missionBoard/closePos}\nwait 40\n"},
+    // Every level of every type on the contact sheet's board, one type a row, as the game draws them.
+    {"contact_sheet",
+     "spawn shell 0 0 0\nspawn shell 1 1 0\nspawn shell 2 2 0\n"
+     "spawn shell 3 3 0\nspawn shell 4 4 0\nspawn shell 5 5 0\n"
+     "spawn leaf 0 0 1\nspawn leaf 1 1 1\nspawn leaf 2 2 1\n"
+     "spawn leaf 3 3 1\nspawn leaf 4 4 1\nspawn leaf 5 5 1\n"
+     "spawn gem 0 0 2\nspawn gem 1 1 2\nspawn gem 2 2 2\n"
+     "spawn gem 3 3 2\nspawn gem 4 4 2\nspawn gem 5 5 2\n"
+     "spawn flower 0 0 3\nspawn flower 1 1 3\nspawn flower 2 2 3\n"
+     "spawn flower 3 3 3\nspawn flower 4 4 3\nspawn flower 5 5 3\n"
+     "spawn star 0 0 4\nspawn star 1 1 4\nspawn star 2 2 4\n"
+     "spawn star 3 3 4\nspawn star 4 4 4\nspawn star 5 5 4\n"
+     "wait 2\n",
+     nullptr, nullptr, "ContactSheet"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
@@ -331,6 +346,9 @@ protected:
         }
         std::vector<std::string> arguments = {"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
                                               (dir_.Path() / "data").string()};
+        if (shot.scene) {
+            arguments.insert(arguments.end(), {"--scene", shot.scene});
+        }
         if (shot.totals) {
             if (!SaveWithTotals(Json::parse(shot.totals))) {
                 return {};
