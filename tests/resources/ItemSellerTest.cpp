@@ -353,11 +353,14 @@ TEST_F(Selling, AStillPanelNeedsNoFrameAndAnOpenUndoOnlyTheMomentsItChanges) {
     SpawnAndSelect("shell", 1);
     game.Settle();
     EXPECT_EQ(seller.NextFrameDue(), Engine::Component::NeverDue);
+    EXPECT_EQ(game.world->NextFrameDue(), Engine::Component::NeverDue) << "the sell button showing, nothing moving";
     game.Tap(ButtonPoint());  // one frame of the undo's time has run
     EXPECT_NEAR(seller.NextFrameDue(), seller.UndoShowDelay() - 1.0 / 60.0, 1e-4);
     UntilUndoShows();
     EXPECT_NEAR(seller.NextFrameDue(), seller.UndoSecondsLeft(), 1e-6);
     EXPECT_NEAR(seller.UndoSecondsLeft(), seller.UndoSeconds() - seller.UndoShowDelay() - 0.1 - 1.0 / 60.0, 0.02);
+    game.Seconds(1.0f);  // the HUD's count is over
+    EXPECT_NEAR(game.world->NextFrameDue(), seller.UndoSecondsLeft(), 1e-6) << "the world wakes when the undo goes";
 }
 
 }  // namespace
