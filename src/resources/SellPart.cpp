@@ -36,6 +36,15 @@ bool SellSection(const Engine::Scene& scene, Json& out) {
 
 // ---- the content ----
 
+/// "text" with its line breaks as \n, so that a fault stays one line.
+std::string Shown(const std::string& text) {
+    std::string shown = "\"";
+    for (const char c : text) {
+        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return shown + "\"";
+}
+
 bool RunsOperation(const Engine::Button& button, const ItemSeller& seller, const std::string& operation) {
     return std::any_of(button.onClickEvent.bindings.begin(), button.onClickEvent.bindings.end(),
                        [&](const Engine::SceneEventBinding& binding) {
@@ -85,13 +94,17 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
     const InfoWindow* panel = seller.InfoPanel();
     const Engine::TextLabel* info = panel ? panel->TextInfo() : nullptr;
     const float room = info ? RoomBeside(*info, {seller.SellButton(), seller.UndoButton()}) : 0.0f;
-    // A text of the panel that shows beside the buttons: within the label, and clear of them.
-    auto checkBeside = [&](const std::string& assetFile, const std::string& field, const std::string& text) {
+    // A text of the panel that shows beside the buttons: within the label (an item's own text is
+    // checked against the whole label by the resources' part already), and clear of them.
+    auto checkBeside = [&](const std::string& assetFile, const std::string& field, const std::string& text,
+                           bool checkLabel) {
         if (!info) {
             return;
         }
         if (auto fault = content.TextFault(assetFile, *info, field, text)) {
-            faults.push_back(std::move(*fault));
+            if (checkLabel) {
+                faults.push_back(std::move(*fault));
+            }
             return;
         }
         // Line by line as written: a line that fits the room is not wrapped, one that does not
@@ -99,14 +112,14 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
         const TextSize size = content.MeasureText(text, info->FontSize(), 0.0f);
         if (size.width > room) {
             faults.push_back({assetFile, field,
-                              "the text \"" + text + "\" needs about " + std::to_string(std::lround(size.width)) +
+                              "the text " + Shown(text) + " needs about " + std::to_string(std::lround(size.width)) +
                                   " pixels of width, but the sell and undo buttons leave its label '" +
                                   info->Owner().Path() + "' " + std::to_string(std::lround(room))});
         }
     };
     if (info) {
         checkBeside(file, ContentView::Where(*info, "TextLabel", "text") + " (the info panel beside the sell button)",
-                    ItemSeller::EnergyFullText);
+                    ItemSeller::EnergyFullText, true);
     }
     std::set<std::int32_t> values;
     for (const auto& [id, asset] : types.loaded) {
@@ -119,13 +132,13 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
                 continue;
             }
             values.insert(item.SellValue);
-            const std::string field = "mergeItemVariantDatas[" + std::to_string(level) + "] (shown by '" +
+            const std::string field = "mergeItemVariantDatas[" + std::to_string(level) + "].description (shown by '" +
                                       (info ? info->Owner().Path() : std::string("?")) + "' beside the sell button in " +
                                       file + ")";
             const std::string assetFile = asset->Path() + ".asset.json";
-            checkBeside(assetFile, field, InfoWindow::TextFor(item));
-            checkBeside(assetFile, field,
-                        ItemSeller::SoldText(ItemSeller::NameOf(item), item.SellType, item.SellValue));
+            checkBeside(assetFile, field, InfoWindow::TextFor(item), false);
+            checkBeside(assetFile, field, ItemSeller::SoldText(ItemSeller::NameOf(item), item.SellType, item.SellValue),
+                        true);
         }
     }
     if (const Engine::TextLabel* label = seller.SellLabel()) {
