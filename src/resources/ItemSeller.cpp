@@ -1,5 +1,6 @@
 #include "resources/ItemSeller.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "board/BoardInputHandler.h"
@@ -67,6 +68,12 @@ std::string ItemSeller::SoldText(const std::string& name, PlayerResourceType typ
     return "Sold " + name + "\nfor " + std::to_string(paid) + " " + what;
 }
 
+std::string ItemSeller::SecondsText(float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(seconds));
+    return text;
+}
+
 std::string ItemSeller::NameOf(const MergeItemInfo& info) {
     return info.Description.empty() ? info.ItemType.ItemId() : info.Description;
 }
@@ -78,11 +85,17 @@ bool ItemSeller::IsSellable(const MergeItemInfo& info) {
 std::string ItemSeller::Where() const { return "ItemSeller on '" + Owner().Path() + "'"; }
 
 void ItemSeller::OnCreated() {
-    if (undoSeconds < 0.0f || undoShowDelay < 0.0f) {
-        Engine::Log::Error(Where() + ": undoSeconds (" + std::to_string(undoSeconds) + ") and undoShowDelay (" +
-                           std::to_string(undoShowDelay) + ") cannot be below 0; 5 and 0.35 are used");
-        undoSeconds = 5.0f;
-        undoShowDelay = 0.35f;
+    // A time below 0 is a slip of the designer's: the usual one stands in (validate reports it too).
+    if (undoSeconds < 0.0f) {
+        Engine::Log::Error(Where() + ": undoSeconds is " + SecondsText(undoSeconds) +
+                           "; it cannot be below 0 (0 is no undo), so " + SecondsText(DefaultUndoSeconds) +
+                           " is used");
+        undoSeconds = DefaultUndoSeconds;
+    }
+    if (undoShowDelay < 0.0f) {
+        Engine::Log::Error(Where() + ": undoShowDelay is " + SecondsText(undoShowDelay) +
+                           "; it cannot be below 0, so " + SecondsText(DefaultUndoShowDelay) + " is used");
+        undoShowDelay = DefaultUndoShowDelay;
     }
     selectedSubscription =
         itemSelectedHandler->itemSelectedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnItemSelected));

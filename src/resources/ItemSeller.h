@@ -61,6 +61,8 @@ class PlayerResourcesController;
 class ItemSeller : public Engine::Component {
 public:
     static constexpr const char* UndoText = "Undo";
+    static constexpr float DefaultUndoSeconds = 5.0f;
+    static constexpr float DefaultUndoShowDelay = 0.35f;
     /// What the panel says when an item valued in energy is offered while the energy is full (the
     /// counter holds no more, so the sale would pay nothing).
     static constexpr const char* EnergyFullText = "Energy is already full";
@@ -71,6 +73,8 @@ public:
     static std::string SoldText(const std::string& name, PlayerResourceType type, std::int32_t paid);
     /// The name the panel gives the item: its description, else its type's id.
     static std::string NameOf(const MergeItemInfo& info);
+    /// A time in seconds as messages write it ("5", "0.35").
+    static std::string SecondsText(float seconds);
     /// Whether the sell button offers an item with this record (unlocked, a sell value above 0).
     static bool IsSellable(const MergeItemInfo& info);
 
@@ -174,9 +178,9 @@ private:
     Engine::Ref<Engine::Button> undoButton;
     Engine::Ref<Engine::TextLabel> undoLabel;
     /// How long a sale can be undone, in seconds of frame time.
-    float undoSeconds = 5.0f;
+    float undoSeconds = DefaultUndoSeconds;
     /// How long after a sale the undo button shows (longer than the gap of a double tap).
-    float undoShowDelay = 0.35f;
+    float undoShowDelay = DefaultUndoShowDelay;
 
     Engine::Ref<MergeItem> offered;
     PlayerResourceType offeredType = PlayerResourceType::Gold;

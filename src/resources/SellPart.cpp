@@ -87,6 +87,18 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
         faults.push_back({file, where("undoButton"),
                           "the button on '" + button->Owner().Path() + "' does not run this ItemSeller's Undo"});
     }
+    if (seller.UndoSeconds() < 0.0f) {
+        faults.push_back({file, where("undoSeconds"),
+                          "is " + ItemSeller::SecondsText(seller.UndoSeconds()) + "; it cannot be below 0 (0 is no undo)"});
+    }
+    if (seller.UndoShowDelay() < 0.0f) {
+        faults.push_back({file, where("undoShowDelay"), "is " + ItemSeller::SecondsText(seller.UndoShowDelay()) +
+                                                              "; it cannot be below 0"});
+    } else if (seller.UndoSeconds() > 0.0f && seller.UndoShowDelay() >= seller.UndoSeconds()) {
+        faults.push_back({file, where("undoShowDelay"),
+                          "is " + ItemSeller::SecondsText(seller.UndoShowDelay()) + ", not below undoSeconds (" +
+                              ItemSeller::SecondsText(seller.UndoSeconds()) + "): the undo would never show"});
+    }
     if (const Engine::TextLabel* label = seller.UndoLabel()) {
         add(content.TextFault(file, *label, ContentView::Where(*label, "TextLabel", "text") + " (the undo button)",
                               ItemSeller::UndoText));

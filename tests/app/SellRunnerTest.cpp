@@ -156,6 +156,27 @@ TEST_F(SellRunner, AnItemOfNoValueShowsNoSellButton) {
     EXPECT_EQ(tapped["errors"], 0);
 }
 
+TEST_F(SellRunner, AnUndoTimeBelowZeroIsOneErrorNamingTheFieldAndTheUsualTimeStands) {
+    namespace fs = std::filesystem;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    const std::string scene = TestSupport::ReadFile(content / "scenes" / "Game.scene.json");
+    const std::string field = "\"undoSeconds\": 5";
+    ASSERT_NE(scene.find(field), std::string::npos);
+    std::string edited = scene;
+    edited.replace(edited.find(field), field.size(), "\"undoSeconds\": -2");
+    dir.Write("content/scenes/Game.scene.json", edited);
+
+    const Json sold = Run(Select("shell 1") + "tap " + ButtonPoint() + "\nwait 30\n", {"--content", content.string()});
+    EXPECT_EQ(sold["errors"], 1);
+    EXPECT_EQ(sold["resources"]["Gold"], 3);
+    EXPECT_FALSE(sold["sell"]["undoPos"].is_null()) << "the usual five seconds";
+    const std::string log = TestSupport::ReadFile(dir.Path() / "data" / "merge-board.log");
+    EXPECT_NE(log.find("ItemSeller on 'Canvas/InfoPanel/Sell': undoSeconds is -2; it cannot be below 0"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(SellRunner, ContinueRestoresWhatASaleAndAPurchaseLeftWithoutAnUndo) {
     // A saved game with gems to spend.
     Run("", {"--continue"});

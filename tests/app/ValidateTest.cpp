@@ -236,6 +236,10 @@ const std::vector<FaultCase>& Cases() {
          },
          "scenes/Game.scene.json: object 'Canvas/InfoPanel/Sell': ItemSeller.sellButton: the button on "
          "'Canvas/InfoPanel/Sell/SellButton' does not run this ItemSeller's Sell"},
+        {"theUndoWouldNeverShow",
+         [](const fs::path& dir) { EditScene(dir, "ItemSeller", [](Json& c) { c["fields"]["undoShowDelay"] = 6; }); },
+         "scenes/Game.scene.json: object 'Canvas/InfoPanel/Sell': ItemSeller.undoShowDelay: is 6, not below "
+         "undoSeconds (5): the undo would never show"},
         {"aPictureIsTooLarge",
          [](const fs::path& dir) {
              WriteText(dir / "items" / "leaf_0.svg",
