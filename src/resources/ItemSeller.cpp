@@ -88,8 +88,7 @@ void ItemSeller::OnCreated() {
     // A time below 0 is a slip of the designer's: the usual one stands in (validate reports it too).
     if (undoSeconds < 0.0f) {
         Engine::Log::Error(Where() + ": undoSeconds is " + SecondsText(undoSeconds) +
-                           "; it cannot be below 0 (0 is no undo), so " + SecondsText(DefaultUndoSeconds) +
-                           " is used");
+                           "; it cannot be below 0 (0 is no undo), so " + SecondsText(DefaultUndoSeconds) + " is used");
         undoSeconds = DefaultUndoSeconds;
     }
     if (undoShowDelay < 0.0f) {
@@ -99,7 +98,8 @@ void ItemSeller::OnCreated() {
     }
     selectedSubscription =
         itemSelectedHandler->itemSelectedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnItemSelected));
-    infoSubscription = infoWindow->InfoDisplayedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnInfoDisplayed));
+    infoSubscription =
+        infoWindow->InfoDisplayedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnInfoDisplayed));
     dragSubscription = boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnDragStep));
     dragEndSubscription =
         boardInputHandler->DragItemEndAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnDragEnd));
@@ -143,7 +143,8 @@ void ItemSeller::Offer(MergeItem* item) {
         offered.Reset(item);
         if (item) {
             // Merged away, taken by a mission, sold: the button goes with the item.
-            offeredSubscription = item->destroyedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnOfferedGone));
+            offeredSubscription =
+                item->destroyedAction.Subscribe(Engine::WeakCallback(this, &ItemSeller::OnOfferedGone));
         }
     }
     if (item) {
@@ -326,9 +327,7 @@ GridTile* ItemSeller::TileForUndo() const {
     return nullptr;
 }
 
-bool ItemSeller::CanUndoNow() const {
-    return sale && Held(sale->Type) >= sale->Paid && TileForUndo() != nullptr;
-}
+bool ItemSeller::CanUndoNow() const { return sale && Held(sale->Type) >= sale->Paid && TileForUndo() != nullptr; }
 
 bool ItemSeller::Undo() {
     if (!sale || Dragging() || !CanUndoNow()) {

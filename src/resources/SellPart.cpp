@@ -88,12 +88,13 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
                           "the button on '" + button->Owner().Path() + "' does not run this ItemSeller's Undo"});
     }
     if (seller.UndoSeconds() < 0.0f) {
-        faults.push_back({file, where("undoSeconds"),
-                          "is " + ItemSeller::SecondsText(seller.UndoSeconds()) + "; it cannot be below 0 (0 is no undo)"});
+        faults.push_back(
+            {file, where("undoSeconds"),
+             "is " + ItemSeller::SecondsText(seller.UndoSeconds()) + "; it cannot be below 0 (0 is no undo)"});
     }
     if (seller.UndoShowDelay() < 0.0f) {
-        faults.push_back({file, where("undoShowDelay"), "is " + ItemSeller::SecondsText(seller.UndoShowDelay()) +
-                                                              "; it cannot be below 0"});
+        faults.push_back({file, where("undoShowDelay"),
+                          "is " + ItemSeller::SecondsText(seller.UndoShowDelay()) + "; it cannot be below 0"});
     } else if (seller.UndoSeconds() > 0.0f && seller.UndoShowDelay() >= seller.UndoSeconds()) {
         faults.push_back({file, where("undoShowDelay"),
                           "is " + ItemSeller::SecondsText(seller.UndoShowDelay()) + ", not below undoSeconds (" +
@@ -138,15 +139,15 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
         const auto& levels = asset->MergeItemVariantDatas();
         for (std::size_t level = 0; level < levels.size(); ++level) {
             const MergeItemInfo item(asset->MergeItemTypeId(), static_cast<std::int32_t>(level),
-                                     asset->ItemPlayerResourceType(), levels[level].Value(), levels[level].Description(),
-                                     [] { return false; });
+                                     asset->ItemPlayerResourceType(), levels[level].Value(),
+                                     levels[level].Description(), [] { return false; });
             if (!ItemSeller::IsSellable(item)) {
                 continue;
             }
             values.insert(item.SellValue);
             const std::string field = "mergeItemVariantDatas[" + std::to_string(level) + "].description (shown by '" +
-                                      (info ? info->Owner().Path() : std::string("?")) + "' beside the sell button in " +
-                                      file + ")";
+                                      (info ? info->Owner().Path() : std::string("?")) +
+                                      "' beside the sell button in " + file + ")";
             const std::string assetFile = asset->Path() + ".asset.json";
             checkBeside(assetFile, field, InfoWindow::TextFor(item), false);
             checkBeside(assetFile, field, ItemSeller::SoldText(ItemSeller::NameOf(item), item.SellType, item.SellValue),

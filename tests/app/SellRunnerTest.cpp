@@ -120,8 +120,8 @@ TEST_F(SellRunner, TheDumpSaysWhereTheSellButtonAndTheUndoAreWhileTheyShow) {
 
 TEST_F(SellRunner, ATapOnTheUndoPutsTheItemBackAndTakesThePaymentBack) {
     const Json before = Run(Select("shell 1"));
-    const Json undone = Run(Select("shell 1") + "tap " + ButtonPoint() + "\nwait 30\ntap " + ButtonPoint() +
-                            "\nwait 60\n");
+    const Json undone =
+        Run(Select("shell 1") + "tap " + ButtonPoint() + "\nwait 30\ntap " + ButtonPoint() + "\nwait 60\n");
     EXPECT_EQ(undone["board"]["tiles"][tileIndex]["item"],
               Json::parse(R"({"type": "shell", "level": 1, "locked": false})"));
     EXPECT_EQ(undone["resources"], before["resources"]);
@@ -203,8 +203,8 @@ TEST_F(SellRunner, ContinueRestoresWhatASaleAndAPurchaseLeftWithoutAnUndo) {
     // Sell a Scallop (7 gold), then buy the gold pouch (10 gems for 250 gold), and quit within the
     // undo's five seconds.
     // (The restore replaces the board in the first frame, so the item is spawned after it.)
-    const Json played = Run("wait 1\n" + Select("shell 2") + "tap " + sellPoint + "\nwait 20\ntap " + shopPos + "\nwait 40\ntap " +
-                                pouch + "\nwait 10\n",
+    const Json played = Run("wait 1\n" + Select("shell 2") + "tap " + sellPoint + "\nwait 20\ntap " + shopPos +
+                                "\nwait 40\ntap " + pouch + "\nwait 10\n",
                             {"--continue"});
     EXPECT_EQ(played["resources"]["Gold"], 257);
     EXPECT_EQ(played["resources"]["Gems"], 20);

@@ -258,7 +258,8 @@ TEST_F(Selling, NoUndoIsOfferedOnceThePaymentCannotBeTakenBack) {
     // Nor on a full board.
     const char* types[] = {"shell", "leaf", "gem", "flower", "star"};
     int n = 0;
-    for (const BoardPosition& free : game.FreeTiles(game.grid->Tiles().size() - game.registry->ActiveMergeItems().size())) {
+    for (const BoardPosition& free :
+         game.FreeTiles(game.grid->Tiles().size() - game.registry->ActiveMergeItems().size())) {
         game.Spawn(types[n % 5], n / 5 % 3, free);
         ++n;
     }
