@@ -65,6 +65,8 @@ const Shot Shots[] = {
     {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
      R"({"Gems": 30, "Gold": 40})"},
     {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
+    // An unlocked item selected: the info panel offers it for sale beside its name.
+    {"sell_button", "spawn shell 3 0 0\nwait 1\ntap {/board/tiles/0/pos}\nwait 30\n"},
     // The first four orders collected: level 2, its banner over the board and the HUD's level.
     {"level_up",
      "spawn leaf 1 0 7\nspawn shell 1 1 7\nspawn flower 1 2 7\nspawn flower 1 3 7\nspawn gem 1 4 7\nspawn star 1 5 7\n"
