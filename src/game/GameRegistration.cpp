@@ -46,12 +46,14 @@
 #include "resources/HUDLevelElement.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
+#include "resources/ItemSeller.h"
 #include "resources/LevelBanner.h"
 #include "resources/PlayerLevel.h"
 #include "resources/PlayerLevelDataAsset.h"
 #include "resources/PlayerLevelPart.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/ResourcesPart.h"
+#include "resources/SellPart.h"
 #include "resources/UiTextCountUp.h"
 #include "offers/AdvertsPart.h"
 #include "offers/SimpleEnergyTarget.h"
@@ -117,6 +119,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<HUDLevelElement>("HUDLevelElement");
     ComponentRegistry::Register<LevelBanner>("LevelBanner");
     ComponentRegistry::Register<HUDEnergyCountdown>("HUDEnergyCountdown");
+    ComponentRegistry::Register<ItemSeller>("ItemSeller");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -142,6 +145,7 @@ void RegisterGameClasses() {
     GameParts::Register(MissionsPart());
     GameParts::Register(PlayerLevelPart());
     GameParts::Register(ShopViewPart());
+    GameParts::Register(SellPart());
     GameParts::Register(AdvertsPart());
     GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
     GameParts::Register(SoundPart());

@@ -139,8 +139,9 @@ void CheckShops(const ContentView& content, std::vector<ContentFault>& faults) {
                 continue;
             }
             const std::string assetFile = offer->File();
+            const std::string& sceneFile = file;
             auto shownBy = [&](const Engine::TextLabel& label, const char* field) {
-                return std::string(field) + " (shown by '" + label.Owner().Path() + "' in " + file + ")";
+                return std::string(field) + " (shown by '" + label.Owner().Path() + "' in " + sceneFile + ")";
             };
             if (const Engine::TextLabel* label = rows[i]->TextName()) {
                 add(content.TextFault(assetFile, *label, shownBy(*label, "name"), offer->Name()));

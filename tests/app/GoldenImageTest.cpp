@@ -45,12 +45,13 @@ const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "g
 /// "{@/json/pointer}" for one from the dump after `positionsAfter` (a script of its own, for what
 /// lies off screen at the start). With `totals` (a JSON object of resource totals) the shot
 /// continues a saved game of the seeded start that holds those totals, as a player's progress
-/// would.
+/// would. With `scene` the runner opens that scene instead of the game's.
 struct Shot {
     const char* name;
     const char* script;
     const char* positionsAfter = nullptr;
     const char* totals = nullptr;
+    const char* scene = nullptr;
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
@@ -64,12 +65,28 @@ const Shot Shots[] = {
     {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
      R"({"Gems": 30, "Gold": 40})"},
     {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
+    // An unlocked item selected: the info panel offers it for sale beside its name.
+    {"sell_button", "spawn shell 3 0 0\nwait 1\ntap {/board/tiles/0/pos}\nwait 30\n"},
     // The first four orders collected: level 2, its banner over the board and the HUD's level.
     {"level_up",
      "spawn leaf 1 0 7\nspawn shell 1 1 7\nspawn flower 1 2 7\nspawn flower 1 3 7\nspawn gem 1 4 7\nspawn star 1 5 7\n"
      "wait 1\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 20\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 5\ntap {/missionBoard/closePos}\nwait 40\n"},
+    // Every level of every type on the contact sheet's board, one type a row, as the game draws them.
+    {"contact_sheet",
+     "spawn shell 0 0 0\nspawn shell 1 1 0\nspawn shell 2 2 0\n"
+     "spawn shell 3 3 0\nspawn shell 4 4 0\nspawn shell 5 5 0\n"
+     "spawn leaf 0 0 1\nspawn leaf 1 1 1\nspawn leaf 2 2 1\n"
+     "spawn leaf 3 3 1\nspawn leaf 4 4 1\nspawn leaf 5 5 1\n"
+     "spawn gem 0 0 2\nspawn gem 1 1 2\nspawn gem 2 2 2\n"
+     "spawn gem 3 3 2\nspawn gem 4 4 2\nspawn gem 5 5 2\n"
+     "spawn flower 0 0 3\nspawn flower 1 1 3\nspawn flower 2 2 3\n"
+     "spawn flower 3 3 3\nspawn flower 4 4 3\nspawn flower 5 5 3\n"
+     "spawn star 0 0 4\nspawn star 1 1 4\nspawn star 2 2 4\n"
+     "spawn star 3 3 4\nspawn star 4 4 4\nspawn star 5 5 4\n"
+     "wait 2\n",
+     nullptr, nullptr, "ContactSheet"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
@@ -331,6 +348,9 @@ protected:
         }
         std::vector<std::string> arguments = {"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
                                               (dir_.Path() / "data").string()};
+        if (shot.scene) {
+            arguments.insert(arguments.end(), {"--scene", shot.scene});
+        }
         if (shot.totals) {
             if (!SaveWithTotals(Json::parse(shot.totals))) {
                 return {};

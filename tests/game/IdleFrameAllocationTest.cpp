@@ -1,7 +1,7 @@
 // An idle frame of the whole game scene allocates nothing: board, chests, energy, HUD, info panel
 // and mission board present, also after each has been used and come to rest, with the shop
 // open after a purchase (its tags follow the game every frame), the energy's countdown running,
-// and the level's banner come and gone.
+// the level's banner come and gone, and the info panel's sell button and undo showing.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "shop/ShopManager.h"
 #include "progress/GameParts.h"
 #include "resources/HUDEnergyCountdown.h"
+#include "resources/ItemSeller.h"
 #include "resources/LevelBanner.h"
 
 namespace {
@@ -83,6 +84,25 @@ TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {
     game.Seconds(3.0f);
     ASSERT_FALSE(banner->IsShowing());
     EXPECT_EQ(AllocationsOver(game, 30), 0);
+}
+
+TEST(IdleFrame, TheSellButtonAndTheUndoShowingAllocateNothing) {
+    GameSceneTests::GameScene game;
+    const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.world->ActiveScene(), true);
+    ASSERT_NE(seller, nullptr);
+    const BoardPosition at = game.FreeTiles(1)[0];
+    game.Spawn("shell", 1, at);
+    game.Tap(game.PointOf(at));
+    game.Seconds(1.0f);
+    ASSERT_TRUE(seller->IsSellShown());
+    EXPECT_EQ(AllocationsOver(game, 30), 0);
+
+    // Sold: the undo counts down its five seconds, and checks every frame that it can be done.
+    game.Tap(*game.ButtonFor(*seller, "Sell"));
+    game.Seconds(0.5f);
+    ASSERT_TRUE(seller->IsUndoShown());
+    EXPECT_EQ(AllocationsOver(game, 120), 0);
+    ASSERT_TRUE(seller->IsUndoShown());
 }
 
 }  // namespace
