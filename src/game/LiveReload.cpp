@@ -135,6 +135,12 @@ std::string LiveReload::BannerFor(const std::string& message, const std::vector<
         what = text.substr(file.size() + 2);
         what.erase(0, what.find_first_not_of(" :"));
     }
+    // "(the resolved path): why": the path is the file's own, said already.
+    if (what.rfind("(", 0) == 0) {
+        if (const std::size_t close = what.find("): "); close != std::string::npos) {
+            what.erase(0, close + 3);
+        }
+    }
     std::size_t line = 0;
     if (const std::size_t at = what.find("line "); at != std::string::npos) {
         std::size_t end = at + 5;
@@ -265,8 +271,9 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
         }
         return Outcome::Retry;
     }
-    std::vector<std::string> all = failed;
-    for (const std::string& file : files) {
+    // The new change first: its fault is the one the banner names.
+    std::vector<std::string> all = files;
+    for (const std::string& file : failed) {
         if (std::find(all.begin(), all.end(), file) == all.end()) {
             all.push_back(file);
         }
@@ -279,6 +286,7 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(scene, true);
 
     std::optional<Engine::ContentReload> reload;
+    bool catalogued = false;
     try {
         // Something that is no file where a content file was (a folder, a link out of the folder)
         // is refused before anything is read.
@@ -286,6 +294,7 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
             (void)Engine::Resources::FileIsThere(file);
         }
         reload.emplace(Engine::ContentReload::Begin(all));
+        catalogued = true;
         Engine::StartupHooks::RunCatalogues();
         if (keeper) {
             // The player's game must fit the new content as a saved game must.
@@ -299,10 +308,9 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
             reload->Revert();
             reload.reset();
         }
-        try {
-            Engine::StartupHooks::RunCatalogues();
-        } catch (const std::exception& again) {
-            Engine::Log::Error(std::string("Live editing: the content as it was does not load again: ") + again.what());
+        if (catalogued) {
+            // The catalogues may hold some of the new content: they load the old again.
+            RestoreCatalogues();
         }
         return Fail(std::move(all), message);
     }
@@ -362,11 +370,7 @@ void LiveReload::ReloadScene(const std::string& sceneName) {
         fresh.reset();
         waiting->Revert();
         waiting.reset();
-        try {
-            Engine::StartupHooks::RunCatalogues();
-        } catch (const std::exception& again) {
-            Engine::Log::Error(std::string("Live editing: the content as it was does not load again: ") + again.what());
-        }
+        RestoreCatalogues();
         Fail(files, message);
         return;
     }
@@ -392,6 +396,14 @@ void LiveReload::ReloadScene(const std::string& sceneName) {
         HideBanner();
     }
     ReloadSounds(sounds);
+}
+
+void LiveReload::RestoreCatalogues() {
+    try {
+        Engine::StartupHooks::RunCatalogues();
+    } catch (const std::exception& error) {
+        Engine::Log::Error(std::string("Live editing: the content as it was does not load again: ") + error.what());
+    }
 }
 
 void LiveReload::ReloadSounds(const std::vector<std::string>& files) {

@@ -81,6 +81,8 @@ private:
     /// start of the next frame).
     void ReloadScene(const std::string& sceneName);
     void ReloadSounds(const std::vector<std::string>& files);
+    /// The catalogues loaded again from the content as it was (after a change was put back).
+    static void RestoreCatalogues();
 
     std::optional<Engine::WatchedFolder> watched;
     Engine::Ref<Engine::SceneObject> banner;

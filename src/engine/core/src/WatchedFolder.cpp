@@ -63,7 +63,10 @@ double WatchedFolder::SecondsUntilDue() const {
         return -1.0;
     }
     const double waited = active ? clock() - lastActivity : quietSeconds;
-    return waited >= quietSeconds ? 0.0 : quietSeconds - waited;
+    // A microsecond short is due: sums of frame times rarely land on the quiet time exactly, and
+    // a frame for what is left would be one more for nothing.
+    const double left = quietSeconds - waited;
+    return left <= 1e-6 ? 0.0 : left;
 }
 
 void WatchedFolder::PutBack(const std::vector<std::string>& files) {
