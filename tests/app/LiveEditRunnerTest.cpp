@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,24 +56,24 @@ protected:
         text.replace(at, from.size(), to);
         Save(file, text);
     }
-    /// Waits until the log holds `text` `count` times; false after ten seconds.
-    bool AwaitLog(const std::string& text, int count = 1) const {
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            const std::string log = TestSupport::ReadFile(Log());
-            int found = 0;
-            for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-                ++found;
-            }
-            if (found >= count) {
-                return true;
+    /// Waits until a line of the file holds `text` and `also`; false after twenty seconds.
+    static bool AwaitLine(const fs::path& file, const std::string& text, const std::string& also = {}) {
+        for (int attempt = 0; attempt < 2000; ++attempt) {
+            std::istringstream lines(TestSupport::ReadFile(file));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(text) != std::string::npos && line.find(also) != std::string::npos) {
+                    return true;
+                }
             }
             std::this_thread::sleep_for(10ms);
         }
         return false;
     }
+    bool AwaitLog(const std::string& text, const std::string& also = {}) const { return AwaitLine(Log(), text, also); }
 
-    /// Starts the window run; `script` (optional) sets the board up.
-    void Start(const std::string& script = {}) {
+    /// Starts the window run; `script` (optional) sets the board up, and the run has played it
+    /// once its recording has a line that holds `played`.
+    void Start(const std::string& script = {}, const std::string& played = {}) {
         std::vector<std::string> arguments = {"--watch",       "--seed",    "7",
                                               "--content",     content.string(),
                                               "--data-dir",    data.string(),
@@ -80,13 +81,18 @@ protected:
                                               "--screenshot",  (dir.Path() / "shot.png").string(),
                                               "--frames",      "6000"};
         if (!script.empty()) {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
+            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string(),
+                                               "--record", (dir.Path() / "played.txt").string()});
         }
         runner = std::make_unique<AppTests::Process>(
             MB_RUNNER_PATH, arguments,
             AppTests::EnvironmentChanges{{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
         ASSERT_TRUE(AwaitLog("Live editing: watching")) << TestSupport::ReadFile(Log());
-        std::this_thread::sleep_for(300ms);  // the script's lines play
+        if (!played.empty()) {
+            // The run records each line as it plays it: the script's last one, then a few frames.
+            ASSERT_TRUE(AwaitLine(dir.Path() / "played.txt", played)) << TestSupport::ReadFile(dir.Path() / "played.txt");
+            std::this_thread::sleep_for(200ms);
+        }
     }
     /// Ends the run as closing the window does; its dump.
     Json Stop() {
@@ -126,10 +132,11 @@ TEST_F(LiveEditRunner, AChangedNameAndOfferShowWhileTheGamePlays) {
     const Json tile = FreeTile(Layout());
     ASSERT_FALSE(tile.is_null());
     const std::string at = std::to_string(tile["x"].get<int>()) + " " + std::to_string(tile["y"].get<int>());
-    Start("spawn shell 0 " + at + "\nwait 30\ntap " + Point(tile["pos"]) + "\nwait 5\n");
+    Start("spawn shell 0 " + at + "\nwait 30\ntap " + Point(tile["pos"]) + "\nwait 5\n", "up ");
     Replace("data/shell.asset.json", "\"Tiny Clam\"", "\"Tiny Whelk\"");
     Replace("shop/offers/energy_refill.asset.json", "\"priceAmount\": 20", "\"priceAmount\": 25");
-    ASSERT_TRUE(AwaitLog("Live editing: read again")) << TestSupport::ReadFile(Log());
+    ASSERT_TRUE(AwaitLog("Live editing: read again", "data/shell.asset.json")) << TestSupport::ReadFile(Log());
+    ASSERT_TRUE(AwaitLog("Live editing: read again", "energy_refill")) << TestSupport::ReadFile(Log());
     std::this_thread::sleep_for(200ms);
     const Json dump = Stop();
     ASSERT_TRUE(dump["info"].is_string()) << dump["info"];
@@ -190,7 +197,7 @@ TEST_F(LiveEditRunner, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKep
         script += std::string("spawn ") + types[i] + " " + std::to_string(i) + " " + std::to_string(tile["x"].get<int>()) +
                   " " + std::to_string(tile["y"].get<int>()) + "\n";
     }
-    Start(script + "wait 30\n");
+    Start(script + "wait 30\n", "spawn gem");
     Save("prefab_merge_item.template.json", ReadContent("prefab_merge_item.template.json") + "\n");
     ASSERT_TRUE(AwaitLog("Live editing: read the scene 'Game' again")) << TestSupport::ReadFile(Log());
     std::this_thread::sleep_for(300ms);
