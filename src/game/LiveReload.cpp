@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
@@ -21,6 +24,8 @@
 #include "engine/ui/TextLabel.h"
 #include "progress/ProgressKeeper.h"
 
+#include <map>
+
 namespace {
 
 constexpr float BannerHeight = 200.0f;
@@ -33,10 +38,14 @@ std::string Joined(const std::vector<std::string>& files) {
     return text;
 }
 
-/// A field path as loaders name it ("mergeItemVariantDatas[0].value") as steps into a document;
-/// empty when the text is no such path.
-std::vector<Engine::JsonReader::Step> StepsOf(const std::string& field) {
+/// A field path as loaders name it ("mergeItemVariantDatas[0].value") as steps into a document,
+/// after `first` when that is given; nothing when the text is no such path.
+std::vector<Engine::JsonReader::Step> StepsOf(const std::string& field, const std::string& first) {
     std::vector<Engine::JsonReader::Step> steps;
+    steps.reserve(field.size() + 1);  // never more steps than characters: no moves of a step
+    if (!first.empty()) {
+        steps.emplace_back(std::in_place_index<0>, first);
+    }
     std::size_t at = 0;
     while (at < field.size()) {
         if (field[at] == '.') {
@@ -48,11 +57,14 @@ std::vector<Engine::JsonReader::Step> StepsOf(const std::string& field) {
             if (close == std::string::npos || close == at + 1) {
                 return {};
             }
-            const std::string number = field.substr(at + 1, close - at - 1);
-            if (!std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-                return {};
+            std::size_t index = 0;
+            for (std::size_t i = at + 1; i < close; ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(field[i])) || index > 1000000) {
+                    return {};
+                }
+                index = index * 10 + static_cast<std::size_t>(field[i] - '0');
             }
-            steps.emplace_back(static_cast<std::size_t>(std::stoull(number)));
+            steps.emplace_back(std::in_place_index<1>, index);
             at = close + 1;
             continue;
         }
@@ -63,7 +75,7 @@ std::vector<Engine::JsonReader::Step> StepsOf(const std::string& field) {
         if (end == at) {
             return {};
         }
-        steps.emplace_back(field.substr(at, end - at));
+        steps.emplace_back(std::in_place_index<0>, field.substr(at, end - at));
         at = end;
     }
     return steps;
@@ -81,21 +93,118 @@ std::size_t LineOfField(const std::filesystem::path& file, const std::string& wh
     } else if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
         field = what.substr(0, colon);  // "entries[1].typeId: no item type 'x'"
     }
-    std::vector<Engine::JsonReader::Step> steps = StepsOf(field);
-    if (steps.empty()) {
+    if (field.empty()) {
         return 0;
     }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     const std::string content = text.str();
-    steps.insert(steps.begin(), std::string("fields"));
-    if (const std::size_t line = Engine::JsonReader::LineOf(content, steps)) {
-        return line;
+    // A data asset's fields sit under "fields"; other files' at the top.
+    for (const char* first : {"fields", ""}) {
+        const std::vector<Engine::JsonReader::Step> steps = StepsOf(field, first);
+        const std::size_t leading = *first != '\0' ? 1 : 0;
+        if (steps.size() > leading) {
+            if (const std::size_t line = Engine::JsonReader::LineOf(content, steps)) {
+                return line;
+            }
+        }
     }
-    steps.erase(steps.begin());
-    return Engine::JsonReader::LineOf(content, steps);
+    return 0;
 }
+
+/// The resources folder as the running game holds it, for the game's parts' content checks (the
+/// checks `validate` runs): the folder's files and their JSON, the data assets and templates
+/// through the cache, and every scene read on its own. Texts are not measured: the game has no
+/// font of its own to measure with (`validate` measures them).
+class LiveContentView final : public ContentView {
+public:
+    LiveContentView() {
+        const std::filesystem::path& root = Engine::Resources::Root();
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            const std::string relative = it->path().lexically_relative(root).generic_string();
+            std::error_code kind;
+            if (Engine::WatchedFolder::IsLeftover(relative) || !it->is_regular_file(kind)) {
+                continue;
+            }
+            files.emplace(relative, it->path());
+        }
+        for (const auto& entry : files) {
+            const std::string& relative = entry.first;
+            if (!relative.ends_with(".json")) {
+                continue;
+            }
+            try {
+                json.emplace(relative, Engine::SceneFile::ReadJsonFile(entry.second));
+            } catch (const std::exception&) {
+                continue;  // the loaders say what is wrong with it
+            }
+            const auto without = [&](const std::string& ending) { return relative.substr(0, relative.size() - ending.size()); };
+            try {
+                if (relative.ends_with(".asset.json")) {
+                    if (auto asset = Engine::Resources::LoadAsset(without(".asset.json"), typeid(Engine::Asset))) {
+                        assets.emplace_back(relative, std::move(asset));
+                    }
+                } else if (relative.ends_with(".template.json")) {
+                    if (Engine::SceneObject* root = Engine::Resources::LoadTemplate(without(".template.json"))) {
+                        templates.emplace_back(relative, root);
+                    }
+                } else if (relative.ends_with(".scene.json") && relative.rfind("scenes/", 0) == 0) {
+                    const std::string name = std::filesystem::path(without(".scene.json")).filename().string();
+                    scenes.emplace_back(relative, Engine::SceneFile::Load(entry.second, name));
+                }
+            } catch (const std::exception&) {
+                allScenesLoaded = allScenesLoaded && !relative.ends_with(".scene.json");
+            }
+        }
+    }
+
+    const std::map<std::string, std::filesystem::path>& Files() const override { return files; }
+    const nlohmann::json* FileJson(const std::string& relative) const override {
+        const auto found = json.find(relative);
+        return found == json.end() ? nullptr : &found->second;
+    }
+    const LoadedAssets& Assets() const override { return assets; }
+    std::vector<std::pair<std::string, Engine::SceneObject*>> Roots(bool withScenes, bool withTemplates) const override {
+        std::vector<std::pair<std::string, Engine::SceneObject*>> roots;
+        if (withScenes) {
+            for (const auto& [file, scene] : scenes) {
+                for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+                    roots.emplace_back(file, &scene->Root(i));
+                }
+            }
+        }
+        if (withTemplates) {
+            roots.insert(roots.end(), templates.begin(), templates.end());
+        }
+        return roots;
+    }
+    bool AllScenesLoaded() const override { return allScenesLoaded; }
+    TextSize MeasureText(const std::string&, float, float) const override { return {}; }
+
+    /// Every fault the game's parts find.
+    std::vector<ContentFault> Faults() const {
+        std::vector<ContentFault> faults;
+        for (const GamePart& part : GameParts::All()) {
+            if (part.checkContent) {
+                for (ContentFault& fault : part.checkContent(*this)) {
+                    faults.push_back(std::move(fault));
+                }
+            }
+        }
+        return faults;
+    }
+
+private:
+    std::map<std::string, std::filesystem::path> files;
+    std::map<std::string, nlohmann::json> json;
+    LoadedAssets assets;
+    std::vector<std::pair<std::string, Engine::SceneObject*>> templates;
+    std::vector<std::pair<std::string, std::unique_ptr<Engine::Scene>>> scenes;
+    bool allScenesLoaded = true;
+};
 
 }  // namespace
 
@@ -174,6 +283,8 @@ LiveReload& LiveReload::Start(Engine::World& world, std::unique_ptr<Engine::Fold
     LiveReload& live = *object.AddComponent<LiveReload>();
     live.watched.emplace(std::move(watcher), std::move(clock));
     live.MakeBanner();
+    // The faults the content has as the game starts are not a change's: only new ones refuse it.
+    live.knownFaults = LiveContentView().Faults();
     return live;
 }
 
@@ -287,6 +398,7 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
 
     std::optional<Engine::ContentReload> reload;
     bool catalogued = false;
+    std::vector<ContentFault> newFaults;
     try {
         // Something that is no file where a content file was (a folder, a link out of the folder)
         // is refused before anything is read.
@@ -296,6 +408,15 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
         reload.emplace(Engine::ContentReload::Begin(all));
         catalogued = true;
         Engine::StartupHooks::RunCatalogues();
+        // What `validate` would find wrong with the content as it now stands, that it did not
+        // find before the change.
+        std::vector<ContentFault> faults = LiveContentView().Faults();
+        for (const ContentFault& fault : faults) {
+            if (std::find(knownFaults.begin(), knownFaults.end(), fault) == knownFaults.end()) {
+                throw Engine::ContentError(fault.file + ": " + (fault.field.empty() ? "" : fault.field + ": ") + fault.what);
+            }
+        }
+        newFaults = std::move(faults);
         if (keeper) {
             // The player's game must fit the new content as a saved game must.
             if (const std::string problem = ProgressKeeper::CheckIn(keeper->Capture(), scene); !problem.empty()) {
@@ -322,6 +443,7 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
     for (const std::string& gone : sorted.Gone) {
         Engine::Log::Info("Live editing: '" + gone + "' is gone; the game keeps what it read of it");
     }
+    knownFaults = std::move(newFaults);
     if (sceneChanged) {
         waiting = std::move(reload);
         failed.clear();

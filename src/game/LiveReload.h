@@ -22,9 +22,10 @@ class World;
 ///
 /// Each frame it takes what the watcher saw. Once the folder has been quiet for 200 ms
 /// (Engine::WatchedFolder) the changed files are read again through the loaders that read them
-/// at start (Engine::ContentReload) and the catalogues run again; a player's game the new content
-/// cannot hold (the board, the resources, energy, chests and missions are checked as a saved game
-/// is) fails the change as a file that does not load does. Then:
+/// at start (Engine::ContentReload), the catalogues run again, and the game's parts check the
+/// folder as `validate` does (texts are not measured): a fault the change brings in fails it, as
+/// does a player's game the new content cannot hold (the board, the resources, energy, chests and
+/// missions are checked as a saved game is). Then:
 ///
 /// - a data asset (item types, resources, the mission list, the shop offers, the level table), a
 ///   picture or a clip is taken in place: the parts show it at once (GamePart::showContent);
@@ -89,6 +90,9 @@ private:
     Engine::Ref<Engine::TextLabel> bannerLabel;
     std::string bannerText;
     std::vector<std::string> failed;
+    /// What the parts' content checks found in the folder as the last change taken left it (at
+    /// first, as the game started): a fault not among them is the change's.
+    std::vector<ContentFault> knownFaults;
     /// The reload waiting for its scene to be read again.
     std::optional<Engine::ContentReload> waiting;
     int reloads = 0;

@@ -264,6 +264,20 @@ TEST_F(LiveEditing, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKept) 
     EXPECT_FALSE(live->BannerShown());
 }
 
+TEST_F(LiveEditing, ContentTheChecksOfValidateRefuseKeepsTheOldContent) {
+    const Json offeredBefore = Section("missions")["offered"];
+    Json missions = Json::parse(Read("missions/SellMissions.asset.json"));
+    missions["fields"]["sellMissionDatas"][0]["requirements"][0]["typeId"]["itemId"] = "nosuch";
+    Write("missions/SellMissions.asset.json", missions.dump(2));
+    Seconds(0.3);
+    EXPECT_EQ(live->Reloads(), 0);
+    const std::size_t line = LineOf("missions/SellMissions.asset.json", "\"nosuch\"");
+    EXPECT_EQ(live->BannerText(), "missions/SellMissions.asset.json, line " + std::to_string(line - 1) +
+                                      ": sellMissionDatas[0].requirements[0].typeId: no item type 'nosuch'");
+    EXPECT_EQ(Section("missions")["offered"], offeredBefore);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
+}
+
 TEST_F(LiveEditing, ABrokenSceneFileKeepsTheSceneThatPlays) {
     const Engine::Scene* sceneBefore = &Scene();
     Write("scenes/Game.scene.json", Read("scenes/Game.scene.json").substr(0, 500));
