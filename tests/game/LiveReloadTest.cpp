@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "GameSceneFixture.h"
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
@@ -417,6 +418,22 @@ TEST_F(LiveEditing, WhatTheWatcherCannotSeeIsLoggedAndTheGameGoesOn) {
     Replace("data/shell.asset.json", "\"Tiny Clam\"", "\"Tiny Whelk\"");
     Seconds(0.3);
     EXPECT_EQ(live->Reloads(), 1);
+}
+
+TEST(LiveEditingIdle, AWatchedFolderLeftAloneNeedsNoFrameAndAllocatesNothing) {
+    ASSERT_TRUE(TestSupport::AllocationCounter::Available());
+    GameScene game;
+    auto watcher = Engine::FolderWatcher::Open(MB_CONTENT_DIR, [&game] { game.world->WakeMainThread(); });
+    ASSERT_TRUE(watcher) << TestSupport::ErrorText(watcher);
+    LiveReload& live = LiveReload::Start(*game.world, std::move(*watcher), [] { return 0.0; });
+    game.Seconds(2.0f);
+    EXPECT_EQ(live.NextFrameDue(), Engine::Component::NeverDue);
+    EXPECT_EQ(game.world->NextFrameDue(), Engine::Component::NeverDue);
+    TestSupport::AllocationCounter counter;
+    for (int frame = 0; frame < 30; ++frame) {
+        game.Frame();
+    }
+    EXPECT_EQ(counter.Count(), 0u);
 }
 
 TEST(WatchedFolder, LeftoversOfEditorsAreNoContent) {
