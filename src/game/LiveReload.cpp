@@ -403,6 +403,11 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
         // Something that is no file where a content file was (a folder, a link out of the folder)
         // is refused before anything is read.
         for (const std::string& file : all) {
+            std::error_code error;
+            const auto entry = std::filesystem::symlink_status(Engine::Resources::Root() / file, error);
+            if (entry.type() == std::filesystem::file_type::directory && std::filesystem::path(file).extension().empty()) {
+                continue;  // a folder made or moved in: its files come in the batch by name
+            }
             (void)Engine::Resources::FileIsThere(file);
         }
         reload.emplace(Engine::ContentReload::Begin(all));

@@ -350,6 +350,12 @@ TEST_F(LiveEditing, AFileReplacedByAFolderOrALinkOutOfTheFolderKeepsTheOldConten
         Seconds(0.3);
         EXPECT_FALSE(live->BannerShown()) << live->BannerText();
     }
+    // A folder of its own that appears is no fault.
+    fs::create_directories(folder / "data/more");
+    Report("data/more");
+    Seconds(0.3);
+    EXPECT_FALSE(live->BannerShown()) << live->BannerText();
+
     const BoardPosition tile = game.FreeTiles(1).front();
     game.Spawn("shell", 0, tile);
     game.Settle();
