@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,67 @@ TEST_F(LiveEditRunner, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKep
     EXPECT_EQ(spawned, 3) << dump["registry"].dump();
     EXPECT_EQ(dump["resources"], layout["resources"]);
     EXPECT_EQ(dump["errors"], 0) << TestSupport::ReadFile(Log());
+}
+
+/// The pixel of a screenshot where the canvas point lies (the canvas fitted to the picture).
+Engine::Color PixelAt(const Engine::PixelImage& shot, const Json& pos) {
+    const float scale = std::min(static_cast<float>(shot.width) / 1080.0f, static_cast<float>(shot.height) / 1920.0f);
+    const float left = (static_cast<float>(shot.width) - 1080.0f * scale) * 0.5f;
+    const float top = (static_cast<float>(shot.height) - 1920.0f * scale) * 0.5f;
+    return shot.At(static_cast<int>(left + pos[0].get<float>() * scale),
+                   static_cast<int>(top + (1920.0f - pos[1].get<float>()) * scale));
+}
+
+TEST_F(LiveEditRunner, AChangedPictureShows) {
+    const Json tile = FreeTile(Layout());
+    const std::string at = std::to_string(tile["x"].get<int>()) + " " + std::to_string(tile["y"].get<int>());
+    Start("spawn shell 0 " + at + "\nwait 30\n", "spawn shell");
+    Save("items/shell_0.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">"
+         "<rect x=\"0\" y=\"0\" width=\"256\" height=\"256\" fill=\"#00ff00\"/></svg>\n");
+    ASSERT_TRUE(AwaitLog("Live editing: read again", "items/shell_0.svg")) << TestSupport::ReadFile(Log());
+    std::this_thread::sleep_for(200ms);
+    Stop();
+    const auto shot = Engine::PixelImage::Load(dir.Path() / "shot.png");
+    ASSERT_TRUE(shot) << TestSupport::ErrorText(shot);
+    const Engine::Color c = PixelAt(*shot, tile["pos"]);
+    EXPECT_TRUE(c.g > 0.8f && c.r < 0.25f && c.b < 0.25f) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(LiveEditRunner, ABurstOfSavesAndADeleteAndWriteAgainAreEachReadOnce) {
+    Start();
+    const std::string text = ReadContent("data/shell.asset.json");
+    for (int save = 0; save < 5; ++save) {
+        std::string changed = text;
+        changed.replace(changed.find("\"Tiny Clam\""), 11, "\"Tiny Clam " + std::to_string(save) + "\"");
+        Save("data/shell.asset.json", changed);
+        std::this_thread::sleep_for(40ms);
+    }
+    ASSERT_TRUE(AwaitLog("Live editing: read again", "data/shell.asset.json")) << TestSupport::ReadFile(Log());
+    std::this_thread::sleep_for(500ms);
+    auto reads = [&] {
+        const std::string log = TestSupport::ReadFile(Log());
+        int count = 0;
+        for (std::size_t at = log.find("Live editing: read again"); at != std::string::npos;
+             at = log.find("Live editing: read again", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(reads(), 1) << TestSupport::ReadFile(Log());
+
+    // As editors that delete the file and write it anew.
+    fs::remove(content / "data/shell.asset.json");
+    std::this_thread::sleep_for(20ms);
+    std::ofstream(content / "data/shell.asset.json", std::ios::binary) << text;
+    for (int attempt = 0; attempt < 1000 && reads() < 2; ++attempt) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(reads(), 2) << TestSupport::ReadFile(Log());
+    const Json dump = Stop();
+    EXPECT_EQ(dump["errors"], 0) << TestSupport::ReadFile(Log());
+    EXPECT_EQ(TestSupport::ReadFile(Log()).find("the change is not taken"), std::string::npos) << TestSupport::ReadFile(Log());
 }
 
 TEST(LiveEditRunnerOff, RunsForTestsWatchNothingUnlessAsked) {
