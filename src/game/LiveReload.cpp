@@ -448,9 +448,9 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
     for (const std::string& gone : sorted.Gone) {
         Engine::Log::Info("Live editing: '" + gone + "' is gone; the game keeps what it read of it");
     }
-    knownFaults = std::move(newFaults);
     if (sceneChanged) {
         waiting = std::move(reload);
+        waitingFaults = std::move(newFaults);
         failed.clear();
         const std::string name = scene.Name();
         world.PostToMainThread([self = Engine::Ref<LiveReload>(this), name] {
@@ -460,6 +460,7 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
         });
         return Outcome::SceneReloading;
     }
+    knownFaults = std::move(newFaults);
     std::vector<std::string> sounds = sorted.Others;
     reload->Commit();
     GameParts::ShowContent(scene);
@@ -517,6 +518,7 @@ void LiveReload::ReloadScene(const std::string& sceneName) {
     std::vector<std::string> sounds = waiting->Files().Others;
     waiting->Commit();
     waiting.reset();
+    knownFaults = std::move(waitingFaults);
     ++reloads;
     Engine::Log::Info("Live editing: read the scene '" + sceneName + "' again for " + Joined(files));
     if (clean) {

@@ -93,7 +93,8 @@ private:
     /// What the parts' content checks found in the folder as the last change taken left it (at
     /// first, as the game started): a fault not among them is the change's.
     std::vector<ContentFault> knownFaults;
-    /// The reload waiting for its scene to be read again.
+    /// The reload waiting for its scene to be read again, and the faults the folder has with it.
     std::optional<Engine::ContentReload> waiting;
+    std::vector<ContentFault> waitingFaults;
     int reloads = 0;
 };
