@@ -60,7 +60,7 @@ struct Watched {
     std::unique_ptr<FolderWatcher> watcher;
 };
 
-TEST(FolderWatcher, SeesWhatEditorsDoToFilesAndWakesTheLoop) {
+TEST(FolderWatcherThread, SeesWhatEditorsDoToFilesAndWakesTheLoop) {
     TestSupport::TempDir dir;
     fs::create_directories(dir.Path() / "data");
     WriteFile(dir.Path() / "data/a.asset.json", "{}");
@@ -94,7 +94,7 @@ TEST(FolderWatcher, SeesWhatEditorsDoToFilesAndWakesTheLoop) {
     EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "more/deeper/c.asset.json").Changed, "more/deeper/c.asset.json"));
 }
 
-TEST(FolderWatcher, FollowsNoLinkOutOfTheFolder) {
+TEST(FolderWatcherThread, FollowsNoLinkOutOfTheFolder) {
     TestSupport::TempDir dir;
     TestSupport::TempDir outside;
     WriteFile(outside.Path() / "x.asset.json", "{}");
@@ -108,7 +108,7 @@ TEST(FolderWatcher, FollowsNoLinkOutOfTheFolder) {
     EXPECT_TRUE(report.Problems.empty());
 }
 
-TEST(FolderWatcher, AWatchLimitReachedIsSaidAndTheRestStillWatched) {
+TEST(FolderWatcherThread, AWatchLimitReachedIsSaidAndTheRestStillWatched) {
     TestSupport::TempDir dir;
     fs::create_directories(dir.Path() / "a");
     fs::create_directories(dir.Path() / "b");
@@ -129,7 +129,7 @@ TEST(FolderWatcher, AWatchLimitReachedIsSaidAndTheRestStillWatched) {
     EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "top.json").Changed, "top.json"));
 }
 
-TEST(FolderWatcher, AFolderThatIsNoneCannotBeWatched) {
+TEST(FolderWatcherThread, AFolderThatIsNoneCannotBeWatched) {
     TestSupport::TempDir dir;
     WriteFile(dir.Path() / "file", "x");
     for (const fs::path& folder : {dir.Path() / "missing", dir.Path() / "file"}) {
