@@ -185,4 +185,19 @@ TEST(WatchedFolder, HandsOverOneBatchOnceTheFolderIsQuiet) {
     EXPECT_TRUE(folder.TakeProblems().empty());
 }
 
+TEST(WatchedFolder, LeftoversOfEditorsAreNoContent) {
+    const struct {
+        const char* path;
+        bool leftover;
+    } cases[] = {
+        {"data/shell.asset.json", false},     {"data/.shell.asset.json.swp", true},
+        {"data/shell.asset.json~", true},     {"data/#shell.asset.json#", true},
+        {".git/index", true},                 {"data/.goutputstream-ABC", true},
+        {"items/shell_0.svg", false},         {"data/shell.asset.json___jb_tmp___", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Engine::WatchedFolder::IsLeftover(c.path), c.leftover) << c.path;
+    }
+}
+
 }  // namespace
