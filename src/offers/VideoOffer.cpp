@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "Zelk/Adverts/AdvertController.h"
 #include "engine/content/Registry.h"
@@ -37,12 +38,16 @@ std::string VideoOffer::WatchToTheEndText(std::int32_t amount) {
     return "Watch to the end for +" + std::to_string(amount) + " energy";
 }
 
-std::string VideoOffer::NextVideoText(double seconds) {
+std::size_t VideoOffer::FormatNextVideo(double seconds, char* out) {
     const std::int64_t shown = ShownSeconds(seconds);
+    const int written = std::snprintf(out, 48, "Next video in %lld:%02lld", static_cast<long long>(shown / 60),
+                                      static_cast<long long>(shown % 60));
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
+std::string VideoOffer::NextVideoText(double seconds) {
     char text[48];
-    const int written = std::snprintf(text, sizeof text, "Next video in %lld:%02lld",
-                                      static_cast<long long>(shown / 60), static_cast<long long>(shown % 60));
-    return std::string(text, written > 0 ? static_cast<std::size_t>(written) : 0);
+    return std::string(text, FormatNextVideo(seconds, text));
 }
 
 std::int32_t VideoOffer::VideosThisHour() const {
@@ -152,9 +157,15 @@ void VideoOffer::Refresh() {
         now = Shown::AlmostFull;
     }
     if (Engine::TextLabel* text = label.Get(); text && (now != shown || wait != shownWait)) {
-        text->SetText(now == Shown::Limit        ? NextVideoText(static_cast<double>(wait))
-                      : now == Shown::AlmostFull ? std::string(AlmostFullText)
-                                                 : OfferText(rewardAmount));
+        // The wait changes every second: written in place, it allocates nothing.
+        char buffer[48];
+        if (now == Shown::Limit) {
+            text->AssignText(std::string_view(buffer, FormatNextVideo(static_cast<double>(wait), buffer)));
+        } else if (now == Shown::AlmostFull) {
+            text->AssignText(AlmostFullText);
+        } else {
+            text->SetText(OfferText(rewardAmount));
+        }
         shown = now;
         shownWait = wait;
     }

@@ -55,6 +55,8 @@ public:
     static std::string WatchToTheEndText(std::int32_t amount);
     /// "Next video in 12:34" for the wait until the hour's limit lets another video show.
     static std::string NextVideoText(double seconds);
+    /// Writes NextVideoText into `out` (room for 48 bytes) and returns its length.
+    static std::size_t FormatNextVideo(double seconds, char* out);
 
     std::int32_t RewardAmount() const { return rewardAmount; }
     std::int32_t VideosPerHour() const { return videosPerHour; }

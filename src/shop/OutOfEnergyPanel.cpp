@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "Zelk/Adverts/AdvertController.h"
-#include "chests/ChestStockView.h"
 #include "chests/EnergyManager.h"
 #include "engine/content/Registry.h"
 #include "engine/core/World.h"
@@ -125,9 +126,16 @@ void OutOfEnergyPanel::OnEveryFrame() {
 void OutOfEnergyPanel::Refresh(bool force) {
     const EnergyManager* energy = energyManager.Get();
     const bool full = !energy || energy->EnergyIsFull();
-    const std::int64_t wait = full ? -1 : static_cast<std::int64_t>(std::ceil(std::max(energy->SecondsToNextEnergy(), 0.0)));
+    // Rounded up and at least 1: it never reads 0:00 before the unit comes.
+    const std::int64_t wait =
+        full ? -1 : std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(energy->SecondsToNextEnergy())));
     if (Engine::TextLabel* label = waitLabel.Get(); label && (force || wait != shownWait)) {
-        label->SetText(full ? std::string("Energy is back") : WaitPrefix + ChestStockView::WaitText(static_cast<double>(wait)));
+        // Written in place: the wait changes every second and allocates nothing.
+        char text[64];
+        const int written = full ? std::snprintf(text, sizeof text, "%s", BackText)
+                                 : std::snprintf(text, sizeof text, "%s%lld:%02lld", WaitPrefix,
+                                                 static_cast<long long>(wait / 60), static_cast<long long>(wait % 60));
+        label->AssignText(std::string_view(text, written > 0 ? static_cast<std::size_t>(written) : 0));
     }
     shownWait = wait;
     // The video follows the offer (a video that loads or is used up), the refill the shop.

@@ -27,6 +27,7 @@ class VideoOffer;
 class OutOfEnergyPanel : public Engine::Component {
 public:
     static constexpr const char* WaitPrefix = "Next energy in ";
+    static constexpr const char* BackText = "Energy is back";
 
     void Open();
     void Close();

@@ -8,6 +8,7 @@
 
 #include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/FrameworkTestSupport.h"
+#include "common/AllocationCounter.h"
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Templates.h"
@@ -203,6 +204,12 @@ TEST_F(VideoOfferTest, TheHourlyLimitTurnsTheOfferOffAndShowsTheWaitUntilTheNext
     EXPECT_EQ(offer->ButtonText().rfind("Next video in 59:", 0), 0u) << offer->ButtonText();
     EXPECT_GT(offer->NextFrameDue(), 0.0);
     EXPECT_LE(offer->NextFrameDue(), 1.0) << "the wait is shown by the second";
+    {
+        // The wait counts down by the second without a heap block.
+        TestSupport::AllocationCounter counter;
+        Frames(150);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
     TapOffer();
     EXPECT_FALSE(offer->IsShowingVideo()) << "no video past the limit";
     Seconds(static_cast<float>(wait) + 0.5f);
