@@ -15,6 +15,7 @@
 #include "chests/Chest.h"
 #include "chests/ChestsPart.h"
 #include "chests/ChestManager.h"
+#include "chests/ChestStockView.h"
 #include "chests/EnergyComponent.h"
 #include "chests/EnergyManager.h"
 #include "board/ItemRowManager.h"
@@ -62,6 +63,7 @@
 #include "progress/ProgressKeeper.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
+#include "shop/OutOfEnergyPanel.h"
 #include "shop/ShopManager.h"
 #include "shop/ShopOfferDataAsset.h"
 #include "shop/ShopOfferElement.h"
@@ -100,6 +102,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<EnergyManager>("EnergyManager");
     ComponentRegistry::Register<Chest>("Chest");
     ComponentRegistry::Register<ChestManager>("ChestManager");
+    ComponentRegistry::Register<ChestStockView>("ChestStockView");
     ComponentRegistry::Register<SellMissionRewardsCalculator>("SellMissionRewardsCalculator");
     ComponentRegistry::Register<SellMissionManager>("SellMissionManager");
     ComponentRegistry::Register<SellMissionRewardElement>("SellMissionRewardElement");
@@ -113,6 +116,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<DebugController>("DebugController");
     ComponentRegistry::Register<ShopOfferElement>("ShopOfferElement");
     ComponentRegistry::Register<ShopManager>("ShopManager");
+    ComponentRegistry::Register<OutOfEnergyPanel>("OutOfEnergyPanel");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
     ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
     ComponentRegistry::Register<PlayerLevel>("PlayerLevel");

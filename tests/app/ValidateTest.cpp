@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunnerProcess.h"
@@ -331,6 +332,20 @@ const std::vector<FaultCase>& Cases() {
              EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"] = Json::array(); });
          },
          "levels/PlayerLevels.asset.json: levels: the table lists no level, so the player stays at level 1"},
+        {"aChestHasNoPlaceForItsStock",
+         [](const fs::path& dir) {
+             bool done = false;
+             EditScene(dir, "ChestStockView", [&](Json& c) {
+                 if (!std::exchange(done, true)) {
+                     c["fields"]["stockLabel"] = nullptr;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/Board/Chests/Chest(wood)': ChestStockView.stockLabel: names no label: "
+         "the chest has no place for its stock"},
+        {"theVideosPerHourAreBelowZero",
+         [](const fs::path& dir) { EditScene(dir, "VideoOffer", [](Json& c) { c["fields"]["videosPerHour"] = -1; }); },
+         "scenes/Game.scene.json: object 'Canvas/HUD/VideoOffer': VideoOffer.videosPerHour: -1 videos a hour, below 0"},
         {"thePlayerLevelNamesNoTable",
          [](const fs::path& dir) {
              EditScene(dir, "PlayerLevel", [](Json& c) { c["fields"]["playerLevelDataAsset"] = nullptr; });

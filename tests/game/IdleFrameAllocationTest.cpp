@@ -13,6 +13,8 @@
 #include "resources/HUDEnergyCountdown.h"
 #include "resources/ItemSeller.h"
 #include "resources/LevelBanner.h"
+#include "chests/ChestStockView.h"
+#include "shop/OutOfEnergyPanel.h"
 
 namespace {
 
@@ -73,6 +75,27 @@ TEST(IdleFrame, TheEnergysCountdownRunningAllocatesNothing) {
     EXPECT_EQ(AllocationsOver(game, 180), 0);
     EXPECT_GE(countdown->TextComponent()->Version(), before + 3);
     EXPECT_LT(game.energy->CurrentEnergy(), game.energy->EnergyMaximum());
+}
+
+TEST(IdleFrame, AnEmptyChestsWaitAndTheOutOfEnergyPanelsWaitAllocateNothing) {
+    GameSceneTests::GameScene game;
+    const Engine::Scene& scene = game.world->ActiveScene();
+    Chest& chest = game.ChestAt(1);
+    chest.EnergyComponent()->IncrementEnergy(-chest.EnergyComponent()->MaxEnergy());
+    game.energy->SpendEnergy(game.energy->CurrentEnergy());
+    game.Tap(chest.Owner());
+    game.Tap(chest.Owner());  // without energy: the panel
+    const OutOfEnergyPanel* panel = GameParts::FindInScene<OutOfEnergyPanel>(scene, true);
+    const ChestStockView* view = chest.Owner().GetComponent<ChestStockView>();
+    ASSERT_TRUE(panel && view);
+    ASSERT_TRUE(panel->IsShown());
+    ASSERT_TRUE(view->IsShowingEmpty());
+    game.Seconds(1.0f);
+    const std::uint64_t waitBefore = panel->WaitLabel()->Version();
+    const std::uint64_t refillBefore = view->RefillLabel()->Version();
+    EXPECT_EQ(AllocationsOver(game, 180), 0);
+    EXPECT_GE(panel->WaitLabel()->Version(), waitBefore + 3);
+    EXPECT_GE(view->RefillLabel()->Version(), refillBefore + 3);
 }
 
 TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {

@@ -61,6 +61,7 @@ const std::map<std::string, std::set<std::string>>& Expected() {
         {"HUDLevelElement", {"levelText", "barTrack", "barFill"}},
         {"LevelBanner", {"banner", "text"}},
         {"ShopManager", {"playerResourcesController", "energyManager", "itemSpawner", "gridManager"}},
+        {"OutOfEnergyPanel", {"panelObject", "energyManager"}},
         {"SellMissionBoardDisplay", {"sellMissionManager"}},
         {"SellMissionElement", {"sellMissionCollectElement"}},
         {"SellMissionManager",

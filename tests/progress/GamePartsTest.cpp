@@ -33,7 +33,7 @@ using Json = nlohmann::json;
 const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions", "level"};
 const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",          "info",
                                                "energy", "chests",   "missions",  "missionBoard", "level",
-                                               "view",   "shopPos",  "boardPos",  "shop",         "sell",
+                                               "view",   "shopPos",  "boardPos",  "shop",         "outOfEnergy", "sell",
                                                "adverts", "attribution", "audio", "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {

@@ -1127,6 +1127,8 @@ def write_ui():
     write("ui/level_bar_track.svg", level_bar("#cdbb93", "#e6d7b3", "#8a6a3a"))
     write("ui/level_bar_fill.svg", level_bar("#8ff0ff", "#5a5ce6", "#2a2a7a"))
     write("ui/level_banner.svg", level_banner())
+    # What a chest holds: a dark pill the stock number and the refill wait sit on.
+    write("ui/stock_badge.svg", panel("#4a3b6b", "#2a2140", "#f5e6c8", radius=44, width=192, height=128, opacity=0.9))
 
 
 # ---- the contact sheet --------------------------------------------------------------------------
