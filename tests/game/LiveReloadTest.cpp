@@ -216,7 +216,8 @@ TEST_F(LiveEditing, ABrokenFileKeepsTheOldContentAndShowsTheBannerUntilItIsMende
         << live->BannerText();
     EXPECT_NE(live->BannerText().find("priceAmount"), std::string::npos) << live->BannerText();
     EXPECT_EQ(live->Reloads(), 0);
-    for (const Json& offer : Section("shop")["offers"]) {
+    const Json shop = Section("shop");
+    for (const Json& offer : shop["offers"]) {
         if (offer["id"] == "energy_refill") {
             EXPECT_EQ(offer["price"], (Json{{"Gems", 20}})) << "the old offer stays";
         }
