@@ -30,10 +30,20 @@ namespace {
 
 constexpr float BannerHeight = 200.0f;
 
+/// The files for the log: those still there (an editor's temporary that came and went is left
+/// out), else all of them.
 std::string Joined(const std::vector<std::string>& files) {
     std::string text;
     for (const std::string& file : files) {
-        text += (text.empty() ? "" : ", ") + file;
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(Engine::Resources::Root() / file, error))) {
+            text += (text.empty() ? "" : ", ") + file;
+        }
+    }
+    if (text.empty()) {
+        for (const std::string& file : files) {
+            text += (text.empty() ? "" : ", ") + file;
+        }
     }
     return text;
 }
