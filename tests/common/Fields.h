@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -81,7 +83,7 @@ Place FindIn(T& owner, const std::string& name) {
     }
 }
 
-/// Throws when the field holds another kind of value than M.
+/// Throws when the field holds another kind of value than the one handed over.
 void CheckKind(const Place& place, Engine::FieldKind kind);
 
 /// What a test hands over, as the field's value type: a pointer is a reference.
@@ -140,24 +142,21 @@ void KeepAssets(ReferenceTable& table, const std::vector<V>& values) {
 
 }  // namespace FieldAccess
 
-/// Sets the scene-set field `name` of `owner` (a component, an asset or a record) to `value`.
+/// Sets the scene-set field `name` of `owner` (a component, an asset or a record) to `value`;
+/// nullptr sets a reference to none.
 template <class T, class V>
 void SetField(T& owner, const std::string& name, const V& value) {
-    using M = typename FieldAccess::AsField<std::remove_cv_t<V>>::Type;
-    const FieldAccess::Place place = FieldAccess::FindIn(owner, name);
-    FieldAccess::CheckKind(place, Engine::FieldTraits<M>::Kind());
-    FieldAccess::ReferenceTable table(place.where);
-    const M typed = FieldAccess::Convert(value);
-    FieldAccess::KeepAssets(table, typed);
-    place.field->read(place.object, Engine::FieldTraits<M>::Write(typed, table), table);
-}
-
-/// A reference field set to none.
-template <class T>
-void SetField(T& owner, const std::string& name, std::nullptr_t) {
     const FieldAccess::Place place = FieldAccess::FindIn(owner, name);
     FieldAccess::ReferenceTable table(place.where);
-    place.field->read(place.object, Engine::Json(nullptr), table);
+    if constexpr (std::is_same_v<V, std::nullptr_t>) {
+        place.field->read(place.object, Engine::Json(nullptr), table);
+    } else {
+        using M = typename FieldAccess::AsField<std::remove_cv_t<V>>::Type;
+        FieldAccess::CheckKind(place, Engine::FieldTraits<M>::Kind());
+        const M typed = FieldAccess::Convert(value);
+        FieldAccess::KeepAssets(table, typed);
+        place.field->read(place.object, Engine::FieldTraits<M>::Write(typed, table), table);
+    }
 }
 
 /// Several fields in turn: SetFields(owner, "a", 1, "b", pointer).
