@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,8 +60,8 @@ struct Missions {
                                calculator, "playerResourcesController", resources);
         object.SetShown(true);
     }
-    /// Takes `count` missions as completed (ids from 1, none on offer when one mission is), as a
-    /// saved game would give them; makes missions first where there are not that many.
+    /// Takes `count` missions as completed, as a saved game gives them: ids 1 to count (mission 0 is
+    /// the one on offer where this is used), made first where there are not that many.
     void SetCompleted(int count) {
         while (manager->AllMissions().size() <= static_cast<std::size_t>(count)) {
             ASSERT_NE(manager->CreateRandomMission(), nullptr);
