@@ -101,4 +101,7 @@ void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
         PlaceItem(*placement.Item, placement.Target);
     }
     Engine::Audio::Play(GameSounds::Drop);
+    if (outcome.AtLastLevel) {
+        boardInputHandler->MergeRefusedAction.Raise(info);
+    }
 }

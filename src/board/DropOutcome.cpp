@@ -44,6 +44,7 @@ DropOutcome DropOutcome::Resolve(const DragBoardItemInfo& info, const GridManage
             outcome.Merge = std::move(result);
             return outcome;
         }
+        outcome.AtLastLevel = MergeHelper::AtLastLevel(dragged, dropped);
     }
 
     // A swap needs the dragged item's former tile for the other item; it is not there to have when

@@ -45,6 +45,10 @@ public:
     /// For Return: the item's tile was taken during the drag and no tile is free, so it goes back
     /// onto the taken tile and shares it.
     bool SharesTile = false;
+    /// The two items are equal and would merge but for their level, the last of their type: the
+    /// drop goes on as one of unequal items, and the player is told why (BoardInputHandler's
+    /// MergeRefusedAction).
+    bool AtLastLevel = false;
 
     /// The placements to make, in order: none for None and Merge, one for Return and Move, two for
     /// Swap (the other item first, so the dragged item ends last among its siblings, drawn on top).
