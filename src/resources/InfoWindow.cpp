@@ -1,13 +1,17 @@
 #include "resources/InfoWindow.h"
 
 #include "engine/content/Registry.h"
+#include "engine/core/World.h"
 
 void InfoWindow::Describe(Engine::ClassBuilder<InfoWindow>& c) {
     c.Field("defaultDisplay", &InfoWindow::defaultDisplay)
         .Field("infoDisplay", &InfoWindow::infoDisplay)
         .Field("textInfo", &InfoWindow::textInfo)
         .Required()
+        .Field("messageSeconds", &InfoWindow::messageSeconds)
         .Operation("DisplayInfo", &InfoWindow::DisplayInfo)
+        .Operation("DisplayMessage", &InfoWindow::DisplayMessage)
+        .Operation("OnTouchDown", &InfoWindow::OnTouchDown)
         .Operation("OnSelectedMergeItem", &InfoWindow::OnSelectedMergeItem)
         .Operation("OnSelectionCleared", &InfoWindow::OnSelectionCleared);
 }
@@ -30,7 +34,31 @@ void InfoWindow::DisplayInfo(const std::string& info) {
     }
     textInfo->SetText(info);
     describesSelection = false;
+    showingMessage = false;
     AnnounceDisplayed(info);
+}
+
+void InfoWindow::DisplayMessage(const std::string& message) {
+    DisplayInfo(message);
+    showingMessage = true;
+    messageLeft = messageSeconds;
+}
+
+void InfoWindow::OnTouchDown(Engine::SceneObject*) {
+    // The touch comes before what it does: a message it brings replaces the default view again.
+    if (showingMessage) {
+        ShowDefaultView();
+    }
+}
+
+void InfoWindow::OnEveryFrame() {
+    if (!showingMessage) {
+        return;
+    }
+    messageLeft -= WorldTime().unscaledDeltaTime;
+    if (messageLeft <= 0.0f) {
+        ShowDefaultView();
+    }
 }
 
 void InfoWindow::AnnounceDisplayed(const std::string& info) { InfoDisplayedAction.Raise(info); }
@@ -64,6 +92,7 @@ void InfoWindow::ShowDefaultView() {
     }
     textInfo->SetText("");
     describesSelection = false;
+    showingMessage = false;
 }
 
 bool InfoWindow::IsShowingInfo() const {
