@@ -38,6 +38,9 @@ public:
     /// answer): raised by the drag-and-drop handler, carried out by the merge handler, which adds
     /// itself when created. With no listener, equal items dropped on each other do not merge.
     Engine::CallbackList<DragBoardItemInfo&> MergeDropAction;
+    /// The rule the drag-and-drop handler asks while MergeDropAction has a listener: set by the
+    /// merge handler when it adds itself, since the board knows no merge items.
+    MergeRule MergeDropRule = nullptr;
 
     void OnPointerDown(const Engine::PointerEventData& data) override;
     void OnDrag(const Engine::PointerEventData& data) override;
