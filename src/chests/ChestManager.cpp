@@ -1,5 +1,6 @@
 #include "chests/ChestManager.h"
 
+#include "chests/ChestStockView.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Audio.h"
 #include "engine/core/Random.h"
@@ -15,6 +16,7 @@ void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
         .Field("energyManager", &ChestManager::energyManager)
         .Required()
         .Field("chestStateDescriptionEvent", &ChestManager::chestStateDescriptionEvent)
+        .Field("outOfEnergyEvent", &ChestManager::outOfEnergyEvent)
         .Operation("OnTouchDown", &ChestManager::OnTouchDown)
         .Operation("OnSelectedObject", &ChestManager::OnSelectedObject);
 }
@@ -82,10 +84,11 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     ::EnergyComponent& stock = *chest.EnergyComponent();
     if (energy.CurrentEnergy() < 1) {
         chestStateDescriptionEvent.Invoke(NotEnoughEnergyText);
+        outOfEnergyEvent.Invoke();
         return;
     }
     if (stock.GetCurrentEnergyTotal() < 1) {
-        chestStateDescriptionEvent.Invoke(ChestEmptyText);
+        chestStateDescriptionEvent.Invoke(ChestEmptyTextFor(ChestStockView::SecondsToNext(stock)));
         return;
     }
     const auto& types = chest.SpawnedItemTypes();
@@ -100,6 +103,10 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     TriggerDefaultChestDescriptionEvent(chest);
     energy.SpendEnergy(1);
     stock.IncrementEnergy(-1);
+}
+
+std::string ChestManager::ChestEmptyTextFor(double secondsToNext) {
+    return std::string(ChestEmptyText) + ".\nNext item in " + ChestStockView::WaitText(secondsToNext);
 }
 
 std::string ChestManager::SpawnsText(const Chest& chest) {

@@ -21,13 +21,14 @@ class ItemSpawner;
 /// the board input handler's TouchDownEvent and SelectedObjectEvent (raised in that order).
 ///
 /// Texts for the player go through chestStateDescriptionEvent. A tap while the board is full
-/// spends nothing and says so (BoardFullText).
+/// spends nothing and says so (BoardFullText). A tap without energy says so and raises
+/// outOfEnergyEvent too (the scene opens its out-of-energy panel with it).
 class ChestManager : public Engine::Component, public IBoardInputSubscriber {
 public:
     using StringEvent = Engine::SceneEvent<std::string>;
 
     static constexpr const char* NotEnoughEnergyText = "Not enough energy to spawn item";
-    static constexpr const char* ChestEmptyText = "Chest is empty. Wait for it to refill";
+    static constexpr const char* ChestEmptyText = "Chest is empty";
     static constexpr const char* BoardFullText = "Board is full. Merge items to make room";
 
     void OnTouchDown(Engine::SceneObject* touchedObject) override;
@@ -37,6 +38,11 @@ public:
     std::vector<Chest*> Chests() const;
     Chest* SelectedChest() const { return selectedChest.Get(); }
     StringEvent& ChestStateDescription() { return chestStateDescriptionEvent; }
+    Engine::SceneEvent<>& OutOfEnergy() { return outOfEnergyEvent; }
+
+    /// What a tap on an empty chest says: "Chest is empty.", and the wait for its next unit on a
+    /// line below ("Next item in 0:42").
+    static std::string ChestEmptyTextFor(double secondsToNext);
 
     /// What the info panel shows of an open chest: "Chest Spawns:" and its types on a line below.
     static std::string SpawnsText(const Chest& chest);
@@ -58,5 +64,6 @@ private:
     Engine::Ref<ItemSpawner> itemSpawner;
     Engine::Ref<EnergyManager> energyManager;
     StringEvent chestStateDescriptionEvent;
+    Engine::SceneEvent<> outOfEnergyEvent;
     Engine::Ref<Chest> selectedChest;
 };

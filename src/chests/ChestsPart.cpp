@@ -10,6 +10,7 @@
 #include "Zelk/Serialization/ReflectionJson.h"
 #include "chests/Chest.h"
 #include "chests/ChestManager.h"
+#include "chests/ChestStockView.h"
 #include "chests/EnergyComponent.h"
 #include "chests/EnergyManager.h"
 #include "merge/BoardPart.h"
@@ -145,10 +146,16 @@ bool ChestsSection(const Engine::Scene& scene, Json& out) {
             types.push_back(type.ItemId());
         }
         const EnergyComponent* stock = chest->EnergyComponent();
+        // What the chest shows of its stock: null where it has no label for it, or while full.
+        const ChestStockView* view = chest->Owner().GetComponent<ChestStockView>();
+        Json stockText = view && view->StockLabel() ? Json(view->StockText()) : Json();
+        Json refillText = view && view->IsShowingEmpty() && view->RefillLabel() ? Json(view->RefillText()) : Json();
         chests.push_back(Json{{"types", std::move(types)},
                               {"open", chest->IsOpen()},
                               {"stock", stock ? stock->GetCurrentEnergyTotal() : 0},
-                              {"pos", GameParts::PositionOf(chest->Owner())}});
+                              {"pos", GameParts::PositionOf(chest->Owner())},
+                              {"stockText", std::move(stockText)},
+                              {"refillText", std::move(refillText)}});
     }
     out = std::move(chests);
     return true;
@@ -162,6 +169,14 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     const auto chests = content.ComponentsOf<Chest>(true, true);
     for (const auto& [file, chest] : chests) {
         const auto& produced = chest->SpawnedItemTypes();
+        const ChestStockView* view = chest->Owner().GetComponent<ChestStockView>();
+        if (!view) {
+            faults.push_back({file, ContentView::Where(*chest, "Chest", "ChestStockView"),
+                              "the chest has no place for its stock label (no ChestStockView beside it)"});
+        } else if (!view->StockLabel()) {
+            faults.push_back({file, ContentView::Where(*view, "ChestStockView", "stockLabel"),
+                              "names no label: the chest has no place for its stock"});
+        }
         if (produced.empty()) {
             faults.push_back({file, ContentView::Where(*chest, "Chest", "spawnedItemTypes"), "the chest produces nothing"});
         }
@@ -192,8 +207,9 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
                                       label->Owner().Path() + "')",
                                   ChestManager::SpawnsText(*chest)));
         }
-        for (const char* message :
-             {ChestManager::NotEnoughEnergyText, ChestManager::ChestEmptyText, ChestManager::BoardFullText}) {
+        // The empty chest's message at its widest wait.
+        const std::string empty = ChestManager::ChestEmptyTextFor(59.0 * 60.0 + 59.0);
+        for (const char* message : {ChestManager::NotEnoughEnergyText, empty.c_str(), ChestManager::BoardFullText}) {
             add(content.TextFault(file, *label, ContentView::Where(*label, "TextLabel", "text") + " (the chests' message)",
                                   message));
         }

@@ -13,6 +13,7 @@
 #include "chests/Chest.h"
 #include "chests/ChestsPart.h"
 #include "chests/ChestManager.h"
+#include "chests/ChestStockView.h"
 #include "chests/EnergyComponent.h"
 #include "chests/EnergyManager.h"
 #include "board/ItemRowManager.h"
@@ -46,12 +47,14 @@
 #include "resources/HUDLevelElement.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
+#include "resources/ItemSeller.h"
 #include "resources/LevelBanner.h"
 #include "resources/PlayerLevel.h"
 #include "resources/PlayerLevelDataAsset.h"
 #include "resources/PlayerLevelPart.h"
 #include "resources/PlayerResourcesController.h"
 #include "resources/ResourcesPart.h"
+#include "resources/SellPart.h"
 #include "resources/UiTextCountUp.h"
 #include "offers/AdvertsPart.h"
 #include "offers/SimpleEnergyTarget.h"
@@ -60,6 +63,7 @@
 #include "progress/ProgressKeeper.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
+#include "shop/OutOfEnergyPanel.h"
 #include "shop/ShopManager.h"
 #include "shop/ShopOfferDataAsset.h"
 #include "shop/ShopOfferElement.h"
@@ -98,6 +102,7 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<EnergyManager>("EnergyManager");
     ComponentRegistry::Register<Chest>("Chest");
     ComponentRegistry::Register<ChestManager>("ChestManager");
+    ComponentRegistry::Register<ChestStockView>("ChestStockView");
     ComponentRegistry::Register<SellMissionRewardsCalculator>("SellMissionRewardsCalculator");
     ComponentRegistry::Register<SellMissionManager>("SellMissionManager");
     ComponentRegistry::Register<SellMissionRewardElement>("SellMissionRewardElement");
@@ -111,12 +116,14 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<DebugController>("DebugController");
     ComponentRegistry::Register<ShopOfferElement>("ShopOfferElement");
     ComponentRegistry::Register<ShopManager>("ShopManager");
+    ComponentRegistry::Register<OutOfEnergyPanel>("OutOfEnergyPanel");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
     ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
     ComponentRegistry::Register<PlayerLevel>("PlayerLevel");
     ComponentRegistry::Register<HUDLevelElement>("HUDLevelElement");
     ComponentRegistry::Register<LevelBanner>("LevelBanner");
     ComponentRegistry::Register<HUDEnergyCountdown>("HUDEnergyCountdown");
+    ComponentRegistry::Register<ItemSeller>("ItemSeller");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
@@ -142,6 +149,7 @@ void RegisterGameClasses() {
     GameParts::Register(MissionsPart());
     GameParts::Register(PlayerLevelPart());
     GameParts::Register(ShopViewPart());
+    GameParts::Register(SellPart());
     GameParts::Register(AdvertsPart());
     GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
     GameParts::Register(SoundPart());

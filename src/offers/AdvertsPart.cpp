@@ -39,6 +39,19 @@ bool AdvertsSection(const Engine::Scene& scene, Json& out) {
     return true;
 }
 
+std::vector<ContentFault> CheckContent(const ContentView& content) {
+    std::vector<ContentFault> faults;
+    for (const auto& [file, offer] : content.ComponentsOf<VideoOffer>(true, true)) {
+        if (offer->VideosPerHour() < 0) {
+            faults.push_back({file, ContentView::Where(*offer, "VideoOffer", "videosPerHour"),
+                              std::to_string(offer->VideosPerHour()) + " videos a hour, below 0"});
+        }
+    }
+    return faults;
+}
+
 }  // namespace
 
-GamePart AdvertsPart() { return GamePart{.name = "adverts", .dump = {{"adverts", &AdvertsSection}}}; }
+GamePart AdvertsPart() {
+    return GamePart{.name = "adverts", .dump = {{"adverts", &AdvertsSection}}, .checkContent = &CheckContent};
+}

@@ -1,6 +1,10 @@
 #include "offers/VideoOffer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "Zelk/Adverts/AdvertController.h"
 #include "engine/content/Registry.h"
@@ -17,10 +21,62 @@ using Zelk::Adverts::AdvertController;
 
 namespace {
 const std::string PlacementTag = "energy_offer";
+constexpr double Hour = 3600.0;
+
+/// The whole seconds shown for a wait: rounded up, at least 1.
+std::int64_t ShownSeconds(double seconds) {
+    const double whole = std::ceil(std::max(seconds, 0.0));
+    return whole < 1.0 ? 1 : static_cast<std::int64_t>(std::min(whole, 1.0e12));
+}
 }  // namespace
 
 std::string VideoOffer::OfferText(std::int32_t amount) {
     return "Watch a video: +" + std::to_string(amount) + " energy";
+}
+
+std::string VideoOffer::WatchToTheEndText(std::int32_t amount) {
+    return "Watch to the end for +" + std::to_string(amount) + " energy";
+}
+
+std::size_t VideoOffer::FormatNextVideo(double seconds, char* out) {
+    const std::int64_t shown = ShownSeconds(seconds);
+    const int written = std::snprintf(out, 48, "Next video in %lld:%02lld", static_cast<long long>(shown / 60),
+                                      static_cast<long long>(shown % 60));
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
+std::string VideoOffer::NextVideoText(double seconds) {
+    char text[48];
+    return std::string(text, FormatNextVideo(seconds, text));
+}
+
+std::int32_t VideoOffer::VideosThisHour() const {
+    const double now = Now();
+    return static_cast<std::int32_t>(
+        std::count_if(watchedAt.begin(), watchedAt.end(), [now](double at) { return now - at < Hour; }));
+}
+
+double VideoOffer::SecondsToNextVideo() const {
+    if (videosPerHour <= 0) {
+        return Hour;
+    }
+    const double now = Now();
+    std::vector<double>::const_iterator first =
+        std::find_if(watchedAt.begin(), watchedAt.end(), [now](double at) { return now - at < Hour; });
+    const auto inHour = static_cast<std::int32_t>(watchedAt.end() - first);
+    if (inHour < videosPerHour) {
+        return 0.0;
+    }
+    // The oldest watch of the hour that must age out for one more to be allowed.
+    const double at = *(first + (inHour - videosPerHour));
+    return std::max(at + Hour - now, 0.0);
+}
+
+double VideoOffer::Now() const { return WorldTime().unscaledTime; }
+
+void VideoOffer::DropOldWatches() {
+    const double now = Now();
+    std::erase_if(watchedAt, [now](double at) { return now - at >= Hour; });
 }
 
 IEnergyTarget* VideoOffer::Target() const { return dynamic_cast<IEnergyTarget*>(energyTarget.Get()); }
@@ -29,17 +85,36 @@ Engine::Button* VideoOffer::OfferButton() const { return button.Get(); }
 
 bool VideoOffer::IsOfferEnabled() const {
     const IEnergyTarget* target = Target();
-    return target && !showing_ && target->EnergyNow() < target->EnergyMaximum() &&
-           AdvertController::HasAdOfType(AdType::VideoReward);
+    return target && !showing_ && rewardAmount > 0 &&
+           static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount <= target->EnergyMaximum() &&
+           SecondsToNextVideo() <= 0.0 && AdvertController::HasAdOfType(AdType::VideoReward);
+}
+
+std::string VideoOffer::ButtonText() const {
+    const Engine::TextLabel* text = label.Get();
+    return text ? text->Text() : std::string();
+}
+
+double VideoOffer::NextFrameDue() const {
+    double due = messageLeft_ > 0.0f ? messageLeft_ : NeverDue;
+    // The limit's wait is shown by the second; it ends by itself.
+    if (const double wait = SecondsToNextVideo(); wait > 0.0 && videosPerHour > 0) {
+        const double shownDown = std::max(std::ceil(wait) - 1.0, 0.0);
+        due = std::min(due, wait - shownDown);
+    }
+    return due;
 }
 
 void VideoOffer::OnCreated() {
+    if (videosPerHour < 0) {
+        Engine::Log::Error("VideoOffer on '" + Owner().Path() + "': the field videosPerHour is " +
+                           std::to_string(videosPerHour) + ", below 0; the usual " +
+                           std::to_string(DefaultVideosPerHour) + " a hour stands");
+        videosPerHour = DefaultVideosPerHour;
+    }
     if (rewardAmount <= 0) {
         Engine::Log::Warning("VideoOffer on '" + Owner().Path() + "': the field rewardAmount is " +
                              std::to_string(rewardAmount) + "; a video would pay nothing");
-    }
-    if (Engine::TextLabel* text = label.Get()) {
-        text->SetText(OfferText(rewardAmount));
     }
     if (Engine::TextLabel* message = messageLabel.Get()) {
         message->Owner().SetShown(false);
@@ -69,7 +144,31 @@ void VideoOffer::OnDestroyed() {
 }
 
 void VideoOffer::Refresh() {
+    DropOldWatches();
     const bool enabled = IsOfferEnabled();
+    // Why the offer is off, where the player can do something about it or wait for it.
+    Shown now = Shown::Offer;
+    std::int64_t wait = -1;
+    if (const double seconds = SecondsToNextVideo(); seconds > 0.0 && videosPerHour > 0) {
+        now = Shown::Limit;
+        wait = ShownSeconds(seconds);
+    } else if (const IEnergyTarget* target = Target();
+               target && !showing_ && static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount > target->EnergyMaximum()) {
+        now = Shown::AlmostFull;
+    }
+    if (Engine::TextLabel* text = label.Get(); text && (now != shown || wait != shownWait)) {
+        // The wait changes every second: written in place, it allocates nothing.
+        char buffer[48];
+        if (now == Shown::Limit) {
+            text->AssignText(std::string_view(buffer, FormatNextVideo(static_cast<double>(wait), buffer)));
+        } else if (now == Shown::AlmostFull) {
+            text->AssignText(AlmostFullText);
+        } else {
+            text->SetText(OfferText(rewardAmount));
+        }
+        shown = now;
+        shownWait = wait;
+    }
     button->SetInteractable(enabled);
     Engine::Image* image = buttonImage_.Get();
     if (!image || &image->Owner() != &button->Owner()) {
@@ -96,7 +195,9 @@ void VideoOffer::OnOfferPressed() {
         return;
     }
     IEnergyTarget* target = Target();
-    if (!target || target->EnergyNow() >= target->EnergyMaximum()) {
+    if (!target || rewardAmount <= 0 ||
+        static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount > target->EnergyMaximum() ||
+        SecondsToNextVideo() > 0.0) {
         return;
     }
     if (!AdvertController::HasAdOfType(AdType::VideoReward)) {
@@ -104,6 +205,7 @@ void VideoOffer::OnOfferPressed() {
         return;
     }
     auto display = std::make_shared<Display>();
+    display->amount = rewardAmount;
     showing_ = display;
     Engine::Ref<VideoOffer> self(this);
     // Each end counts once, and only for the display it belongs to.
@@ -116,17 +218,20 @@ void VideoOffer::OnOfferPressed() {
         offer->showing_.reset();
         return offer;
     };
-    auto watched = [end] {
+    const std::int32_t amount = display->amount;
+    auto watched = [end, amount] {
         if (VideoOffer* offer = end()) {
             if (IEnergyTarget* paid = offer->Target()) {
-                paid->PayEnergy(offer->rewardAmount);
+                paid->PayEnergy(amount);
                 ++offer->rewardsPaid_;
             }
+            offer->watchedAt.push_back(offer->Now());
             offer->Refresh();
         }
     };
-    auto cancelled = [end] {
+    auto cancelled = [end, amount] {
         if (VideoOffer* offer = end()) {
+            offer->ShowMessage(WatchToTheEndText(amount));
             offer->Refresh();
         }
     };
@@ -155,6 +260,7 @@ void VideoOffer::Describe(Engine::ClassBuilder<VideoOffer>& c) {
         .Field("label", &VideoOffer::label)
         .Field("messageLabel", &VideoOffer::messageLabel)
         .Field("messageSeconds", &VideoOffer::messageSeconds)
+        .Field("videosPerHour", &VideoOffer::videosPerHour)
         .Field("enabledTint", &VideoOffer::enabledTint)
         .Field("disabledTint", &VideoOffer::disabledTint)
         .Operation("OnOfferPressed", &VideoOffer::OnOfferPressed);

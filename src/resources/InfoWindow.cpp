@@ -28,7 +28,10 @@ void InfoWindow::DisplayInfo(const std::string& info) {
         view->SetShown(true);
     }
     textInfo->SetText(info);
+    AnnounceDisplayed(info);
 }
+
+void InfoWindow::AnnounceDisplayed(const std::string& info) { InfoDisplayedAction.Raise(info); }
 
 std::string InfoWindow::TextFor(const MergeItemInfo& info) {
     std::string text = info.Description.empty() ? info.ItemType.ItemId() : info.Description;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -13,6 +14,10 @@
 /// selected item's name, level and lock state, or a chest's message).
 class InfoWindow : public Engine::Component {
 public:
+    /// Raised with each text the panel shows, after it shows (the sell button hears here that the
+    /// panel moved on from the item it offers).
+    Engine::CallbackList<const std::string&> InfoDisplayedAction;
+
     /// Hides the default view and shows `info`.
     void DisplayInfo(const std::string& info);
     /// Name (description, else the type's id), "\nLevel " and level + 1, and
@@ -32,6 +37,8 @@ protected:
     void OnCreated() override;
 
 private:
+    void AnnounceDisplayed(const std::string& info);
+
     Engine::Ref<Engine::SceneObject> defaultDisplay;
     Engine::Ref<Engine::SceneObject> infoDisplay;
     Engine::Ref<Engine::TextLabel> textInfo;

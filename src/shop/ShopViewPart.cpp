@@ -11,6 +11,7 @@
 #include "merge/BoardPart.h"
 #include "data/MergeItemVariantDataAsset.h"
 #include "resources/ResourcesPart.h"
+#include "shop/OutOfEnergyPanel.h"
 #include "shop/SceneSwitcher.h"
 #include "shop/ShopManager.h"
 
@@ -163,8 +164,48 @@ void CheckShops(const ContentView& content, std::vector<ContentFault>& faults) {
     }
 }
 
+/// The out-of-energy panel: shown, and where its buttons are (null for one that is not offered).
+bool OutOfEnergySection(const Engine::Scene& scene, Json& out) {
+    const OutOfEnergyPanel* panel = GameParts::FindInScene<OutOfEnergyPanel>(scene, true);
+    if (!panel) {
+        return false;
+    }
+    auto at = [](const Engine::Button* button) {
+        return button && button->Owner().IsShownSelf() ? GameParts::PositionOf(button->Owner()) : Json();
+    };
+    out = Json{{"shown", panel->IsShown()},
+               {"videoPos", at(panel->VideoButton())},
+               {"shopPos", at(panel->RefillButton())},
+               {"closePos", at(panel->CloseButton())}};
+    return true;
+}
+
+/// What the out-of-energy panel says must fit where it says it.
+void CheckOutOfEnergyPanels(const ContentView& content, std::vector<ContentFault>& faults) {
+    for (const auto& [file, panel] : content.ComponentsOf<OutOfEnergyPanel>(true, false)) {
+        const std::string sceneFile = file;
+        auto add = [&](std::optional<ContentFault> fault) {
+            if (fault) {
+                faults.push_back(std::move(*fault));
+            }
+        };
+        if (const Engine::TextLabel* label = panel->WaitLabel()) {
+            add(content.TextFault(sceneFile, *label, ContentView::Where(*label, "TextLabel", "text") + " (the wait)",
+                                  std::string(OutOfEnergyPanel::WaitPrefix) + "59:59"));
+        }
+        if (const Engine::TextLabel* label = panel->MessageLabel()) {
+            for (const PlayerResourceType resource : {PlayerResourceType::Gold, PlayerResourceType::Gems}) {
+                add(content.TextFault(sceneFile, *label,
+                                      ContentView::Where(*label, "TextLabel", "text") + " (the refill's refusal)",
+                                      ShopManager::NotEnoughText(resource)));
+            }
+        }
+    }
+}
+
 std::vector<ContentFault> CheckContent(const ContentView& content) {
     std::vector<ContentFault> faults;
+    CheckOutOfEnergyPanels(content, faults);
     CheckOfferAssets(content, faults);
     CheckShops(content, faults);
     return faults;
@@ -178,7 +219,8 @@ GamePart ShopViewPart() {
         .dump = {{"view", &ViewSection},
                  SwitchButtonSection("shopPos", "SwitchToShop"),
                  SwitchButtonSection("boardPos", "SwitchToBoard"),
-                 {"shop", &ShopSection}},
+                 {"shop", &ShopSection},
+                 {"outOfEnergy", &OutOfEnergySection}},
         .checkContent = &CheckContent,
     };
 }

@@ -75,7 +75,8 @@ TEST_F(GameRunner, TheDumpOfTheStartHasEveryPartOfTheGame) {
     EXPECT_EQ(start["level"], Json::parse(R"({"level": 1, "xp": 0, "xpForNext": 50, "bannerShown": false})"));
     EXPECT_TRUE(start["info"].is_null());
     ASSERT_EQ(start["chests"].size(), 3u);
-    EXPECT_EQ(start["chests"][0], Json::parse(R"({"types": ["leaf", "flower"], "open": false, "stock": 20, "pos": [150, 170]})"));
+    EXPECT_EQ(start["chests"][0], Json::parse(R"({"types": ["leaf", "flower"], "open": false, "stock": 20, "pos": [150, 170],
+                                           "stockText": "20", "refillText": null})"));
     ASSERT_EQ(start["missions"]["offered"].size(), 4u);
     EXPECT_EQ(start["missions"]["offered"][0],
               Json::parse(R"({"id": 0, "requirements": [{"type": "leaf", "level": 1, "quantity": 1}],

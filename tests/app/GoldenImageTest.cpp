@@ -45,13 +45,15 @@ const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "g
 /// "{@/json/pointer}" for one from the dump after `positionsAfter` (a script of its own, for what
 /// lies off screen at the start). With `totals` (a JSON object of resource totals) the shot
 /// continues a saved game of the seeded start that holds those totals, as a player's progress
-/// would. With `scene` the runner opens that scene instead of the game's.
+/// would. With `scene` the runner opens that scene instead of the game's. With `saveEdits` (a JSON
+/// merge patch) that saved game is edited further, e.g. its counters' refill times.
 struct Shot {
     const char* name;
     const char* script;
     const char* positionsAfter = nullptr;
     const char* totals = nullptr;
     const char* scene = nullptr;
+    const char* saveEdits = nullptr;
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
@@ -65,12 +67,20 @@ const Shot Shots[] = {
     {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
      R"({"Gems": 30, "Gold": 40})"},
     {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
+    // An unlocked item selected: the info panel offers it for sale beside its name.
+    {"sell_button", "spawn shell 3 0 0\nwait 1\ntap {/board/tiles/0/pos}\nwait 30\n"},
     // The first four orders collected: level 2, its banner over the board and the HUD's level.
     {"level_up",
      "spawn leaf 1 0 7\nspawn shell 1 1 7\nspawn flower 1 2 7\nspawn flower 1 3 7\nspawn gem 1 4 7\nspawn star 1 5 7\n"
      "wait 1\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 20\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
      "tap {/missionBoard/slots/0/collectPos}\nwait 5\ntap {/missionBoard/closePos}\nwait 40\n"},
+    // No energy: a tap on the open chest brings the out-of-energy panel; the sea chest is empty
+    // (dimmed, with its wait). Saved in the future, so no time away is paid and the waits hold.
+    {"out_of_energy", "tap {/chests/0/pos}\nwait 5\ntap {/chests/0/pos}\nwait 40\n", nullptr,
+     R"({"Energy": 0, "Gems": 25})", nullptr,
+     R"({"savedAt": {"year": 2100}, "energy": {"timeToFull": 1000},
+         "chests": [{"timeToFull": 0}, {"timeToFull": 240}, {"timeToFull": 0}]})"},
     // Every level of every type on the contact sheet's board, one type a row, as the game draws them.
     {"contact_sheet",
      "spawn shell 0 0 0\nspawn shell 1 1 0\nspawn shell 2 2 0\n"
@@ -308,7 +318,7 @@ protected:
     }
 
     /// Makes the saved game of the seeded start hold these totals; false (reported) on failure.
-    bool SaveWithTotals(const Json& totals) {
+    bool SaveWithTotals(const Json& totals, const Json& edits = Json()) {
         const auto data = dir_.Path() / "data";
         const auto made = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--frames", "2",
                                                "--data-dir", data.string(), "--continue"});
@@ -322,6 +332,9 @@ protected:
             if (totals.contains(entry["resource"].get<std::string>())) {
                 entry["value"] = totals[entry["resource"].get<std::string>()];
             }
+        }
+        if (!edits.is_null()) {
+            save.merge_patch(edits);
         }
         dir_.Write("data/progress.json", save.dump());
         return true;
@@ -350,7 +363,7 @@ protected:
             arguments.insert(arguments.end(), {"--scene", shot.scene});
         }
         if (shot.totals) {
-            if (!SaveWithTotals(Json::parse(shot.totals))) {
+            if (!SaveWithTotals(Json::parse(shot.totals), shot.saveEdits ? Json::parse(shot.saveEdits) : Json())) {
                 return {};
             }
             arguments.push_back("--continue");

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunnerProcess.h"
@@ -208,6 +209,38 @@ const std::vector<FaultCase>& Cases() {
          },
          "data/leaf.asset.json: mergeItemVariantDatas[4].description (shown by 'Canvas/InfoPanel/Info/Text' in "
          "scenes/Game.scene.json): the text \"A jewel leaf"},
+        {"anItemNameRunsUnderTheSellButton",
+         [](const fs::path& dir) {
+             EditJson(dir / "data" / "leaf.asset.json", [](Json& a) {
+                 a["fields"]["mergeItemVariantDatas"][4]["description"] = "Jewel Leaf of the Old Deep Wood";
+             });
+         },
+         "data/leaf.asset.json: mergeItemVariantDatas[4].description (shown by 'Canvas/InfoPanel/Info/Text' beside the sell button "
+         "in scenes/Game.scene.json): the text \"Jewel Leaf of the Old Deep Wood\\nLevel 5\" needs about "},
+        {"theSellButtonIsTooSmallForAPrice",
+         [](const fs::path& dir) {
+             EditScene(dir, "TextLabel", [](Json& c) {
+                 if (c["fields"]["text"] == "Sell for 1") {
+                     c["fields"]["fontSize"] = 60;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/InfoPanel/Sell/SellButton/Text': TextLabel.text (the sell button): the "
+         "text \"Sell for "},
+        {"theSellButtonRunsNothing",
+         [](const fs::path& dir) {
+             EditScene(dir, "Button", [](Json& c) {
+                 if (c["fields"]["onClickEvent"].dump().find("\"Sell\"") != std::string::npos) {
+                     c["fields"]["onClickEvent"] = Json::array();
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/InfoPanel/Sell': ItemSeller.sellButton: the button on "
+         "'Canvas/InfoPanel/Sell/SellButton' does not run this ItemSeller's Sell"},
+        {"theUndoWouldNeverShow",
+         [](const fs::path& dir) { EditScene(dir, "ItemSeller", [](Json& c) { c["fields"]["undoShowDelay"] = 6; }); },
+         "scenes/Game.scene.json: object 'Canvas/InfoPanel/Sell': ItemSeller.undoShowDelay: is 6, not below "
+         "undoSeconds (5): the undo would never show"},
         {"aPictureIsTooLarge",
          [](const fs::path& dir) {
              WriteText(dir / "items" / "leaf_0.svg",
@@ -299,6 +332,20 @@ const std::vector<FaultCase>& Cases() {
              EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"] = Json::array(); });
          },
          "levels/PlayerLevels.asset.json: levels: the table lists no level, so the player stays at level 1"},
+        {"aChestHasNoPlaceForItsStock",
+         [](const fs::path& dir) {
+             bool done = false;
+             EditScene(dir, "ChestStockView", [&](Json& c) {
+                 if (!std::exchange(done, true)) {
+                     c["fields"]["stockLabel"] = nullptr;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/Board/Chests/Chest(wood)': ChestStockView.stockLabel: names no label: "
+         "the chest has no place for its stock"},
+        {"theVideosPerHourAreBelowZero",
+         [](const fs::path& dir) { EditScene(dir, "VideoOffer", [](Json& c) { c["fields"]["videosPerHour"] = -1; }); },
+         "scenes/Game.scene.json: object 'Canvas/HUD/VideoOffer': VideoOffer.videosPerHour: -1 videos a hour, below 0"},
         {"thePlayerLevelNamesNoTable",
          [](const fs::path& dir) {
              EditScene(dir, "PlayerLevel", [](Json& c) { c["fields"]["playerLevelDataAsset"] = nullptr; });

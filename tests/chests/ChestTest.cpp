@@ -7,6 +7,7 @@
 #include "ChestsTestAccess.h"
 #include "Zelk/Helper/AnimationHelper.h"
 #include "board/GameTestSupport.h"
+#include "chests/ChestStockView.h"
 #include "common/TestSupport.h"
 #include "engine/content/AnimationClip.h"
 
@@ -116,7 +117,8 @@ TEST(Chest, PressesOnTheOpenChestSpendUntilEnergyOrStockRunsOut) {
         c.Tap(chest);
     }
     EXPECT_EQ(c.texts, (std::vector<std::string>{"Chest Spawns:\ngem", "Chest Spawns:\ngem", "Chest Spawns:\ngem",
-                                                 "Chest Spawns:\ngem", ChestManager::ChestEmptyText}));
+                                                 "Chest Spawns:\ngem", ChestManager::ChestEmptyTextFor(
+                                                     ChestStockView::SecondsToNext(*chest.EnergyComponent()))}));
     EXPECT_EQ(c.energy->CurrentEnergy(), 2);
     EXPECT_EQ(chest.EnergyComponent()->GetCurrentEnergyTotal(), 0);
     EXPECT_EQ(c.board.registry->ActiveMergeItems().size(), 3u);

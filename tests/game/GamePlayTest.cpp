@@ -143,7 +143,7 @@ TEST(GamePlayTaps, WithoutEnergyOrStockOrRoomATapSpendsNothingAndSaysWhy) {
          },
          "Not enough energy to spawn item"},
         {"an empty chest", [](Session& t) { t.wood().EnergyComponent()->IncrementEnergy(-20); },
-         "Chest is empty. Wait for it to refill"},
+         "Chest is empty.\nNext item in 0:15"},
         {"a full board", [](Session& t) { t.FillBoard(); }, ChestManager::BoardFullText},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // An idle frame of the whole game scene allocates nothing: board, chests, energy, HUD, info panel
 // and mission board present, also after each has been used and come to rest, with the shop
 // open after a purchase (its tags follow the game every frame), the energy's countdown running,
-// and the level's banner come and gone.
+// the level's banner come and gone, and the info panel's sell button and undo showing.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@
 #include "shop/ShopManager.h"
 #include "progress/GameParts.h"
 #include "resources/HUDEnergyCountdown.h"
+#include "resources/ItemSeller.h"
 #include "resources/LevelBanner.h"
+#include "chests/ChestStockView.h"
+#include "shop/OutOfEnergyPanel.h"
 
 namespace {
 
@@ -74,6 +77,27 @@ TEST(IdleFrame, TheEnergysCountdownRunningAllocatesNothing) {
     EXPECT_LT(game.energy->CurrentEnergy(), game.energy->EnergyMaximum());
 }
 
+TEST(IdleFrame, AnEmptyChestsWaitAndTheOutOfEnergyPanelsWaitAllocateNothing) {
+    GameSceneTests::GameScene game;
+    const Engine::Scene& scene = game.world->ActiveScene();
+    Chest& chest = game.ChestAt(1);
+    chest.EnergyComponent()->IncrementEnergy(-chest.EnergyComponent()->MaxEnergy());
+    game.energy->SpendEnergy(game.energy->CurrentEnergy());
+    game.Tap(chest.Owner());
+    game.Tap(chest.Owner());  // without energy: the panel
+    const OutOfEnergyPanel* panel = GameParts::FindInScene<OutOfEnergyPanel>(scene, true);
+    const ChestStockView* view = chest.Owner().GetComponent<ChestStockView>();
+    ASSERT_TRUE(panel && view);
+    ASSERT_TRUE(panel->IsShown());
+    ASSERT_TRUE(view->IsShowingEmpty());
+    game.Seconds(1.0f);
+    const std::uint64_t waitBefore = panel->WaitLabel()->Version();
+    const std::uint64_t refillBefore = view->RefillLabel()->Version();
+    EXPECT_EQ(AllocationsOver(game, 180), 0);
+    EXPECT_GE(panel->WaitLabel()->Version(), waitBefore + 3);
+    EXPECT_GE(view->RefillLabel()->Version(), refillBefore + 3);
+}
+
 TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {
     GameSceneTests::GameScene game;
     game.resources->IncrementResource(PlayerResourceType::XP, 60);  // level 2, its reward and banner
@@ -83,6 +107,25 @@ TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {
     game.Seconds(3.0f);
     ASSERT_FALSE(banner->IsShowing());
     EXPECT_EQ(AllocationsOver(game, 30), 0);
+}
+
+TEST(IdleFrame, TheSellButtonAndTheUndoShowingAllocateNothing) {
+    GameSceneTests::GameScene game;
+    const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.world->ActiveScene(), true);
+    ASSERT_NE(seller, nullptr);
+    const BoardPosition at = game.FreeTiles(1)[0];
+    game.Spawn("shell", 1, at);
+    game.Tap(game.PointOf(at));
+    game.Seconds(1.0f);
+    ASSERT_TRUE(seller->IsSellShown());
+    EXPECT_EQ(AllocationsOver(game, 30), 0);
+
+    // Sold: the undo counts down its five seconds, and checks every frame that it can be done.
+    game.Tap(*game.ButtonFor(*seller, "Sell"));
+    game.Seconds(0.5f);
+    ASSERT_TRUE(seller->IsUndoShown());
+    EXPECT_EQ(AllocationsOver(game, 120), 0);
+    ASSERT_TRUE(seller->IsUndoShown());
 }
 
 }  // namespace

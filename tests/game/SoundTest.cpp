@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "progress/GameParts.h"
+#include "resources/ItemSeller.h"
 #include "shop/SceneSwitcher.h"
 #include "shop/ShopManager.h"
 #include "sound/GameSounds.h"
@@ -73,8 +74,7 @@ protected:
     std::shared_ptr<TestSupport::AudioRecord> record = std::make_shared<TestSupport::AudioRecord>();
 };
 
-// What a player does, and what it sounds like. Selling an item adds its row here
-// (GameSounds::Sale).
+// What a player does, and what it sounds like.
 struct Action {
     const char* name;
     std::function<void(GameScene&)> act;
@@ -122,6 +122,15 @@ const Action Actions[] = {
          g.Tap(shop->OfferRows().at(1).Get()->PriceButton()->Owner());  // the gold pouch, 10 gems
      },
      {{"button", 2}, {"purchase", 1}}},
+    {"selling an item, through the info panel's button",
+     [](GameScene& g) {
+         const auto tiles = g.FreeTiles(1);
+         g.Spawn("shell", 1, tiles[0]);
+         g.Tap(g.PointOf(tiles[0]));
+         const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(g.world->ActiveScene(), true);
+         g.Tap(*g.ButtonFor(*seller, "Sell"));
+     },
+     {{"button", 1}, {"sale", 1}}},
     {"reaching a level", [](GameScene& g) { g.resources->IncrementResource(PlayerResourceType::XP, 60); },
      {{"level_up", 1}}},
 };

@@ -8,6 +8,7 @@
 
 #include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/FrameworkTestSupport.h"
+#include "common/AllocationCounter.h"
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Templates.h"
@@ -103,19 +104,27 @@ protected:
     VideoOffer* offer = nullptr;
 };
 
-TEST_F(VideoOfferTest, TheButtonReadsTheAmountAndIsEnabledOnlyBelowTheMaximumWithAVideoLoaded) {
-    EXPECT_EQ(offer->Owner().Find("Label")->GetComponent<Engine::TextLabel>()->Text(), "Watch a video: +10 energy");
+TEST_F(VideoOfferTest, TheButtonIsEnabledOnlyWhileTheWholeRewardFitsAndSaysWhyOtherwise) {
+    EXPECT_EQ(offer->ButtonText(), "Watch a video: +10 energy");
     EXPECT_EQ(VideoOffer::OfferText(25), "Watch a video: +25 energy");
     struct Case {
         std::int32_t energy;
         bool expected;
+        const char* text;
     };
-    for (const Case c : {Case{5, true}, Case{39, true}, Case{40, false}, Case{55, false}}) {
+    // The maximum is 40 and a video pays 10.
+    for (const Case c : {Case{5, true, "Watch a video: +10 energy"}, Case{30, true, "Watch a video: +10 energy"},
+                         Case{31, false, "Energy almost full"}, Case{39, false, "Energy almost full"},
+                         Case{40, false, "Energy almost full"}, Case{55, false, "Energy almost full"},
+                         Case{12, true, "Watch a video: +10 energy"}}) {
         energy->energy = c.energy;
         Frames(1);
         EXPECT_EQ(offer->IsOfferEnabled(), c.expected) << c.energy;
         EXPECT_EQ(offer->OfferButton()->Interactable(), c.expected) << c.energy;
+        EXPECT_EQ(offer->ButtonText(), c.text) << c.energy;
     }
+    energy->energy = 35;
+    Frames(1);
     // Pressing a disabled offer does nothing.
     TapOffer();
     EXPECT_FALSE(offer->IsShowingVideo());
@@ -151,7 +160,62 @@ TEST_F(VideoOfferTest, AVideoClosedEarlyPaysNothing) {
     EXPECT_TRUE(energy->payments.empty());
     EXPECT_EQ(offer->RewardsPaid(), 0);
     EXPECT_FALSE(offer->IsShowingVideo());
-    EXPECT_FALSE(Message()->IsShownSelf());
+    ASSERT_TRUE(Message()->IsShownSelf());
+    EXPECT_EQ(Message()->GetComponent<Engine::TextLabel>()->Text(), "Watch to the end for +10 energy");
+    Seconds(3.0f);
+    EXPECT_FALSE(Message()->IsShownSelf()) << "the message goes after its time";
+}
+
+TEST_F(VideoOfferTest, AVideoPaysWhatItsButtonSaidAtThePress) {
+    TapOffer();
+    ASSERT_TRUE(offer->IsShowingVideo());
+    // Energy that came back while the video played does not shrink the reward.
+    energy->energy = 33;
+    Seconds(5.5f);
+    StandIn::UserClose();
+    Seconds(0.2f);
+    EXPECT_EQ(energy->payments, std::vector<std::int32_t>{10});
+}
+
+TEST_F(VideoOfferTest, TheHourlyLimitTurnsTheOfferOffAndShowsTheWaitUntilTheNextVideo) {
+    offer->SetVideosPerHour(2);
+    auto watch = [&] {
+        TapOffer();
+        Seconds(5.5f);
+        StandIn::UserClose();
+        Seconds(1.0f);
+    };
+    watch();
+    energy->energy = 5;
+    EXPECT_EQ(offer->RewardsPaid(), 1);
+    Frames(1);
+    EXPECT_TRUE(offer->IsOfferEnabled()) << "one of two this hour";
+    watch();
+    energy->energy = 5;
+    Frames(1);
+    EXPECT_EQ(offer->RewardsPaid(), 2);
+    EXPECT_FALSE(offer->IsOfferEnabled());
+    EXPECT_FALSE(offer->OfferButton()->Interactable());
+    // The first video was watched about 8 s ago: the next one is allowed an hour after it.
+    const double wait = offer->SecondsToNextVideo();
+    EXPECT_GT(wait, 3580.0);
+    EXPECT_LT(wait, 3600.0);
+    EXPECT_EQ(offer->ButtonText(), VideoOffer::NextVideoText(wait));
+    EXPECT_EQ(offer->ButtonText().rfind("Next video in 59:", 0), 0u) << offer->ButtonText();
+    EXPECT_GT(offer->NextFrameDue(), 0.0);
+    EXPECT_LE(offer->NextFrameDue(), 1.0) << "the wait is shown by the second";
+    {
+        // The wait counts down by the second without a heap block.
+        TestSupport::AllocationCounter counter;
+        Frames(150);
+        EXPECT_EQ(counter.Count(), 0u);
+    }
+    TapOffer();
+    EXPECT_FALSE(offer->IsShowingVideo()) << "no video past the limit";
+    Seconds(static_cast<float>(wait) + 0.5f);
+    EXPECT_TRUE(offer->IsOfferEnabled());
+    EXPECT_EQ(offer->ButtonText(), "Watch a video: +10 energy");
+    EXPECT_EQ(VideoOffer::NextVideoText(61.2), "Next video in 1:02");
 }
 
 TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {

@@ -33,8 +33,8 @@ using Json = nlohmann::json;
 const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions", "level"};
 const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",          "info",
                                                "energy", "chests",   "missions",  "missionBoard", "level",
-                                               "view",   "shopPos",  "boardPos",  "shop",         "adverts",
-                                               "attribution", "audio", "settings", "progress"};
+                                               "view",   "shopPos",  "boardPos",  "shop",         "outOfEnergy", "sell",
+                                               "adverts", "attribution", "audio", "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);
@@ -98,7 +98,8 @@ TEST_F(GamePartsTest, EachSubsystemIsRegisteredOnceAndTheSaveKeepsItsOrder) {
         names.push_back(part.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"board", "resources", "energy and chests", "missions", "player level",
-                                               "shop view", "adverts", "attribution", "sound", "progress"}));
+                                               "shop view", "selling", "adverts", "attribution", "sound",
+                                               "progress"}));
     std::vector<std::string> members;
     for (const SavePart* member : GameParts::SaveParts()) {
         members.push_back(member->key);

@@ -973,6 +973,31 @@ def price_tag(top, bottom, border, shine=0.35):
     return svg(240, 100, body, defs)
 
 
+def action_pill(top, bottom, border, width, height, shine=0.35):
+    """A wide rounded button for the info panel's actions, drawn at the size it shows."""
+    defs = gradient("pill", top, bottom)
+    r = (height - 10) // 2
+    body = (
+        f'<rect x="5" y="5" width="{width - 10}" height="{height - 10}" rx="{r}" ry="{r}" fill="url(#pill)" '
+        f'stroke="{border}" stroke-width="6"/>\n'
+    )
+    body += (
+        f'<rect x="24" y="14" width="{width - 48}" height="{height // 5}" rx="{height // 10}" ry="{height // 10}" '
+        f'fill="#ffffff" fill-opacity="{shine}"/>\n'
+    )
+    return svg(width, height, body, defs)
+
+
+def undo_icon():
+    """A curved arrow turning back to the left, white on the undo button's blue."""
+    arc = "M 104,102 C 110,62 86,40 50,46"
+    body = f'<path d="{arc}" fill="none" stroke="#1b4a8a" stroke-width="28" stroke-linecap="round"/>\n'
+    head = "14,48 54,18 60,76"
+    body += f'<polygon points="{head}" fill="#ffffff" stroke="#1b4a8a" stroke-width="8" stroke-linejoin="round"/>\n'
+    body += f'<path d="{arc}" fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round"/>\n'
+    return svg(128, 128, body)
+
+
 def tick():
     body = '<circle cx="64" cy="64" r="56" fill="#2fbf55" stroke="#ffffff" stroke-width="8"/>\n'
     body += '<path d="M 34,66 L 56,88 L 96,42" fill="none" stroke="#ffffff" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>\n'
@@ -1085,6 +1110,10 @@ def write_ui():
     write("ui/price_tag.svg", price_tag("#7be38c", "#2f9e44", "#1b5e2a"))
     # An offer that cannot be bought now: the grey of the mission board's "Not yet".
     write("ui/price_tag_disabled.svg", price_tag("#b8b0a0", "#8f8778", "#5e574a", shine=0.18))
+    # The info panel's sell button (in the coin's gold) and the undo that takes its place.
+    write("ui/sell_button.svg", action_pill("#ffe27a", "#f0a818", "#8a5a00", 300, 104))
+    write("ui/undo_button.svg", action_pill("#8fd3ff", "#2f80ed", "#1b4a8a", 300, 104))
+    write("ui/undo.svg", undo_icon())
     write("ui/requirement_frame.svg", panel("#f7eed8", "#e3d3ae", "#b89b66", radius=28, width=256, height=256))
     write("ui/tick.svg", tick())
     write("ui/close.svg", close_icon())
@@ -1098,6 +1127,8 @@ def write_ui():
     write("ui/level_bar_track.svg", level_bar("#cdbb93", "#e6d7b3", "#8a6a3a"))
     write("ui/level_bar_fill.svg", level_bar("#8ff0ff", "#5a5ce6", "#2a2a7a"))
     write("ui/level_banner.svg", level_banner())
+    # What a chest holds: a dark pill the stock number and the refill wait sit on.
+    write("ui/stock_badge.svg", panel("#4a3b6b", "#2a2140", "#f5e6c8", radius=44, width=192, height=128, opacity=0.9))
 
 
 # ---- the contact sheet --------------------------------------------------------------------------

@@ -50,6 +50,13 @@ void TextLabel::SetText(std::string value) {
     }
 }
 
+void TextLabel::AssignText(std::string_view value) {
+    if (text != value) {
+        text.assign(value);
+        Changed();
+    }
+}
+
 void TextLabel::SetFontSize(float value) {
     // A size that is not a positive number would make the renderer fail on every frame.
     if (!(value > 0.0f)) {

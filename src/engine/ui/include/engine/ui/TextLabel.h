@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     TextLabel() : Component(ComponentKind::TextLabel) {}
     const std::string& Text() const { return text; }
     void SetText(std::string value);
+    /// SetText for a text held elsewhere (a buffer of the caller's): the label's own storage is
+    /// reused, so a text that changes every second allocates nothing once it has had its room.
+    void AssignText(std::string_view value);
     /// Canvas pixels.
     float FontSize() const { return fontSize; }
     void SetFontSize(float value);
