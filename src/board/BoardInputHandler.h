@@ -60,7 +60,6 @@ public:
 
 private:
     /// The live board item on the hit object of the event, or none.
-    friend struct GameTestAccess;
     static BoardItem* BoardItemUnderPointer(const Engine::PointerEventData& data);
     void ClearTouchedItem();
     /// The touched item is gone (destroyed while held): forget it and any drag of it.

@@ -78,7 +78,6 @@ public:
 
 protected:
     void OnCreated() override;
-    friend struct GameTestAccess;
     virtual void OnItemDragged() {}
     virtual void OnItemDroppedOn(BoardItem* /*other*/) {}
     virtual void OnSetToSelected(bool selected) = 0;

@@ -29,8 +29,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct GameTestAccess;
-
     void OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition);
     void OnDragItemEnd(DragBoardItemInfo& info);
     /// Carries out the decided drop of `info`.

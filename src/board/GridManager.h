@@ -57,8 +57,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct GameTestAccess;
-
     /// The scene file and object, for messages.
     std::string Where() const;
 

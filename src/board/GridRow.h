@@ -14,6 +14,5 @@ public:
     static void Describe(Engine::ClassBuilder<GridRow>& c);
 
 private:
-    friend struct GameTestAccess;
     Engine::Ref<Engine::SceneObject> tileParent;
 };

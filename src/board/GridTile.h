@@ -42,7 +42,6 @@ protected:
 
 private:
     /// The occupant left: the tile is free again.
-    friend struct GameTestAccess;
     void OnOccupantLeft(BoardItem* item);
 
     Engine::Ref<Engine::SceneObject> rectTransform;

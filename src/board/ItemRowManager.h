@@ -23,8 +23,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct GameTestAccess;
-
     Engine::Ref<GridManager> gridManager;
     Engine::Ref<Engine::SceneObject> itemRowParent;
     std::vector<Engine::Ref<Engine::SceneObject>> itemRows;

@@ -33,8 +33,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct ChestsTestAccess;
-
     std::vector<MergeItemTypeId> spawnedItemTypes;
     Engine::Ref<::EnergyComponent> energyComponent;
     bool isOpen = false;

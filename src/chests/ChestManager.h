@@ -53,8 +53,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct ChestsTestAccess;
-
     void OnChestPressed(Chest& chest, bool firstTimePressing);
     void TriggerDefaultChestDescriptionEvent(const Chest& chest);
     void CloseAllChests();

@@ -60,8 +60,6 @@ protected:
     void OnAppPause(bool paused) override;
 
 private:
-    friend struct ChestsTestAccess;
-
     void IncrementTimeToMaxEnergy(float increment);
 
     std::int32_t baseMaxEnergy = 10;

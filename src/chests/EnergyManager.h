@@ -46,8 +46,6 @@ protected:
     void OnFirstFrame() override;
 
 private:
-    friend struct ChestsTestAccess;
-
     Engine::Ref<EnergyComponent> energyComponent;
     Engine::Ref<PlayerResourcesController> playerResourcesController;
 };

@@ -22,9 +22,6 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariantData>& c);
 
 private:
-    // Tests build records in code.
-    friend struct GameTestAccess;
-
     std::int32_t value = 0;
     std::shared_ptr<Engine::Sprite> sprite;
     float displayAngle = 0.0f;

@@ -22,8 +22,6 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariantDataAsset>& c);
 
 private:
-    friend struct GameTestAccess;
-
     ::MergeItemTypeId mergeItemTypeId;
     ::PlayerResourceType itemPlayerResourceType = ::PlayerResourceType::XP;
     std::vector<MergeItemVariantData> mergeItemVariantDatas;

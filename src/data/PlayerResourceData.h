@@ -15,8 +15,6 @@ public:
     static void Describe(Engine::ClassBuilder<PlayerResourceData>& c);
 
 private:
-    friend struct GameTestAccess;
-
     ::PlayerResourceType playerResourceType = ::PlayerResourceType::XP;
     std::shared_ptr<Engine::Sprite> sprite;
 };

@@ -14,7 +14,5 @@ public:
     static void Describe(Engine::ClassBuilder<PlayerResourceDataAsset>& c);
 
 private:
-    friend struct GameTestAccess;
-
     std::vector<PlayerResourceData> playerResourceDatas;
 };

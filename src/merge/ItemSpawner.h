@@ -69,8 +69,6 @@ protected:
     void OnDestroyed() override;
 
 private:
-    friend struct GameTestAccess;
-
     static MergeItem& CreateBoardItem(const MergeItem& itemOriginal, Engine::SceneObject* parent);
     /// Clones and places on the tile at toBoardPosition (checked by the caller).
     MergeItem& SpawnItem(const MergeItem& itemOriginal, Engine::Vector3 fromPosition,

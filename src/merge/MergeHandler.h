@@ -32,8 +32,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct GameTestAccess;
-
     void OnMergeDrop(DragBoardItemInfo& info);
 
     Engine::Ref<BoardInputHandler> boardInputHandler;

@@ -62,8 +62,6 @@ protected:
     void OnSetToSelected(bool /*selected*/) override {}
 
 private:
-    friend struct GameTestAccess;
-
     void RefreshData();
 
     MergeItemTypeId typeId;

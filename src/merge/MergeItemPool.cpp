@@ -75,7 +75,10 @@ bool MergeItemPool::WillKeep(const Engine::SceneObject& object, std::size_t boun
         return false;
     }
     for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-        if (typeid(object.ComponentAt(i)) != typeid(shape.ComponentAt(i))) {
+        // Named first: clang warns of a call evaluated inside typeid.
+        const Engine::Component& component = object.ComponentAt(i);
+        const Engine::Component& original = shape.ComponentAt(i);
+        if (typeid(component) != typeid(original)) {
             return false;
         }
     }

@@ -46,8 +46,6 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariant>& c);
 
 private:
-    friend struct GameTestAccess;
-
     std::int32_t currentLevel = -1;
     std::shared_ptr<::MergeItemVariantDataAsset> mergeItemVariantDataAsset;
     std::vector<Engine::Ref<MergeItemVariantLevel>> mergeItemVariantLevels;

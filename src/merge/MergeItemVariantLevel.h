@@ -21,8 +21,6 @@ public:
     static void Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c);
 
 private:
-    friend struct GameTestAccess;
-
     float yOffset = 0.0f;
     Engine::Ref<Engine::SceneObject> rectTransform;
     Engine::Ref<Engine::Image> image;

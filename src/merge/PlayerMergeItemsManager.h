@@ -36,8 +36,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct GameTestAccess;
-
     const std::vector<MergeItemTypeId>& AllMergeItemTypes() const;
     /// Always true: nothing is saved, so every start places the starting items.
     bool FirstPlay() const { return true; }

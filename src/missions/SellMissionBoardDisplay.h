@@ -41,8 +41,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct MissionsTestAccess;
-
     void OnUpdatedActiveMissions();
     void OnCompleteOptionSelected(SellMissionElement* element);
     static SellMissionRequirementDisplayInfo ConvertRequirementToDisplayInfo(const SellMissionRequirement& requirement,

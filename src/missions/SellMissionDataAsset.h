@@ -14,7 +14,5 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionDataAsset>& c);
 
 private:
-    friend struct MissionsTestAccess;
-
     std::vector<SellMissionData> sellMissionDatas;
 };

@@ -24,8 +24,6 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionRewardElement>& c);
 
 private:
-    friend struct MissionsTestAccess;
-
     PlayerResourceType resourceType = PlayerResourceType::XP;
     Engine::Ref<Engine::TextLabel> textValue;
 };
@@ -46,8 +44,6 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionCollectElement>& c);
 
 private:
-    friend struct MissionsTestAccess;
-
     std::vector<Engine::Ref<SellMissionRewardElement>> sellMissionRewardElements;
     Engine::Ref<Engine::SceneObject> overlayBlocker;
 };
@@ -66,8 +62,6 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionRequirementElement>& c);
 
 private:
-    friend struct MissionsTestAccess;
-
     Engine::Ref<Engine::TextLabel> textQuantity;
     Engine::Ref<Engine::Image> imageItem;
     /// The frame the picture is fitted to.
@@ -95,8 +89,6 @@ public:
     static void Describe(Engine::ClassBuilder<SellMissionElement>& c);
 
 private:
-    friend struct MissionsTestAccess;
-
     std::vector<Engine::Ref<SellMissionRequirementElement>> sellMissionRequirementElements;
     Engine::Ref<SellMissionCollectElement> sellMissionCollectElement;
     std::int32_t missionId = -1;

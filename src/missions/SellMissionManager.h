@@ -61,8 +61,6 @@ protected:
     void OnCreated() override;
 
 private:
-    friend struct MissionsTestAccess;
-
     /// Always true: nothing is saved, so every start sets the offer up afresh.
     bool FirstTimePlaying() const { return true; }
     void FirstTimeInitializeMissions();

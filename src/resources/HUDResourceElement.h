@@ -26,8 +26,6 @@ public:
     static void Describe(Engine::ClassBuilder<HUDResourceElement>& c);
 
 protected:
-    friend struct ResourcesTestAccess;
-
     /// Run after each change; an extension point for derived elements.
     virtual void OnValueChange(const IntValueChangedEvent& /*change*/) {}
 

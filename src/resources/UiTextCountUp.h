@@ -41,8 +41,6 @@ protected:
     void OnEveryFrame() override;
 
 private:
-    friend struct ResourcesTestAccess;
-
     /// currentValue rounded toward the target, as an integer.
     std::int32_t RoundedTowardTarget() const;
     /// Shows `value` when it differs from what is shown (or always with `force`).

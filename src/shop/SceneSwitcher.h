@@ -28,8 +28,6 @@ public:
     static void Describe(Engine::ClassBuilder<SceneSwitcher>& c);
 
 private:
-    friend struct ShopTestAccess;
-
     void SwitchScene(SceneType sceneType);
 
     Engine::Ref<Engine::AnimationPlayer> animationComponentSwitch;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/GameTestSupport.h"
+#include "common/Fields.h"
 #include "common/TestSupport.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
@@ -24,16 +25,17 @@ struct GridOnly {
         Engine::SceneObject& tileObject = world.CreateObject("TileTemplate", &templates);
         tileObject.SetSize(cell);
         tileTemplate = tileObject.AddComponent<GridTile>();
-        GameTestAccess::SetLooks(*tileTemplate, &tileObject, nullptr, nullptr, nullptr);
+        TestSupport::SetField(*tileTemplate, "rectTransform", &tileObject);
         parent = &world.CreateObject("Grid");
         parent->SetShown(false);
         // A hidden row template under the grid parent itself must survive a new layout.
         Engine::SceneObject& rowObject = world.CreateObject("RowTemplate", parent);
         rowObject.SetShown(false);
         rowTemplate = rowObject.AddComponent<GridRow>();
-        GameTestAccess::SetTileParent(*rowTemplate, &world.CreateObject("Tiles", &rowObject));
+        TestSupport::SetField(*rowTemplate, "tileParent", &world.CreateObject("Tiles", &rowObject));
         grid = parent->AddComponent<GridManager>();
-        GameTestAccess::SetGrid(*grid, tileTemplate, rowTemplate, parent, width, height);
+        TestSupport::SetFields(*grid, "tileOriginal", tileTemplate, "gridRowOriginal", rowTemplate, "gridParent", parent,
+                               "width", width, "height", height);
         grid->CreateGrid();
         parent->SetShown(true);
     }
@@ -54,6 +56,16 @@ struct GridOnly {
     GridRow* rowTemplate = nullptr;
     GridManager* grid = nullptr;
 };
+
+using Tiles = std::vector<Engine::Ref<GridTile>>;
+
+/// Changes the stored tiles as an edited scene file would.
+template <class Edit>
+void EditTiles(GridManager& grid, Edit edit) {
+    Tiles tiles = TestSupport::FieldOf<Tiles>(grid, "tiles");
+    edit(tiles);
+    TestSupport::SetField(grid, "tiles", tiles);
+}
 
 }  // namespace
 
@@ -126,7 +138,8 @@ TEST(GridLayout, LayingOutWhileAuthoringReplacesTheGridAtOnce) {
     rowObject.SetShown(false);
     auto* row = rowObject.AddComponent<GridRow>();
     auto* grid = parent.AddComponent<GridManager>();
-    GameTestAccess::SetGrid(*grid, tile, row, &parent, 2, 2);
+    TestSupport::SetFields(*grid, "tileOriginal", tile, "gridRowOriginal", row, "gridParent", &parent, "width", 2,
+                           "height", 2);
     grid->CreateGrid();
     grid->CreateGrid();
     EXPECT_EQ(parent.ChildCount(), 3u);  // the template and two rows
@@ -192,12 +205,18 @@ TEST(GridValidation, AStoredGridThatDoesNotMatchItsSizeIsAContentError) {
     };
     const Case cases[] = {
         {"wider", [](GridManager& g) { g.SetWidth(4); }, "'tiles' has 9 elements but width x height is 4 x 3"},
-        {"one tile short", [](GridManager& g) { GameTestAccess::Tiles(g).pop_back(); }, "'tiles' has 8 elements"},
-        {"one row short", [](GridManager& g) { GameTestAccess::Rows(g).pop_back(); }, "'gridRows' has 2 elements"},
-        {"swapped tiles",
-         [](GridManager& g) { std::swap(GameTestAccess::Tiles(g)[1], GameTestAccess::Tiles(g)[3]); },
+        {"one tile short", [](GridManager& g) { EditTiles(g, [](Tiles& t) { t.pop_back(); }); }, "'tiles' has 8 elements"},
+        {"one row short",
+         [](GridManager& g) {
+             auto rows = TestSupport::FieldOf<std::vector<Engine::Ref<GridRow>>>(g, "gridRows");
+             rows.pop_back();
+             TestSupport::SetField(g, "gridRows", rows);
+         },
+         "'gridRows' has 2 elements"},
+        {"swapped tiles", [](GridManager& g) { EditTiles(g, [](Tiles& t) { std::swap(t[1], t[3]); }); },
          "tiles[1] ('GridTile(0,1)') stores position (0,1) but its place in the array is (1,0)"},
-        {"missing tile", [](GridManager& g) { GameTestAccess::Tiles(g)[4].Reset(); }, "tiles[4] (tile (1,1)) is missing"},
+        {"missing tile", [](GridManager& g) { EditTiles(g, [](Tiles& t) { t[4].Reset(); }); },
+         "tiles[4] (tile (1,1)) is missing"},
     };
     for (const Case& c : cases) {
         GridOnly board(3, 3);

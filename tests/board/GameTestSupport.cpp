@@ -74,6 +74,7 @@ Engine::SceneObject& Hidden(Engine::World& world, const std::string& name, Engin
 }  // namespace
 
 GameBoard::GameBoard(const Options& options) {
+    RegisterGameClasses();  // the fields below are set through the classes' field tables
     Engine::SceneObject& templates = Hidden(world, "Templates");
 
     // The tile template: its rect sets the cell size; three looks beneath it.
@@ -87,12 +88,12 @@ GameBoard::GameBoard(const Options& options) {
     Engine::SceneObject& notLocked = world.CreateObject("NotLocked", &tileObject);
     Engine::SceneObject& selected = world.CreateObject("Selected", &tileObject);
     selected.SetShown(false);
-    GameTestAccess::SetParts(*tileTemplate, tileGroup, nullptr);
-    GameTestAccess::SetLooks(*tileTemplate, &tileObject, &locked, &notLocked, &selected);
+    TestSupport::SetFields(*tileTemplate, "canvasGroup", tileGroup, "rectTransform", &tileObject, "lockedObject",
+                           &locked, "notLockedObject", &notLocked, "selectedObject", &selected);
 
     Engine::SceneObject& rowObject = world.CreateObject("RowTemplate", &templates);
     rowTemplate = rowObject.AddComponent<GridRow>();
-    GameTestAccess::SetTileParent(*rowTemplate, &world.CreateObject("Tiles", &rowObject));
+    TestSupport::SetField(*rowTemplate, "tileParent", &world.CreateObject("Tiles", &rowObject));
     Engine::SceneObject& itemRowTemplate = world.CreateObject("ItemRowTemplate", &templates);
 
     // The item template: one variant per catalogue type, one level object per level.
@@ -101,15 +102,15 @@ GameBoard::GameBoard(const Options& options) {
     auto* itemGroup = itemObject.AddComponent<Engine::CanvasGroup>();
     auto* itemMover = itemObject.AddComponent<MoveToTarget>();
     itemTemplate = itemObject.AddComponent<MergeItem>();
-    GameTestAccess::SetParts(*itemTemplate, itemGroup, itemMover);
+    TestSupport::SetFields(*itemTemplate, "canvasGroup", itemGroup, "moveToTarget", itemMover);
     Engine::SceneObject& looks = world.CreateObject("Looks", &itemObject);
     for (const MergeItemTypeId& type : MergeItemDataAccessor::MergeItemTypes()) {
         Engine::SceneObject& variantObject = world.CreateObject("Variant(" + type.ItemId() + ")", &looks);
         variantObject.SetShown(false);
         auto* variant = variantObject.AddComponent<MergeItemVariant>();
         const auto& asset = MergeItemDataAccessor::GetMergeItemData(type);
-        GameTestAccess::SetVariantAsset(
-            *variant, Engine::Resources::Load<MergeItemVariantDataAsset>(asset.Path()));
+        TestSupport::SetField(*variant, "mergeItemVariantDataAsset",
+                              Engine::Resources::Load<MergeItemVariantDataAsset>(asset.Path()));
         for (int level = 0; level < asset.TotalLevels(); ++level) {
             Engine::SceneObject& levelObject = world.CreateObject("lvl(" + std::to_string(level) + ")", &variantObject);
             levelObject.SetShown(false);
@@ -128,24 +129,29 @@ GameBoard::GameBoard(const Options& options) {
     particles->SetShown(false);
 
     grid = gridParent->AddComponent<GridManager>();
-    GameTestAccess::SetGrid(*grid, tileTemplate, rowTemplate, gridParent, options.width, options.height);
+    TestSupport::SetFields(*grid, "tileOriginal", tileTemplate, "gridRowOriginal", rowTemplate, "gridParent", gridParent,
+                           "width", options.width, "height", options.height);
     grid->CreateGrid();
 
     // Creation order is component order on this object: rows, spawner, then the two drag-end
     // listeners in the chosen order, then the registry (which places the starting items).
     Engine::SceneObject& managers = world.CreateObject("Managers", boardRoot);
     itemRows = managers.AddComponent<ItemRowManager>();
-    GameTestAccess::SetItemRows(*itemRows, grid, itemRowParent, &itemRowTemplate);
+    TestSupport::SetFields(*itemRows, "gridManager", grid, "itemRowParent", itemRowParent, "itemRowOriginal",
+                           &itemRowTemplate);
     spawner = managers.AddComponent<ItemSpawner>();
-    GameTestAccess::SetSpawner(*spawner, itemTemplate, grid, itemRows, onTopParent, options.spawnEntrySpeed);
+    TestSupport::SetFields(*spawner, "mergeItemOriginal", itemTemplate, "gridManager", grid, "itemRowManager", itemRows,
+                           "parentDrawOnTop", onTopParent, "spawnEntrySpeed", options.spawnEntrySpeed);
     auto addMerge = [&] {
         mergeHandler = managers.AddComponent<MergeHandler>();
-        GameTestAccess::SetMergeHandler(*mergeHandler, input, spawner, particles);
+        TestSupport::SetFields(*mergeHandler, "boardInputHandler", input, "itemSpawner", spawner,
+                               "mergeParticlesObject", particles);
     };
     auto addDrag = [&] {
         dragHandler = managers.AddComponent<DraggableItemHandler>();
-        GameTestAccess::SetDraggable(*dragHandler, input, options.dragMoveSpeed, options.snapToSlotSpeed, grid, itemRows,
-                                     draggingParent);
+        TestSupport::SetFields(*dragHandler, "boardInputHandler", input, "dragMoveSpeed", options.dragMoveSpeed,
+                               "snapToSlotSpeed", options.snapToSlotSpeed, "gridManager", grid, "itemRowManager",
+                               itemRows, "draggingParent", draggingParent);
     };
     if (options.mergeHandlerFirst) {
         addMerge();
@@ -155,7 +161,8 @@ GameBoard::GameBoard(const Options& options) {
         addMerge();
     }
     registry = managers.AddComponent<PlayerMergeItemsManager>();
-    GameTestAccess::SetRegistry(*registry, spawner, grid, options.lockedItems);
+    TestSupport::SetFields(*registry, "itemSpawner", spawner, "gridManager", grid, "totalFirstPlayLockedItems",
+                           options.lockedItems);
 
     boardRoot->SetShown(true);
 }

@@ -12,6 +12,7 @@
 #include "board/GridTile.h"
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
+#include "common/Fields.h"
 #include "common/TestSupport.h"
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -23,76 +24,6 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
-
-/// Reaches the scene-set fields of the game's classes, as a scene file would set them.
-struct GameTestAccess {
-    static void SetParts(BoardItem& item, Engine::CanvasGroup* group, MoveToTarget* mover) {
-        item.canvasGroup.Reset(group);
-        item.moveToTarget.Reset(mover);
-    }
-    static void SetLooks(GridTile& tile, Engine::SceneObject* rect, Engine::SceneObject* locked,
-                         Engine::SceneObject* notLocked, Engine::SceneObject* selected) {
-        tile.rectTransform.Reset(rect);
-        tile.lockedObject.Reset(locked);
-        tile.notLockedObject.Reset(notLocked);
-        tile.selectedObject.Reset(selected);
-    }
-    static void SetTileParent(GridRow& row, Engine::SceneObject* parent) { row.tileParent.Reset(parent); }
-    static void SetGrid(GridManager& grid, GridTile* tile, GridRow* row, Engine::SceneObject* parent, int width,
-                        int height) {
-        grid.tileOriginal.Reset(tile);
-        grid.gridRowOriginal.Reset(row);
-        grid.gridParent.Reset(parent);
-        grid.width = width;
-        grid.height = height;
-    }
-    static std::vector<Engine::Ref<GridTile>>& Tiles(GridManager& grid) { return grid.tiles; }
-    static std::vector<Engine::Ref<GridRow>>& Rows(GridManager& grid) { return grid.gridRows; }
-    static void SetItemRows(ItemRowManager& rows, GridManager* grid, Engine::SceneObject* parent,
-                            Engine::SceneObject* original) {
-        rows.gridManager.Reset(grid);
-        rows.itemRowParent.Reset(parent);
-        rows.itemRowOriginal.Reset(original);
-    }
-    static void SetDraggable(DraggableItemHandler& handler, BoardInputHandler* input, float dragSpeed, float snapSpeed,
-                             GridManager* grid, ItemRowManager* rows, Engine::SceneObject* draggingParent) {
-        handler.boardInputHandler.Reset(input);
-        handler.dragMoveSpeed = dragSpeed;
-        handler.snapToSlotSpeed = snapSpeed;
-        handler.gridManager.Reset(grid);
-        handler.itemRowManager.Reset(rows);
-        handler.draggingParent.Reset(draggingParent);
-    }
-    static void SetItemPoolSize(ItemSpawner& spawner, std::int32_t size) { spawner.itemPoolSize = size; }
-    static void SetVariantAsset(MergeItemVariant& variant, std::shared_ptr<MergeItemVariantDataAsset> asset) {
-        variant.mergeItemVariantDataAsset = std::move(asset);
-    }
-    static void SetLevelParts(MergeItemVariantLevel& level, float yOffset, Engine::SceneObject* rect,
-                              Engine::Image* image) {
-        level.yOffset = yOffset;
-        level.rectTransform.Reset(rect);
-        level.image.Reset(image);
-    }
-    static void SetSpawner(ItemSpawner& spawner, MergeItem* original, GridManager* grid, ItemRowManager* rows,
-                           Engine::SceneObject* onTop, float entrySpeed) {
-        spawner.mergeItemOriginal.Reset(original);
-        spawner.gridManager.Reset(grid);
-        spawner.itemRowManager.Reset(rows);
-        spawner.parentDrawOnTop.Reset(onTop);
-        spawner.spawnEntrySpeed = entrySpeed;
-    }
-    static void SetMergeHandler(MergeHandler& handler, BoardInputHandler* input, ItemSpawner* spawner,
-                                Engine::SceneObject* particles) {
-        handler.boardInputHandler.Reset(input);
-        handler.itemSpawner.Reset(spawner);
-        handler.mergeParticlesObject.Reset(particles);
-    }
-    static void SetRegistry(PlayerMergeItemsManager& registry, ItemSpawner* spawner, GridManager* grid, int locked) {
-        registry.itemSpawner.Reset(spawner);
-        registry.gridManager.Reset(grid);
-        registry.totalFirstPlayLockedItems = locked;
-    }
-};
 
 namespace GameTests {
 

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "ChestsTestAccess.h"
 #include "Zelk/Helper/AnimationHelper.h"
 #include "board/GameTestSupport.h"
+#include "chests/Chest.h"
+#include "chests/ChestManager.h"
 #include "chests/ChestStockView.h"
+#include "chests/EnergyManager.h"
+#include "common/Fields.h"
 #include "common/TestSupport.h"
 #include "engine/content/AnimationClip.h"
 
@@ -34,11 +37,12 @@ struct Chests {
         playerEnergy->SetMaxEnergy(5);
         resources = managers.AddComponent<PlayerResourcesController>();
         energy = managers.AddComponent<EnergyManager>();
-        ChestsTestAccess::SetEnergyManager(*energy, playerEnergy, resources);
+        TestSupport::SetFields(*energy, "energyComponent", playerEnergy, "playerResourcesController", resources);
         parent = &board.world.CreateObject("Chests", board.boardRoot);
         parent->SetShown(false);
         manager = managers.AddComponent<ChestManager>();
-        ChestsTestAccess::SetManager(*manager, parent, board.spawner, energy);
+        TestSupport::SetFields(*manager, "parentChests", parent, "itemSpawner", board.spawner, "energyManager",
+                               energy);
         manager->ChestStateDescription().CodeListeners.Add([this](std::string text) { texts.push_back(text); });
     }
     Chest& AddChest(const std::string& name, std::vector<std::string> types) {
@@ -53,7 +57,8 @@ struct Chests {
         for (const auto& type : types) {
             ids.emplace_back(type);
         }
-        ChestsTestAccess::SetChest(*chest, std::move(ids), stock, animation);
+        TestSupport::SetFields(*chest, "spawnedItemTypes", ids, "energyComponent", stock, "animationComponentOpen",
+                               animation);
         return *chest;
     }
     void Start() {

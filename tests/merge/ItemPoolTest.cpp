@@ -13,6 +13,7 @@
 
 #include "board/GameTestSupport.h"
 #include "chests/EnergyComponent.h"
+#include "common/Fields.h"
 #include "engine/automation/StateDump.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Templates.h"
@@ -101,7 +102,7 @@ Outcome Play(const Scenario& scenario, bool pooled) {
     {
         GameScene game(11);
         if (!pooled) {
-            GameTestAccess::SetItemPoolSize(*game.spawner, 0);
+            TestSupport::SetField(*game.spawner, "itemPoolSize", 0);
         }
         // With the pool on no item is freed in these plays, so an item met again is a reused one.
         game.spawner->mergeItemSpawnedAction.Add([&](MergeItem* item) {

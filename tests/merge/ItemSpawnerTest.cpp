@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/GameTestSupport.h"
+#include "common/Fields.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -166,12 +167,14 @@ TEST(ItemSpawner, TheTemplateMustMatchTheCatalogueOneToOne) {
     // A second variant of one type.
     Engine::SceneObject& extra = board.world.CreateObject("Extra", &looks);
     auto* duplicate = extra.AddComponent<MergeItemVariant>();
-    GameTestAccess::SetVariantAsset(*duplicate, Engine::Resources::Load<MergeItemVariantDataAsset>("data/gem"));
+    TestSupport::SetField(*duplicate, "mergeItemVariantDataAsset",
+                          Engine::Resources::Load<MergeItemVariantDataAsset>("data/gem"));
     expectError("more than one variant shows type 'gem'");
 
     // A variant of a type the catalogue does not hold.
     content.WriteItemType("cloud", 4);
-    GameTestAccess::SetVariantAsset(*duplicate, Engine::Resources::Load<MergeItemVariantDataAsset>("data/cloud"));
+    TestSupport::SetField(*duplicate, "mergeItemVariantDataAsset",
+                          Engine::Resources::Load<MergeItemVariantDataAsset>("data/cloud"));
     expectError("shows type 'cloud', which the item catalogue does not hold");
 
     // A catalogue type without a variant.
@@ -190,7 +193,8 @@ TEST(ItemSpawner, ASpawnerCreatedWithABadTemplateReportsIt) {
     Engine::SceneObject& object = board.world.CreateObject("Spawner");
     object.SetShown(false);
     auto* spawner = object.AddComponent<ItemSpawner>();
-    GameTestAccess::SetSpawner(*spawner, board.itemTemplate, board.grid, board.itemRows, board.onTopParent, 10.0f);
+    TestSupport::SetFields(*spawner, "mergeItemOriginal", board.itemTemplate, "gridManager", board.grid, "itemRowManager",
+                           board.itemRows, "parentDrawOnTop", board.onTopParent, "spawnEntrySpeed", 10.0f);
     TestSupport::LogCapture log;
     object.SetShown(true);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "no variant shows type"), 1u) << log.All();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "board/GameTestSupport.h"
+#include "common/Fields.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -207,7 +208,7 @@ TEST(MergeItemVariant, PopulatingWhileAuthoringLeavesOneNamedLevelObjectPerRecor
     Engine::Scene scene("authoring");
     Engine::SceneObject& variantObject = scene.CreateObject("Variant");
     auto* variant = variantObject.AddComponent<MergeItemVariant>();
-    GameTestAccess::SetVariantAsset(*variant, asset);
+    TestSupport::SetField(*variant, "mergeItemVariantDataAsset", asset);
     for (const char* name : {"old0", "old1", "old2", "old3", "old4"}) {
         scene.CreateObject(name, &variantObject);
     }
@@ -238,7 +239,7 @@ TEST(MergeItemVariant, PopulatingWithoutTheLevelTemplateOrAssetIsAContentError) 
     Engine::Scene scene("authoring");
     auto* variant = scene.CreateObject("Variant").AddComponent<MergeItemVariant>();
     EXPECT_THROW(variant->PopulateLevelObjects(), Engine::ContentError);
-    GameTestAccess::SetVariantAsset(*variant, AssetOf("shell"));
+    TestSupport::SetField(*variant, "mergeItemVariantDataAsset", AssetOf("shell"));
     std::filesystem::remove(content.Path() / "prefab_merge_item_variant_level.template.json");
     Engine::Resources::ClearCache();
     try {
@@ -256,7 +257,7 @@ TEST(MergeItem, PopulateVariantsRebuildsEveryVariant) {
     auto* item = root.AddComponent<MergeItem>();
     for (const char* type : {"shell", "gem"}) {
         auto* variant = scene.CreateObject(type, &root).AddComponent<MergeItemVariant>();
-        GameTestAccess::SetVariantAsset(*variant, AssetOf(type));
+        TestSupport::SetField(*variant, "mergeItemVariantDataAsset", AssetOf(type));
     }
     item->PopulateVariants();
     EXPECT_EQ(root.Child(0).ChildCount(), 6u);

@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "MissionsTestAccess.h"
 #include "board/GameTestSupport.h"
+#include "common/Fields.h"
 #include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
+#include "merge/PlayerMergeItemsManager.h"
+#include "missions/SellMissionBoardDisplay.h"
+#include "missions/SellMissionDataAsset.h"
+#include "missions/SellMissionElements.h"
+#include "missions/SellMissionManager.h"
+#include "missions/SellMissionRewardsCalculator.h"
+#include "resources/PlayerResourcesController.h"
 
 using GameTests::GameBoard;
 using GameTests::GameContent;
@@ -19,6 +27,14 @@ using GameTests::GameContent;
 namespace {
 
 using Requirement = std::tuple<std::string, int, int>;
+
+/// The designer's missions as an asset of the resources folder would hold them.
+std::shared_ptr<SellMissionDataAsset> MissionAsset(const std::vector<SellMissionData>& missions) {
+    auto asset = std::make_shared<SellMissionDataAsset>();
+    TestSupport::SetField(*asset, "sellMissionDatas", missions);
+    asset->SetPath("missions/Test");
+    return asset;
+}
 
 SellMissionData Mission(std::vector<Requirement> requirements) {
     std::vector<SellMissionRequirement> list;
@@ -39,9 +55,23 @@ struct Missions {
         calculator = object.AddComponent<SellMissionRewardsCalculator>();
         calculator->SetResourceWeightMultipliers({{PlayerResourceType::XP, 1.0f}, {PlayerResourceType::Gold, 2.0f}});
         manager = object.AddComponent<SellMissionManager>();
-        MissionsTestAccess::SetManager(*manager, MissionsTestAccess::Asset(std::move(authored)), atOneTime,
-                                       board.registry, calculator, resources);
+        TestSupport::SetFields(*manager, "sellMissionDataAsset", MissionAsset(authored), "activeMissionsAtOneTime",
+                               atOneTime, "playerMergeItemsManager", board.registry, "sellMissionRewardsCalculator",
+                               calculator, "playerResourcesController", resources);
         object.SetShown(true);
+    }
+    /// Takes `count` missions as completed, as a saved game gives them: ids 1 to count (mission 0 is
+    /// the one on offer where this is used), made first where there are not that many.
+    void SetCompleted(int count) {
+        while (manager->AllMissions().size() <= static_cast<std::size_t>(count)) {
+            ASSERT_NE(manager->CreateRandomMission(), nullptr);
+        }
+        std::vector<std::int32_t> completed;
+        for (int id = 1; id <= count; ++id) {
+            completed.push_back(id);
+        }
+        manager->RestoreMissions(manager->AllMissions(), Offered(), completed);
+        ASSERT_EQ(manager->CompletedMissions().size(), static_cast<std::size_t>(count));
     }
     std::vector<std::int32_t> Offered() const {
         std::vector<std::int32_t> ids;
@@ -200,7 +230,7 @@ TEST(SellMissionManager, RandomMissionsGetHarderFromTheSixthCompletion) {
     Missions m({}, 1);
     Engine::Random::Seed(5);
     for (int completed = 0; completed < 9; ++completed) {
-        MissionsTestAccess::Completed(*m.manager).assign(static_cast<std::size_t>(completed), 0);
+        m.SetCompleted(completed);
         for (int draw = 0; draw < 30; ++draw) {
             const SellMission* mission = m.manager->CreateRandomMission();
             ASSERT_NE(mission, nullptr);
@@ -225,7 +255,7 @@ TEST(SellMissionManager, RandomMissionsGetHarderFromTheSixthCompletion) {
 
 TEST(SellMissionManager, ARandomMissionNeverAsksForMoreTypesThanThereAre) {
     Missions m({}, 1, {5});
-    MissionsTestAccess::Completed(*m.manager).assign(8, 0);
+    m.SetCompleted(8);
     Engine::Random::Seed(3);
     for (int draw = 0; draw < 40; ++draw) {
         const SellMission* mission = m.manager->CreateRandomMission();
@@ -276,7 +306,8 @@ struct Board {
                 auto* image = world.CreateObject("Picture", &frame).AddComponent<Engine::Image>();
                 Engine::SceneObject& tick = world.CreateObject("Tick", &object);
                 auto* element = object.AddComponent<SellMissionRequirementElement>();
-                MissionsTestAccess::SetRequirement(*element, quantity, image, &frame, &tick);
+                TestSupport::SetFields(*element, "textQuantity", quantity, "imageItem", image, "parentRectTransform",
+                                       &frame, "completeObject", &tick);
                 requirements.push_back(element);
             }
             Engine::SceneObject& collectObject = world.CreateObject("Collect", &slotObject);
@@ -285,19 +316,21 @@ struct Board {
                 Engine::SceneObject& object = world.CreateObject("Reward", &collectObject);
                 auto* label = object.AddComponent<Engine::TextLabel>();
                 auto* reward = object.AddComponent<SellMissionRewardElement>();
-                MissionsTestAccess::SetReward(*reward, type, label);
+                TestSupport::SetFields(*reward, "resourceType", type, "textValue", label);
                 rewards.push_back(reward);
             }
             Engine::SceneObject& blocker = world.CreateObject("Blocker", &collectObject);
             auto* collect = collectObject.AddComponent<SellMissionCollectElement>();
-            MissionsTestAccess::SetCollect(*collect, rewards, &blocker);
+            TestSupport::SetFields(*collect, "sellMissionRewardElements", rewards, "overlayBlocker", &blocker);
             auto* slot = slotObject.AddComponent<SellMissionElement>();
-            MissionsTestAccess::SetSlot(*slot, requirements, collect);
+            TestSupport::SetFields(*slot, "sellMissionRequirementElements", requirements, "sellMissionCollectElement",
+                                   collect);
             slotList.push_back(slot);
         }
         slots = slotList;
         display = root.AddComponent<SellMissionBoardDisplay>();
-        MissionsTestAccess::SetDisplay(*display, missions.manager, slotList, panel);
+        TestSupport::SetFields(*display, "sellMissionManager", missions.manager, "sellMissionElements", slotList,
+                               "panelObject", panel);
         root.SetShown(true);
         panel->SetShown(false);
     }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ResourcesTestAccess.h"
+#include "common/Fields.h"
 #include "engine/core/World.h"
+#include "game/GameRegistration.h"
 #include "engine/ui/TextLabel.h"
 #include "merge/MergeItemInfo.h"
 #include "resources/HUDResourceElement.h"
@@ -86,10 +87,13 @@ TEST_F(ResourcesTest, TotalsWrapOnOverflow) {
 class CountUpTest : public ::testing::Test {
 protected:
     CountUpTest() {
+        RegisterGameClasses();
         Engine::SceneObject& object = world.CreateObject("Number");
+        object.SetShown(false);
         label = object.AddComponent<Engine::TextLabel>();
         number = object.AddComponent<UiTextCountUp>();
-        ResourcesTestAccess::SetCountUp(*number, 8.0f, 5, label);
+        TestSupport::SetFields(*number, "countSpeed", 8.0f, "maxDeltaForInstant", 5, "textComponent", label);
+        object.SetShown(true);
         number->Reset();
     }
     /// Frames of 1/60 s until the number is idle (at most `limit`); the frames it took.
@@ -172,13 +176,16 @@ TEST_F(CountUpTest, ResetShowsZeroAtOnce) {
 }
 
 TEST(HUDResourceElement, FollowsItsOwnResourceOnlyAndShowsSetsAtOnce) {
+    RegisterGameClasses();
     Engine::World world;
     Engine::SceneObject& object = world.CreateObject("HUD(Gold)");
+    object.SetShown(false);
     auto* label = object.AddComponent<Engine::TextLabel>();
     auto* number = object.AddComponent<UiTextCountUp>();
-    ResourcesTestAccess::SetCountUp(*number, 8.0f, 5, label);
+    TestSupport::SetFields(*number, "countSpeed", 8.0f, "maxDeltaForInstant", 5, "textComponent", label);
     auto* element = object.AddComponent<HUDResourceElement>();
-    ResourcesTestAccess::SetElement(*element, PlayerResourceType::Gold, number);
+    TestSupport::SetFields(*element, "resourceType", PlayerResourceType::Gold, "textCountUp", number);
+    object.SetShown(true);
     number->SetTargetValue(7, true);
 
     element->OnPlayerResourceUpdate(PlayerResourceUpdateInfo(PlayerResourceType::XP, IntValueChangedEvent(0, 500)));

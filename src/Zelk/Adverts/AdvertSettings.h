@@ -37,8 +37,6 @@ public:
     static void Describe(Engine::ClassBuilder<AdvertSettings>& c);
 
 private:
-    friend struct AdvertTestAccess;
-
     std::vector<AdType> autoCacheTypes;
     PlatformAdvertIdCollection appId;
     PlatformAdvertIdCollection securityToken;

@@ -9,6 +9,7 @@
 #include "Zelk/Adverts/AdvertSettings.h"
 #include "Zelk/Adverts/BannerPosition.h"
 #include "Zelk/Adverts/PlatformAdvertIdCollection.h"
+#include "common/Fields.h"
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -16,25 +17,19 @@
 
 using namespace Zelk::Adverts;
 
-namespace Zelk::Adverts {
-/// Builds settings in code, as the designer's asset would give them.
-struct AdvertTestAccess {
-    static AdvertSettings Settings(std::vector<AdType> autoCache, PlatformAdvertIdCollection app,
-                                   PlatformAdvertIdCollection token, PlatformAdvertIdCollection rewarded,
-                                   PlatformAdvertIdCollection banner = {}, PlatformAdvertIdCollection interstitial = {}) {
-        AdvertSettings settings;
-        settings.autoCacheTypes = std::move(autoCache);
-        settings.appId = std::move(app);
-        settings.securityToken = std::move(token);
-        settings.rewardedId = std::move(rewarded);
-        settings.bannerId = std::move(banner);
-        settings.interstitialId = std::move(interstitial);
-        return settings;
-    }
-};
-}  // namespace Zelk::Adverts
-
 namespace {
+
+/// Builds settings in code through their fields, as the designer's asset would give them.
+AdvertSettings Settings(const std::vector<AdType>& autoCache, const PlatformAdvertIdCollection& app,
+                        const PlatformAdvertIdCollection& token, const PlatformAdvertIdCollection& rewarded,
+                        const PlatformAdvertIdCollection& banner = {},
+                        const PlatformAdvertIdCollection& interstitial = {}) {
+    RegisterAdvertClasses();
+    AdvertSettings settings;
+    TestSupport::SetFields(settings, "autoCacheTypes", autoCache, "appId", app, "securityToken", token, "rewardedId",
+                           rewarded, "bannerId", banner, "interstitialId", interstitial);
+    return settings;
+}
 
 /// A resources folder of its own, with the advert classes registered.
 class SettingsContent {
@@ -191,23 +186,24 @@ TEST(AdvertSettings, ProblemsForAPlatformNameTheFieldButNeverAValue) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"all well", AdvertTestAccess::Settings({AdType::VideoReward}, linuxApp, secretToken,
+        {"all well", Settings({AdType::VideoReward}, linuxApp, secretToken,
                                                 Ids({{"Linux", "video-value", "", false}})),
          {}},
-        {"no app id", AdvertTestAccess::Settings({}, Ids({{"Android", "a", "b", false}}), {}, {}),
+        {"no app id", Settings({}, Ids({{"Android", "a", "b", false}}), {}, {}),
          {"advert settings 'AdvertSettings': appId has no entry for the platform 'Linux'"}},
         {"no unit for an auto-cached type",
-         AdvertTestAccess::Settings({AdType::VideoReward, AdType::Banner}, linuxApp, {}, {}),
+         Settings({AdType::VideoReward, AdType::Banner}, linuxApp, {}, {}),
          {"advert settings 'AdvertSettings': rewardedId has no entry for the platform 'Linux'; VideoReward adverts "
           "cannot load",
           "advert settings 'AdvertSettings': bannerId has no entry for the platform 'Linux'; Banner adverts cannot "
           "load"}},
-        {"types not auto-cached may go without", AdvertTestAccess::Settings({}, linuxApp, {}, {}), {}},
-        {"an empty test id", AdvertTestAccess::Settings({}, linuxApp, Ids({{"Android", "x", "", true}, {"Linux", "x", "", true}}), {}),
+        {"types not auto-cached may go without", Settings({}, linuxApp, {}, {}), {}},
+        {"an empty test id",
+         Settings({}, linuxApp, Ids({{"Android", "x", "", true}, {"Linux", "x", "", true}}), {}),
          {"advert settings 'AdvertSettings': securityToken.advertIds[1] for the platform 'Linux' uses its test id "
           "(testId), which is empty"}},
         {"an empty live id",
-         AdvertTestAccess::Settings({}, linuxApp, {}, {}, {}, Ids({{"Linux", "", "test", false}})),
+         Settings({}, linuxApp, {}, {}, {}, Ids({{"Linux", "", "test", false}})),
          {"advert settings 'AdvertSettings': interstitialId.advertIds[0] for the platform 'Linux' uses its live id "
           "(id), which is empty"}},
     };
