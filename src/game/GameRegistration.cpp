@@ -36,7 +36,9 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "missions/MissionRewardFlights.h"
 #include "missions/MissionsPart.h"
+#include "missions/OrderStrip.h"
 #include "missions/SellMissionBoardDisplay.h"
 #include "missions/SellMissionDataAsset.h"
 #include "missions/SellMissionElements.h"
@@ -110,6 +112,10 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SellMissionRequirementElement>("SellMissionRequirementElement");
     ComponentRegistry::Register<SellMissionElement>("SellMissionElement");
     ComponentRegistry::Register<SellMissionBoardDisplay>("SellMissionBoardDisplay");
+    ComponentRegistry::Register<OrderStripRequirementCell>("OrderStripRequirementCell");
+    ComponentRegistry::Register<OrderStripEntry>("OrderStripEntry");
+    ComponentRegistry::Register<OrderStrip>("OrderStrip");
+    ComponentRegistry::Register<MissionRewardFlights>("MissionRewardFlights");
     ComponentRegistry::Register<VideoOffer>("VideoOffer");
     ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");

@@ -70,12 +70,14 @@ void PlayerMergeItemsManager::AddActiveItem(MergeItem* item) {
     }
     activeMergeItems.emplace_back(item);
     item->destroyedAction.Add(Engine::WeakCallback(this, &PlayerMergeItemsManager::OnMergeItemDestroyed));
+    changedAction.Raise();
 }
 
 void PlayerMergeItemsManager::OnMergeItemDestroyed(BoardItem* boardItem) {
     for (auto it = activeMergeItems.begin(); it != activeMergeItems.end(); ++it) {
         if (static_cast<const BoardItem*>(it->Get()) == boardItem) {
             activeMergeItems.erase(it);
+            changedAction.Raise();
             return;
         }
     }
@@ -109,11 +111,15 @@ void PlayerMergeItemsManager::RemoveItemFromActive(const MergeItemTypeId& typeId
                                  std::to_string(removeQuantity) + " unlocked items of type '" + typeId.ItemId() +
                                  "' at level " + std::to_string(level) + " but only " + std::to_string(removed) +
                                  " were on the board");
-            return;
+            break;
         }
         MergeItem* item = it->Get();
         activeMergeItems.erase(it);
         item->Destroy();
         ++removed;
+    }
+    // Said once, however many left.
+    if (removed > 0) {
+        changedAction.Raise();
     }
 }

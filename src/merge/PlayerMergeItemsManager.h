@@ -21,6 +21,10 @@ class MergeItem;
 /// Needs the item row manager created before it (the starting items are placed at once).
 class PlayerMergeItemsManager : public Engine::Component {
 public:
+    /// Raised after an item joined or left the list (a lock set right after a spawn comes later:
+    /// listeners that count look again at their next frame rather than at once).
+    Engine::CallbackList<> changedAction;
+
     /// The number of listed unlocked items of this type and level.
     std::int32_t GetTotalMatchingItems(const MergeItemTypeId& typeId, std::int32_t level) const;
     /// Destroys the removeQuantity oldest matching items. With fewer there, removes those there

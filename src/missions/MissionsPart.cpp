@@ -1,5 +1,6 @@
 #include "missions/MissionsPart.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -10,6 +11,8 @@
 #include "data/MergeItemDataAccessor.h"
 #include "data/MergeItemVariantDataAsset.h"
 #include "merge/BoardPart.h"
+#include "engine/ui/TextLabel.h"
+#include "missions/OrderStrip.h"
 #include "missions/SellMissionBoardDisplay.h"
 #include "missions/SellMissionDataAsset.h"
 #include "missions/SellMissionElements.h"
@@ -188,8 +191,54 @@ bool MissionsSection(const Engine::Scene& scene, Json& out) {
     return true;
 }
 
-/// {"shown", "openPos", "closePos", "slots": [{"shown", "missionId", "blocked", "collectPos"}]}; a
-/// position is that of the button bound to the operation (null without one).
+/// The number the Orders button's badge shows: the strip's, or (without a strip) the orders that
+/// can be collected now.
+std::int32_t BadgeOf(const Engine::Scene& scene) {
+    if (const OrderStrip* strip = FindInScene<OrderStrip>(scene)) {
+        return strip->BadgeCount();
+    }
+    std::int32_t ready = 0;
+    if (const SellMissionManager* manager = FindInScene<SellMissionManager>(scene)) {
+        for (const SellMission* mission : manager->ActiveMissions()) {
+            ready += manager->CanCompleteMission(mission->MissionId()) ? 1 : 0;
+        }
+    }
+    return ready;
+}
+
+/// [{"missionId", "pos", "ready", "progress": [{"type", "level", "have", "need"}]}]: the orders the
+/// strip shows, in its order, each with the position of its button (null without one) and what it
+/// shows of each requirement.
+bool OrderStripSection(const Engine::Scene& scene, Json& out) {
+    const OrderStrip* strip = FindInScene<OrderStrip>(scene);
+    if (!strip) {
+        return false;
+    }
+    out = Json::array();
+    for (const Engine::Ref<OrderStripEntry>& reference : strip->UsableEntries()) {
+        const OrderStripEntry* entry = reference.Get();
+        if (!entry || !entry->IsShown()) {
+            continue;
+        }
+        Json progress = Json::array();
+        for (const Engine::Ref<OrderStripRequirementCell>& cell : entry->RequirementCells()) {
+            if (cell.Get() && cell->IsShown()) {
+                progress.push_back(Json{{"type", cell->TypeId()},
+                                        {"level", cell->Level()},
+                                        {"have", cell->Have()},
+                                        {"need", cell->Need()}});
+            }
+        }
+        out.push_back(Json{{"missionId", entry->MissionId()},
+                           {"pos", GameParts::ButtonPosition(scene, entry, "OnEntryPressed")},
+                           {"ready", entry->IsReady()},
+                           {"progress", std::move(progress)}});
+    }
+    return true;
+}
+
+/// {"shown", "badge", "openPos", "closePos", "slots": [{"shown", "missionId", "blocked",
+/// "collectPos"}]}; a position is that of the button bound to the operation (null without one).
 bool MissionBoardSection(const Engine::Scene& scene, Json& out) {
     const SellMissionBoardDisplay* display = FindInScene<SellMissionBoardDisplay>(scene);
     if (!display) {
@@ -210,6 +259,7 @@ bool MissionBoardSection(const Engine::Scene& scene, Json& out) {
                              {"collectPos", GameParts::ButtonPosition(scene, slot, "OnCompleteOptionPressed")}});
     }
     out = Json{{"shown", display->IsShown()},
+               {"badge", BadgeOf(scene)},
                {"openPos", GameParts::ButtonPosition(scene, display, "Open")},
                {"closePos", GameParts::ButtonPosition(scene, display, "Close")},
                {"slots", std::move(slots)}};
@@ -217,6 +267,28 @@ bool MissionBoardSection(const Engine::Scene& scene, Json& out) {
 }
 
 // ---- the content ----
+
+/// The most items one requirement of an order may need: a random order asks for up to 2, an
+/// authored one for the sum of its requirements naming the same type and level.
+std::int32_t LargestNeed(const SellMissionManager* manager) {
+    std::int32_t largest = 2;
+    const SellMissionDataAsset* asset = manager ? manager->MissionDataAsset() : nullptr;
+    if (!asset) {
+        return largest;
+    }
+    for (const SellMissionData& data : asset->SellMissionDatas()) {
+        for (const SellMissionRequirement& requirement : data.Requirements()) {
+            std::int32_t need = 0;
+            for (const SellMissionRequirement& other : data.Requirements()) {
+                if (other.TypeId() == requirement.TypeId() && other.Level() == requirement.Level()) {
+                    need += std::max<std::int32_t>(other.Quantity(), 0);
+                }
+            }
+            largest = std::max(largest, need);
+        }
+    }
+    return largest;
+}
 
 /// Every authored mission asks for a level its type has, of a type some chest produces (merging
 /// makes the higher levels of what chests produce); every reward names a resource with an icon.
@@ -259,6 +331,37 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
             }
         }
     }
+    // The order strip has room for every order of its manager's offer, and each entry for the
+    // largest mission.
+    for (const auto& [file, strip] : content.ComponentsOf<OrderStrip>(true, true)) {
+        for (const OrderStrip::LayoutFault& fault : strip->LayoutFaults()) {
+            faults.push_back({file, ContentView::Where(*fault.component, fault.className, fault.field), fault.what});
+        }
+        // The widest count a cell shows ("2/2" at the most a random order asks, or an authored
+        // order's largest need), and the badge's largest number (every order ready).
+        const std::string count = std::to_string(LargestNeed(strip->Manager()));
+        for (const Engine::Ref<OrderStripEntry>& entry : strip->Entries()) {
+            if (!entry.Get()) {
+                continue;
+            }
+            for (const Engine::Ref<OrderStripRequirementCell>& cell : entry->RequirementCells()) {
+                if (const Engine::TextLabel* label = cell.Get() ? cell->TextProgress() : nullptr) {
+                    if (auto fault = content.TextFault(
+                            file, *label, ContentView::Where(*label, "TextLabel", "text") + " (an order's count)",
+                            count + "/" + count)) {
+                        faults.push_back(std::move(*fault));
+                    }
+                }
+            }
+        }
+        if (const Engine::TextLabel* label = strip->BadgeText(); label && strip->Manager()) {
+            if (auto fault = content.TextFault(file, *label,
+                                               ContentView::Where(*label, "TextLabel", "text") + " (the orders' badge)",
+                                               std::to_string(strip->Manager()->ActiveMissionsAtOneTime()))) {
+                faults.push_back(std::move(*fault));
+            }
+        }
+    }
     for (const auto& [file, calculator] : content.ComponentsOf<SellMissionRewardsCalculator>(true, true)) {
         const auto& multipliers = calculator->ResourceWeightMultipliers();
         for (std::size_t i = 0; i < multipliers.size(); ++i) {
@@ -280,7 +383,9 @@ GamePart MissionsPart() {
     return GamePart{
         .name = "missions",
         .save = {MakeSavePart<SavedMissions>("missions", &Capture, &Check, &Apply)},
-        .dump = {{"missions", &MissionsSection}, {"missionBoard", &MissionBoardSection}},
+        .dump = {{"missions", &MissionsSection},
+                 {"orderStrip", &OrderStripSection},
+                 {"missionBoard", &MissionBoardSection}},
         .checkContent = &CheckContent,
     };
 }

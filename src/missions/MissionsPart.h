@@ -8,8 +8,8 @@
 #include "progress/GameParts.h"
 
 // The sell missions as the game's parts see them (GameParts): the save's "missions", the state
-// dump's "missions" and "missionBoard", and `validate`'s checks of the authored missions and of the
-// rewards' resources.
+// dump's "missions", "orderStrip" and "missionBoard", and `validate`'s checks of the authored
+// missions, of the rewards' resources and of the order strip's room for the offer.
 
 struct SavedRequirement {
     std::string type;

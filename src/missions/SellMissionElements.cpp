@@ -63,6 +63,9 @@ void SellMissionElement::Describe(Engine::ClassBuilder<SellMissionElement>& c) {
     c.Field("sellMissionRequirementElements", &SellMissionElement::sellMissionRequirementElements)
         .Field("sellMissionCollectElement", &SellMissionElement::sellMissionCollectElement)
         .Required()
+        .Field("highlightObject", &SellMissionElement::highlightObject)
+        .Field("completionPlayer", &SellMissionElement::completionPlayer)
+        .Field("completionClip", &SellMissionElement::completionClip)
         .Operation("OnCompleteOptionPressed", &SellMissionElement::OnCompleteOptionPressed);
 }
 
@@ -86,3 +89,24 @@ void SellMissionElement::UpdateDisplay(std::int32_t id, const SellMissionDisplay
 void SellMissionElement::Display(bool display) { Owner().SetShown(display); }
 
 void SellMissionElement::OnCompleteOptionPressed() { completeOptionSelectedAction.Raise(this); }
+
+void SellMissionElement::SetHighlighted(bool highlighted) {
+    if (Engine::SceneObject* highlight = highlightObject.Get()) {
+        highlight->SetShown(highlighted);
+    }
+}
+
+void SellMissionElement::PlayCompletion() {
+    Engine::AnimationPlayer* player = completionPlayer.Get();
+    if (!player || !completionClip) {
+        return;
+    }
+    player->Stop();
+    player->Play(completionClip);
+    player->Sample();
+}
+
+bool SellMissionElement::IsPlayingCompletion() const {
+    const Engine::AnimationPlayer* player = completionPlayer.Get();
+    return player && player->IsPlaying() && player->CurrentClip() == completionClip;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/content/AnimationClip.h"
+#include "engine/ui/AnimationPlayer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "missions/SellMissionDisplayInfo.h"
@@ -69,7 +72,10 @@ private:
     Engine::Ref<Engine::SceneObject> completeObject;
 };
 
-/// One mission slot of the mission board.
+/// One mission slot of the mission board. Its looks beyond the mission (all optional): the
+/// highlight shown while the board was opened at its order, and the short completion clip played
+/// on the slot when its order is collected (by then the slot shows the next order: the clip's
+/// glow covers it while the stamp lands, then fades to show it).
 class SellMissionElement : public Engine::Component {
 public:
     /// Raised with the element when its collect option is pressed (a field from the start).
@@ -79,6 +85,12 @@ public:
     void Display(bool display);
     /// Bound in the scene to the slot's collect option.
     void OnCompleteOptionPressed();
+
+    void SetHighlighted(bool highlighted);
+    bool IsHighlighted() const { return highlightObject.Get() && highlightObject->IsShownSelf(); }
+    /// Plays the completion clip from its start (cutting one that plays).
+    void PlayCompletion();
+    bool IsPlayingCompletion() const;
 
     std::int32_t MissionId() const { return missionId; }
     const std::vector<Engine::Ref<SellMissionRequirementElement>>& RequirementElements() const {
@@ -91,5 +103,8 @@ public:
 private:
     std::vector<Engine::Ref<SellMissionRequirementElement>> sellMissionRequirementElements;
     Engine::Ref<SellMissionCollectElement> sellMissionCollectElement;
+    Engine::Ref<Engine::SceneObject> highlightObject;
+    Engine::Ref<Engine::AnimationPlayer> completionPlayer;
+    std::shared_ptr<Engine::AnimationClip> completionClip;
     std::int32_t missionId = -1;
 };

@@ -95,6 +95,27 @@ const SellMission* SellMissionManager::GetMission(std::int32_t missionId) const 
     return &allMissions[static_cast<std::size_t>(missionId)];
 }
 
+const SellMission* SellMissionManager::OfferedMission(std::int32_t missionId) const {
+    return IsOffered(missionId) ? GetMission(missionId) : nullptr;
+}
+
+std::int32_t SellMissionManager::LargestMissionSize() const {
+    std::size_t largest = MostRandomRequirements;
+    if (sellMissionDataAsset) {
+        for (const SellMissionData& data : sellMissionDataAsset->SellMissionDatas()) {
+            largest = std::max(largest, data.Requirements().size());
+        }
+    }
+    for (const SellMission& mission : allMissions) {
+        largest = std::max(largest, mission.Requirements().size());
+    }
+    return static_cast<std::int32_t>(largest);
+}
+
+std::int32_t SellMissionManager::HeldFor(const SellMissionRequirement& requirement) const {
+    return playerMergeItemsManager->GetTotalMatchingItems(requirement.TypeId(), requirement.Level());
+}
+
 bool SellMissionManager::IsOffered(std::int32_t missionId) const {
     return std::any_of(activeMissions.begin(), activeMissions.end(),
                        [&](const SellMission* mission) { return mission->MissionId() == missionId; });
@@ -186,6 +207,7 @@ void SellMissionManager::RestoreMissions(std::deque<SellMission> missions, const
             break;
         }
     }
+    updatedActiveMissionsAction.Raise();
 }
 
 std::int32_t SellMissionManager::NeededOf(const SellMission& mission, const SellMissionRequirement& requirement) {

@@ -29,14 +29,31 @@ class SellMissionRewardsCalculator;
 /// complete, and those requirements ticked, only when the board holds enough for all of them.
 class SellMissionManager : public Engine::Component {
 public:
-    /// Raised after a mission was completed and the offer changed.
+    /// Raised after a mission was completed and the offer changed, and after a restore.
     Engine::CallbackList<> updatedActiveMissionsAction;
+
+    /// The most requirements a random mission asks for (two, once six missions are completed).
+    static constexpr std::int32_t MostRandomRequirements = 2;
 
     /// The missions on offer, in display order.
     const std::vector<const SellMission*>& ActiveMissions() const { return activeMissions; }
     const std::deque<SellMission>& AllMissions() const { return allMissions; }
     const std::vector<std::int32_t>& CompletedMissions() const { return completedMissions; }
     std::int32_t ActiveMissionsAtOneTime() const { return activeMissionsAtOneTime; }
+
+    /// The mission on offer with this id, or none.
+    const SellMission* OfferedMission(std::int32_t missionId) const;
+    /// The most requirements any mission of this game may ask for: the authored ones, those made so
+    /// far and the random ones to come. Answers from the scene-set fields, also before creation.
+    std::int32_t LargestMissionSize() const;
+    const SellMissionDataAsset* MissionDataAsset() const { return sellMissionDataAsset.get(); }
+
+    /// The unlocked items the board holds of the requirement's type and level (every mission counts
+    /// the whole board).
+    std::int32_t HeldFor(const SellMissionRequirement& requirement) const;
+    /// The unlocked items the board must hold of the requirement's type and level: the sum of the
+    /// quantities of every requirement of the mission that names the same type and level.
+    static std::int32_t NeededOf(const SellMission& mission, const SellMissionRequirement& requirement);
 
     bool CanCompleteMission(std::int32_t missionId) const;
     /// For each requirement index, whether the board holds enough for it.
@@ -69,9 +86,6 @@ private:
     /// The mission at this position of the list of all missions, or none.
     const SellMission* GetMission(std::int32_t missionId) const;
     bool IsOffered(std::int32_t missionId) const;
-    /// The unlocked items the board must hold of the requirement's type and level: the sum of
-    /// the quantities of every requirement of the mission that names the same type and level.
-    static std::int32_t NeededOf(const SellMission& mission, const SellMissionRequirement& requirement);
     void ReadAuthoredMissions();
 
     std::shared_ptr<SellMissionDataAsset> sellMissionDataAsset;

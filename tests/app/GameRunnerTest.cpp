@@ -165,7 +165,9 @@ TEST_F(GameRunner, OffscreenScreenshotsShowTheHudTheChestsAndTheOpenMissionBoard
     EXPECT_GT(chest.r, chest.b + 0.2f);
 
     const auto open = dir.Path() / "open.png";
-    Run("tap " + Point(start["missionBoard"]["openPos"]) + "\nwait 5\n", {"--offscreen", "--screenshot", open.string()});
+    // Once its opening transition has played.
+    Run("tap " + Point(start["missionBoard"]["openPos"]) + "\nwait 20\n",
+        {"--offscreen", "--screenshot", open.string()});
     auto loadedBoard = Engine::PixelImage::Load(open);
     ASSERT_TRUE(loadedBoard) << TestSupport::ErrorText(loadedBoard);
     const Engine::PixelImage board = std::move(loadedBoard).Value();

@@ -81,6 +81,11 @@ const Shot Shots[] = {
      R"({"Energy": 0, "Gems": 25})", nullptr,
      R"({"savedAt": {"year": 2100}, "energy": {"timeToFull": 1000},
          "chests": [{"timeToFull": 0}, {"timeToFull": 240}, {"timeToFull": 0}]})"},
+    // The strip along the board's top edge: two orders lit, one half met; the Orders badge says 2.
+    {"order_strip", "spawn leaf 1 0 8\nspawn gem 1 1 8\nspawn star 1 2 8\nspawn flower 1 3 8\nwait 30\n"},
+    // An order collected: its row stamped, its reward's icons on their way to the HUD, which waits.
+    {"reward_flight",
+     "spawn leaf 1 0 8\nwait 2\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 14\n"},
     // Every level of every type on the contact sheet's board, one type a row, as the game draws them.
     {"contact_sheet",
      "spawn shell 0 0 0\nspawn shell 1 1 0\nspawn shell 2 2 0\n"

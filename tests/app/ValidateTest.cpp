@@ -362,6 +362,27 @@ const std::vector<FaultCase>& Cases() {
          },
          "scenes/Game.scene.json: object 'Canvas/PlayerLevel/Banner/Text': TextLabel.text (the level banner): the text "
          "\"Level 20!\" at font size 160"},
+        {"theOrderStripHasFewerEntriesThanTheOffer",
+         [](const fs::path& dir) { EditScene(dir, "OrderStrip", [](Json& c) { c["fields"]["entries"].erase(3); }); },
+         "scenes/Game.scene.json: object 'Canvas/Board/OrderStrip': OrderStrip.entries: 3 entries that fit an order, for "
+         "an offer of 4 orders at once (activeMissionsAtOneTime of 'Canvas/BoardManagers'); the order strip is off"},
+        {"anOrderStripEntryHasNoRoomForTheLargestMission",
+         [](const fs::path& dir) {
+             EditScene(dir, "OrderStripEntry", [](Json& c) {
+                 if (c["fields"]["requirementCells"].size() == 3) {
+                     c["fields"]["requirementCells"].erase(2);
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/Board/OrderStrip/Entry(0)': OrderStripEntry.requirementCells: room for 2 "
+         "requirement(s), but a mission of 'Canvas/BoardManagers' may ask for 3; the entry is left out"},
+        {"anOrdersCountDoesNotFitItsCell",
+         [](const fs::path& dir) {
+             EditJson(dir / "missions" / "SellMissions.asset.json",
+                      [](Json& a) { a["fields"]["sellMissionDatas"][2]["requirements"][0]["quantity"] = 1000; });
+         },
+         "scenes/Game.scene.json: object 'Canvas/Board/OrderStrip/Entry(0)/Requirement(0)/Progress/Text': TextLabel.text "
+         "(an order's count): the text \"1000/1000\" at font size 22"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };

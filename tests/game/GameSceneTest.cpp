@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
+#include "missions/OrderStrip.h"
 #include "board/DraggableItemHandler.h"
 #include "engine/automation/ScriptCommands.h"
 #include "engine/automation/ScriptError.h"
@@ -360,10 +361,11 @@ std::vector<const Engine::SceneObject*> HitTakers(const Engine::SceneObject& roo
     return found;
 }
 
-TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesAndChestsTakePointerHits) {
+TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesChestsAndOrdersTakePointerHits) {
     GameScene game;
     for (const Engine::SceneObject* object : HitTakers(game.input->Owner())) {
-        EXPECT_TRUE(object->GetComponent<BoardItem>() != nullptr || object->GetComponent<Chest>() != nullptr)
+        EXPECT_TRUE(object->GetComponent<BoardItem>() != nullptr || object->GetComponent<Chest>() != nullptr ||
+                    object->GetComponent<OrderStripEntry>() != nullptr)
             << object->Path() << " takes hits";
     }
     const GridTile& tile = game.Tile({0, 0});

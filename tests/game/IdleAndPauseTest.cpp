@@ -1,6 +1,7 @@
 // The real game scene left alone, sent to the background and brought back: a still board marks
-// nothing and needs no frame until something is due; while paused nothing refills and nothing
-// changes; the resume pays the time away once, and a clock set back pays nothing. The phone's
+// nothing and needs no frame until something is due, also with the order strip lit and the
+// Orders badge shown and once a collect's reward has landed; while paused nothing refills and
+// nothing changes; the resume pays the time away once, and a clock set back pays nothing. The phone's
 // lifecycle events, pushed through the front end, pause, save and resume the game.
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/frontend/Frontend.h"
+#include "missions/OrderStrip.h"
+#include "progress/GameParts.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
 
@@ -86,6 +89,33 @@ TEST(GameSceneIdle, AStillBoardMarksNothingAndNeedsNoFrameUntilSomethingIsDue) {
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count);
     game.world->Step(0.2f);
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count + 1);
+}
+
+TEST(GameSceneIdle, AfterACollectTheStripBadgeAndHudComeToRestAndAStillScreenDrawsNothing) {
+    GameScene game;
+    game.Spawn("leaf", 1, game.FreeTiles(1)[0]);
+    game.Spawn("shell", 1, game.FreeTiles(1)[0]);
+    game.Seconds(1.0f);
+    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.world->ActiveScene(), true);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->BadgeCount(), 2);
+    EXPECT_FALSE(FrameMarks(game)) << "the strip lit and the badge shown, nothing moving";
+    EXPECT_EQ(game.world->NextFrameDue(), Never);
+
+    // A collect: the row's completion, the icons' flights, the pills' pulses and count-ups, the
+    // board's closing transition: each asks for frames while it plays, none after.
+    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Seconds(0.5f);
+    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0], "OnCompleteOptionPressed"));
+    EXPECT_TRUE(FrameMarks(game));
+    EXPECT_EQ(game.world->NextFrameDue(), 0.0);
+    game.Seconds(3.0f);
+    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    EXPECT_EQ(game.world->NextFrameDue(), 0.0) << "the board fades out";
+    game.Seconds(1.0f);
+    ASSERT_EQ(strip->BadgeCount(), 1);
+    EXPECT_FALSE(FrameMarks(game)) << "landed, counted and closed";
+    EXPECT_EQ(game.world->NextFrameDue(), Never);
 }
 
 TEST(GameScenePause, NothingRefillsOrChangesWhilePausedAndTheResumePaysTheTimeAwayOnce) {

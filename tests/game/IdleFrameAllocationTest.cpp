@@ -1,12 +1,15 @@
-// An idle frame of the whole game scene allocates nothing: board, chests, energy, HUD, info panel
-// and mission board present, also after each has been used and come to rest, with the shop
-// open after a purchase (its tags follow the game every frame), the energy's countdown running,
-// the level's banner come and gone, and the info panel's sell button and undo showing.
+// An idle frame of the whole game scene allocates nothing: board, chests, energy, HUD, info panel,
+// mission board, the order strip and the Orders badge present, also after each has been used and
+// come to rest (an order collected, its reward landed on the HUD), with the shop open after a
+// purchase (its tags follow the game every frame), the energy's countdown running, the level's
+// banner come and gone, the info panel's sell button and undo showing, and an empty chest's and
+// the out-of-energy panel's waits running.
 
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
 #include "GameSceneFixture.h"
+#include "missions/OrderStrip.h"
 #include "shop/SceneSwitcher.h"
 #include "shop/ShopManager.h"
 #include "progress/GameParts.h"
@@ -96,6 +99,30 @@ TEST(IdleFrame, AnEmptyChestsWaitAndTheOutOfEnergyPanelsWaitAllocateNothing) {
     EXPECT_EQ(AllocationsOver(game, 180), 0);
     EXPECT_GE(panel->WaitLabel()->Version(), waitBefore + 3);
     EXPECT_GE(view->RefillLabel()->Version(), refillBefore + 3);
+}
+
+TEST(IdleFrame, TheOrderStripWithAReadyOrderAndTheBadgeAllocatesNothingAlsoAfterACollectsIconsLanded) {
+    ASSERT_TRUE(TestSupport::AllocationCounter::Available());
+    GameSceneTests::GameScene game;
+    const std::vector<BoardPosition> tiles = game.FreeTiles(2);
+    game.Spawn("leaf", 1, tiles[0]);
+    game.Spawn("shell", 1, tiles[1]);
+    game.Seconds(1.0f);
+    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.world->ActiveScene(), true);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->BadgeCount(), 2);
+    EXPECT_EQ(AllocationsOver(game, 30), 0);
+
+    // One order collected: its icons fly, land, the HUD counts and the board closes again.
+    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Seconds(0.5f);
+    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0], "OnCompleteOptionPressed"));
+    game.Seconds(3.0f);
+    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Seconds(1.0f);
+    ASSERT_EQ(strip->BadgeCount(), 1);
+    ASSERT_EQ(game.HudText(PlayerResourceType::XP), "10");
+    EXPECT_EQ(AllocationsOver(game, 30), 0);
 }
 
 TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {

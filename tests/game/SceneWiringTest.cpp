@@ -56,6 +56,8 @@ const std::map<std::string, std::set<std::string>>& Expected() {
         {"MergeItemVariantLevel", {"image"}},
         {"PlayerMergeItemsManager", {"itemSpawner", "gridManager"}},
         {"SceneSwitcher", {"animationComponentSwitch", "animationClipToShop", "animationClipToBoard"}},
+        {"OrderStrip", {"sellMissionManager", "playerMergeItemsManager"}},
+        {"OrderStripRequirementCell", {"imageItem", "textProgress"}},
         {"PlayerLevel", {"playerLevelDataAsset", "playerResourcesController"}},
         {"HUDEnergyCountdown", {"energyClock", "textComponent"}},
         {"HUDLevelElement", {"levelText", "barTrack", "barFill"}},

@@ -31,10 +31,10 @@ using Json = nlohmann::json;
 
 // The save's members in the save's order, and the dump's sections: a new part adds its rows here.
 const std::vector<std::string> SaveMembers = {"board", "resources", "energy", "chests", "missions", "level"};
-const std::vector<std::string> DumpSections = {"board",  "registry", "resources", "hud",          "info",
-                                               "energy", "chests",   "missions",  "missionBoard", "level",
-                                               "view",   "shopPos",  "boardPos",  "shop",         "outOfEnergy", "sell",
-                                               "adverts", "attribution", "audio", "settings", "progress"};
+const std::vector<std::string> DumpSections = {
+    "board", "registry", "resources", "hud", "info", "energy", "chests", "missions", "orderStrip", "missionBoard",
+    "level", "view", "shopPos", "boardPos", "shop", "outOfEnergy", "sell", "adverts", "attribution", "audio",
+    "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
     ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);

@@ -203,6 +203,50 @@ TEST(HUDResourceElement, FollowsItsOwnResourceOnlyAndShowsSetsAtOnce) {
     EXPECT_FALSE(number->IsCounting());
 }
 
+TEST(HUDResourceElement, AHeldAmountStaysOffTheNumberUntilItLandsThenCountsAndThePillPulses) {
+    RegisterGameClasses();
+    Engine::World world;
+    Engine::SceneObject& object = world.CreateObject("HUD(Gold)");
+    object.SetShown(false);
+    auto* label = object.AddComponent<Engine::TextLabel>();
+    auto* number = object.AddComponent<UiTextCountUp>();
+    TestSupport::SetFields(*number, "countSpeed", 8.0f, "maxDeltaForInstant", 2, "textComponent", label);
+    auto* element = object.AddComponent<HUDResourceElement>();
+    TestSupport::SetFields(*element, "resourceType", PlayerResourceType::Gold, "textCountUp", number);
+    object.SetShown(true);
+    element->ValueChange(IntValueChangedEvent(100, 100));
+
+    // Two rewards on their way, and a change of the total that is not one of them.
+    element->HoldBack(40);
+    element->ValueChange(IntValueChangedEvent(100, 140));
+    element->HoldBack(8);
+    element->ValueChange(IntValueChangedEvent(140, 148));
+    element->ValueChange(IntValueChangedEvent(148, 149));
+    world.StepFrames(30, 1.0f / 60.0f);
+    EXPECT_EQ(label->Text(), "101");
+    EXPECT_EQ(element->Total(), 149);
+    EXPECT_FALSE(element->IsPulsing());
+
+    element->Land(40);
+    EXPECT_EQ(element->HeldBack(), 8);
+    EXPECT_TRUE(number->IsCounting());
+    EXPECT_TRUE(element->IsPulsing());
+    EXPECT_EQ(element->NextFrameDue(), 0.0);
+    world.Step(0.1f);
+    EXPECT_GT(object.LocalScale().x, 1.0f) << "the pill grows while it pulses";
+    world.StepFrames(60, 1.0f / 60.0f);
+    EXPECT_EQ(label->Text(), "141");
+    EXPECT_FALSE(element->IsPulsing());
+    EXPECT_EQ(object.LocalScale().x, 1.0f) << "and comes back to its size exactly";
+    EXPECT_EQ(element->NextFrameDue(), Engine::Component::NeverDue);
+
+    // More landed than held (a stale flight) shows the whole total, never more.
+    element->Land(50);
+    EXPECT_EQ(element->HeldBack(), 0);
+    world.StepFrames(60, 1.0f / 60.0f);
+    EXPECT_EQ(label->Text(), "149");
+}
+
 TEST(InfoWindowText, NameLevelAndLockState) {
     struct Case {
         std::string description;

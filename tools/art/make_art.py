@@ -1025,9 +1025,69 @@ def scroll_icon():
     body += '<rect x="14" y="104" width="100" height="18" rx="9" ry="9" fill="#c98a3a" stroke="#7a4b00" stroke-width="5"/>\n'
     for y in (44, 62, 80):
         body += f'<path d="M 40,{y} L 88,{y}" stroke="#7a4b00" stroke-width="6" stroke-linecap="round"/>\n'
-    body += '<circle cx="98" cy="96" r="22" fill="#e5484d" stroke="#ffffff" stroke-width="5"/>\n'
-    body += digit(4, 91, 85, 22)
+    # The count of ready orders is a badge of its own over the icon's lower right corner.
     return svg(128, 128, body, defs)
+
+
+def orders_badge():
+    """The Orders button's badge: a red disc with a white rim; a text label draws the count."""
+    body = '<circle cx="32" cy="32" r="28" fill="#e5484d" stroke="#ffffff" stroke-width="5"/>\n'
+    body += '<path d="M 16,24 Q 24,12 40,12" stroke="#ffffff" stroke-opacity="0.45" stroke-width="5" stroke-linecap="round" fill="none"/>\n'
+    return svg(64, 64, body)
+
+
+def order_ticket(ready):
+    """An order of the strip: a small ticket with a notch at each end. Ready, it is lit: a bright
+    green face with a golden rim and a glow around it, so a collectable order reads at a glance."""
+    width, height = 480, 128
+    if ready:
+        defs = gradient("ticket", "#e6ffc2", "#7fd86a")
+        face, rim, rim_width = "url(#ticket)", "#f5b400", 9
+        glow = (f'<rect x="2" y="2" width="{width - 4}" height="{height - 4}" rx="30" ry="30" fill="none" '
+                f'stroke="#fff3a0" stroke-opacity="0.8" stroke-width="4"/>\n')
+    else:
+        defs = gradient("ticket", "#fffaf0", "#efdfb8")
+        face, rim, rim_width = "url(#ticket)", "#8a6a3a", 6
+        glow = ""
+    body = glow
+    body += (f'<rect x="8" y="8" width="{width - 16}" height="{height - 16}" rx="24" ry="24" fill="{face}" '
+             f'stroke="{rim}" stroke-width="{rim_width}"/>\n')
+    # The notches: half discs cut into the ends, in the colour of the rim.
+    for x in (8, width - 8):
+        body += f'<circle cx="{x}" cy="{height // 2}" r="12" fill="{rim}"/>\n'
+    body += f'<rect x="26" y="16" width="{width - 52}" height="18" rx="9" ry="9" fill="#ffffff" fill-opacity="0.35"/>\n'
+    return svg(width, height, body, defs)
+
+
+def progress_pill():
+    """The dark pill behind an order's "1/2", so the count reads over any item's picture."""
+    body = '<rect x="3" y="3" width="98" height="50" rx="25" ry="25" fill="#3a2614" fill-opacity="0.82" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3"/>\n'
+    return svg(104, 56, body)
+
+
+def slot_highlight():
+    """The mission board's highlight of the order it was opened at: a thick golden rim."""
+    width, height = 1024, 288
+    body = (f'<rect x="10" y="10" width="{width - 20}" height="{height - 20}" rx="40" ry="40" fill="none" '
+            f'stroke="#ffb800" stroke-width="14"/>\n')
+    body += (f'<rect x="22" y="22" width="{width - 44}" height="{height - 44}" rx="30" ry="30" fill="none" '
+             f'stroke="#fff1a8" stroke-width="5"/>\n')
+    return svg(width, height, body)
+
+
+def slot_glow():
+    """The flash over a collected order's row."""
+    defs = gradient("flash", "#fffbe0", "#ffe27a")
+    body = '<rect x="6" y="6" width="1012" height="244" rx="32" ry="32" fill="url(#flash)" stroke="#ffc400" stroke-width="10"/>\n'
+    return svg(1024, 256, body, defs)
+
+
+def order_stamp():
+    """The stamp on a collected order: a green seal with a tick inside a double ring."""
+    body = '<circle cx="64" cy="64" r="58" fill="#2fbf55" stroke="#1c7a37" stroke-width="6"/>\n'
+    body += '<circle cx="64" cy="64" r="46" fill="none" stroke="#ffffff" stroke-width="4" stroke-dasharray="8 6"/>\n'
+    body += '<path d="M 38,66 L 57,85 L 92,44" fill="none" stroke="#ffffff" stroke-width="13" stroke-linecap="round" stroke-linejoin="round"/>\n'
+    return svg(128, 128, body)
 
 
 def gear_icon():
@@ -1119,6 +1179,13 @@ def write_ui():
     write("ui/close.svg", close_icon())
     write("ui/copy.svg", copy_icon())
     write("ui/missions_icon.svg", scroll_icon())
+    write("ui/badge.svg", orders_badge())
+    write("ui/order_ticket.svg", order_ticket(False))
+    write("ui/order_ticket_ready.svg", order_ticket(True))
+    write("ui/progress_pill.svg", progress_pill())
+    write("ui/slot_highlight.svg", slot_highlight())
+    write("ui/slot_glow.svg", slot_glow())
+    write("ui/order_stamp.svg", order_stamp())
     write("ui/settings_icon.svg", gear_icon())
     write("ui/settings_panel.svg", panel("#fff4dc", "#f0d59c", "#7a4b00", radius=48, width=780, height=560))
     write("ui/switch_on.svg", switch(True))
