@@ -12,6 +12,7 @@
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/MergeItemVariantDataAsset.h"
+#include "merge/GridTileStateManager.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
@@ -173,6 +174,11 @@ void Apply(const SavedBoard& board, Engine::Scene& scene) {
             item->Lock(true);
             grid.GetGridTile(position)->Lock(true);
         }
+    }
+    // Each placed item lit its tile as a spawn does; a restored board lights none but the
+    // selected item's.
+    if (GridTileStateManager* highlight = GameParts::Find<GridTileStateManager>(scene)) {
+        highlight->ShowSelection();
     }
 }
 

@@ -17,14 +17,19 @@ void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
         .Field("itemSpawner", &MergeHandler::itemSpawner)
         .Required()
         .Field("mergeParticlesObject", &MergeHandler::mergeParticlesObject)
-        .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent);
+        .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent)
+        .Field("mergeRefusedEvent", &MergeHandler::mergeRefusedEvent);
 }
 
 void MergeHandler::OnCreated() {
-    boardInputHandler->MergeDropRule = &MergeHelper::GetMergeResult;
+    boardInputHandler->MergeDropRule = MergeRule{&MergeHelper::GetMergeResult, &MergeHelper::AtLastLevel};
     mergeDropSubscription =
         boardInputHandler->MergeDropAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
+    mergeRefusedSubscription =
+        boardInputHandler->MergeRefusedAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeRefused));
 }
+
+void MergeHandler::OnMergeRefused(DragBoardItemInfo& /*info*/) { mergeRefusedEvent.Invoke(HighestLevelText); }
 
 void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
     const MergeResult& result = info.Outcome.Merge;

@@ -8,7 +8,8 @@ void InfoWindow::Describe(Engine::ClassBuilder<InfoWindow>& c) {
         .Field("textInfo", &InfoWindow::textInfo)
         .Required()
         .Operation("DisplayInfo", &InfoWindow::DisplayInfo)
-        .Operation("OnSelectedMergeItem", &InfoWindow::OnSelectedMergeItem);
+        .Operation("OnSelectedMergeItem", &InfoWindow::OnSelectedMergeItem)
+        .Operation("OnSelectionCleared", &InfoWindow::OnSelectionCleared);
 }
 
 void InfoWindow::OnCreated() {
@@ -28,6 +29,7 @@ void InfoWindow::DisplayInfo(const std::string& info) {
         view->SetShown(true);
     }
     textInfo->SetText(info);
+    describesSelection = false;
     AnnounceDisplayed(info);
 }
 
@@ -42,7 +44,27 @@ std::string InfoWindow::TextFor(const MergeItemInfo& info) {
     return text;
 }
 
-void InfoWindow::OnSelectedMergeItem(const MergeItemInfo& info) { DisplayInfo(TextFor(info)); }
+void InfoWindow::OnSelectedMergeItem(const MergeItemInfo& info) {
+    DisplayInfo(TextFor(info));
+    describesSelection = true;
+}
+
+void InfoWindow::OnSelectionCleared() {
+    if (describesSelection) {
+        ShowDefaultView();
+    }
+}
+
+void InfoWindow::ShowDefaultView() {
+    if (Engine::SceneObject* view = defaultDisplay.Get()) {
+        view->SetShown(true);
+    }
+    if (Engine::SceneObject* view = infoDisplay.Get()) {
+        view->SetShown(false);
+    }
+    textInfo->SetText("");
+    describesSelection = false;
+}
 
 bool InfoWindow::IsShowingInfo() const {
     const Engine::SceneObject* view = infoDisplay.Get();

@@ -10,8 +10,11 @@
 #include "engine/ui/TextLabel.h"
 #include "merge/MergeItemInfo.h"
 
-/// The info panel: a default view until the first text, then always the last text shown (the
-/// selected item's name, level and lock state, or a chest's message).
+/// The info panel: a default view until the first text, then the last text shown (the selected
+/// item's name, level and lock state, or a chest's message). The selected item's description goes
+/// with the item: when it leaves the board (OnSelectionCleared, bound in the scene to the item
+/// selection's selectionClearedEvent) the default view returns, unless another text has replaced
+/// the description since.
 class InfoWindow : public Engine::Component {
 public:
     /// Raised with each text the panel shows, after it shows (the sell button hears here that the
@@ -23,6 +26,12 @@ public:
     /// Name (description, else the type's id), "\nLevel " and level + 1, and
     /// "\n(Locked. Unlock by merging)" while the item is locked.
     void OnSelectedMergeItem(const MergeItemInfo& info);
+    /// The selected item has left the board: the default view again if the panel still describes it.
+    void OnSelectionCleared();
+    /// Shows the default view and no text.
+    void ShowDefaultView();
+    /// The text shown is the selected item's description.
+    bool DescribesSelection() const { return describesSelection; }
 
     /// The text for an item, as OnSelectedMergeItem shows it.
     static std::string TextFor(const MergeItemInfo& info);
@@ -42,4 +51,5 @@ private:
     Engine::Ref<Engine::SceneObject> defaultDisplay;
     Engine::Ref<Engine::SceneObject> infoDisplay;
     Engine::Ref<Engine::TextLabel> textInfo;
+    bool describesSelection = false;
 };

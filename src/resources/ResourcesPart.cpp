@@ -12,6 +12,7 @@
 #include "engine/content/Registry.h"
 #include "engine/ui/TextLabel.h"
 #include "merge/BoardPart.h"
+#include "merge/MergeHandler.h"
 #include "merge/MergeItemInfo.h"
 #include "progress/SavePart.h"
 #include "resources/HUDEnergyCountdown.h"
@@ -192,6 +193,12 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
                     faults.push_back(std::move(*fault));
                 }
             }
+        }
+        // What a merge that cannot happen says there.
+        if (auto fault = content.TextFault(file, *label,
+                                           ContentView::Where(*label, "TextLabel", "text") + " (a merge's message)",
+                                           MergeHandler::HighestLevelText)) {
+            faults.push_back(std::move(*fault));
         }
     }
     return faults;
