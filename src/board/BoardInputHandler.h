@@ -42,6 +42,9 @@ public:
     /// (the record's Outcome says AtLastLevel): raised by the drag-and-drop handler once it has
     /// placed them as unequal ones; the merge handler tells the player.
     Engine::CallbackList<DragBoardItemInfo&> MergeRefusedAction;
+    /// The rule the drag-and-drop handler asks while MergeDropAction has a listener: set by the
+    /// merge handler when it adds itself, since the board knows no merge items.
+    MergeRule MergeDropRule;
 
     void OnPointerDown(const Engine::PointerEventData& data) override;
     void OnDrag(const Engine::PointerEventData& data) override;

@@ -3,11 +3,12 @@
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/BoardPosition.h"
+#include "board/MergeResult.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Audio.h"
 #include "merge/ItemSpawner.h"
+#include "merge/MergeHelper.h"
 #include "merge/MergeItem.h"
-#include "merge/MergeResult.h"
 #include "sound/GameSounds.h"
 
 void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
@@ -21,6 +22,7 @@ void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
 }
 
 void MergeHandler::OnCreated() {
+    boardInputHandler->MergeDropRule = MergeRule{&MergeHelper::GetMergeResult, &MergeHelper::AtLastLevel};
     mergeDropSubscription =
         boardInputHandler->MergeDropAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
     mergeRefusedSubscription =

@@ -17,10 +17,11 @@ class MergeItem;
 /// Carries out a merge decided at the end of a drag: two equal items dropped on each other are
 /// destroyed and one item of the next level is spawned on the dropped-on item's tile.
 ///
-/// When created it adds its merge step to MergeDropAction of boardInputHandler; the drag-and-drop
-/// handler, which decides every drop, raises it for the drops that merge. A drop of equal items
-/// at the last level of their type is no merge: the handler hears it on MergeRefusedAction and
-/// raises mergeRefusedEvent with HighestLevelText (the scene binds it to the info panel).
+/// When created it hands the merge rule (MergeHelper) to boardInputHandler and adds its merge step
+/// to its MergeDropAction; the drag-and-drop handler, which decides every drop, raises it for the
+/// drops that merge. A drop of equal items at the last level of their type is no merge: the
+/// handler hears it on MergeRefusedAction and raises mergeRefusedEvent with HighestLevelText (the
+/// scene binds it to the info panel).
 class MergeHandler : public Engine::Component {
 public:
     /// The scene event raised with each item a merge created.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/MergeResult.h"
+#include "board/MergeResult.h"
 
 class BoardItem;
 

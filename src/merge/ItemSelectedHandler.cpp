@@ -1,4 +1,4 @@
-#include "board/ItemSelectedHandler.h"
+#include "merge/ItemSelectedHandler.h"
 
 #include <typeinfo>
 

@@ -1,12 +1,12 @@
-#include "board/GridTileStateManager.h"
+#include "merge/GridTileStateManager.h"
 
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/DragBoardItemInfo.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
-#include "board/ItemSelectedHandler.h"
 #include "engine/content/Registry.h"
+#include "merge/ItemSelectedHandler.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 
