@@ -22,6 +22,11 @@ void RunInput::PointerUp(int pointerId, Engine::Vector2 position) {
 
 void RunInput::PointerCancel(int pointerId) { events_.PointerCancel(pointerId); }
 
+void RunInput::Back() {
+    events_.Back();
+    recorder_.Write(Frame(), "back");
+}
+
 void RunInput::Pause(bool paused) {
     if (world_.IsPaused() == paused) {
         return;

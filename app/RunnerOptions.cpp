@@ -44,6 +44,7 @@ const char* const Footer =
     "skipped; positions are canvas pixels (1080 x 1920, origin bottom-left, y up).\n"
     "  wait N | down X Y [ID] | move X Y [ID] | up X Y [ID] | tap X Y\n"
     "  drag X1 Y1 X2 Y2 STEPS | spawn TYPE LEVEL X Y [locked] | pause | resume | quit\n"
+    "  back (the phone's back button, Escape on a desktop: closes what is open)\n"
     "\n"
     "Files: the log is merge-board.log in the state directory ($XDG_STATE_HOME/merge-board,\n"
     "else ~/.local/state/merge-board), or in --data-dir when one is given. The saved game is\n"

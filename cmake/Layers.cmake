@@ -46,3 +46,15 @@ function(mb_folder_include_root target)
   endforeach()
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
+
+# A game folder: src/<name>/*.cpp as the library mb_game_<name>, included as "<name>/Header.h"
+# through an include root of its own. It links the libraries under it (DEPENDS), so it sees those
+# and, through them, what they see; a folder above it or beside it it does not see at all.
+function(mb_game_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  set(target mb_game_${name})
+  mb_sources(sources ${name})
+  add_library(${target} STATIC ${sources})
+  mb_folder_include_root(${target} ${name})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+endfunction()

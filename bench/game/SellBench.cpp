@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
-#include "board/ItemSelectedHandler.h"
 #include "engine/core/Log.h"
+#include "merge/ItemSelectedHandler.h"
 #include "resources/ItemSeller.h"
 
 namespace {

@@ -38,6 +38,13 @@ public:
     /// answer): raised by the drag-and-drop handler, carried out by the merge handler, which adds
     /// itself when created. With no listener, equal items dropped on each other do not merge.
     Engine::CallbackList<DragBoardItemInfo&> MergeDropAction;
+    /// A drop of two equal items that cannot merge, as they are at the last level of their type
+    /// (the record's Outcome says AtLastLevel): raised by the drag-and-drop handler once it has
+    /// placed them as unequal ones; the merge handler tells the player.
+    Engine::CallbackList<DragBoardItemInfo&> MergeRefusedAction;
+    /// The rule the drag-and-drop handler asks while MergeDropAction has a listener: set by the
+    /// merge handler when it adds itself, since the board knows no merge items.
+    MergeRule MergeDropRule;
 
     void OnPointerDown(const Engine::PointerEventData& data) override;
     void OnDrag(const Engine::PointerEventData& data) override;

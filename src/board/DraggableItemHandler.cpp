@@ -73,7 +73,8 @@ void DraggableItemHandler::PlaceItem(BoardItem& item, const BoardPosition& targe
 }
 
 void DraggableItemHandler::OnDragItemEnd(DragBoardItemInfo& info) {
-    info.Outcome = DropOutcome::Resolve(info, gridManager.Get(), !boardInputHandler->MergeDropAction.Empty());
+    const MergeRule* rule = boardInputHandler->MergeDropAction.Empty() ? nullptr : &boardInputHandler->MergeDropRule;
+    info.Outcome = DropOutcome::Resolve(info, gridManager.Get(), rule);
     CarryOut(info);
 }
 
@@ -101,4 +102,7 @@ void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
         PlaceItem(*placement.Item, placement.Target);
     }
     Engine::Audio::Play(GameSounds::Drop);
+    if (outcome.AtLastLevel) {
+        boardInputHandler->MergeRefusedAction.Raise(info);
+    }
 }

@@ -6,7 +6,6 @@
 #include "board/DragBoardItemInfo.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
-#include "merge/MergeHelper.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ void DropOutcome::Place(BoardItem* item, const BoardPosition& target) {
     placements[placementCount++] = DropPlacement{item, target};
 }
 
-DropOutcome DropOutcome::Resolve(const DragBoardItemInfo& info, const GridManager* grid, bool mergesCarried) {
+DropOutcome DropOutcome::Resolve(const DragBoardItemInfo& info, const GridManager* grid, const MergeRule* mergeRule) {
     DropOutcome outcome;
     BoardItem* dragged = info.DraggedItem;
     // A dragged item destroyed meanwhile, or one an earlier listener already dealt with, is left alone.
@@ -37,13 +36,14 @@ DropOutcome DropOutcome::Resolve(const DragBoardItemInfo& info, const GridManage
         dropped = nullptr;
     }
 
-    if (dropped && mergesCarried) {
-        MergeResult result = MergeHelper::GetMergeResult(dragged, dropped);
+    if (dropped && mergeRule && mergeRule->Result) {
+        MergeResult result = mergeRule->Result(dragged, dropped);
         if (result.MergeSuccess) {
             outcome.Kind = DropKind::Merge;
             outcome.Merge = std::move(result);
             return outcome;
         }
+        outcome.AtLastLevel = mergeRule->AtLastLevel && mergeRule->AtLastLevel(dragged, dropped);
     }
 
     // A swap needs the dragged item's former tile for the other item; it is not there to have when

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "board/BoardPosition.h"
-#include "merge/MergeResult.h"
+#include "board/MergeResult.h"
 
 class BoardItem;
 class DragBoardItemInfo;
@@ -30,14 +30,22 @@ struct DropPlacement {
     BoardPosition Target;
 };
 
+/// The merge rule as a drop asks it: whether `dragged` merges with `droppedOn` and into what, and
+/// whether the two would merge but for their level. The board knows no merge items, so the rule
+/// comes from above it (the merge handler hands over MergeHelper's).
+struct MergeRule {
+    MergeResult (*Result)(const BoardItem* dragged, const BoardItem* droppedOn) = nullptr;
+    bool (*AtLastLevel)(const BoardItem* dragged, const BoardItem* droppedOn) = nullptr;
+};
+
 /// The one decision about a finished drag, made from the dragged item, the item under the pointer
 /// and the board before anything moves. The merge rule is asked here, once per drop.
 class DropOutcome {
 public:
     /// Decides the drop of `info`. `grid` tells whether the dragged item's tile was taken during the
-    /// drag; `mergesCarried` is false when nothing would carry out a merge (then equal items swap or
+    /// drag; `mergeRule` is none when nothing would carry out a merge (then equal items swap or
     /// return as unequal ones do). No side effects.
-    static DropOutcome Resolve(const DragBoardItemInfo& info, const GridManager* grid, bool mergesCarried);
+    static DropOutcome Resolve(const DragBoardItemInfo& info, const GridManager* grid, const MergeRule* mergeRule);
 
     DropKind Kind = DropKind::None;
     /// For Merge: the rule's answer (type, level and tile of the new item); no success otherwise.
@@ -45,6 +53,10 @@ public:
     /// For Return: the item's tile was taken during the drag and no tile is free, so it goes back
     /// onto the taken tile and shares it.
     bool SharesTile = false;
+    /// The two items are equal and would merge but for their level, the last of their type: the
+    /// drop goes on as one of unequal items, and the player is told why (BoardInputHandler's
+    /// MergeRefusedAction).
+    bool AtLastLevel = false;
 
     /// The placements to make, in order: none for None and Merge, one for Return and Move, two for
     /// Swap (the other item first, so the dragged item ends last among its siblings, drawn on top).

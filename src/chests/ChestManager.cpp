@@ -16,6 +16,7 @@ void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
         .Field("energyManager", &ChestManager::energyManager)
         .Required()
         .Field("chestStateDescriptionEvent", &ChestManager::chestStateDescriptionEvent)
+        .Field("chestMessageEvent", &ChestManager::chestMessageEvent)
         .Field("outOfEnergyEvent", &ChestManager::outOfEnergyEvent)
         .Operation("OnTouchDown", &ChestManager::OnTouchDown)
         .Operation("OnSelectedObject", &ChestManager::OnSelectedObject);
@@ -83,12 +84,12 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     EnergyManager& energy = *energyManager;
     ::EnergyComponent& stock = *chest.EnergyComponent();
     if (energy.CurrentEnergy() < 1) {
-        chestStateDescriptionEvent.Invoke(NotEnoughEnergyText);
+        chestMessageEvent.Invoke(NotEnoughEnergyText);
         outOfEnergyEvent.Invoke();
         return;
     }
     if (stock.GetCurrentEnergyTotal() < 1) {
-        chestStateDescriptionEvent.Invoke(ChestEmptyTextFor(ChestStockView::SecondsToNext(stock)));
+        chestMessageEvent.Invoke(ChestEmptyTextFor(ChestStockView::SecondsToNext(stock)));
         return;
     }
     const auto& types = chest.SpawnedItemTypes();
@@ -96,7 +97,7 @@ void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     MergeItem* item = nullptr;
     if (!itemSpawner->TrySpawnMergeItemToRandomPosition(item, type, 0, chest.Owner().WorldPosition(), false)) {
         // Nothing was produced, so nothing is spent.
-        chestStateDescriptionEvent.Invoke(BoardFullText);
+        chestMessageEvent.Invoke(BoardFullText);
         return;
     }
     Engine::Audio::Play(GameSounds::Spawn);

@@ -20,8 +20,9 @@ class ItemSpawner;
 /// anywhere else closes all chests. OnTouchDown and OnSelectedObject are bound in the scene to
 /// the board input handler's TouchDownEvent and SelectedObjectEvent (raised in that order).
 ///
-/// Texts for the player go through chestStateDescriptionEvent. A tap while the board is full
-/// spends nothing and says so (BoardFullText). A tap without energy says so and raises
+/// What an open chest produces goes through chestStateDescriptionEvent; why a tap produced nothing
+/// through chestMessageEvent (the scene shows those as short-lived messages). A tap while the board
+/// is full spends nothing and says so (BoardFullText). A tap without energy says so and raises
 /// outOfEnergyEvent too (the scene opens its out-of-energy panel with it).
 class ChestManager : public Engine::Component, public IBoardInputSubscriber {
 public:
@@ -38,6 +39,7 @@ public:
     std::vector<Chest*> Chests() const;
     Chest* SelectedChest() const { return selectedChest.Get(); }
     StringEvent& ChestStateDescription() { return chestStateDescriptionEvent; }
+    StringEvent& ChestMessage() { return chestMessageEvent; }
     Engine::SceneEvent<>& OutOfEnergy() { return outOfEnergyEvent; }
 
     /// What a tap on an empty chest says: "Chest is empty.", and the wait for its next unit on a
@@ -62,6 +64,7 @@ private:
     Engine::Ref<ItemSpawner> itemSpawner;
     Engine::Ref<EnergyManager> energyManager;
     StringEvent chestStateDescriptionEvent;
+    StringEvent chestMessageEvent;
     Engine::SceneEvent<> outOfEnergyEvent;
     Engine::Ref<Chest> selectedChest;
 };

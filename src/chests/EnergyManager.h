@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "offers/IEnergyTarget.h"
 #include "resources/IEnergyClock.h"
+#include "resources/IEnergyWallet.h"
 #include "resources/IntValueChangedEvent.h"
 #include "resources/PlayerResourcesController.h"
 
@@ -15,15 +16,17 @@
 /// Energy resource (set to the count on its first frame, then every change of the counter added;
 /// OnEnergyValueChanged is bound in the scene to the counter's energyTotalChangedEvent). The link
 /// goes one way: a change of the Energy resource made elsewhere does not reach the counter.
-/// It is also what the rewarded-video offer pays into, and the clock of the HUD's energy countdown.
-class EnergyManager : public Engine::Component, public IEnergyTarget, public IEnergyClock {
+/// It is also what the rewarded-video offer pays into, the clock of the HUD's energy countdown, and
+/// the wallet a sale valued in energy pays into.
+class EnergyManager : public Engine::Component, public IEnergyTarget, public IEnergyClock, public IEnergyWallet {
 public:
-    std::int32_t CurrentEnergy() const;
+    std::int32_t CurrentEnergy() const override;
     bool HasEnoughEnergy(std::int32_t amount) const { return CurrentEnergy() >= amount; }
-    void SpendEnergy(std::int32_t amount);
+    void SpendEnergy(std::int32_t amount) override;
     void OnEnergyValueChanged(const IntValueChangedEvent& valueChangedEvent);
 
     EnergyComponent* Energy() const { return energyComponent.Get(); }
+    bool HasEnergyCounter() const override { return Energy() != nullptr; }
 
     std::int32_t EnergyNow() const override { return CurrentEnergy(); }
     std::int32_t EnergyMaximum() const override;

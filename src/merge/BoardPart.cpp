@@ -13,6 +13,7 @@
 #include "data/MergeItemDataAccessor.h"
 #include "data/MergeItemVariantDataAsset.h"
 #include "engine/core/World.h"
+#include "merge/GridTileStateManager.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemDisplayHelper.h"
@@ -20,7 +21,6 @@
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
 #include "progress/SavePart.h"
-#include "resources/InfoWindow.h"
 
 using Json = nlohmann::json;
 using GameParts::FindInScene;
@@ -177,6 +177,11 @@ void Apply(const SavedBoard& board, Engine::Scene& scene) {
             item->Lock(true);
             grid.GetGridTile(position)->Lock(true);
         }
+    }
+    // Each placed item lit its tile as a spawn does; a restored board lights none but the
+    // selected item's.
+    if (GridTileStateManager* highlight = GameParts::Find<GridTileStateManager>(scene)) {
+        highlight->ShowSelection();
     }
 }
 
@@ -338,22 +343,8 @@ void ShowItemsOf(Engine::SceneObject& root) {
 }
 
 /// The item types changed: the items on the board, those waiting in the pool and the item
-/// template show the new pictures, names and values, and the info panel the selected item's.
+/// template show the new pictures, names and values (the info panel follows in its own part).
 void ShowContent(Engine::Scene& scene) {
-    const GridManager* grid = GameParts::Find<GridManager>(scene);
-    InfoWindow* info = GameParts::Find<InfoWindow>(scene);
-    const MergeItem* selected = nullptr;
-    std::string shownBefore;
-    if (grid && info && info->IsShowingInfo() && info->TextInfo()) {
-        for (const auto& tile : grid->Tiles()) {
-            if (tile && tile->IsHighlighted()) {
-                selected = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
-            }
-        }
-        if (selected && selected->ItemInfo() && info->TextInfo()->Text() == InfoWindow::TextFor(*selected->ItemInfo())) {
-            shownBefore = info->TextInfo()->Text();
-        }
-    }
     ItemSpawner* spawner = GameParts::Find<ItemSpawner>(scene);
     if (spawner) {
         spawner->ContentChanged();
@@ -369,9 +360,6 @@ void ShowContent(Engine::Scene& scene) {
         for (std::size_t i = 0; i < storage.RootCount(); ++i) {
             ShowItemsOf(storage.Root(i));
         }
-    }
-    if (!shownBefore.empty() && selected->ItemInfo()) {
-        info->DisplayInfo(InfoWindow::TextFor(*selected->ItemInfo()));
     }
 }
 

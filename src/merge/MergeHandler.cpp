@@ -3,11 +3,12 @@
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/BoardPosition.h"
+#include "board/MergeResult.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Audio.h"
 #include "merge/ItemSpawner.h"
+#include "merge/MergeHelper.h"
 #include "merge/MergeItem.h"
-#include "merge/MergeResult.h"
 #include "sound/GameSounds.h"
 
 void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
@@ -16,13 +17,19 @@ void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
         .Field("itemSpawner", &MergeHandler::itemSpawner)
         .Required()
         .Field("mergeParticlesObject", &MergeHandler::mergeParticlesObject)
-        .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent);
+        .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent)
+        .Field("mergeRefusedEvent", &MergeHandler::mergeRefusedEvent);
 }
 
 void MergeHandler::OnCreated() {
+    boardInputHandler->MergeDropRule = MergeRule{&MergeHelper::GetMergeResult, &MergeHelper::AtLastLevel};
     mergeDropSubscription =
         boardInputHandler->MergeDropAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
+    mergeRefusedSubscription =
+        boardInputHandler->MergeRefusedAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeRefused));
 }
+
+void MergeHandler::OnMergeRefused(DragBoardItemInfo& /*info*/) { mergeRefusedEvent.Invoke(HighestLevelText); }
 
 void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
     const MergeResult& result = info.Outcome.Merge;

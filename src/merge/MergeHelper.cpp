@@ -20,25 +20,39 @@ std::int32_t TotalLevelsOf(const MergeItem& item) {
     return 0;
 }
 
-}  // namespace
-
-MergeResult MergeHelper::GetMergeResult(const BoardItem* first, const BoardItem* second) {
+/// The first item's record when the two are equal live merge items (not one item twice), else none.
+const MergeItemInfo* EqualItems(const BoardItem* first, const BoardItem* second) {
     const auto* firstItem = dynamic_cast<const MergeItem*>(first);
     const auto* secondItem = dynamic_cast<const MergeItem*>(second);
     if (!firstItem || !secondItem || firstItem == secondItem) {
-        return {};
+        return nullptr;
     }
     if (firstItem->IsDestroyed() || secondItem->IsDestroyed()) {
-        return {};
+        return nullptr;
     }
     const MergeItemInfo* firstInfo = firstItem->ItemInfo();
     if (!firstInfo || !firstInfo->Equals(secondItem->ItemInfo())) {
+        return nullptr;
+    }
+    return firstInfo;
+}
+
+}  // namespace
+
+MergeResult MergeHelper::GetMergeResult(const BoardItem* first, const BoardItem* second) {
+    const MergeItemInfo* firstInfo = EqualItems(first, second);
+    if (!firstInfo) {
         return {};
     }
     // The level past the last has nothing to show: such a drop is no merge.
     const std::int32_t nextLevel = firstInfo->Level + 1;
-    if (nextLevel >= TotalLevelsOf(*firstItem)) {
+    if (nextLevel >= TotalLevelsOf(*static_cast<const MergeItem*>(first))) {
         return {};
     }
-    return MergeResult(firstInfo->ItemType, nextLevel, secondItem->BoardPosition());
+    return MergeResult(firstInfo->ItemType, nextLevel, second->BoardPosition());
+}
+
+bool MergeHelper::AtLastLevel(const BoardItem* first, const BoardItem* second) {
+    const MergeItemInfo* firstInfo = EqualItems(first, second);
+    return firstInfo && firstInfo->Level + 1 >= TotalLevelsOf(*static_cast<const MergeItem*>(first));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "merge/MergeResult.h"
+#include "board/MergeResult.h"
 
 class BoardItem;
 
@@ -13,4 +13,7 @@ public:
     /// items of their type's last level, an item dropped on itself and destroyed items do not
     /// merge. No side effects.
     static MergeResult GetMergeResult(const BoardItem* first, const BoardItem* second);
+    /// The two would merge but for their level: equal live merge items (not one item twice) of
+    /// their type's last level.
+    static bool AtLastLevel(const BoardItem* first, const BoardItem* second);
 };

@@ -1,5 +1,6 @@
 #include "missions/SellMissionBoardDisplay.h"
 
+#include "Zelk/UI/BackOrder.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Registry.h"
 #include "missions/MissionRewardFlights.h"
@@ -16,7 +17,8 @@ void SellMissionBoardDisplay::Describe(Engine::ClassBuilder<SellMissionBoardDisp
         .Field("panelGroup", &SellMissionBoardDisplay::panelGroup)
         .Field("rewardFlights", &SellMissionBoardDisplay::rewardFlights)
         .Operation("Open", &SellMissionBoardDisplay::Open)
-        .Operation("Close", &SellMissionBoardDisplay::Close);
+        .Operation("Close", &SellMissionBoardDisplay::Close)
+        .Operation("OnOutsideTapped", &SellMissionBoardDisplay::OnOutsideTapped);
 }
 
 void SellMissionBoardDisplay::OnCreated() {
@@ -29,6 +31,8 @@ void SellMissionBoardDisplay::OnCreated() {
     }
     updatedSubscription = sellMissionManager->updatedActiveMissionsAction.Subscribe(
         Engine::WeakCallback(this, &SellMissionBoardDisplay::OnUpdatedActiveMissions));
+    backButton = Zelk::UI::JoinBackButton(
+        *this, Zelk::UI::BackOrder::MissionBoard, [this] { return IsShown(); }, [this] { Close(); });
 }
 
 void SellMissionBoardDisplay::Display(bool display) {

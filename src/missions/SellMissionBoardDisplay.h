@@ -25,7 +25,9 @@ class SellMissionRequirement;
 /// The panel it shows and hides is panelObject (its own object when unset), so the component can
 /// sit on an object that stays shown and hears completions while the panel is closed. Buttons
 /// bind Open and Close (scene events of buttons carry no argument); code calls Display, or OpenAt
-/// to open the board at one order (its slot highlighted until the board changes or closes).
+/// to open the board at one order (its slot highlighted until the board changes or closes). While
+/// shown, the back button closes it through Close (after an advert and the panels over it), and
+/// so does a tap on its dim, outside the panel (OnOutsideTapped).
 ///
 /// With a transition player and its clips the panel opens and closes with a short transition: Open
 /// shows the panel and plays openClip; Close plays closeClip and hides the panel when it ends.
@@ -46,6 +48,8 @@ public:
     void Open() { Display(true); }
     /// The one way the board closes (its close button, the back button, a tap on the dim).
     void Close() { Display(false); }
+    /// A tap on the dim around the panel.
+    void OnOutsideTapped() { Close(); }
     /// Opens the board (when closed) and highlights the slot of this order.
     void OpenAt(std::int32_t missionId);
     void UpdateBoardMissions();
@@ -93,4 +97,5 @@ private:
 
     Engine::Subscription updatedSubscription;
     std::vector<Engine::Subscription> elementSubscriptions;
+    Engine::Subscription backButton;
 };

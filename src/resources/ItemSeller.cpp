@@ -7,16 +7,17 @@
 #include "board/DragBoardItemInfo.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
-#include "board/ItemSelectedHandler.h"
-#include "chests/EnergyManager.h"
 #include "data/PlayerResourceDataAccessor.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Audio.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "merge/ItemSelectedHandler.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
+#include "resources/IEnergyWallet.h"
 #include "resources/InfoWindow.h"
 #include "resources/PlayerLevel.h"
 #include "resources/PlayerResourcesController.h"
@@ -84,7 +85,13 @@ bool ItemSeller::IsSellable(const MergeItemInfo& info) {
 
 std::string ItemSeller::Where() const { return "ItemSeller on '" + Owner().Path() + "'"; }
 
+IEnergyWallet* ItemSeller::Wallet() const { return dynamic_cast<IEnergyWallet*>(energyManager.Get()); }
+
 void ItemSeller::OnCreated() {
+    if (energyManager && !Wallet()) {
+        throw Engine::ContentError(Where() + ": the field energyManager names a " + energyManager->ClassName() +
+                                   ", not the component that keeps the energy");
+    }
     // A time below 0 is a slip of the designer's: the usual one stands in (validate reports it too).
     if (undoSeconds < 0.0f) {
         Engine::Log::Error(Where() + ": undoSeconds is " + SecondsText(undoSeconds) +
@@ -234,7 +241,7 @@ void ItemSeller::OnEveryFrame() {
 
 std::int32_t ItemSeller::Held(PlayerResourceType type) const {
     if (type == PlayerResourceType::Energy) {
-        if (const EnergyManager* energy = energyManager.Get(); energy && energy->Energy()) {
+        if (const IEnergyWallet* energy = Wallet(); energy && energy->HasEnergyCounter()) {
             return energy->CurrentEnergy();
         }
     }
@@ -242,13 +249,13 @@ std::int32_t ItemSeller::Held(PlayerResourceType type) const {
 }
 
 bool ItemSeller::EnergyIsFull() const {
-    const EnergyManager* energy = energyManager.Get();
-    return energy && energy->Energy() && energy->EnergyIsFull();
+    const IEnergyWallet* energy = Wallet();
+    return energy && energy->HasEnergyCounter() && energy->EnergyIsFull();
 }
 
 std::int32_t ItemSeller::Pay(PlayerResourceType type, std::int32_t amount) {
     if (type == PlayerResourceType::Energy) {
-        if (EnergyManager* energy = energyManager.Get(); energy && energy->Energy()) {
+        if (IEnergyWallet* energy = Wallet(); energy && energy->HasEnergyCounter()) {
             // Through the counter, which the Energy total mirrors; it holds no more than its
             // maximum, so the sale pays what it takes.
             const std::int32_t before = energy->CurrentEnergy();
@@ -262,7 +269,7 @@ std::int32_t ItemSeller::Pay(PlayerResourceType type, std::int32_t amount) {
 
 void ItemSeller::TakeBack(PlayerResourceType type, std::int32_t amount) {
     if (type == PlayerResourceType::Energy) {
-        if (EnergyManager* energy = energyManager.Get(); energy && energy->Energy()) {
+        if (IEnergyWallet* energy = Wallet(); energy && energy->HasEnergyCounter()) {
             energy->SpendEnergy(amount);
             return;
         }

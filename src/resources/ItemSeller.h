@@ -20,9 +20,9 @@
 class BoardInputHandler;
 class BoardItem;
 class DragBoardItemInfo;
-class EnergyManager;
 class GridManager;
 class GridTile;
+class IEnergyWallet;
 class InfoWindow;
 class ItemSelectedHandler;
 class ItemSpawner;
@@ -147,6 +147,8 @@ private:
     bool Dragging() const;
     /// The energy counter is at its maximum (false without one).
     bool EnergyIsFull() const;
+    /// The component energyManager names, as the keeper of the energy (none when unset).
+    IEnergyWallet* Wallet() const;
     /// Held now of the resource, as the sale paid it.
     std::int32_t Held(PlayerResourceType type) const;
     /// Pays the amount; returns what the total actually grew by.
@@ -166,8 +168,9 @@ private:
     Engine::Ref<ItemSpawner> itemSpawner;
     Engine::Ref<GridManager> gridManager;
     Engine::Ref<PlayerResourcesController> playerResourcesController;
-    /// Items valued in energy pay into the energy counter (the Energy total mirrors it).
-    Engine::Ref<EnergyManager> energyManager;
+    /// Items valued in energy pay into the energy counter (the Energy total mirrors it): a component
+    /// that implements IEnergyWallet (the chests' EnergyManager), or none.
+    Engine::Ref<Engine::Component> energyManager;
     /// A sale that reaches a new level is final; without it every sale can be undone.
     Engine::Ref<PlayerLevel> playerLevel;
     Engine::Ref<InfoWindow> infoWindow;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Zelk/Adverts/AdvertController.h"
+#include "Zelk/UI/BackOrder.h"
 #include "chests/EnergyManager.h"
 #include "engine/content/Registry.h"
 #include "engine/core/World.h"
@@ -36,6 +37,8 @@ void OutOfEnergyPanel::Describe(Engine::ClassBuilder<OutOfEnergyPanel>& c) {
 void OutOfEnergyPanel::OnCreated() {
     panelObject->SetShown(false);
     Refresh(true);
+    backButton = Zelk::UI::JoinBackButton(
+        *this, Zelk::UI::BackOrder::OutOfEnergyPanel, [this] { return IsShown(); }, [this] { Close(); });
 }
 
 bool OutOfEnergyPanel::IsShown() const { return panelObject && panelObject->IsShown(); }

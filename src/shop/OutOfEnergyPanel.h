@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -21,7 +22,8 @@ class VideoOffer;
 ///
 /// Its three ways out: WatchVideo closes the panel and starts the video offer's video; BuyRefill
 /// buys the shop's first offer that fills the energy and closes the panel, or shows why it could
-/// not (the shop's own text, "Not enough gems"); Close. A tap on the dim around it closes it too.
+/// not (the shop's own text, "Not enough gems"); Close. A tap on the dim around it closes it too,
+/// and so does the back button (after an advert's skip, before the other panels).
 /// The video button shows only while the offer can be pressed, the refill button only while the
 /// shop has such an offer.
 class OutOfEnergyPanel : public Engine::Component {
@@ -74,4 +76,6 @@ private:
     Engine::Ref<Engine::TextLabel> messageLabel;
 
     std::int64_t shownWait = -2;
+
+    Engine::Subscription backButton;
 };

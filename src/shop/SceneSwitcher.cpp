@@ -1,5 +1,6 @@
 #include "shop/SceneSwitcher.h"
 
+#include "Zelk/UI/BackOrder.h"
 #include "engine/content/Registry.h"
 
 void SceneSwitcher::Describe(Engine::ClassBuilder<SceneSwitcher>& c) {
@@ -11,6 +12,16 @@ void SceneSwitcher::Describe(Engine::ClassBuilder<SceneSwitcher>& c) {
         .Required()
         .Operation("SwitchToShop", &SceneSwitcher::SwitchToShop)
         .Operation("SwitchToBoard", &SceneSwitcher::SwitchToBoard);
+}
+
+void SceneSwitcher::OnCreated() {
+    backButton = Zelk::UI::JoinBackButton(
+        *this, Zelk::UI::BackOrder::ShopView, [this] { return ShowsShop(); }, [this] { SwitchToBoard(); });
+}
+
+bool SceneSwitcher::ShowsShop() const {
+    const Engine::AnimationPlayer* player = animationComponentSwitch.Get();
+    return player && player->CurrentClip() && player->CurrentClip() == animationClipToShop;
 }
 
 void SceneSwitcher::SwitchToShop() { SwitchScene(SceneType::Shop); }

@@ -1,6 +1,7 @@
 #include "sound/SettingsPanel.h"
 
 #include "Zelk/Save/CloudAccessorGoogle.h"
+#include "Zelk/UI/BackOrder.h"
 #include "engine/content/Registry.h"
 
 void SettingsPanel::Describe(Engine::ClassBuilder<SettingsPanel>& c) {
@@ -13,6 +14,7 @@ void SettingsPanel::Describe(Engine::ClassBuilder<SettingsPanel>& c) {
         .Field("offSprite", &SettingsPanel::offSprite)
         .Operation("Open", &SettingsPanel::Open)
         .Operation("Close", &SettingsPanel::Close)
+        .Operation("OnOutsideTapped", &SettingsPanel::OnOutsideTapped)
         .Operation("ToggleSound", &SettingsPanel::ToggleSound)
         .Operation("ToggleMusic", &SettingsPanel::ToggleMusic);
 }
@@ -22,6 +24,8 @@ void SettingsPanel::OnCreated() {
     Engine::Audio::SetSoundOn(preferences.GetInt(SoundOffKey) == 0);
     Engine::Audio::SetMusicOn(preferences.GetInt(MusicOffKey) == 0);
     Refresh();
+    backButton = Zelk::UI::JoinBackButton(
+        *this, Zelk::UI::BackOrder::SettingsPanel, [this] { return IsShown(); }, [this] { Close(); });
 }
 
 void SettingsPanel::Display(bool display) {

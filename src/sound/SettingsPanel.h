@@ -5,6 +5,7 @@
 
 #include "engine/content/Sprite.h"
 #include "engine/core/Audio.h"
+#include "engine/core/CallbackList.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -21,7 +22,9 @@
 ///
 /// Buttons bind Open, Close, ToggleSound and ToggleMusic. Each switch shows onSprite or offSprite
 /// in its image and "On" or "Off" in its label (both optional). The panel shown and hidden is
-/// panelObject (its own object when unset).
+/// panelObject (its own object when unset). While shown, the back button closes it (after an
+/// advert and the out-of-energy panel); a tap on its dim, outside the panel, closes it too
+/// (OnOutsideTapped).
 class SettingsPanel : public Engine::Component {
 public:
     static constexpr const char* SoundOffKey = "Settings.SoundOff";
@@ -29,6 +32,8 @@ public:
 
     void Open() { Display(true); }
     void Close() { Display(false); }
+    /// A tap on the dim around the panel.
+    void OnOutsideTapped() { Close(); }
     void Display(bool display);
     bool IsShown() const;
 
@@ -55,4 +60,6 @@ private:
     Engine::Ref<Engine::TextLabel> musicLabel;
     std::shared_ptr<Engine::Sprite> onSprite;
     std::shared_ptr<Engine::Sprite> offSprite;
+
+    Engine::Subscription backButton;
 };

@@ -113,6 +113,9 @@ TEST_F(OutOfEnergyRunner, EachChestShowsItsStockAndWhileEmptyTheWaitForItsNextUn
     // Another tap says how long the chest still needs.
     const Json told = Run(script + "wait 60\n" + Tap(start["chests"][2]["pos"]) + "wait 2\n", false);
     EXPECT_EQ(told["info"], "Chest is empty.\nNext item in 0:14");
+    // A message, it goes after a few seconds: the panel's default view again.
+    const Json later = Run(script + "wait 60\n" + Tap(start["chests"][2]["pos"]) + "wait 300\n", false);
+    EXPECT_TRUE(later["info"].is_null()) << later["info"].dump();
     // Its unit back, it shows 1 and no wait.
     const Json refilled = Run(script + "wait 900\n", false);
     EXPECT_EQ(refilled["chests"][2]["stockText"], "1");

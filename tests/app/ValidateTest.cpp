@@ -362,6 +362,16 @@ const std::vector<FaultCase>& Cases() {
          },
          "scenes/Game.scene.json: object 'Canvas/PlayerLevel/Banner/Text': TextLabel.text (the level banner): the text "
          "\"Level 20!\" at font size 160"},
+        {"theInfoPanelIsTooSmallForAMergesMessage",
+         [](const fs::path& dir) {
+             EditScene(dir, "TextLabel", [](Json& c) {
+                 if (c["fields"]["text"] == "" && c["fields"]["fontSize"] == 36) {
+                     c["fields"]["fontSize"] = 90;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/InfoPanel/Info/Text': TextLabel.text (a merge's message): the text "
+         "\"Highest level reached\" at font size 90"},
         {"theOrderStripHasFewerEntriesThanTheOffer",
          [](const fs::path& dir) { EditScene(dir, "OrderStrip", [](Json& c) { c["fields"]["entries"].erase(3); }); },
          "scenes/Game.scene.json: object 'Canvas/Board/OrderStrip': OrderStrip.entries: 3 entries that fit an order, for "

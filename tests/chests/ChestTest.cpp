@@ -44,6 +44,7 @@ struct Chests {
         TestSupport::SetFields(*manager, "parentChests", parent, "itemSpawner", board.spawner, "energyManager",
                                energy);
         manager->ChestStateDescription().CodeListeners.Add([this](std::string text) { texts.push_back(text); });
+        manager->ChestMessage().CodeListeners.Add([this](std::string text) { texts.push_back(text); });
     }
     Chest& AddChest(const std::string& name, std::vector<std::string> types) {
         Engine::SceneObject& object = board.world.CreateObject(name, parent);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
+#include "progress/GameParts.h"
+#include "shop/OutOfEnergyPanel.h"
 #include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
 #include "resources/CopyTextToClipboard.h"
@@ -260,6 +262,38 @@ TEST_F(GamePlay, AMergeHighlightsTheNewItemsTileNotTheTileTheDraggedItemLeft) {
     EXPECT_EQ(merged->Level(), 2);
     EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{tiles[1]});
     EXPECT_NE(game.InfoText().find("\nLevel 3"), std::string::npos) << game.InfoText();
+}
+
+TEST_F(GamePlay, AMessageGoesAfterAFewSecondsOrAtTheNextTouchWhileADescriptionStays) {
+    // Without energy a tap on the open chest says so; the panel for it is closed again.
+    game.energy->SpendEnergy(Energy());
+    TapChest(wood());
+    TapChest(wood());
+    EXPECT_EQ(game.InfoText(), ChestManager::NotEnoughEnergyText);
+    ASSERT_TRUE(game.info->IsShowingMessage());
+    EXPECT_GT(game.info->NextFrameDue(), 0.0) << "a message needs a frame when it goes";
+    EXPECT_LE(game.info->NextFrameDue(), game.info->MessageSeconds());
+    game.Tap(GameParts::FindInScene<OutOfEnergyPanel>(game.world->ActiveScene(), true)->CloseButton()->Owner());
+    game.Seconds(game.info->MessageSeconds() + 0.1f);
+    EXPECT_FALSE(game.info->IsShowingInfo()) << "the default view is back";
+    EXPECT_EQ(game.InfoText(), "");
+    EXPECT_EQ(game.info->NextFrameDue(), Engine::Component::NeverDue);
+
+    // The next touch on the board takes a message away at once.
+    TapChest(wood());
+    ASSERT_TRUE(game.info->IsShowingMessage());
+    game.Tap(GameParts::FindInScene<OutOfEnergyPanel>(game.world->ActiveScene(), true)->CloseButton()->Owner());
+    const BoardPosition free = game.FreeTiles(1)[0];
+    game.Tap(game.PointOf(free));
+    EXPECT_FALSE(game.info->IsShowingMessage());
+    EXPECT_FALSE(game.info->IsShowingInfo());
+
+    // An item's description stays as long as the item is selected.
+    MergeItem& item = game.Spawn("leaf", 1, free);
+    game.Tap(item.Owner());
+    game.Seconds(game.info->MessageSeconds() * 2.0f);
+    ASSERT_NE(item.ItemInfo(), nullptr);
+    EXPECT_EQ(game.InfoText(), InfoWindow::TextFor(*item.ItemInfo()));
 }
 
 TEST_F(GamePlay, TheCopyButtonPutsTheInfoTextOnTheClipboard) {

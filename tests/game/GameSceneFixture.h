@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "board/BoardInputHandler.h"
-#include "board/GridTileStateManager.h"
-#include "board/ItemSelectedHandler.h"
 #include "chests/Chest.h"
 #include "chests/ChestManager.h"
 #include "chests/EnergyManager.h"
@@ -26,6 +24,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/ParticleEmitter.h"
 #include "engine/ui/UiEventSystem.h"
+#include "merge/GridTileStateManager.h"
+#include "merge/ItemSelectedHandler.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/PlayerMergeItemsManager.h"

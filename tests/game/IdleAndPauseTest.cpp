@@ -186,6 +186,7 @@ public:
     void PointerMove(int, Engine::Vector2) override {}
     void PointerUp(int, Engine::Vector2) override {}
     void PointerCancel(int) override {}
+    void Back() override {}
     void Pause(bool paused) override { world_.SetPaused(paused); }
     void Quit() override { world_.RequestQuit(); }
     void RunCommand(const Engine::ScriptLine&) override {}

@@ -248,7 +248,14 @@ TEST_F(LiveEditing, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKept) 
     game.Spawn("gem", 0, tiles[2]);
     game.resources->SetResource(PlayerResourceType::Gold, 123);
     game.Settle();
-    const Json board = Section("board");
+    // The selection is not part of the kept game (as across a restart): no tile is lit after.
+    auto unlit = [](Json board) {
+        for (Json& tile : board["tiles"]) {
+            tile["highlighted"] = false;
+        }
+        return board;
+    };
+    const Json board = unlit(Section("board"));
     const Json registry = Section("registry");
     const Json resources = Section("resources");
     const Json missions = Section("missions");

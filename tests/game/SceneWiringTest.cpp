@@ -212,4 +212,24 @@ TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectCompon
     EXPECT_EQ(cases, expected);
 }
 
+// The seller's energy is named as any component (it is the chests' EnergyManager, which the seller
+// does not see): one that keeps no energy still fails the load, naming the seller and the field.
+TEST_F(SceneWiring, ASellerWhoseEnergyNamesAnotherComponentFailsTheLoad) {
+    const fs::path file = fs::path(MB_CONTENT_DIR) / "scenes" / "Game.scene.json";
+    Json document = Json::parse(TestSupport::ReadFile(file));
+    std::string path;
+    EachComponent(document, [&](Json& component, const std::string& objectPath) {
+        if (component["class"] == "ItemSeller") {
+            ASSERT_TRUE(component["fields"].contains("energyManager"));
+            component["fields"]["energyManager"] = component["fields"]["playerResourcesController"];
+            path = objectPath;
+        }
+    });
+    ASSERT_FALSE(path.empty());
+    const std::string error = LoadError(document.dump(), file.string());
+    EXPECT_NE(error.find("ItemSeller on '" + path + "': the field energyManager names a PlayerResourcesController"),
+              std::string::npos)
+        << error;
+}
+
 }  // namespace

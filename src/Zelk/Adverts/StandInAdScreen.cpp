@@ -7,13 +7,37 @@
 #include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/TextLabel.h"
+#include "Zelk/UI/BackOrder.h"
 #include "sdk/ads/StandIn.h"
 
 namespace Zelk::Adverts {
 
 void StandInAdScreen::OnClosePressed() { Sdk::Ads::StandIn::UserClose(); }
 
-void StandInAdScreen::OnCreated() { Refresh(); }
+void StandInAdScreen::OnCreated() {
+    backButton = UI::JoinBackButton(*this, UI::BackOrder::AdvertScreen, &StandInAdScreen::AdvertShowing,
+                                    [this] { OnBackPressed(); });
+    Refresh();
+}
+
+bool StandInAdScreen::AdvertShowing() {
+    const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
+    return display.Showing && display.Format != Sdk::Ads::AdFormat::Banner;
+}
+
+bool StandInAdScreen::AllowsClose() const {
+    const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
+    if (!display.Showing || display.Format == Sdk::Ads::AdFormat::Banner) {
+        return false;
+    }
+    return (display.AwaitingUserClose ? closeButton : skipButton).Get() != nullptr;
+}
+
+void StandInAdScreen::OnBackPressed() {
+    if (AllowsClose()) {
+        OnClosePressed();
+    }
+}
 
 void StandInAdScreen::OnEveryFrame() { Refresh(); }
 

@@ -28,6 +28,7 @@ public:
     void PointerMove(int id, Engine::Vector2 p) override { Note("move", id, p); }
     void PointerUp(int id, Engine::Vector2 p) override { Note("up", id, p); }
     void PointerCancel(int id) override { events.push_back(std::to_string(frame) + ":cancel " + std::to_string(id)); }
+    void Back() override { events.push_back(std::to_string(frame) + ":back"); }
     void Pause(bool paused) override { events.push_back(std::to_string(frame) + (paused ? ":pause" : ":resume")); }
     void Quit() override {
         quit = true;
@@ -79,10 +80,10 @@ std::string ErrorOf(const std::string& text) {
 TEST(InputScript, ReadsEveryBuiltInCommand) {
     const InputScript script = InputScript::Parse(
         "# a comment\n\n  wait 3  \ndown 10 20\nmove 10.5 -20.25 2\nup 1 2 2\ntap 540 310\n"
-        "drag 0 0 100 50 4\npause\nresume\nquit\n",
+        "drag 0 0 100 50 4\npause\nresume\nback\nquit\n",
         "test.txt");
     const auto& commands = script.Commands();
-    ASSERT_EQ(commands.size(), 9u);
+    ASSERT_EQ(commands.size(), 10u);
     EXPECT_EQ(commands[0].kind, InputScript::Kind::Wait);
     EXPECT_EQ(commands[0].frames, 3);
     EXPECT_EQ(commands[0].number, 3);
@@ -98,7 +99,8 @@ TEST(InputScript, ReadsEveryBuiltInCommand) {
     EXPECT_FLOAT_EQ(commands[5].to.x, 100.0f);
     EXPECT_EQ(commands[6].kind, InputScript::Kind::Pause);
     EXPECT_EQ(commands[7].kind, InputScript::Kind::Resume);
-    EXPECT_EQ(commands[8].kind, InputScript::Kind::Quit);
+    EXPECT_EQ(commands[8].kind, InputScript::Kind::Back);
+    EXPECT_EQ(commands[9].kind, InputScript::Kind::Quit);
 }
 
 TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
@@ -127,6 +129,7 @@ TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
         {"drag 0 0 1 1", "expected \"drag X1 Y1 X2 Y2 STEPS\""},
         {"pause now", "expected \"pause\", found 1 word"},
         {"quit 1", "expected \"quit\""},
+        {"back 2", "expected \"back\", found 1 word"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOf(c.text);
@@ -253,9 +256,11 @@ TEST(InputScript, NumbersAreWrittenAsScriptsReadThem) {
 
 TEST(ScriptPlayer, EachCommandTakesEffectAtTheStartOfTheNextFrameInOrder) {
     FakeTarget target;
-    const int frames = Play(InputScript::Parse("down 1 2\nmove 3 4\nwait 2\nup 3 4\n", "s"), target);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 1 2 0", "1:move 3 4 0", "3:up 3 4 0"}));
-    EXPECT_EQ(frames, 3);  // the up's frame runs too
+    const int frames =
+        Play(InputScript::Parse("down 1 2\nmove 3 4\nwait 2\nup 3 4\nback\nwait 1\nback\n", "s"), target);
+    EXPECT_EQ(target.events,
+              (std::vector<std::string>{"1:down 1 2 0", "1:move 3 4 0", "3:up 3 4 0", "3:back", "4:back"}));
+    EXPECT_EQ(frames, 4);  // the last back's frame runs too
 }
 
 TEST(ScriptPlayer, TapAndDragLetTheirOwnFramesPass) {
@@ -359,6 +364,7 @@ TEST(InputRecorder, ARecordingReplaysTheSameInputInTheSameFrames) {
     recorder.PointerLine(0, "down", 0, {540.0f, 310.0f});
     recorder.PointerLine(2, "move", 0, {545.257f, 320.0f});
     recorder.PointerLine(2, "down", 3, {10.0f, 20.0f});
+    recorder.Write(4, "back");
     recorder.Write(5, "pause");
     recorder.Write(9, "resume");
     recorder.PointerLine(9, "up", 0, {545.26f, 320.0f});
@@ -368,7 +374,7 @@ TEST(InputRecorder, ARecordingReplaysTheSameInputInTheSameFrames) {
     const int frames = Play(InputScript::Load(file), target);
     EXPECT_EQ(frames, 12);
     EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 540 310 0", "3:move 545.26 320 0", "3:down 10 20 3",
-                                                       "6:pause", "10:resume", "10:up 545.26 320 0"}));
+                                                       "5:back", "6:pause", "10:resume", "10:up 545.26 320 0"}));
 }
 
 TEST(InputRecorder, AQuitIsTheLastLineAndEndsTheReplayWhereTheRunEnded) {

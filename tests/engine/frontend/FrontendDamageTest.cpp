@@ -242,6 +242,7 @@ public:
     void PointerMove(int, Engine::Vector2) override {}
     void PointerUp(int, Engine::Vector2) override {}
     void PointerCancel(int) override {}
+    void Back() override {}
     void Pause(bool) override {}
     void Quit() override {}
     void RunCommand(const Engine::ScriptLine&) override {}

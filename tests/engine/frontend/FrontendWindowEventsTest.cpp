@@ -24,6 +24,7 @@ public:
     void PointerMove(int, Engine::Vector2) override {}
     void PointerUp(int, Engine::Vector2) override {}
     void PointerCancel(int) override {}
+    void Back() override { calls.push_back("back"); }
     void Pause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
     void Quit() override { calls.push_back("quit"); }
     void RunCommand(const Engine::ScriptLine&) override {}
@@ -109,6 +110,50 @@ TEST_F(DummyWindow, ThePhonesLifecycleEventsPauseResumeAndQuit) {
         // Back in the foreground for the next case.
         Push(SDL_APP_DIDENTERFOREGROUND);
         frontend.PumpEvents(target);
+        target.calls.clear();
+    }
+}
+
+TEST_F(DummyWindow, ThePhonesBackButtonAndEscapeGoBackAndCtrlQQuits) {
+    struct Key {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        Uint16 mod;
+        Uint8 repeat;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the phone's back button", {{SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, KMOD_NONE, 0}}, {"back"}},
+        {"its key code alone", {{SDL_SCANCODE_UNKNOWN, SDLK_AC_BACK, KMOD_NONE, 0}}, {"back"}},
+        {"Escape on a desktop", {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0}}, {"back"}},
+        {"held down, it counts once",
+         {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 1}},
+         {"back"}},
+        {"Ctrl+Q", {{SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL, 0}}, {"quit"}},
+        {"Q alone", {{SDL_SCANCODE_Q, SDLK_q, KMOD_NONE, 0}}, {}},
+        {"another key", {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Key& key : c.keys) {
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event event;
+                SDL_zero(event);
+                event.type = type;
+                event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.key.repeat = key.repeat;
+                event.key.keysym.scancode = key.scancode;
+                event.key.keysym.sym = key.sym;
+                event.key.keysym.mod = key.mod;
+                ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            }
+        }
+        frontend.PumpEvents(target);
+        EXPECT_EQ(target.calls, c.calls);
         target.calls.clear();
     }
 }

@@ -173,6 +173,9 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
         command.from = {reader.Coordinate(0, "X1"), reader.Coordinate(1, "Y1")};
         command.to = {reader.Coordinate(2, "X2"), reader.Coordinate(3, "Y2")};
         command.steps = reader.Count(4, "STEPS", 1, InputScript::MaxDragSteps);
+    } else if (name == "back") {
+        reader.ExpectWords(0, 0, "");
+        command.kind = Kind::Back;
     } else if (name == "pause" || name == "resume" || name == "quit") {
         reader.ExpectWords(0, 0, "");
         command.kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;

@@ -22,7 +22,8 @@ Table& TheTable() {
 }  // namespace
 
 const std::vector<std::string>& ScriptCommands::BuiltInNames() {
-    static const std::vector<std::string> names{"wait", "down", "move", "up", "tap", "drag", "pause", "resume", "quit"};
+    static const std::vector<std::string> names{"wait", "down", "move",  "up",     "tap",
+                                                "drag", "back", "pause", "resume", "quit"};
     return names;
 }
 

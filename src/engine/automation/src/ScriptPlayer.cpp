@@ -59,6 +59,7 @@ ScriptPlayer::Step ScriptPlayer::StepOf(const InputScript::Command& command, int
             const float t = static_cast<float>(part / 2) / static_cast<float>(command.steps);
             return {StepKind::Move, 0, 0, command.from + (command.to - command.from) * t};
         }
+        case Kind::Back: return part == 0 ? Step{StepKind::Back} : Step{};
         case Kind::Pause: return part == 0 ? Step{StepKind::Pause} : Step{};
         case Kind::Resume: return part == 0 ? Step{StepKind::Resume} : Step{};
         case Kind::Quit: return part == 0 ? Step{StepKind::Quit} : Step{};
@@ -107,6 +108,7 @@ void ScriptPlayer::BeforeFrame() {
             case StepKind::Down: target_.PointerDown(step.pointerId, step.position); break;
             case StepKind::Move: target_.PointerMove(step.pointerId, step.position); break;
             case StepKind::Up: target_.PointerUp(step.pointerId, step.position); break;
+            case StepKind::Back: target_.Back(); break;
             case StepKind::Pause: target_.Pause(true); break;
             case StepKind::Resume: target_.Pause(false); break;
             case StepKind::Quit:

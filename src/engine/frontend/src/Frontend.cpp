@@ -184,6 +184,20 @@ struct Frontend::Impl {
         return pointer;
     }
 
+    // The keys the game answers: the phone's back button, and Escape for it on a desktop; Ctrl+Q
+    // quits. A key held down repeats: only its first press counts.
+    static void HandleKey(const SDL_KeyboardEvent& key, InputTarget& target) {
+        if (key.repeat != 0) {
+            return;
+        }
+        const SDL_Keysym& symbol = key.keysym;
+        if (symbol.scancode == SDL_SCANCODE_AC_BACK || symbol.sym == SDLK_AC_BACK || symbol.sym == SDLK_ESCAPE) {
+            target.Back();
+        } else if (symbol.sym == SDLK_q && (symbol.mod & KMOD_CTRL) != 0) {
+            target.Quit();
+        }
+    }
+
     void SetBackground(bool background, InputTarget& target) {
         if (background == inBackground) {
             return;
@@ -213,6 +227,8 @@ Result<> Frontend::Open() {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // A phone's back button comes as a key for the game to answer, instead of ending the app.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             return Result<>::Failure(std::string("cannot start the video system: ") + SDL_GetError());
         }
@@ -383,6 +399,7 @@ void Frontend::PumpEvents(InputTarget& target) {
                     default: break;
                 }
                 break;
+            case SDL_KEYDOWN: Impl::HandleKey(event.key, target); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
                     impl.SetBackground(false, target);

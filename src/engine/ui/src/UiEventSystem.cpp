@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -228,6 +229,7 @@ void UiEventSystem::PointerDown(int pointerId, Vector2 position) { Queue(InputKi
 void UiEventSystem::PointerMove(int pointerId, Vector2 position) { Queue(InputKind::Move, pointerId, position); }
 void UiEventSystem::PointerUp(int pointerId, Vector2 position) { Queue(InputKind::Up, pointerId, position); }
 void UiEventSystem::PointerCancel(int pointerId) { Queue(InputKind::Cancel, pointerId, {}); }
+void UiEventSystem::Back() { Queue(InputKind::Back, 0, {}); }
 
 void UiEventSystem::ProcessQueued() {
     if (state_->processing) {
@@ -273,6 +275,7 @@ void UiEventSystem::Handle(InputKind kind, int pointerId, Vector2 position) {
         case InputKind::Cancel:
             EndPress(pointerId, position, true);
             break;
+        case InputKind::Back: BackButton::Press(); break;
     }
 }
 

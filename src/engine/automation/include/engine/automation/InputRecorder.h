@@ -11,7 +11,7 @@
 namespace Engine {
 
 /// Writes the input of a run in the input-script format, so replaying the file reproduces the
-/// run: pointer lines, pause, resume, quit and the extra commands, with `wait` lines for the
+/// run: pointer lines, back, pause, resume, quit and the extra commands, with `wait` lines for the
 /// frames between them. Each line reaches the file as it is written (Files::Appender), so a run
 /// that dies keeps what happened until then.
 class InputRecorder {

@@ -23,11 +23,12 @@ namespace Engine {
 ///   up X Y [ID]               pointer ID goes up
 ///   tap X Y                   down, one frame, up, one frame
 ///   drag X1 Y1 X2 Y2 STEPS    down, one frame, STEPS moves along the line one frame each, up, one frame
+///   back                      the phone's back button (Escape on a desktop)
 ///   pause / resume / quit
 ///   NAME WORDS...             an extra command registered with ScriptCommands
 class InputScript {
 public:
-    enum class Kind : std::uint8_t { Wait, Down, Move, Up, Tap, Drag, Pause, Resume, Quit, Extra };
+    enum class Kind : std::uint8_t { Wait, Down, Move, Up, Tap, Drag, Back, Pause, Resume, Quit, Extra };
 
     // Bounds no test script needs to reach; past them a number is a typing mistake, and the
     // player would allocate or loop without end. Long runs are written as several wait lines.

@@ -28,7 +28,7 @@ public:
     bool Finished() const;
 
 private:
-    enum class StepKind { None, Wait, Down, Move, Up, Pause, Resume, Quit, Extra };
+    enum class StepKind { None, Wait, Down, Move, Up, Back, Pause, Resume, Quit, Extra };
     struct Step {
         StepKind kind = StepKind::None;
         int frames = 0;

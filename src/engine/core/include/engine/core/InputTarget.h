@@ -17,8 +17,9 @@ struct ScriptLine {
     std::vector<std::string> arguments;
 };
 
-/// Where input goes: pointer input in canvas pixels (origin bottom-left, y up), the app going to
-/// the background and back, quitting, and the extra script commands that later code registers.
+/// Where input goes: pointer input in canvas pixels (origin bottom-left, y up), the phone's back
+/// button, the app going to the background and back, quitting, and the extra script commands that
+/// later code registers.
 /// The window front end and input scripts both drive the run through one of these, so the runner
 /// can record whatever drove it.
 class InputTarget {
@@ -29,6 +30,8 @@ public:
     virtual void PointerUp(int pointerId, Vector2 position) = 0;
     /// The system took the pointer away (a cancelled touch): the press ends where it last was.
     virtual void PointerCancel(int pointerId) = 0;
+    /// The phone's back button (Escape on a desktop): closes what is open, innermost first.
+    virtual void Back() = 0;
     /// True: the app goes to the background; false: it comes back.
     virtual void Pause(bool paused) = 0;
     virtual void Quit() = 0;

@@ -25,7 +25,9 @@ class World;
 /// sending the app to the background (it will or did enter it), pauses, which saves the game;
 /// restoring or showing it, or the system bringing the app back, resumes; keyboard focus alone
 /// changes nothing (a window under an X server without a window manager never gets focus);
-/// closing the window, or the system ending the app, quits, which saves it too.
+/// closing the window, or the system ending the app, quits, which saves it too. The phone's back
+/// button, and Escape on a desktop, are the input target's Back (a key held down counts once);
+/// Ctrl+Q quits.
 ///
 /// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
 /// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.

@@ -34,6 +34,9 @@ class World;
 ///
 /// A cancelled touch, a second down of a pointer that is already down, and the app pausing end a
 /// press with an up at its last position and no click.
+///
+/// The phone's back button is queued with the pointer input and delivered in its place among it,
+/// to BackButton::Press.
 class UiEventSystem {
 public:
     static constexpr float DragThreshold = 10.0f;
@@ -55,6 +58,8 @@ public:
     void PointerUp(int pointerId, Vector2 position);
     /// The system cancelled a touch: the press ends with an up at its last position, no click.
     void PointerCancel(int pointerId);
+    /// The phone's back button (Escape on a desktop) was pressed.
+    void Back();
 
     /// Main thread: drops queued input and ends every press at once with an up at its last
     /// position and no click. Runs by itself when the world pauses.
@@ -72,7 +77,7 @@ public:
 
 private:
     struct State;
-    enum class InputKind { Down, Move, Up, Cancel };
+    enum class InputKind { Down, Move, Up, Cancel, Back };
     void Handle(InputKind kind, int pointerId, Vector2 position);
     void Queue(InputKind kind, int pointerId, Vector2 position);
     void BeginPress(int pointerId, Vector2 position);

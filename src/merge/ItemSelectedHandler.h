@@ -21,9 +21,15 @@ class MergeItem;
 /// DragItemAction, then DragItemEndAction. The remembered dragged item is forgotten at the end of
 /// every drag, so each drag selects its item once, also the same item dragged again after a tap
 /// on another.
+///
+/// The selected item stays selected until another is, or until it leaves the board by any way (a
+/// mission takes it, it is sold, merged or destroyed otherwise): then selectionClearedEvent is
+/// raised (the scene binds it to the info panel) and nothing is selected. It follows the item's
+/// own destroy notification, so an item the pool hands out again is a new item to it.
 class ItemSelectedHandler : public Engine::Component {
 public:
     using SelectedMergeItemEvent = Engine::SceneEvent<MergeItemInfo>;
+    using SelectionClearedEvent = Engine::SceneEvent<>;
 
     /// Raised with each selected item (a field from the start, so listeners can join any time).
     Engine::CallbackList<MergeItem*> itemSelectedAction;
@@ -33,6 +39,9 @@ public:
     void OnSelectedMergeItem(MergeItem* mergeItem);
 
     SelectedMergeItemEvent& SelectedMergeItem() { return selectedMergeItemEvent; }
+    SelectionClearedEvent& SelectionCleared() { return selectionClearedEvent; }
+    /// The selected item while it is on the board, or none.
+    MergeItem* SelectedItem() const;
     MergeItem* LastDraggingMergeItem() const { return lastDraggingMergeItem.Get(); }
 
     static void Describe(Engine::ClassBuilder<ItemSelectedHandler>& c);
@@ -45,12 +54,19 @@ private:
     void OnSelectedBoardItem(BoardItem* item);
     void OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition);
     void OnDragItemEnd(DragBoardItemInfo& info);
+    /// Follows `item` as the selected one.
+    void Follow(MergeItem* item);
+    void OnSelectedItemLeft(BoardItem* item);
 
     SelectedMergeItemEvent selectedMergeItemEvent;
+    SelectionClearedEvent selectionClearedEvent;
     Engine::Ref<BoardInputHandler> boardInputHandler;
     Engine::Ref<MergeItem> lastDraggingMergeItem;
 
     Engine::Subscription selectedSubscription;
     Engine::Subscription dragSubscription;
     Engine::Subscription dragEndSubscription;
+
+    Engine::Ref<MergeItem> selectedItem;
+    Engine::Subscription selectedItemLeftSubscription;
 };

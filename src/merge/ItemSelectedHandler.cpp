@@ -1,4 +1,4 @@
-#include "board/ItemSelectedHandler.h"
+#include "merge/ItemSelectedHandler.h"
 
 #include <typeinfo>
 
@@ -10,6 +10,7 @@
 
 void ItemSelectedHandler::Describe(Engine::ClassBuilder<ItemSelectedHandler>& c) {
     c.Field("selectedMergeItemEvent", &ItemSelectedHandler::selectedMergeItemEvent)
+        .Field("selectionClearedEvent", &ItemSelectedHandler::selectionClearedEvent)
         .Field("boardInputHandler", &ItemSelectedHandler::boardInputHandler)
         .Required()
         .Operation("OnSelectedMergeItem", &ItemSelectedHandler::OnSelectedMergeItem);
@@ -53,8 +54,30 @@ void ItemSelectedHandler::OnSelectedMergeItem(MergeItem* mergeItem) {
     if (!mergeItem || mergeItem->IsDestroyed()) {
         return;
     }
+    Follow(mergeItem);
     if (const MergeItemInfo* info = mergeItem->ItemInfo()) {
         selectedMergeItemEvent.Invoke(*info);
     }
     itemSelectedAction.Raise(mergeItem);
+}
+
+MergeItem* ItemSelectedHandler::SelectedItem() const {
+    MergeItem* item = selectedItem.Get();
+    return item && !item->IsDestroyed() ? item : nullptr;
+}
+
+void ItemSelectedHandler::Follow(MergeItem* item) {
+    if (selectedItem.Get() == item && selectedItemLeftSubscription.Holds()) {
+        return;
+    }
+    selectedItem.Reset(item);
+    selectedItemLeftSubscription =
+        item->destroyedAction.Subscribe(Engine::WeakCallback(this, &ItemSelectedHandler::OnSelectedItemLeft));
+}
+
+void ItemSelectedHandler::OnSelectedItemLeft(BoardItem* /*item*/) {
+    // Only the selected item's own notification comes here: the subscription goes with the selection.
+    selectedItem.Reset();
+    selectedItemLeftSubscription.Reset();
+    selectionClearedEvent.Invoke();
 }

@@ -1,12 +1,12 @@
-#include "board/GridTileStateManager.h"
+#include "merge/GridTileStateManager.h"
 
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/DragBoardItemInfo.h"
 #include "board/GridManager.h"
 #include "board/GridTile.h"
-#include "board/ItemSelectedHandler.h"
 #include "engine/content/Registry.h"
+#include "merge/ItemSelectedHandler.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 
@@ -69,15 +69,45 @@ void GridTileStateManager::Highlight(const BoardPosition& position) {
     tileIsSelected = true;
 }
 
+void GridTileStateManager::HighlightItem(BoardItem& item) {
+    Highlight(item.BoardPosition());
+    litItemLeftSubscription =
+        item.destroyedAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnLitItemLeft));
+}
+
+void GridTileStateManager::ClearHighlight() {
+    litItemLeftSubscription.Reset();
+    ShowOnly(nullptr);
+    tileIsSelected = false;
+}
+
+void GridTileStateManager::OnLitItemLeft(BoardItem* item) {
+    // Back to the item the info panel speaks of, if it is another one still on the board.
+    MergeItem* selected = itemSelectedHandler->SelectedItem();
+    if (selected && selected != item) {
+        HighlightItem(*selected);
+    } else {
+        ClearHighlight();
+    }
+}
+
+void GridTileStateManager::ShowSelection() {
+    if (MergeItem* selected = itemSelectedHandler->SelectedItem()) {
+        HighlightItem(*selected);
+    } else {
+        ClearHighlight();
+    }
+}
+
 void GridTileStateManager::OnItemSelected(MergeItem* item) {
     if (item) {
-        Highlight(item->BoardPosition());
+        HighlightItem(*item);
     }
 }
 
 void GridTileStateManager::OnItemSpawned(MergeItem* item) {
     if (item) {
-        Highlight(item->BoardPosition());
+        HighlightItem(*item);
     }
 }
 
@@ -87,13 +117,12 @@ void GridTileStateManager::OnDragItemEnd(DragBoardItemInfo& info) {
     if (!info.DraggedItem || info.FlaggedAsDestroyed || info.DraggedItem->IsDestroyed()) {
         return;
     }
-    Highlight(info.DraggedItem->BoardPosition());
+    HighlightItem(*info.DraggedItem);
 }
 
 void GridTileStateManager::OnDragItem(BoardItem* /*item*/, Engine::Vector3 /*pointerPosition*/) {
     if (!tileIsSelected) {
         return;
     }
-    ShowOnly(nullptr);
-    tileIsSelected = false;
+    ClearHighlight();
 }

@@ -26,17 +26,31 @@ class MergeItem;
 /// mergeItemSpawnedAction. The scene creates it after the drag-and-drop handler, so at drag end
 /// the item already has its new position. A drag that ended in a merge keeps the highlight on the
 /// merge result (the dragged item's position would name the tile it left).
+///
+/// A highlight belongs to the item it was lit for: when that item leaves the board (a mission
+/// takes it, it is sold, merged or destroyed otherwise) the highlight goes with it, back to the
+/// selected item's tile if that is another item, so no tile stays lit for an item that is not
+/// there. It follows the item's own destroy notification, so an
+/// item the pool hands out again is a new item to it.
 class GridTileStateManager : public Engine::Component {
 public:
     static void Describe(Engine::ClassBuilder<GridTileStateManager>& c);
 
     bool TileIsSelected() const { return tileIsSelected; }
+    /// Lights the selected item's tile alone, or none while nothing is selected (after a saved
+    /// game is restored, whose items each lit their tile as they were placed).
+    void ShowSelection();
 
 protected:
     void OnCreated() override;
 
 private:
     void Highlight(const BoardPosition& position);
+    /// Lights `item`'s tile and follows the item, so the highlight goes when it leaves the board.
+    void HighlightItem(BoardItem& item);
+    /// Every highlight off.
+    void ClearHighlight();
+    void OnLitItemLeft(BoardItem* item);
     /// Every tile's highlight off but `lit`'s (none: all off).
     void ShowOnly(GridTile* lit);
     void OnItemSelected(MergeItem* item);
@@ -60,4 +74,6 @@ private:
     Engine::Subscription dragSubscription;
     Engine::Subscription dragEndSubscription;
     Engine::Subscription spawnSubscription;
+
+    Engine::Subscription litItemLeftSubscription;
 };
