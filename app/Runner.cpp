@@ -34,7 +34,9 @@
 #include "engine/core/World.h"
 #include "engine/ui/UiEventSystem.h"
 
+#include "engine/core/FolderWatcher.h"
 #include "game/GameRegistration.h"
+#include "game/LiveReload.h"
 #include "game/RunnerHooks.h"
 #include "progress/GameProgress.h"
 
@@ -300,6 +302,19 @@ int Runner::Run() {
         ~CloseAudio() { Engine::Audio::Close(); }
     } closeAudio;
     world.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
+
+    // Live editing: the folder's changes come from the platform's thread, which wakes a loop that
+    // waits; a folder that cannot be watched leaves the game as it is, with the reason in the log.
+    if (options_.WatchesContent()) {
+        Engine::Result<std::unique_ptr<Engine::FolderWatcher>> watcher =
+            Engine::FolderWatcher::Open(root, [&world] { world.WakeMainThread(); });
+        if (watcher) {
+            LiveReload::Start(world, std::move(*watcher), [] { return Seconds(Clock::now()); });
+            Engine::Log::Info("Live editing: watching '" + root.string() + "' for changes");
+        } else {
+            Engine::Log::Warning(std::string("Live editing is off: ") + watcher.Error().what());
+        }
+    }
 
     RunInput input(world, events, recorder);
     std::optional<Engine::ScriptPlayer> player;

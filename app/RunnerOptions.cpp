@@ -115,6 +115,9 @@ void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
     app.add_flag("--verbose", options.verbose,
                  "every log line on the terminal too (by default the terminal shows only what stops the run "
                  "or needs the player; the log file has everything)");
+    app.add_flag("--watch", options.watch,
+                 "reload content files as they change while the game runs (on by default in a window run "
+                 "without --replay, off otherwise)");
 }
 
 /// CLI11 says "--frames: Value -3 not in range ..."; the runner's messages start "option --frames".

@@ -36,10 +36,15 @@ struct RunnerOptions {
     bool newGame = false;
     /// Every log line on the terminal too; by default only the log file has them.
     bool verbose = false;
+    /// Reload content files as they change while the game runs.
+    bool watch = false;
 
     bool WantsWindow() const { return !headless && !offscreen; }
     /// The window game keeps the player's progress; runs for tests and bug reports (--headless,
     /// --offscreen, --replay) keep none unless --continue asks.
+    /// The window game watches its resources folder; runs for tests and bug reports only when
+    /// --watch asks.
+    bool WatchesContent() const { return watch || (WantsWindow() && !replay); }
     bool KeepsProgress() const { return continueGame || (WantsWindow() && !replay); }
 
     /// Reads the arguments after the program name; a bad option is an error naming it.

@@ -141,8 +141,8 @@ void RegisterGameClasses() {
     Zelk::Adverts::RegisterAdvertClasses();
     Zelk::Adverts::AdvertController::RegisterStartupHook();
 
-    Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
-    Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
+    Engine::StartupHooks::RegisterCatalogue("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
+    Engine::StartupHooks::RegisterCatalogue("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
 
     // The effects and the music Engine::Audio reads when a device opens.
     GameSounds::Declare();

@@ -12,10 +12,13 @@
 #include "board/GridTile.h"
 #include "data/MergeItemDataAccessor.h"
 #include "data/MergeItemVariantDataAsset.h"
+#include "engine/core/World.h"
 #include "merge/GridTileStateManager.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
+#include "merge/MergeItemDisplayHelper.h"
 #include "merge/MergeItemVariant.h"
+#include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
 #include "progress/SavePart.h"
 
@@ -314,6 +317,52 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     return faults;
 }
 
+// ---- live editing ----
+
+/// Every level object of every variant at or under `root` shows its level's picture again (the
+/// record's sprite, size and angle), and every typed item takes its record anew (name, value).
+void ShowItemsOf(Engine::SceneObject& root) {
+    for (MergeItemVariant* variant : root.GetComponentsInChildren<MergeItemVariant>(true)) {
+        const auto& asset = variant->MergeItemVariantDataAsset();
+        if (!asset) {
+            continue;
+        }
+        const auto& records = asset->MergeItemVariantDatas();
+        const auto& levels = variant->MergeItemVariantLevels();
+        for (std::size_t i = 0; i < levels.size() && i < records.size(); ++i) {
+            if (MergeItemVariantLevel* level = levels[i].Get()) {
+                MergeItemDisplayHelper::PrepareDisplayedSprite(level->RectTransform(), level->Image(), records[i]);
+            }
+        }
+    }
+    for (MergeItem* item : root.GetComponentsInChildren<MergeItem>(true)) {
+        if (item->ItemInfo() && !item->IsDestroyed()) {
+            item->SetTypeAndLevel(item->TypeId(), item->Level());
+        }
+    }
+}
+
+/// The item types changed: the items on the board, those waiting in the pool and the item
+/// template show the new pictures, names and values (the info panel follows in its own part).
+void ShowContent(Engine::Scene& scene) {
+    ItemSpawner* spawner = GameParts::Find<ItemSpawner>(scene);
+    if (spawner) {
+        spawner->ContentChanged();
+        if (MergeItem* original = spawner->MergeItemOriginal()) {
+            ShowItemsOf(original->Owner());
+        }
+    }
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        ShowItemsOf(scene.Root(i));
+    }
+    if (const Engine::World* world = scene.OwnerWorld()) {
+        const Engine::Scene& storage = world->StorageScene();
+        for (std::size_t i = 0; i < storage.RootCount(); ++i) {
+            ShowItemsOf(storage.Root(i));
+        }
+    }
+}
+
 }  // namespace
 
 ContentItemTypes ItemTypesOf(const ContentView& content) {
@@ -350,5 +399,6 @@ GamePart BoardPart() {
         .save = {MakeSavePart<SavedBoard>("board", &Capture, &Check, &Apply)},
         .dump = {{"board", &BoardSection}, {"registry", &RegistrySection}},
         .checkContent = &CheckContent,
+        .showContent = &ShowContent,
     };
 }

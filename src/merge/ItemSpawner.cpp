@@ -170,6 +170,11 @@ const std::vector<ItemSpawner::TemplateVariant>& ItemSpawner::TemplateVariants()
     return templateVariants;
 }
 
+void ItemSpawner::ContentChanged() const {
+    templateVariants.clear();
+    scannedTemplate.Reset();
+}
+
 std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, std::int32_t level) const {
     auto cannot = [&](const std::string& why) {
         return "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +

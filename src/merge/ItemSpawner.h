@@ -51,6 +51,9 @@ public:
     std::string CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, std::int32_t level) const;
     /// Throws Engine::ContentError when the template does not fit the catalogue (see above).
     void ValidateTemplate() const;
+    /// Live editing: the item types were read again, so what the spawner gathered of the
+    /// template's variants is gathered anew at the next spawn.
+    void ContentChanged() const;
 
     MergeItem* MergeItemOriginal() const { return mergeItemOriginal.Get(); }
     float SpawnEntrySpeed() const { return spawnEntrySpeed; }
@@ -75,8 +78,8 @@ private:
                          const BoardPosition& toBoardPosition, bool instantlyPlace);
     std::string TemplateName() const;
 
-    /// What a spawn needs to know of the template's variants, gathered once per template (content
-    /// does not change while the game runs).
+    /// What a spawn needs to know of the template's variants, gathered once per template (and
+    /// again when the content is read again while the game runs, ContentChanged).
     struct TemplateVariant {
         MergeItemTypeId typeId;
         std::int32_t totalLevels = 0;

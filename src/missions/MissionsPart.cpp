@@ -387,5 +387,11 @@ GamePart MissionsPart() {
                  {"orderStrip", &OrderStripSection},
                  {"missionBoard", &MissionBoardSection}},
         .checkContent = &CheckContent,
+        .showContent =
+            [](Engine::Scene& scene) {
+                for (SellMissionManager* missions : GameParts::AllInScene<SellMissionManager>(scene)) {
+                    missions->TakeAuthoredMissions();
+                }
+            },
     };
 }

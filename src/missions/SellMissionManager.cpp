@@ -52,8 +52,10 @@ void SellMissionManager::OnCreated() {
     }
 }
 
-void SellMissionManager::ReadAuthoredMissions() {
-    allMissions.clear();
+void SellMissionManager::ReadAuthoredMissions() { allMissions = AuthoredMissions(); }
+
+std::deque<SellMission> SellMissionManager::AuthoredMissions() const {
+    std::deque<SellMission> authored;
     const SellMissionRewardsCalculator& calculator = *sellMissionRewardsCalculator;
     const std::string asset = "mission asset '" + sellMissionDataAsset->Path() + "'";
     const auto& datas = sellMissionDataAsset->SellMissionDatas();
@@ -70,9 +72,32 @@ void SellMissionManager::ReadAuthoredMissions() {
                                "; the mission is left out");
             continue;
         }
-        const auto id = static_cast<std::int32_t>(allMissions.size());
-        allMissions.emplace_back(id, requirements, calculator.GetRewardsForMission(requirements));
+        const auto id = static_cast<std::int32_t>(authored.size());
+        authored.emplace_back(id, requirements, calculator.GetRewardsForMission(requirements));
     }
+    return authored;
+}
+
+void SellMissionManager::TakeAuthoredMissions() {
+    std::deque<SellMission> authored = AuthoredMissions();
+    for (SellMission& mission : authored) {
+        const auto at = static_cast<std::size_t>(mission.MissionId());
+        if (at >= allMissions.size()) {
+            allMissions.push_back(std::move(mission));
+        } else if (std::find(completedMissions.begin(), completedMissions.end(), mission.MissionId()) ==
+                   completedMissions.end()) {
+            // In place: the offer points at the missions where they stand.
+            allMissions[at] = std::move(mission);
+        }
+    }
+    while (static_cast<std::int32_t>(activeMissions.size()) < activeMissionsAtOneTime) {
+        const std::size_t before = activeMissions.size();
+        AddNextMission();
+        if (activeMissions.size() == before) {
+            break;
+        }
+    }
+    updatedActiveMissionsAction.Raise();
 }
 
 void SellMissionManager::FirstTimeInitializeMissions() {

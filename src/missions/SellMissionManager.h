@@ -72,6 +72,13 @@ public:
     void RestoreMissions(std::deque<SellMission> missions, const std::vector<std::int32_t>& offered,
                          std::vector<std::int32_t> completed);
 
+    /// Live editing: the designer's mission list was read again. Each mission made so far that is
+    /// not completed and stands at a place the list has becomes that entry (its requirements, and
+    /// its reward computed anew); entries past the missions made are added to them; completed
+    /// missions stay as they were. The offer keeps its ids (filled up should it be short), and
+    /// updatedActiveMissionsAction is raised so the displays show it.
+    void TakeAuthoredMissions();
+
     static void Describe(Engine::ClassBuilder<SellMissionManager>& c);
 
 protected:
@@ -87,6 +94,8 @@ private:
     const SellMission* GetMission(std::int32_t missionId) const;
     bool IsOffered(std::int32_t missionId) const;
     void ReadAuthoredMissions();
+    /// The designer's missions that can be met, with ids from 0 in list order (the others logged).
+    std::deque<SellMission> AuthoredMissions() const;
 
     std::shared_ptr<SellMissionDataAsset> sellMissionDataAsset;
     std::deque<SellMission> allMissions;

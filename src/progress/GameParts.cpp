@@ -87,6 +87,14 @@ void PayTimeAway(Engine::Scene& scene, double seconds) {
     }
 }
 
+void ShowContent(Engine::Scene& scene) {
+    for (const GamePart& part : Parts()) {
+        if (part.showContent) {
+            part.showContent(scene);
+        }
+    }
+}
+
 nlohmann::json PositionOf(const Engine::SceneObject& object) {
     const Engine::Vector3 world = object.WorldPosition();
     return nlohmann::json::array({Engine::RoundToHundredths(world.x), Engine::RoundToHundredths(world.y)});

@@ -154,6 +154,10 @@ struct GamePart {
     /// announces what changes as play does: a restart from a save and a return from the
     /// background both pay through it.
     std::function<void(Engine::Scene& scene, double seconds)> payTimeAway{};
+    /// Live editing: data assets were read again in place while the game runs and the catalogues
+    /// loaded anew. Makes what the part shows follow the new content (names, pictures, values,
+    /// offers), keeping the player's state.
+    std::function<void(Engine::Scene& scene)> showContent{};
 };
 
 namespace GameParts {
@@ -171,6 +175,9 @@ std::vector<const SavePart*> SaveParts();
 /// Pays time away to every part that time runs off (energy, chests): what a restart and a return
 /// from the background both pay.
 void PayTimeAway(Engine::Scene& scene, double seconds);
+
+/// Tells every part that the content changed under the running scene (GamePart::showContent).
+void ShowContent(Engine::Scene& scene);
 
 // ---- lookups the parts share ----
 

@@ -35,8 +35,9 @@ PlayerProgress ProgressKeeper::Capture() const {
     return progress;
 }
 
-std::string ProgressKeeper::Check(const PlayerProgress& progress) const {
-    const Engine::Scene& scene = Owner().OwnerScene();
+std::string ProgressKeeper::Check(const PlayerProgress& progress) const { return CheckIn(progress, Owner().OwnerScene()); }
+
+std::string ProgressKeeper::CheckIn(const PlayerProgress& progress, const Engine::Scene& scene) {
     for (const SavePart* member : GameParts::SaveParts()) {
         const std::any* record = progress.Find(member->key);
         if (!record) {
@@ -82,8 +83,56 @@ GamePart ProgressPart() {
     return GamePart{.name = "progress", .dump = {std::move(section)}};
 }
 
+struct ProgressKeeper::HandedOver {
+    PlayerProgress progress;
+    bool restored = false;
+    bool savingDisabled = false;
+    std::optional<Zelk::Helper::DateTime> paidUntil;
+};
+
+std::optional<ProgressKeeper::HandedOver>& ProgressKeeper::Handed() {
+    static std::optional<HandedOver> handed;
+    return handed;
+}
+
+void ProgressKeeper::HandOver() {
+    // Saved first, so that the saved game is the one carried over should the run end meanwhile.
+    SaveNow(true);
+    HandedOver handed{Capture(), restored, savingDisabled, paidUntil};
+    // The generator goes on from a seed drawn from it, as after a save.
+    handed.progress.randomSeed = DrawSeed();
+    Engine::Random::Seed(handed.progress.randomSeed);
+    Handed() = std::move(handed);
+}
+
+void ProgressKeeper::CancelHandOver() { Handed().reset(); }
+
+bool ProgressKeeper::HandOverWaiting() { return Handed().has_value(); }
+
+void ProgressKeeper::TakeOver(HandedOver handed) {
+    restored = handed.restored;
+    savingDisabled = handed.savingDisabled;
+    paidUntil = handed.paidUntil;
+    if (const std::string problem = Check(handed.progress); !problem.empty()) {
+        // The new scene's start stands; the saved game (as it was before) is not written over.
+        savingDisabled = true;
+        Engine::Log::Error("The game cannot be carried over into the scene read again (" + problem + ")" +
+                           (GameProgress::Keeps() ? "; the saved game is kept as it was: restart the game to go on from it"
+                                                  : ""));
+        return;
+    }
+    Apply(handed.progress, 0.0);
+    lastSavedKey = ChangeKey(Capture());
+}
+
 void ProgressKeeper::OnFirstFrame() {
     started = true;
+    if (std::optional<HandedOver>& handed = Handed()) {
+        HandedOver taken = std::move(*handed);
+        handed.reset();
+        TakeOver(std::move(taken));
+        return;
+    }
     if (GameProgress::Keeps()) {
         Restore();
     }

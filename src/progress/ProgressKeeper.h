@@ -42,6 +42,19 @@ public:
     /// Pays time away to the scene's parts as a restart pays it (GameParts::PayTimeAway): the
     /// energy and the chests refill as that much play time would refill them.
     void PayTimeAway(double seconds);
+    /// Why the progress cannot be restored into `scene` (one read but not yet running, too), or
+    /// empty.
+    static std::string CheckIn(const PlayerProgress& progress, const Engine::Scene& scene);
+
+    /// Live editing: the scene is read again while the game runs. Hands this keeper's game over to
+    /// the next keeper that reaches its first frame (the new scene's): that one puts it into its
+    /// scene in place of the start, with no time away, instead of reading the saved game, and
+    /// goes on saving as this one did. When the run keeps the progress, the game is saved first
+    /// (waiting for the disk), so the saved game is the game handed over.
+    void HandOver();
+    /// The game handed over and not yet taken (the scene could not be read after all).
+    static void CancelHandOver();
+    static bool HandOverWaiting();
 
     /// Saves now when the run keeps the progress and the save is not disabled (false otherwise):
     /// the text is made at once and handed to the writer thread; with `wait` this returns once it
@@ -64,7 +77,12 @@ protected:
     void OnAppQuit() override;
 
 private:
+    struct HandedOver;
+    static std::optional<HandedOver>& Handed();
+
     void Restore();
+    /// Takes the game handed over (HandOver) into this keeper's scene.
+    void TakeOver(HandedOver handed);
     /// The capture's text without the seed and time, to tell whether anything changed.
     std::string ChangeKey(const PlayerProgress& progress) const;
 

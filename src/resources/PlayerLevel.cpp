@@ -17,8 +17,7 @@ void PlayerLevel::Describe(Engine::ClassBuilder<PlayerLevel>& c) {
         .Operation("OnPlayerResourceUpdate", &PlayerLevel::OnPlayerResourceUpdate);
 }
 
-void PlayerLevel::OnCreated() {
-    const std::string where = "PlayerLevel on '" + Owner().Path() + "'";
+void PlayerLevel::ReadTable() {
     if (const PlayerLevelDataAsset* asset = playerLevelDataAsset.get()) {
         table = PlayerLevelTable::From(*asset);
         const std::string file = asset->Path() + ".asset.json";
@@ -27,8 +26,20 @@ void PlayerLevel::OnCreated() {
                                (fault.field == "levels" ? "" : "; the level is left out"));
         }
     } else {
-        Engine::Log::Error(where + ": playerLevelDataAsset names no level table; the player stays at level 1");
+        Engine::Log::Error("PlayerLevel on '" + Owner().Path() +
+                           "': playerLevelDataAsset names no level table; the player stays at level 1");
     }
+}
+
+void PlayerLevel::TakeTable() {
+    ReadTable();
+    highestLevelPaid = std::max(highestLevelPaid, Level());
+    AnnounceProgress();
+}
+
+void PlayerLevel::OnCreated() {
+    const std::string where = "PlayerLevel on '" + Owner().Path() + "'";
+    ReadTable();
     if (PlayerResourcesController* resources = playerResourcesController.Get()) {
         resourcesListener = resources->PlayerResourceUpdate().CodeListeners.Add(
             Engine::WeakCallback(this, &PlayerLevel::OnPlayerResourceUpdate));

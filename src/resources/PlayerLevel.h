@@ -45,6 +45,10 @@ public:
 
     /// Restores the highest level paid of a saved game; never below the level the XP total gives.
     void RestoreHighestLevelPaid(std::int32_t level);
+    /// Live editing: the level table was read again. The level follows the new table; a level it
+    /// gives above the highest paid counts as paid (as a set of the XP total does), and the HUD
+    /// hears of it.
+    void TakeTable();
 
     /// Reacts to changes of the XP total; the other resources pass by.
     void OnPlayerResourceUpdate(const PlayerResourceUpdateInfo& info);
@@ -61,6 +65,8 @@ protected:
     void OnDestroyed() override;
 
 private:
+    /// The table from the asset (its faulty levels logged and left out).
+    void ReadTable();
     /// Pays every level from the one after the highest paid up to the one the XP total gives.
     void PayLevelsReached();
     void AnnounceProgress();

@@ -137,5 +137,11 @@ GamePart PlayerLevelPart() {
         .save = {MakeSavePart<SavedLevel>("level", &Capture, &Check, &Apply, LevelSaveVersion)},
         .dump = {{"level", &LevelSection}},
         .checkContent = &CheckContent,
+        .showContent =
+            [](Engine::Scene& scene) {
+                for (PlayerLevel* level : GameParts::AllInScene<PlayerLevel>(scene)) {
+                    level->TakeTable();
+                }
+            },
     };
 }

@@ -12,7 +12,9 @@
 #include "engine/content/Registry.h"
 #include "engine/ui/TextLabel.h"
 #include "merge/BoardPart.h"
+#include "merge/ItemSelectedHandler.h"
 #include "merge/MergeHandler.h"
+#include "merge/MergeItem.h"
 #include "merge/MergeItemInfo.h"
 #include "progress/SavePart.h"
 #include "resources/HUDEnergyCountdown.h"
@@ -204,6 +206,16 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     return faults;
 }
 
+/// New content: the info panel describes the selected item with its new name, if it described it.
+void ShowContent(Engine::Scene& scene) {
+    InfoWindow* info = GameParts::Find<InfoWindow>(scene);
+    const ItemSelectedHandler* selection = GameParts::Find<ItemSelectedHandler>(scene);
+    const MergeItem* selected = selection ? selection->SelectedItem() : nullptr;
+    if (info && info->DescribesSelection() && selected && selected->ItemInfo()) {
+        info->OnSelectedMergeItem(*selected->ItemInfo());
+    }
+}
+
 }  // namespace
 
 GamePart ResourcesPart() {
@@ -212,5 +224,6 @@ GamePart ResourcesPart() {
         .save = {MakeSavePart<SavedResources>("resources", &Capture, &Check, &Apply)},
         .dump = {{"resources", &ResourcesSection}, {"hud", &HudSection}, {"info", &InfoSection}},
         .checkContent = &CheckContent,
+        .showContent = &ShowContent,
     };
 }

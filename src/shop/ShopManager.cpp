@@ -46,15 +46,11 @@ std::string ShopManager::Where() const { return "ShopManager on '" + Owner().Pat
 
 void ShopManager::OnCreated() {
     ReadOffers();
-    for (const Engine::Ref<ShopOfferElement>& reference : rows_) {
-        if (ShopOfferElement* row = reference.Get()) {
-            subscriptions_.push_back(row->pricePressedAction.Subscribe([this](ShopOfferElement* pressed) {
-                if (pressed) {
-                    Buy(*pressed);
-                }
-            }));
-        }
-    }
+    Refresh();
+}
+
+void ShopManager::ShowOffersAgain() {
+    ReadOffers();
     Refresh();
 }
 
@@ -110,6 +106,16 @@ void ShopManager::ReadOffers() {
             rows_.emplace_back(elements[k]);
         } else {
             elements[k]->Hide();
+        }
+    }
+    subscriptions_.clear();
+    for (const Engine::Ref<ShopOfferElement>& reference : rows_) {
+        if (ShopOfferElement* row = reference.Get()) {
+            subscriptions_.push_back(row->pricePressedAction.Subscribe([this](ShopOfferElement* pressed) {
+                if (pressed) {
+                    Buy(*pressed);
+                }
+            }));
         }
     }
 }

@@ -61,6 +61,8 @@ public:
     bool CanBuy(const ShopOfferDataAsset& offer) const { return WhyNot(offer) == Refusal::None; }
     /// Buys the offer of this row as a tap on its price does; true when it was bought.
     bool Buy(ShopOfferElement& row);
+    /// Live editing: the offers were read again; the rows show them (checked as when created).
+    void ShowOffersAgain();
 
     /// The panel's last text, or none before the first.
     const std::optional<std::string>& Message() const { return message_; }
@@ -84,7 +86,8 @@ protected:
 
 private:
     std::string Where() const;
-    /// The offers that can be sold, each with an error in the log for those left out.
+    /// The offers that can be sold, each with an error in the log for those left out; listens to
+    /// the rows that show one.
     void ReadOffers();
     std::int32_t Held(PlayerResourceType resource) const;
     void Spend(PlayerResourceType resource, std::int32_t amount);

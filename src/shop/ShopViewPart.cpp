@@ -222,5 +222,11 @@ GamePart ShopViewPart() {
                  {"shop", &ShopSection},
                  {"outOfEnergy", &OutOfEnergySection}},
         .checkContent = &CheckContent,
+        .showContent =
+            [](Engine::Scene& scene) {
+                for (ShopManager* shop : GameParts::AllInScene<ShopManager>(scene)) {
+                    shop->ShowOffersAgain();
+                }
+            },
     };
 }

@@ -36,10 +36,10 @@ std::string NameOf(const MergeItem& item) {
 
 }  // namespace
 
-GameScene::GameScene(std::uint32_t seed) {
+GameScene::GameScene(std::uint32_t seed, const std::filesystem::path& content) {
     RegisterGameClasses();
     // Other tests load catalogues of their own folders: load the real content afresh.
-    Engine::Resources::SetRoot(MB_CONTENT_DIR);
+    Engine::Resources::SetRoot(content);
     MergeItemDataAccessor::Initialize();
     PlayerResourceDataAccessor::Initialize();
     Engine::Random::Seed(seed);

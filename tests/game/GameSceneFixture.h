@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,7 +36,8 @@ namespace GameSceneTests {
 /// tests press, drag and release as a player's finger would (canvas pixels).
 class GameScene {
 public:
-    explicit GameScene(std::uint32_t seed = 7);
+    /// `content`: the resources folder (a test's copy it changes, for one).
+    explicit GameScene(std::uint32_t seed = 7, const std::filesystem::path& content = MB_CONTENT_DIR);
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;

@@ -1,4 +1,5 @@
 #include "engine/content/Resources.h"
+#include "engine/content/ContentReload.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,6 +52,11 @@ struct State {
     int depth = 0;
     std::vector<std::string> newAssets;
     std::vector<std::string> newTemplates;
+
+    // Live editing: files (relative, with their endings) a reverted reload holds back, which loads
+    // treat as missing; and whether a reload is open.
+    std::set<std::string> heldBack;
+    bool reloading = false;
 
     ~State() {
         lookups.clear();
@@ -190,6 +196,9 @@ bool IsFile(const std::filesystem::path& file) {
         return false;
     }
     const std::filesystem::path& root = Current().root;
+    if (!Current().heldBack.empty() && Current().heldBack.count(file.lexically_relative(root).generic_string())) {
+        return false;
+    }
     // The common case, a regular file that is no link, resolves as its folder does.
     if (entry.type() == std::filesystem::file_type::regular) {
         const std::filesystem::path& folder = ResolvedFolder(file.parent_path());
@@ -375,6 +384,7 @@ void Resources::ClearCache() {
     state.templates.clear();
     state.templatePaths.clear();
     state.store->DestroyAllImmediate();
+    state.heldBack.clear();
 }
 
 void Resources::AddFileKind(const std::string& ending, const std::string& kindName) {
@@ -532,10 +542,287 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
     return root;
 }
 
+bool Resources::FileIsThere(const std::string& relativeFile) {
+    const std::filesystem::path file = Resolve(relativeFile, "");
+    return !file.empty() && IsFile(file);
+}
+
 std::string Resources::TemplatePathOf(const SceneObject& object) {
     const State& state = Current();
     auto it = state.templatePaths.find(&object);
     return it == state.templatePaths.end() ? std::string() : it->second;
+}
+
+}  // namespace Engine
+
+// ---- live editing -------------------------------------------------------------------------------
+
+namespace Engine {
+
+struct ContentReload::State {
+    Sorted sorted;
+    // Assets read again in place, with a copy of what they held before.
+    struct Replaced {
+        std::shared_ptr<Asset> asset;
+        std::shared_ptr<Asset> before;
+    };
+    std::vector<Replaced> replaced;
+    // The cache as Begin found it: the files of its assets, and its template roots by path.
+    std::set<std::string> assetFiles;
+    std::map<std::string, Ref<SceneObject>> templates;
+    std::vector<std::string> files;
+    bool open = true;
+};
+
+namespace {
+
+/// Which data-asset or file-kind ending a file has (empty for none).
+std::string AssetEndingOf(const std::string& file) {
+    if (EndsWith(file, DataAssetEnding)) {
+        return DataAssetEnding;
+    }
+    for (const FileKind& kind : Current().fileKinds) {
+        if (EndsWith(file, kind.ending)) {
+            return kind.ending;
+        }
+    }
+    return {};
+}
+
+/// A new reading of a loaded asset's file, not cached: what it names resolves through the cache
+/// (itself too, to the object being replaced).
+std::shared_ptr<Asset> ReadFresh(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
+    if (ending == DataAssetEnding) {
+        const Json document = SceneFile::ReadJsonFile(file);
+        const AssetClass& info = DataAssetClass(document, file);
+        std::shared_ptr<Asset> asset = info.factory();
+        asset->SetPath(path);
+        if (auto fields = document.find("fields"); fields != document.end()) {
+            SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
+        }
+        return asset;
+    }
+    for (const FileKind& kind : Current().fileKinds) {
+        if (kind.ending == ending) {
+            std::shared_ptr<Asset> asset = FileKindClass(kind, file).loadFile(file.string());
+            if (!asset) {
+                throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
+            }
+            asset->SetPath(path);
+            return asset;
+        }
+    }
+    throw ContentError(file.string() + ": no loader reads this kind of file");
+}
+
+const AssetClass& ClassOf(const Asset& asset, const std::filesystem::path& file) {
+    const AssetClass* info = AssetRegistry::FindByType(typeid(asset));
+    if (!info || !info->assign || !info->factory) {
+        throw ContentError(file.string() + ": assets of this kind cannot be read again while the game runs; "
+                           "the change shows at the next start");
+    }
+    return *info;
+}
+
+void ReadAssetAgain(ContentReload::State& reload, const std::string& relative, const std::string& ending) {
+    State& state = Current();
+    const auto cached = state.assets.find(relative);
+    const std::filesystem::path file = Resources::Resolve(relative, "");
+    if (!IsFile(file)) {
+        reload.sorted.Gone.push_back(relative);
+        return;
+    }
+    const std::string path = relative.substr(0, relative.size() - ending.size());
+    LoadScope scope;
+    std::shared_ptr<Asset> fresh = ReadFresh(path, ending, file);
+    const Asset& held = *cached->second;
+    const Asset& read = *fresh;
+    if (typeid(held) != typeid(read)) {
+        const AssetClass* was = AssetRegistry::FindByType(typeid(held));
+        const AssetClass* now = AssetRegistry::FindByType(typeid(read));
+        throw ContentError(file.string() + ": its kind changed from " + (was ? was->name : DemangledName(typeid(held))) +
+                           " to " + (now ? now->name : DemangledName(typeid(read))) +
+                           "; the game takes a new kind in at its next start");
+    }
+    const AssetClass& info = ClassOf(held, file);
+    std::shared_ptr<Asset> before = info.factory();
+    info.assign(*before, *cached->second);
+    info.assign(*cached->second, *fresh);
+    cached->second->NoteReloaded();
+    reload.replaced.push_back({cached->second, std::move(before)});
+    reload.sorted.Assets.push_back(relative);
+    scope.Succeeded();
+}
+
+void ReadTemplateAgain(ContentReload::State& reload, const std::string& relative) {
+    State& state = Current();
+    const std::string path = relative.substr(0, relative.size() - std::string(TemplateEnding).size());
+    const std::filesystem::path file = Resources::Resolve(relative, "");
+    if (!IsFile(file)) {
+        reload.sorted.Gone.push_back(relative);
+        return;
+    }
+    LoadScope scope;
+    state.templatesLoading.insert(path);
+    SceneObject* root = nullptr;
+    try {
+        root = &SceneFile::LoadTemplate(file, *state.store);
+    } catch (...) {
+        state.templatesLoading.erase(path);
+        throw;
+    }
+    state.templatesLoading.erase(path);
+    state.templates[path] = root;
+    state.templatePaths[root] = path;
+    reload.sorted.Templates.push_back(relative);
+    scope.Succeeded();
+}
+
+/// Forgets the template roots the cache took in since `before`, and gives it back those.
+void RestoreTemplates(const std::map<std::string, Ref<SceneObject>>& before) {
+    State& state = Current();
+    for (auto it = state.templates.begin(); it != state.templates.end();) {
+        const auto old = before.find(it->first);
+        if (old != before.end() && old->second.Get() == it->second) {
+            ++it;
+            continue;
+        }
+        SceneObject* root = it->second;
+        state.templatePaths.erase(root);
+        it = state.templates.erase(it);
+        root->DestroyImmediate();
+    }
+    for (const auto& [path, root] : before) {
+        if (SceneObject* kept = root.Get()) {
+            state.templates[path] = kept;
+            state.templatePaths[kept] = path;
+        }
+    }
+}
+
+}  // namespace
+
+ContentReload::ContentReload(std::unique_ptr<State> state) : state(std::move(state)) {}
+ContentReload::ContentReload(ContentReload&& other) noexcept = default;
+ContentReload& ContentReload::operator=(ContentReload&& other) noexcept {
+    if (this != &other) {
+        if (state && state->open) {
+            Revert();
+        }
+        state = std::move(other.state);
+    }
+    return *this;
+}
+
+ContentReload::~ContentReload() {
+    if (state && state->open) {
+        Revert();
+    }
+}
+
+const ContentReload::Sorted& ContentReload::Files() const { return state->sorted; }
+
+ContentReload ContentReload::Begin(const std::vector<std::string>& files) {
+    auto& cache = Current();
+    if (cache.reloading) {
+        throw std::logic_error("ContentReload::Begin: a reload is open already; commit or revert it first");
+    }
+    auto reloadState = std::make_unique<State>();
+    for (const auto& [file, asset] : cache.assets) {
+        reloadState->assetFiles.insert(file);
+    }
+    for (const auto& [path, root] : cache.templates) {
+        reloadState->templates.emplace(path, Ref<SceneObject>(root));
+    }
+    reloadState->files = files;
+    ContentReload reload(std::move(reloadState));
+    cache.reloading = true;
+    // Folders may have been replaced (by links, too) since they were resolved.
+    cache.resolvedFolders.clear();
+    for (const std::string& file : files) {
+        cache.heldBack.erase(file);
+    }
+    State& open = *reload.state;
+    for (const std::string& file : files) {
+        const std::string ending = AssetEndingOf(file);
+        if (!ending.empty() && cache.assets.count(file)) {
+            ReadAssetAgain(open, file, ending);
+        } else if (EndsWith(file, TemplateEnding) &&
+                   cache.templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size()))) {
+            ReadTemplateAgain(open, file);
+        } else if (!ending.empty() || EndsWith(file, TemplateEnding)) {
+            open.sorted.Unloaded.push_back(file);
+        } else if (EndsWith(file, ".scene.json") && file.rfind("scenes/", 0) == 0) {
+            open.sorted.Scenes.push_back(file);
+        } else {
+            open.sorted.Others.push_back(file);
+        }
+    }
+    cache.lookups.clear();
+    return reload;
+}
+
+void ContentReload::Commit() {
+    if (!state || !state->open) {
+        return;
+    }
+    auto& cache = Current();
+    state->open = false;
+    cache.reloading = false;
+    for (const std::string& file : state->files) {
+        cache.heldBack.erase(file);
+    }
+    // The replaced template roots: nothing the cache answers refers to them any more.
+    for (const auto& [path, old] : state->templates) {
+        const auto now = cache.templates.find(path);
+        SceneObject* root = old.Get();
+        if (root && (now == cache.templates.end() || now->second != root)) {
+            cache.templatePaths.erase(root);
+            root->DestroyImmediate();
+        }
+    }
+    state->replaced.clear();
+}
+
+void ContentReload::Revert() {
+    if (!state || !state->open) {
+        return;
+    }
+    auto& cache = Current();
+    state->open = false;
+    cache.reloading = false;
+    for (auto it = state->replaced.rbegin(); it != state->replaced.rend(); ++it) {
+        const Asset& held = *it->asset;
+        if (const AssetClass* info = AssetRegistry::FindByType(typeid(held)); info && info->assign) {
+            info->assign(*it->asset, *it->before);
+            it->asset->NoteReloaded();
+        }
+    }
+    state->replaced.clear();
+    std::map<std::string, std::shared_ptr<Asset>> taken;
+    for (auto it = cache.assets.begin(); it != cache.assets.end();) {
+        if (state->assetFiles.count(it->first)) {
+            ++it;
+        } else {
+            auto next = std::next(it);
+            taken.insert(cache.assets.extract(it));
+            it = next;
+        }
+    }
+    cache.lookups.clear();
+    ReleaseAssets(taken);
+    RestoreTemplates(state->templates);
+    // What the batch brought that the game had not loaded stays out until a reload takes it in.
+    for (const std::string& file : state->files) {
+        const std::string ending = AssetEndingOf(file);
+        const bool isTemplate = EndsWith(file, TemplateEnding);
+        const bool had = (!ending.empty() && state->assetFiles.count(file)) ||
+                         (isTemplate && state->templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size())));
+        if ((!ending.empty() || isTemplate) && !had) {
+            cache.heldBack.insert(file);
+        }
+    }
+    cache.resolvedFolders.clear();
 }
 
 }  // namespace Engine

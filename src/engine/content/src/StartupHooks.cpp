@@ -12,6 +12,7 @@ struct Entry {
     std::string name;
     StartupHooks::Hook hook;
     bool ran = false;
+    bool catalogue = false;
 };
 
 struct HookState {
@@ -45,7 +46,20 @@ void StartupHooks::Register(const std::string& name, Hook hook) {
     State().entries.push_back(Entry{name, hook});
 }
 
-void StartupHooks::RunAll() {
+void StartupHooks::RegisterCatalogue(const std::string& name, Hook hook) {
+    Register(name, hook);
+    for (Entry& entry : State().entries) {
+        if (entry.name == name && entry.hook == hook) {
+            entry.catalogue = true;
+        }
+    }
+}
+
+void StartupHooks::RunAll() { Run(false); }
+
+void StartupHooks::RunCatalogues() { Run(true); }
+
+void StartupHooks::Run(bool catalogues) {
     HookState& state = State();
     if (state.running) {
         return;  // a hook that calls RunAll again
@@ -54,7 +68,7 @@ void StartupHooks::RunAll() {
     std::exception_ptr firstContentError;
     // By index: a hook may register more hooks, which then run in this same pass.
     for (std::size_t i = 0; i < state.entries.size(); ++i) {
-        if (state.entries[i].ran) {
+        if (catalogues ? !state.entries[i].catalogue : state.entries[i].ran) {
             continue;
         }
         state.entries[i].ran = true;

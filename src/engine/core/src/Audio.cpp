@@ -29,6 +29,8 @@ struct AudioState {
     bool musicPlaying = false;
 
     std::unique_ptr<AudioBackend> backend;
+    /// The resources folder the device read from.
+    std::filesystem::path root;
     bool soundOn = true;
     bool musicOn = true;
     bool paused = false;
@@ -131,6 +133,7 @@ void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::p
         return;
     }
     state.backend = std::move(backend);
+    state.root = root;
     for (Effect& effect : state.effects) {
         for (int step = 0; step < effect.steps; ++step) {
             Result<int> loaded = state.backend->LoadEffect(EffectFile(root, effect, step));
@@ -153,6 +156,51 @@ void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::p
         state.backend->SetPaused(true);
     }
     UpdateMusic();
+}
+
+Result<bool> Audio::ReloadFile(const std::string& relativeFile) {
+    AudioState& state = State();
+    const std::filesystem::path wanted = std::filesystem::path(relativeFile).lexically_normal();
+    if (!state.musicFile.empty() && std::filesystem::path(state.musicFile).lexically_normal() == wanted) {
+        if (!state.backend) {
+            return true;
+        }
+        const bool playing = state.musicPlaying;
+        if (playing) {
+            state.backend->StopMusic();
+            state.musicPlaying = false;
+        }
+        Result<> loaded = state.backend->LoadMusic(state.root / state.musicFile);
+        if (!loaded) {
+            // The backend keeps the music it had when the new file does not read.
+            UpdateMusic();
+            return Result<bool>::Failure(loaded.Error().what());
+        }
+        state.musicLoaded = true;
+        UpdateMusic();
+        return true;
+    }
+    for (Effect& effect : state.effects) {
+        for (int step = 0; step < effect.steps; ++step) {
+            if (EffectFile(std::filesystem::path(), effect, step).lexically_normal() != wanted) {
+                continue;
+            }
+            if (!state.backend) {
+                return true;
+            }
+            Result<int> loaded = state.backend->LoadEffect(EffectFile(state.root, effect, step));
+            if (!loaded) {
+                return Result<bool>::Failure(loaded.Error().what());
+            }
+            int& handle = effect.handles[static_cast<std::size_t>(step)];
+            if (handle != NotLoaded) {
+                state.backend->FreeEffect(handle);
+            }
+            handle = *loaded;
+            return true;
+        }
+    }
+    return false;
 }
 
 void Audio::Close() {

@@ -1,5 +1,6 @@
 #include "engine/core/JsonReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -358,7 +359,180 @@ private:
     int depth_ = 0;
 };
 
+/// Walks a document's text to a value without building any: where LineOf looks. Texts that do
+/// not read answer nothing; the reader proper says what is wrong with them.
+class Locator {
+public:
+    explicit Locator(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    const char* Find(const std::vector<JsonReader::Step>& path) {
+        if (end_ - at_ >= 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) {
+            at_ += 3;
+        }
+        for (const JsonReader::Step& step : path) {
+            Space();
+            if (at_ >= end_) {
+                return nullptr;
+            }
+            if (const auto* key = std::get_if<std::string>(&step)) {
+                if (!Member(*key)) {
+                    return nullptr;
+                }
+            } else if (!Element(std::get<std::size_t>(step))) {
+                return nullptr;
+            }
+        }
+        Space();
+        return at_ < end_ ? at_ : nullptr;
+    }
+
+private:
+    void Space() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+            ++at_;
+        }
+    }
+
+    /// Moves into the record's member `key`; false when the value is no record or lacks it.
+    bool Member(const std::string& key) {
+        if (*at_ != '{') {
+            return false;
+        }
+        ++at_;
+        for (;;) {
+            Space();
+            if (at_ >= end_ || *at_ == '}') {
+                return false;
+            }
+            std::string name;
+            if (!String(&name)) {
+                return false;
+            }
+            Space();
+            if (at_ >= end_ || *at_ != ':') {
+                return false;
+            }
+            ++at_;
+            Space();
+            if (name == key) {
+                return true;
+            }
+            if (!Skip(0)) {
+                return false;
+            }
+            Space();
+            if (at_ < end_ && *at_ == ',') {
+                ++at_;
+            }
+        }
+    }
+
+    /// Moves into the list's element `index`; false when the value is no list or is shorter.
+    bool Element(std::size_t index) {
+        if (*at_ != '[') {
+            return false;
+        }
+        ++at_;
+        for (std::size_t i = 0;; ++i) {
+            Space();
+            if (at_ >= end_ || *at_ == ']') {
+                return false;
+            }
+            if (i == index) {
+                return true;
+            }
+            if (!Skip(0)) {
+                return false;
+            }
+            Space();
+            if (at_ < end_ && *at_ == ',') {
+                ++at_;
+            }
+        }
+    }
+
+    /// A string at `at_`, decoded as far as keys need (escapes of one character kept as that).
+    bool String(std::string* out) {
+        if (at_ >= end_ || *at_ != '"') {
+            return false;
+        }
+        for (++at_; at_ < end_; ++at_) {
+            if (*at_ == '"') {
+                ++at_;
+                return true;
+            }
+            if (*at_ == '\\' && at_ + 1 < end_) {
+                ++at_;
+            }
+            if (out) {
+                *out += *at_;
+            }
+        }
+        return false;
+    }
+
+    bool Skip(int depth) {
+        if (depth > JsonReader::MaxDepth || at_ >= end_) {
+            return false;
+        }
+        const char c = *at_;
+        if (c == '"') {
+            return String(nullptr);
+        }
+        if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++at_;
+            for (;;) {
+                Space();
+                if (at_ >= end_) {
+                    return false;
+                }
+                if (*at_ == close) {
+                    ++at_;
+                    return true;
+                }
+                if (c == '{') {
+                    if (!String(nullptr)) {
+                        return false;
+                    }
+                    Space();
+                    if (at_ >= end_ || *at_ != ':') {
+                        return false;
+                    }
+                    ++at_;
+                    Space();
+                }
+                if (!Skip(depth + 1)) {
+                    return false;
+                }
+                Space();
+                if (at_ < end_ && *at_ == ',') {
+                    ++at_;
+                }
+            }
+        }
+        // A number or a literal: up to the next delimiter.
+        const char* start = at_;
+        while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' && *at_ != ' ' && *at_ != '\n' &&
+               *at_ != '\r' && *at_ != '\t') {
+            ++at_;
+        }
+        return at_ > start;
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
 }  // namespace
+
+std::size_t JsonReader::LineOf(std::string_view text, const std::vector<Step>& path) {
+    const char* found = Locator(text).Find(path);
+    if (!found) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::count(text.data(), found, '\n')) + 1;
+}
 
 JsonSyntaxError::JsonSyntaxError(const std::string& label, std::size_t line, std::size_t column, const std::string& what)
     : ContentError(label + ": malformed JSON: line " + std::to_string(line) + ", column " + std::to_string(column) +

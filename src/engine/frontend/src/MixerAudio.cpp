@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -154,7 +155,9 @@ public:
         mix_.Mix_HaltChannel(-1);
         mix_.Mix_HaltMusic();
         for (Mix_Chunk* chunk : chunks_) {
-            mix_.Mix_FreeChunk(chunk);
+            if (chunk) {
+                mix_.Mix_FreeChunk(chunk);
+            }
         }
         if (music_) {
             mix_.Mix_FreeMusic(music_);
@@ -186,6 +189,9 @@ public:
             return;
         }
         Mix_Chunk* chunk = chunks_[static_cast<std::size_t>(effect)];
+        if (!chunk) {
+            return;
+        }
         mix_.Mix_VolumeChunk(chunk, MixerVolume(volume));
         // -1 when every channel is busy: the effect is dropped, which a burst may well do.
         (void)mix_.Mix_PlayChannel(-1, chunk, 0);
@@ -196,21 +202,23 @@ public:
         if (!bytes) {
             return Result<>::Failure(bytes.Error().what());
         }
-        if (music_) {
-            mix_.Mix_HaltMusic();
-            mix_.Mix_FreeMusic(music_);
-            music_ = nullptr;
-        }
         if (bytes->empty()) {
             return Result<>::Failure(file.string() + ": the file is empty, not music");
         }
-        musicBytes_ = std::move(*bytes);
-        SDL_RWops* stream = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
-        music_ = stream ? mix_.Mix_LoadMUS_RW(stream, 1) : nullptr;
-        if (!music_) {
-            musicBytes_.clear();
+        // The music read before plays on until the new file has read well (it is read again
+        // while the game runs).
+        auto newBytes = std::make_unique<std::string>(std::move(*bytes));
+        SDL_RWops* stream = SDL_RWFromConstMem(newBytes->data(), static_cast<int>(newBytes->size()));
+        Mix_Music* music = stream ? mix_.Mix_LoadMUS_RW(stream, 1) : nullptr;
+        if (!music) {
             return Result<>::Failure(file.string() + ": not music the mixer can read (" + Mix_GetError() + ")");
         }
+        if (music_) {
+            mix_.Mix_HaltMusic();
+            mix_.Mix_FreeMusic(music_);
+        }
+        music_ = music;
+        musicBytes_ = std::move(newBytes);
         return Result<>::Success();
     }
 
@@ -226,6 +234,15 @@ public:
 
     void StopMusic() override { mix_.Mix_HaltMusic(); }
 
+    void FreeEffect(int effect) override {
+        if (effect < 0 || static_cast<std::size_t>(effect) >= chunks_.size()) {
+            return;
+        }
+        // Halts the channels that play it first.
+        mix_.Mix_FreeChunk(chunks_[static_cast<std::size_t>(effect)]);
+        chunks_[static_cast<std::size_t>(effect)] = nullptr;
+    }
+
     void SetPaused(bool paused) override {
         if (paused) {
             mix_.Mix_Pause(-1);
@@ -240,8 +257,8 @@ private:
     const Mixer& mix_;
     std::vector<Mix_Chunk*> chunks_;
     Mix_Music* music_ = nullptr;
-    // The mixer reads the music from here as it plays.
-    std::string musicBytes_;
+    // The mixer reads the music from here as it plays (on the heap, so it stays where it is).
+    std::unique_ptr<std::string> musicBytes_;
 };
 
 }  // namespace

@@ -86,6 +86,7 @@ std::uint64_t HashKey(std::int64_t owner, std::uint32_t part) {
 // renderer (tests make many) looks its texture up again instead of using a freed one.
 struct SceneRenderer::SpriteLink {
     std::uint64_t serial;
+    std::uint64_t revision;
     struct Sized {
         int width;
         int height;
@@ -617,6 +618,28 @@ void SceneRenderer::DropCaches() {
     DestroyLayers(false);
 }
 
+void SceneRenderer::ForgetPicture(const std::string& file) {
+    const std::string sized = file + "@";
+    bool forgot = false;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->first == file || it->first.rfind(sized, 0) == 0) {
+            if (it->second->texture) {
+                SDL_DestroyTexture(it->second->texture);
+            }
+            it = textures_.erase(it);
+            forgot = true;
+        } else {
+            ++it;
+        }
+    }
+    sizesPerFile_.erase(file);
+    if (forgot) {
+        // Other sprites of the file may link to the forgotten textures: under a new serial every
+        // sprite looks its texture up again.
+        serial_ = nextSerial++;
+    }
+}
+
 void SceneRenderer::ForgetTextures() {
     for (auto& [file, texture] : textures_) {
         if (texture->texture) {
@@ -625,6 +648,7 @@ void SceneRenderer::ForgetTextures() {
     }
     textures_.clear();
     sizesPerFile_.clear();
+    fileRevisions_.clear();
     for (auto& [id, entry] : texts_) {
         if (entry.texture) {
             SDL_DestroyTexture(entry.texture);
@@ -900,8 +924,16 @@ void SceneRenderer::RasterSize(const SceneObject& object, int& width, int& heigh
 
 const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite, int width, int height) {
     auto* link = static_cast<SpriteLink*>(sprite.frontendData.get());
-    if (!link || link->serial != serial_) {
-        sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, {}});
+    if (!link || link->serial != serial_ || link->revision != sprite.Revision()) {
+        if (sprite.Revision() != 0) {
+            // The picture was read again while the game runs: its textures are made anew.
+            auto [known, first] = fileRevisions_.try_emplace(sprite.File(), sprite.Revision());
+            if (first || known->second != sprite.Revision()) {
+                known->second = sprite.Revision();
+                ForgetPicture(sprite.File());
+            }
+        }
+        sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, sprite.Revision(), {}});
         link = static_cast<SpriteLink*>(sprite.frontendData.get());
     }
     for (const SpriteLink::Sized& sized : link->sizes) {

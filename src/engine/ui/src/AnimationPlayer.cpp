@@ -109,12 +109,16 @@ void AnimationPlayer::OnEveryFrame() {
 }
 
 std::size_t AnimationPlayer::BindingFor(const std::shared_ptr<AnimationClip>& clipToBind) {
+    std::size_t stale = bindings_.size();
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         if (bindings_[i].clip == clipToBind) {
-            return i;
+            if (bindings_[i].revision == clipToBind->Revision()) {
+                return i;
+            }
+            stale = i;  // the clip was read again while the game runs: its curves are bound anew
         }
     }
-    Binding binding{clipToBind, {}};
+    Binding binding{clipToBind, clipToBind->Revision(), {}};
     const auto& curves = clipToBind->Curves();
     const std::string clipName = clipToBind->Path().empty() ? std::string("a clip") : "clip '" + clipToBind->Path() + "'";
     for (std::size_t i = 0; i < curves.size(); ++i) {
@@ -136,6 +140,10 @@ std::size_t AnimationPlayer::BindingFor(const std::shared_ptr<AnimationClip>& cl
             target.group.Reset(group);
         }
         binding.targets.push_back(std::move(target));
+    }
+    if (stale < bindings_.size()) {
+        bindings_[stale] = std::move(binding);
+        return stale;
     }
     bindings_.push_back(std::move(binding));
     return bindings_.size() - 1;

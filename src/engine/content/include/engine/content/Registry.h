@@ -67,6 +67,9 @@ struct AssetClass : ClassInfo {
     std::function<void*(Asset*)> toObject;
     /// Set for asset kinds that load from their own file (sprites, clips) instead of JSON fields.
     std::function<std::shared_ptr<Asset>(const std::string& file)> loadFile;
+    /// Puts a new reading of an asset's file into the object everyone holds (live editing); unset
+    /// for kinds that cannot be copied.
+    std::function<void(Asset& to, const Asset& from)> assign;
 };
 
 /// The readable name of a C++ type ("MergeItemVariantData", "Engine::Color").
@@ -292,6 +295,9 @@ public:
             info->factory = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
         }
         info->toObject = [](Asset* asset) -> void* { return static_cast<T*>(asset); };
+        if constexpr (std::is_copy_assignable_v<T>) {
+            info->assign = [](Asset& to, const Asset& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
+        }
         if constexpr (Describable<T>) {
             ClassBuilder<T> builder(*info);
             T::Describe(builder);

@@ -64,6 +64,12 @@ public:
     /// The root object of the template at the path (kept in a store that makes no component
     /// calls); nullptr when missing. Instantiate it to use it.
     static SceneObject* LoadTemplate(const std::string& path);
+    /// Whether the folder's file (relative, with its ending) is there to read under the folder's
+    /// rules: false when nothing is there (or a reverted reload holds it back, ContentReload); a
+    /// ContentError naming it when something is there that cannot be read as a file (a folder, a
+    /// link to nothing, a link that leaves the folder).
+    static bool FileIsThere(const std::string& relativeFile);
+
     /// The template path of a stored template root, or empty for other objects.
     static std::string TemplatePathOf(const SceneObject& object);
 

@@ -15,6 +15,10 @@ public:
     /// Registering the same operation again under its name does nothing; another operation under a
     /// name already taken is refused with a warning.
     static void Register(const std::string& name, Hook hook);
+    /// A hook that loads a catalogue of content (the item types, the resources): registered as
+    /// Register does, and run again by RunCatalogues whenever content is read again while the game
+    /// runs. Its hook must replace what it loaded before.
+    static void RegisterCatalogue(const std::string& name, Hook hook);
 
     /// Runs every hook that has not run yet, each once. An exception escaping a hook is logged with
     /// the hook's name and the others still run; when any hook threw a ContentError, the first
@@ -22,11 +26,18 @@ public:
     /// That one is not logged: the caller reports it.
     static void RunAll();
 
+    /// Runs every catalogue hook (again), in order: live editing, the content they load changed.
+    /// Errors as RunAll: the first ContentError is rethrown after all have run.
+    static void RunCatalogues();
+
     static bool HasRun(const std::string& name);
     static std::vector<std::string> Names();
 
     /// Forgets every hook and whether it ran (tests).
     static void Clear();
+
+private:
+    static void Run(bool catalogues);
 };
 
 }  // namespace Engine

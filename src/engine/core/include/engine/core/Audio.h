@@ -32,6 +32,9 @@ public:
     virtual void StopMusic() = 0;
     /// Holds or lets go on everything playing (the app in the background and back).
     virtual void SetPaused(bool paused) = 0;
+    /// Lets go of a loaded effect (its file was read again while the game runs); the handle is
+    /// not used again.
+    virtual void FreeEffect(int /*effect*/) {}
 };
 
 /// The game's sound: short effects played by name, and one music loop, through a backend.
@@ -63,6 +66,13 @@ public:
     /// Takes the device and reads every declared effect and the music from the resources folder
     /// `root`, then starts the music when it is on. A null backend means no device: nothing is read.
     static void Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::path& root);
+    /// Live editing: reads a file of the resources folder again (relative, '/' between parts) when
+    /// it is one the game plays, a declared effect's or the music's, and plays the new reading
+    /// from now on. True for such a file, false for any other. Without a device nothing is read
+    /// (true all the same). A file that cannot be read is an error naming it, and the sound read
+    /// before plays on.
+    static Result<bool> ReloadFile(const std::string& relativeFile);
+
     /// Stops everything and gives the device back (also before a second Open).
     static void Close();
     /// Whether a device is open.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,13 @@ public:
     /// Reads and parses a file of at most `mostBytes` bytes; a missing, unreadable, too large or
     /// malformed file throws ContentError naming it.
     static nlohmann::json ReadFile(const std::filesystem::path& file, std::uintmax_t mostBytes);
+
+    /// A step of a path into a document: a key of a record, or a place in a list.
+    using Step = std::variant<std::string, std::size_t>;
+    /// The line (from 1) where the value at `path` begins in `text` (the document itself for an
+    /// empty path), or 0 when the text holds no such value or does not read as JSON: for
+    /// messages that point a designer at the place in the file.
+    static std::size_t LineOf(std::string_view text, const std::vector<Step>& path);
 
     /// A value for a message: its JSON text cut to about 80 bytes, never raw control bytes.
     static std::string Brief(const nlohmann::json& value);

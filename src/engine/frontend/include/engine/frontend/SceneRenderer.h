@@ -192,6 +192,8 @@ private:
     bool MakeLayer(SDL_Texture*& layer);
     void DestroyLayers(bool canvasToo);
     void ForgetTextures();
+    /// Drops the textures made of a picture file (read again while the game runs).
+    void ForgetPicture(const std::string& file);
     // width x height: the output pixels the texture is made for; 0 x 0 for the picture's own size.
     const Texture* TextureFor(const Sprite& sprite, int width = 0, int height = 0);
     void RasterSize(const SceneObject& object, int& width, int& height) const;
@@ -206,6 +208,8 @@ private:
     std::int64_t frame_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
     std::unordered_map<std::string, int> sizesPerFile_;
+    // The revision of each picture file read again while the game runs, as last drawn.
+    std::unordered_map<std::string, std::uint64_t> fileRevisions_;
     std::unique_ptr<PictureLoader> pictures_;
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontFailed_ = false;

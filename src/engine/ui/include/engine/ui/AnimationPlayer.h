@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ private:
     // The targets of one clip's curves, found once; holds the clip so its address stays its own.
     struct Binding {
         std::shared_ptr<AnimationClip> clip;
+        std::uint64_t revision;
         std::vector<Target> targets;
     };
     std::size_t BindingFor(const std::shared_ptr<AnimationClip>& clipToBind);
