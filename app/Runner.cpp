@@ -1,14 +1,17 @@
 #include "Runner.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
-
 
 #include "DemoController.h"
 #include "RunInput.h"
@@ -156,12 +159,12 @@ Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {
     return Engine::Result<>::Success();
 }
 
-}  // namespace
+/// What a stage says: nothing to go on, or the exit status the run stops with (its message said).
+using Stop = std::optional<int>;
 
-int Runner::Run() {
-    Engine::Log::ResetErrorCount();
-
-    const std::filesystem::path root = ContentRoot(options_);
+/// The folders and the log: the resources folder, the data folder (--data-dir) and the log file in
+/// the state folder, whose header line names the run; then the seed.
+Stop SetUpFoldersAndLog(const RunnerOptions& options, const std::filesystem::path& root) {
     std::error_code ignored;
     if (root.empty()) {
         Say("no resources folder: none is installed beside the program; give one with --content DIR "
@@ -174,42 +177,129 @@ int Runner::Run() {
     }
     Engine::Resources::SetRoot(root);
 
-    if (options_.dataDir) {
-        std::filesystem::create_directories(*options_.dataDir, ignored);
-        if (!std::filesystem::is_directory(*options_.dataDir, ignored)) {
-            Say("option --data-dir: '" + *options_.dataDir + "' is not a folder and cannot be made one");
+    if (options.dataDir) {
+        std::filesystem::create_directories(*options.dataDir, ignored);
+        if (!std::filesystem::is_directory(*options.dataDir, ignored)) {
+            Say("option --data-dir: '" + *options.dataDir + "' is not a folder and cannot be made one");
             return ExitUsage;
         }
-        Engine::Platform::SetDataDirectory(*options_.dataDir);
+        Engine::Platform::SetDataDirectory(*options.dataDir);
     }
-    const std::filesystem::path stateDirectory = StateDirectory(options_);
+    const std::filesystem::path stateDirectory = StateDirectory(options);
     std::filesystem::create_directories(stateDirectory, ignored);
     // A player's terminal stays quiet: the log file has every line, and --verbose shows them here
     // too. Without a log file the terminal is the only place left for them.
     if (Engine::Log::OpenFile((stateDirectory / "merge-board.log").string())) {
-        Engine::Log::SetEchoToStandardError(options_.verbose);
+        Engine::Log::SetEchoToStandardError(options.verbose);
     }
     Engine::Log::FileLine(std::string("merge-board ") + MB_VERSION + " run: seed " +
-                          (options_.seed ? std::to_string(*options_.seed) : std::string("none")) + ", content " +
-                          root.string() + ", options" + OptionsLine(options_));
-    if (options_.seed) {
-        Engine::Random::Seed(*options_.seed);
+                          (options.seed ? std::to_string(*options.seed) : std::string("none")) + ", content " +
+                          root.string() + ", options" + OptionsLine(options));
+    if (options.seed) {
+        Engine::Random::Seed(*options.seed);
     }
+    return std::nullopt;
+}
 
+/// The game's classes, and whether this run keeps the saved game.
+void RegisterTheGame(const RunnerOptions& options) {
     RegisterGameClasses();
     Engine::ComponentRegistry::Register<DemoController>("DemoController");
 
     // Before the scene loads: its progress keeper restores on its first frame. --new-game sets the
     // save aside in any run; one that cannot be set aside is not saved over.
-    const bool setAside = !options_.newGame || GameProgress::StartNewGame();
-    GameProgress::Configure(options_.KeepsProgress() && setAside);
+    const bool setAside = !options.newGame || GameProgress::StartNewGame();
+    GameProgress::Configure(options.KeepsProgress() && setAside);
+}
 
-    Engine::World world;
-    Engine::UiEventSystem events(world);
-    Engine::InputRecorder recorder;
+/// The font the front end draws text with. It ships in the resources folder of an installed copy;
+/// elsewhere the system's own copy serves, and only where it is not at its usual place is
+/// fontconfig asked (a process of its own, so a headless run, which draws no text, never starts it).
+void ChooseFont(FrontendModule& module, const std::filesystem::path& root) {
+    std::error_code ignored;
+    if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
+        module.SetFontFile(font.string());
+    } else if (!std::filesystem::is_regular_file(module.FontFile(), ignored)) {
+        if (const std::string found = FontFromFontconfig(); !found.empty()) {
+            module.SetFontFile(found);
+        }
+    }
+}
 
+/// Closes the sound when the run ends, however it ends.
+struct CloseAudio {
+    ~CloseAudio() { Engine::Audio::Close(); }
+};
+
+/// One run from the start of its hooks to its end, in stages. The members are made in the order
+/// the run needs them and unmade in reverse, the world last.
+class Session {
+public:
+    Session(const RunnerOptions& options, std::filesystem::path root)
+        : options_(options), root_(std::move(root)) {}
+
+    /// The stages in order; the first that stops the run gives its exit status.
+    int Run();
+
+private:
+    Stop StartHooks();
+    Stop ReadScriptAndOpenRecording();
+    Stop OpenFrontend();
+    Stop LoadScene();
+    void StartSound();
+    void StartLiveEditing();
+    void ConnectInput();
+    Stop RunLoop();
+    bool Turn();
+    bool StepAndDraw(std::uint64_t canvasBefore, bool counted);
+    int Finish();
+
+    const RunnerOptions& options_;
+    const std::filesystem::path root_;
+    Engine::World world_;
+    Engine::UiEventSystem events_{world_};
+    Engine::InputRecorder recorder_;
+    std::optional<Engine::InputScript> script_;
+    std::unique_ptr<RunnerFrontend> frontend_;
+    CloseAudio closeAudio_;
+    RunInput input_{world_, events_, recorder_};
+    std::optional<Engine::ScriptPlayer> player_;
+    bool window_ = false;
+    // Headless and offscreen runs step every frame at once; a window paces its frames and, left
+    // still, waits for input or for what is due next.
+    Engine::FramePacer pacer_{{[] { return Seconds(Clock::now()); },
+                               [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
+                               [this](double seconds) { frontend_->WaitForEvent(seconds); }},
+                              WindowFramePeriod,
+                              LongestRealFrame};
+};
+
+int Session::Run() {
+    if (const Stop stop = StartHooks()) {
+        return *stop;
+    }
+    if (const Stop stop = ReadScriptAndOpenRecording()) {
+        return *stop;
+    }
+    if (const Stop stop = OpenFrontend()) {
+        return *stop;
+    }
+    if (const Stop stop = LoadScene()) {
+        return *stop;
+    }
+    StartSound();
+    StartLiveEditing();
+    ConnectInput();
+    if (const Stop stop = RunLoop()) {
+        return *stop;
+    }
+    return Finish();
+}
+
+/// The scene reader and the start-up hooks, which load the catalogues.
+Stop Session::StartHooks() {
     try {
-        Engine::SceneFile::InstallSceneReader(world);
+        Engine::SceneFile::InstallSceneReader(world_);
         if (!options_.WantsWindow()) {
             RunnerHooks::UseLockStepAdverts();
         }
@@ -218,12 +308,14 @@ int Runner::Run() {
         Say(error.what());
         return ExitContent;
     }
+    return std::nullopt;
+}
 
-    // The script is read whole before anything runs, so a bad line stops the run at once.
-    std::optional<Engine::InputScript> script;
+/// The script is read whole before anything runs, so a bad line stops the run at once.
+Stop Session::ReadScriptAndOpenRecording() {
     if (options_.replay) {
         try {
-            script = Engine::InputScript::Load(*options_.replay);
+            script_ = Engine::InputScript::Load(*options_.replay);
         } catch (const Engine::ScriptError& error) {
             Say(std::string("input script error: ") + error.what());
             return ExitUsage;
@@ -233,47 +325,48 @@ int Runner::Run() {
         }
     }
     if (options_.record) {
-        if (const Engine::Result<> opened = recorder.Open(*options_.record); !opened) {
+        if (const Engine::Result<> opened = recorder_.Open(*options_.record); !opened) {
             Say(std::string("option --record: ") + opened.Error().what());
             return ExitUsage;
         }
     }
+    return std::nullopt;
+}
 
-    std::unique_ptr<RunnerFrontend> frontend;
-    if (!options_.headless) {
-        const Engine::Result<FrontendModule*> module = LoadFrontendModule();
-        if (!module) {
-            Say(module.Error().what());
-            return ExitContent;
-        }
-        // The font ships in the resources folder of an installed copy; elsewhere the system's own
-        // copy serves, and only where it is not at its usual place is fontconfig asked (a process
-        // of its own, so a headless run, which draws no text, never starts it).
-        if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
-            (*module)->SetFontFile(font.string());
-        } else if (!std::filesystem::is_regular_file((*module)->FontFile(), ignored)) {
-            if (const std::string found = FontFromFontconfig(); !found.empty()) {
-                (*module)->SetFontFile(found);
-            }
-        }
-        Engine::Frontend::Options frontendOptions;
-        frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
-        frontend = (*module)->Make(frontendOptions);
-        if (const Engine::Result<> opened = frontend->Open(); !opened) {
-            const std::string error = opened.Error().what();
-            if (options_.offscreen) {
-                Say(error);
-            } else {
-                Say(error + ". To run without a display, use --offscreen (renders without one) or --headless "
-                            "(no rendering).");
-            }
-            return ExitContent;
-        }
+/// The front end (a window, or the offscreen renderer), from its module; none for --headless.
+Stop Session::OpenFrontend() {
+    if (options_.headless) {
+        return std::nullopt;
     }
+    const Engine::Result<FrontendModule*> module = LoadFrontendModule();
+    if (!module) {
+        Say(module.Error().what());
+        return ExitContent;
+    }
+    ChooseFont(**module, root_);
+    Engine::Frontend::Options frontendOptions;
+    frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
+    frontend_ = (*module)->Make(frontendOptions);
+    if (const Engine::Result<> opened = frontend_->Open(); !opened) {
+        const std::string error = opened.Error().what();
+        if (options_.offscreen) {
+            Say(error);
+        } else {
+            Say(error + ". To run without a display, use --offscreen (renders without one) or --headless "
+                        "(no rendering).");
+        }
+        return ExitContent;
+    }
+    window_ = frontend_->GetMode() == Engine::Frontend::Mode::Window;
+    return std::nullopt;
+}
 
+/// The scene of --scene, else the game's (the demo's while there is none).
+Stop Session::LoadScene() {
+    std::error_code ignored;
     const std::string sceneName = options_.scene.value_or(
-        std::filesystem::exists(root / "scenes" / "Game.scene.json", ignored) ? "Game" : "Demo");
-    const std::filesystem::path sceneFile = root / "scenes" / (sceneName + ".scene.json");
+        std::filesystem::exists(root_ / "scenes" / "Game.scene.json", ignored) ? "Game" : "Demo");
+    const std::filesystem::path sceneFile = root_ / "scenes" / (sceneName + ".scene.json");
     if (sceneName.find('/') != std::string::npos || sceneName.find('\\') != std::string::npos ||
         sceneName.find("..") != std::string::npos) {
         Say("option --scene: '" + sceneName + "' is not a scene name (names have no folders)");
@@ -287,147 +380,174 @@ int Runner::Run() {
         return ExitContent;
     }
     try {
-        world.LoadScene(sceneName);
+        world_.LoadScene(sceneName);
     } catch (const std::exception& error) {
         Say(std::string("cannot load scene '") + sceneName + "': " + error.what());
         return ExitContent;
     }
+    return std::nullopt;
+}
 
-    // Sound only in a window: headless and offscreen runs open no audio device (and read no sound
-    // file), yet count what they play. After the scene, so its settings are in before the music.
-    if (frontend && frontend->GetMode() == Engine::Frontend::Mode::Window) {
-        Engine::Audio::Open(frontend->OpenAudio(), root);
+/// Sound only in a window: headless and offscreen runs open no audio device (and read no sound
+/// file), yet count what they play. After the scene, so its settings are in before the music.
+void Session::StartSound() {
+    if (window_) {
+        Engine::Audio::Open(frontend_->OpenAudio(), root_);
     }
-    struct CloseAudio {
-        ~CloseAudio() { Engine::Audio::Close(); }
-    } closeAudio;
-    world.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
+    world_.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
+}
 
-    // Live editing: the folder's changes come from the platform's thread, which wakes a loop that
-    // waits; a folder that cannot be watched leaves the game as it is, with the reason in the log.
-    if (options_.WatchesContent()) {
-        Engine::Result<std::unique_ptr<Engine::FolderWatcher>> watcher =
-            Engine::FolderWatcher::Open(root, [&world] { world.WakeMainThread(); });
-        if (watcher) {
-            LiveReload::Start(world, std::move(*watcher), [] { return Seconds(Clock::now()); });
-            Engine::Log::Info("Live editing: watching '" + root.string() + "' for changes");
-        } else {
-            Engine::Log::Warning(std::string("Live editing is off: ") + watcher.Error().what());
-        }
+/// Live editing: the folder's changes come from the platform's thread, which wakes a loop that
+/// waits; a folder that cannot be watched leaves the game as it is, with the reason in the log.
+void Session::StartLiveEditing() {
+    if (!options_.WatchesContent()) {
+        return;
     }
+    Engine::Result<std::unique_ptr<Engine::FolderWatcher>> watcher =
+        Engine::FolderWatcher::Open(root_, [this] { world_.WakeMainThread(); });
+    if (watcher) {
+        LiveReload::Start(world_, std::move(*watcher), [] { return Seconds(Clock::now()); });
+        Engine::Log::Info("Live editing: watching '" + root_.string() + "' for changes");
+    } else {
+        Engine::Log::Warning(std::string("Live editing is off: ") + watcher.Error().what());
+    }
+}
 
-    RunInput input(world, events, recorder);
-    std::optional<Engine::ScriptPlayer> player;
-    if (script) {
-        player.emplace(*script, input);
+/// The script's player, and a window's hooks into the world.
+void Session::ConnectInput() {
+    if (script_) {
+        player_.emplace(*script_, input_);
     }
-    const bool window = frontend && frontend->GetMode() == Engine::Frontend::Mode::Window;
-    if (window) {
+    if (window_) {
         // Work other threads hand over, and timers they start, wake a loop that waits for input.
-        world.SetWakeHook(frontend->WakeHook());
+        world_.SetWakeHook(frontend_->WakeHook());
         // In the background a window runs no frames: the time away is real (the wall clock, as a
         // restored save counts it), paid when the app comes back.
-        world.SetAwayClock([] {
+        world_.SetAwayClock([] {
             return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         });
     }
-    // Headless and offscreen runs step every frame at once; a window paces its frames and, left
-    // still, waits for input or for what is due next.
-    Engine::FramePacer pacer({[] { return Seconds(Clock::now()); },
-                              [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
-                              [&frontend](double seconds) { frontend->WaitForEvent(seconds); }},
-                             WindowFramePeriod, LongestRealFrame);
+}
 
+/// The frames, until the run quits, its frames are done or (without a window) its script is.
+Stop Session::RunLoop() {
     try {
-        for (;;) {
-            if (options_.frames && world.Time().frameCount >= *options_.frames) {
-                break;
-            }
-            const std::uint64_t canvasBefore = world.CanvasVersion();
-            if (const double waited = pacer.TakeWaited(); waited > 0.0) {
-                // The time the window waited for input, as a frame of its own before the input.
-                world.Step(static_cast<float>(waited));
-                if (world.QuitRequested() || world.IsQuitting()) {
-                    break;
-                }
-            }
-            if (window) {
-                frontend->PumpEvents(input);
-            }
-            if (player) {
-                if (player->Finished() && !window) {
-                    break;
-                }
-                player->BeforeFrame();
-            }
-            if (world.QuitRequested()) {
-                break;
-            }
-            // A window run that counts frames (a frame limit, a fixed frame time, a script still
-            // playing) steps every frame; any other may wait while nothing changes.
-            const bool counted = options_.frames || options_.frameTime || (player && !player->Finished());
-            if (window && world.IsPaused() && !counted) {
-                // In the background: no frames and nothing drawn until the resume.
-                pacer.WaitWhilePaused();
-                continue;
-            }
-
-            float frameTime = options_.frameTime.value_or(FixedFrameTime);
-            if (window) {
-                const float real = pacer.BeginFrame();
-                if (!options_.frameTime) {
-                    frameTime = real;
-                }
-            }
-            world.Step(frameTime);
-            if (player) {
-                player->AfterFrame();
-            }
-            if (world.QuitRequested() || world.IsQuitting()) {
-                break;
-            }
-            if (frontend && !world.IsPaused()) {
-                frontend->Render(world);
-            }
-            if (window) {
-                const bool changed = counted || world.CanvasVersion() != canvasBefore;
-                pacer.EndFrame(changed, changed ? 0.0 : world.NextFrameDue());
-            }
+        while (Turn()) {
         }
     } catch (const Engine::ScriptError& error) {
         Say(std::string("input script error: ") + error.what());
-        recorder.Finish(world.Time().frameCount);
+        recorder_.Finish(world_.Time().frameCount);
         return ExitUsage;
     } catch (const Engine::ContentError& error) {
         // Content read during the run (a scene loaded by the game, a picture drawn) that cannot be used.
         Say(error.what());
-        recorder.Finish(world.Time().frameCount);
+        recorder_.Finish(world_.Time().frameCount);
         return ExitContent;
     } catch (const std::exception& error) {
         // Anything else ends the run with a message rather than an abort; the recording is kept.
         Say(std::string("the run stopped: ") + error.what());
-        recorder.Finish(world.Time().frameCount);
+        recorder_.Finish(world_.Time().frameCount);
         return ExitContent;
     }
+    return std::nullopt;
+}
 
+/// One turn of the loop: the time waited, the input, then the frame; false when the run ends.
+bool Session::Turn() {
+    if (options_.frames && world_.Time().frameCount >= *options_.frames) {
+        return false;
+    }
+    const std::uint64_t canvasBefore = world_.CanvasVersion();
+    if (const double waited = pacer_.TakeWaited(); waited > 0.0) {
+        // The time the window waited for input, as a frame of its own before the input.
+        world_.Step(static_cast<float>(waited));
+        if (world_.QuitRequested() || world_.IsQuitting()) {
+            return false;
+        }
+    }
+    if (window_) {
+        frontend_->PumpEvents(input_);
+    }
+    if (player_) {
+        if (player_->Finished() && !window_) {
+            return false;
+        }
+        player_->BeforeFrame();
+    }
+    if (world_.QuitRequested()) {
+        return false;
+    }
+    // A window run that counts frames (a frame limit, a fixed frame time, a script still
+    // playing) steps every frame; any other may wait while nothing changes.
+    const bool counted = options_.frames || options_.frameTime || (player_ && !player_->Finished());
+    if (window_ && world_.IsPaused() && !counted) {
+        // In the background: no frames and nothing drawn until the resume.
+        pacer_.WaitWhilePaused();
+        return true;
+    }
+    return StepAndDraw(canvasBefore, counted);
+}
+
+/// The frame itself: the world's step, the script's end of frame, the picture, the pacing.
+bool Session::StepAndDraw(std::uint64_t canvasBefore, bool counted) {
+    float frameTime = options_.frameTime.value_or(FixedFrameTime);
+    if (window_) {
+        const float real = pacer_.BeginFrame();
+        if (!options_.frameTime) {
+            frameTime = real;
+        }
+    }
+    world_.Step(frameTime);
+    if (player_) {
+        player_->AfterFrame();
+    }
+    if (world_.QuitRequested() || world_.IsQuitting()) {
+        return false;
+    }
+    if (frontend_ && !world_.IsPaused()) {
+        frontend_->Render(world_);
+    }
+    if (window_) {
+        const bool changed = counted || world_.CanvasVersion() != canvasBefore;
+        pacer_.EndFrame(changed, changed ? 0.0 : world_.NextFrameDue());
+    }
+    return true;
+}
+
+/// The end of a run: the recording, the screenshot and the dump the options ask for, then the
+/// world's quit and the log's close.
+int Session::Finish() {
     int status = ExitClean;
-    recorder.Finish(world.Time().frameCount);
-    if (options_.screenshot && frontend) {
+    recorder_.Finish(world_.Time().frameCount);
+    if (options_.screenshot && frontend_) {
         // Atomic, so a killed run leaves the previous picture whole.
-        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, *options_.screenshot); !saved) {
+        if (const Engine::Result<> saved = frontend_->SaveScreenshot(world_, *options_.screenshot); !saved) {
             Say(std::string("option --screenshot: ") + saved.Error().what());
             status = ExitUsage;
         }
     }
     if (options_.dumpState) {
-        if (const Engine::Result<> written = WriteDump(world, *options_.dumpState); !written) {
+        if (const Engine::Result<> written = WriteDump(world_, *options_.dumpState); !written) {
             Say(std::string("option --dump-state: ") + written.Error().what());
             status = ExitUsage;
         }
     }
-    world.SetWakeHook({});
-    world.Quit();
-    frontend.reset();
+    world_.SetWakeHook({});
+    world_.Quit();
+    frontend_.reset();
     Engine::Log::CloseFile();
     return status;
+}
+
+}  // namespace
+
+int Runner::Run() {
+    Engine::Log::ResetErrorCount();
+    const std::filesystem::path root = ContentRoot(options_);
+    if (const Stop stop = SetUpFoldersAndLog(options_, root)) {
+        return *stop;
+    }
+    RegisterTheGame(options_);
+    Session session(options_, root);
+    return session.Run();
 }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -129,6 +131,26 @@ std::string Message(const CLI::Error& error) {
     return text + " (see --help)";
 }
 
+/// Options that cannot go together, or a file option whose folder is missing; none when all fit.
+std::optional<std::string> Contradiction(const RunnerOptions& options) {
+    if (options.headless && options.offscreen) {
+        return "options --headless and --offscreen exclude each other (--headless renders nothing)";
+    }
+    if (options.headless && options.screenshot) {
+        return "option --screenshot needs rendering: use --offscreen (or a window) instead of --headless";
+    }
+    for (const auto& [option, file] : {std::pair{"--record", options.record}, std::pair{"--screenshot", options.screenshot},
+                                        std::pair{"--dump-state", options.dumpState}}) {
+        if (file && !ParentExists(*file)) {
+            return std::string("option ") + option + ": the folder of '" + *file + "' does not exist";
+        }
+    }
+    if (options.record && options.replay && std::filesystem::path(*options.record) == std::filesystem::path(*options.replay)) {
+        return "options --record and --replay name the same file '" + *options.record + "'";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string RunnerOptions::HelpText() {
@@ -178,21 +200,8 @@ RunnerOptions::ParseResult RunnerOptions::Parse(const std::vector<std::string>& 
     if (given("--frames")) {
         options.frames = values.frames;
     }
-
-    if (options.headless && options.offscreen) {
-        return ParseResult::Failure("options --headless and --offscreen exclude each other (--headless renders nothing)");
-    }
-    if (options.headless && options.screenshot) {
-        return ParseResult::Failure("option --screenshot needs rendering: use --offscreen (or a window) instead of --headless");
-    }
-    for (const auto& [option, file] : {std::pair{"--record", options.record}, std::pair{"--screenshot", options.screenshot},
-                                        std::pair{"--dump-state", options.dumpState}}) {
-        if (file && !ParentExists(*file)) {
-            return ParseResult::Failure(std::string("option ") + option + ": the folder of '" + *file + "' does not exist");
-        }
-    }
-    if (options.record && options.replay && std::filesystem::path(*options.record) == std::filesystem::path(*options.replay)) {
-        return ParseResult::Failure("options --record and --replay name the same file '" + *options.record + "'");
+    if (const std::optional<std::string> fault = Contradiction(options)) {
+        return ParseResult::Failure(*fault);
     }
     return options;
 }
