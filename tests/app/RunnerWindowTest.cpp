@@ -206,11 +206,22 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     TestSupport::TempDir dir;
     const std::string data = (dir.Path() / "data").string();
     // A game to restore: one item more than the start, made by a headless run that keeps its progress.
+    // The start is seeded and the item goes on a tile it leaves free: an unseeded start differs from
+    // run to run and now and then covers any one tile named in advance.
+    const auto start = dir.Path() / "start.json";
+    const auto fresh = AppTests::RunRunner(
+        {"--headless", "--seed", "7", "--frames", "1", "--data-dir", data, "--dump-state", start.string()});
+    ASSERT_EQ(fresh.exitCode, 0) << Describe(fresh);
+    const Json startTiles = Json::parse(TestSupport::ReadFile(start))["board"]["tiles"];
+    const auto freeTile = std::find_if(startTiles.begin(), startTiles.end(), [](const Json& tile) { return !tile["occupied"]; });
+    ASSERT_NE(freeTile, startTiles.end()) << "the seeded start leaves no tile free";
+    const auto tileIndex = static_cast<std::size_t>(freeTile - startTiles.begin());
     const auto played = dir.Path() / "played.json";
     const auto script = dir.Path() / "script.txt";
-    std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";
-    const auto first = AppTests::RunRunner(
-        {"--headless", "--continue", "--data-dir", data, "--replay", script.string(), "--dump-state", played.string()});
+    std::ofstream(script) << "spawn star 3 " << (*freeTile)["x"].get<int>() << " " << (*freeTile)["y"].get<int>()
+                          << "\nwait 2\n";
+    const auto first = AppTests::RunRunner({"--headless", "--continue", "--seed", "7", "--data-dir", data, "--replay",
+                                            script.string(), "--dump-state", played.string()});
     ASSERT_EQ(first.exitCode, 0) << Describe(first);
 
     const auto dump = dir.Path() / "window.json";
@@ -221,7 +232,7 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     EXPECT_EQ(state["progress"]["kept"], true);
     EXPECT_EQ(state["progress"]["restored"], true);
     EXPECT_EQ(state["registry"], Json::parse(TestSupport::ReadFile(played))["registry"]);
-    EXPECT_EQ(state["board"]["tiles"][0]["item"], Json::parse(R"({"type": "star", "level": 3, "locked": false})"));
+    EXPECT_EQ(state["board"]["tiles"][tileIndex]["item"], Json::parse(R"({"type": "star", "level": 3, "locked": false})"));
     // Its end saved the game once more (the count lives in the preference store).
     const auto again = dir.Path() / "again.json";
     const auto check = AppTests::RunRunner({"--headless", "--continue", "--frames", "1", "--data-dir", data,
