@@ -9,9 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include <unistd.h>
 
 #include "DemoController.h"
+#include "RunInput.h"
+#include "RunnerFrontend.h"
 #include "engine/automation/InputRecorder.h"
 #include "engine/automation/InputScript.h"
 #include "engine/automation/ScriptCommands.h"
@@ -22,14 +23,15 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/content/StartupHooks.h"
+#include "engine/core/Audio.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Files.h"
+#include "engine/core/FramePacer.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/frontend/Frontend.h"
-#include "engine/ui/EngineClasses.h"
 #include "engine/ui/UiEventSystem.h"
 
 #include "game/GameRegistration.h"
@@ -41,11 +43,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float FixedFrameTime = 1.0f / 60.0f;
 // A window frame never counts for more than this, so a stall (a dragged window, a debugger)
-// does not throw the game forward in one step.
-constexpr float LongestRealFrame = 0.25f;
-constexpr auto WindowFramePeriod = std::chrono::microseconds(16667);
+// does not throw the game forward in one step; a wait of the loop's own is paid in full.
+constexpr double LongestRealFrame = 0.25;
+constexpr double WindowFramePeriod = 1.0 / 60.0;
 
-void Say(const std::string& message) { std::cerr << "merge-board: " << message << '\n'; }
+double Seconds(std::chrono::steady_clock::time_point at) {
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+/// What stops the run (or needs the player): said once, on the terminal and, once it is open, in
+/// the log file. An error that travels here is not logged on its way.
+void Say(const std::string& message) {
+    std::cerr << "merge-board: " << message << '\n';
+    Engine::Log::FileLine("[error] " + message);
+}
 
 /// --content, else MB_CONTENT_DIR, else the installed folder beside the program (the build tree
 /// has one too); empty when there is none.
@@ -128,75 +139,19 @@ std::string OptionsLine(const RunnerOptions& options) {
     if (options.newGame) {
         line += " --new-game";
     }
+    if (options.verbose) {
+        line += " --verbose";
+    }
     return line.empty() ? " (none)" : line;
 }
 
-// Everything that drives the run (the window and the input script) goes through here, so the
-// recording holds exactly what the run saw.
-class RunInput : public Engine::InputTarget {
-public:
-    RunInput(Engine::World& world, Engine::UiEventSystem& events, Engine::InputRecorder& recorder)
-        : world_(world), events_(events), recorder_(recorder) {}
-
-    void PointerDown(int pointerId, Engine::Vector2 position) override {
-        events_.PointerDown(pointerId, position);
-        recorder_.PointerLine(Frame(), "down", pointerId, position);
-    }
-    void PointerMove(int pointerId, Engine::Vector2 position) override {
-        events_.PointerMove(pointerId, position);
-        recorder_.PointerLine(Frame(), "move", pointerId, position);
-    }
-    void PointerUp(int pointerId, Engine::Vector2 position) override {
-        events_.PointerUp(pointerId, position);
-        recorder_.PointerLine(Frame(), "up", pointerId, position);
-    }
-    void PointerCancel(int pointerId) override {
-        // Nothing to record: SDL reports no cancelled touches, and scripts have no such line.
-        events_.PointerCancel(pointerId);
-    }
-    void Pause(bool paused) override {
-        if (world_.IsPaused() == paused) {
-            return;
-        }
-        world_.SetPaused(paused);
-        recorder_.Write(Frame(), paused ? "pause" : "resume");
-    }
-    void Quit() override {
-        // A closed window reports both the close and the quit; the recording has one quit line.
-        if (world_.QuitRequested()) {
-            return;
-        }
-        world_.RequestQuit();
-        recorder_.Write(Frame(), "quit");
-    }
-    void RunCommand(const Engine::ScriptLine& line) override {
-        const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.command);
-        if (!command) {
-            throw Engine::ScriptError("the command \"" + line.command + "\" is not available");
-        }
-        command->run(line);
-        std::string text = line.command;
-        for (const auto& word : line.arguments) {
-            text += " " + word;
-        }
-        recorder_.Write(Frame(), text);
-    }
-
-private:
-    std::int64_t Frame() const { return world_.Time().frameCount; }
-    Engine::World& world_;
-    Engine::UiEventSystem& events_;
-    Engine::InputRecorder& recorder_;
-};
-
 /// Atomic, so a run killed while it writes leaves the previous dump whole.
 Engine::Result<> WriteDump(Engine::World& world, const std::string& file) {
-    try {
-        Engine::SceneFile::WriteFileAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
-        return Engine::Result<>::Success();
-    } catch (const std::exception& failure) {
-        return Engine::Result<>::Failure(failure.what());
+    if (const auto written = Engine::Files::WriteAtomically(file, Engine::StateDump::Build(world).dump(2) + "\n");
+        !written) {
+        return Engine::Result<>::Failure(written.Error().what());
     }
+    return Engine::Result<>::Success();
 }
 
 }  // namespace
@@ -216,16 +171,6 @@ int Runner::Run() {
         return ExitContent;
     }
     Engine::Resources::SetRoot(root);
-    // The font ships in the resources folder of an installed copy; elsewhere the system's own
-    // copy serves, and only where it is not at its usual place is fontconfig asked (a process of
-    // its own, so a headless run, which draws no text, never starts it).
-    if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
-        Engine::Frontend::SetFontFile(font.string());
-    } else if (!options_.headless && !std::filesystem::is_regular_file(Engine::Frontend::FontFile(), ignored)) {
-        if (const std::string found = FontFromFontconfig(); !found.empty()) {
-            Engine::Frontend::SetFontFile(found);
-        }
-    }
 
     if (options_.dataDir) {
         std::filesystem::create_directories(*options_.dataDir, ignored);
@@ -237,7 +182,11 @@ int Runner::Run() {
     }
     const std::filesystem::path stateDirectory = StateDirectory(options_);
     std::filesystem::create_directories(stateDirectory, ignored);
-    Engine::Log::OpenFile((stateDirectory / "merge-board.log").string());
+    // A player's terminal stays quiet: the log file has every line, and --verbose shows them here
+    // too. Without a log file the terminal is the only place left for them.
+    if (Engine::Log::OpenFile((stateDirectory / "merge-board.log").string())) {
+        Engine::Log::SetEchoToStandardError(options_.verbose);
+    }
     Engine::Log::FileLine(std::string("merge-board ") + MB_VERSION + " run: seed " +
                           (options_.seed ? std::to_string(*options_.seed) : std::string("none")) + ", content " +
                           root.string() + ", options" + OptionsLine(options_));
@@ -245,7 +194,6 @@ int Runner::Run() {
         Engine::Random::Seed(*options_.seed);
     }
 
-    Engine::RegisterEngineClasses();
     RegisterGameClasses();
     Engine::ComponentRegistry::Register<DemoController>("DemoController");
 
@@ -289,11 +237,26 @@ int Runner::Run() {
         }
     }
 
-    std::unique_ptr<Engine::Frontend> frontend;
+    std::unique_ptr<RunnerFrontend> frontend;
     if (!options_.headless) {
+        const Engine::Result<FrontendModule*> module = LoadFrontendModule();
+        if (!module) {
+            Say(module.Error().what());
+            return ExitContent;
+        }
+        // The font ships in the resources folder of an installed copy; elsewhere the system's own
+        // copy serves, and only where it is not at its usual place is fontconfig asked (a process
+        // of its own, so a headless run, which draws no text, never starts it).
+        if (const auto font = root / "fonts" / "DejaVuSans.ttf"; std::filesystem::is_regular_file(font, ignored)) {
+            (*module)->SetFontFile(font.string());
+        } else if (!std::filesystem::is_regular_file((*module)->FontFile(), ignored)) {
+            if (const std::string found = FontFromFontconfig(); !found.empty()) {
+                (*module)->SetFontFile(found);
+            }
+        }
         Engine::Frontend::Options frontendOptions;
         frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
-        frontend = std::make_unique<Engine::Frontend>(frontendOptions);
+        frontend = (*module)->Make(frontendOptions);
         if (const Engine::Result<> opened = frontend->Open(); !opened) {
             const std::string error = opened.Error().what();
             if (options_.offscreen) {
@@ -328,21 +291,51 @@ int Runner::Run() {
         return ExitContent;
     }
 
+    // Sound only in a window: headless and offscreen runs open no audio device (and read no sound
+    // file), yet count what they play. After the scene, so its settings are in before the music.
+    if (frontend && frontend->GetMode() == Engine::Frontend::Mode::Window) {
+        Engine::Audio::Open(frontend->OpenAudio(), root);
+    }
+    struct CloseAudio {
+        ~CloseAudio() { Engine::Audio::Close(); }
+    } closeAudio;
+    world.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
+
     RunInput input(world, events, recorder);
     std::optional<Engine::ScriptPlayer> player;
     if (script) {
         player.emplace(*script, input);
     }
     const bool window = frontend && frontend->GetMode() == Engine::Frontend::Mode::Window;
+    if (window) {
+        // Work other threads hand over, and timers they start, wake a loop that waits for input.
+        world.SetWakeHook(frontend->WakeHook());
+        // In the background a window runs no frames: the time away is real (the wall clock, as a
+        // restored save counts it), paid when the app comes back.
+        world.SetAwayClock([] {
+            return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        });
+    }
+    // Headless and offscreen runs step every frame at once; a window paces its frames and, left
+    // still, waits for input or for what is due next.
+    Engine::FramePacer pacer({[] { return Seconds(Clock::now()); },
+                              [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
+                              [&frontend](double seconds) { frontend->WaitForEvent(seconds); }},
+                             WindowFramePeriod, LongestRealFrame);
 
-    auto lastFrame = Clock::now();
-    bool firstFrame = true;
     try {
         for (;;) {
             if (options_.frames && world.Time().frameCount >= *options_.frames) {
                 break;
             }
-            const auto frameStart = Clock::now();
+            const std::uint64_t canvasBefore = world.CanvasVersion();
+            if (const double waited = pacer.TakeWaited(); waited > 0.0) {
+                // The time the window waited for input, as a frame of its own before the input.
+                world.Step(static_cast<float>(waited));
+                if (world.QuitRequested() || world.IsQuitting()) {
+                    break;
+                }
+            }
             if (window) {
                 frontend->PumpEvents(input);
             }
@@ -355,15 +348,22 @@ int Runner::Run() {
             if (world.QuitRequested()) {
                 break;
             }
+            // A window run that counts frames (a frame limit, a fixed frame time, a script still
+            // playing) steps every frame; any other may wait while nothing changes.
+            const bool counted = options_.frames || options_.frameTime || (player && !player->Finished());
+            if (window && world.IsPaused() && !counted) {
+                // In the background: no frames and nothing drawn until the resume.
+                pacer.WaitWhilePaused();
+                continue;
+            }
 
             float frameTime = options_.frameTime.value_or(FixedFrameTime);
-            if (window && !options_.frameTime) {
-                const float real = std::chrono::duration<float>(frameStart - lastFrame).count();
-                frameTime = firstFrame ? FixedFrameTime : std::min(real, LongestRealFrame);
+            if (window) {
+                const float real = pacer.BeginFrame();
+                if (!options_.frameTime) {
+                    frameTime = real;
+                }
             }
-            lastFrame = frameStart;
-            firstFrame = false;
-
             world.Step(frameTime);
             if (player) {
                 player->AfterFrame();
@@ -371,15 +371,12 @@ int Runner::Run() {
             if (world.QuitRequested() || world.IsQuitting()) {
                 break;
             }
-            if (frontend) {
+            if (frontend && !world.IsPaused()) {
                 frontend->Render(world);
             }
             if (window) {
-                // Vsync paces most windows; this keeps a window without it from spinning.
-                const auto spent = Clock::now() - frameStart;
-                if (spent < WindowFramePeriod) {
-                    std::this_thread::sleep_for(WindowFramePeriod - spent);
-                }
+                const bool changed = counted || world.CanvasVersion() != canvasBefore;
+                pacer.EndFrame(changed, changed ? 0.0 : world.NextFrameDue());
             }
         }
     } catch (const Engine::ScriptError& error) {
@@ -401,17 +398,9 @@ int Runner::Run() {
     int status = ExitClean;
     recorder.Finish(world.Time().frameCount);
     if (options_.screenshot && frontend) {
-        // Saved beside the file and renamed over it, so a killed run leaves the previous one whole.
-        const std::filesystem::path file(*options_.screenshot);
-        const std::filesystem::path temporary =
-            file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, temporary); !saved) {
-            std::filesystem::remove(temporary, ignored);
+        // Atomic, so a killed run leaves the previous picture whole.
+        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, *options_.screenshot); !saved) {
             Say(std::string("option --screenshot: ") + saved.Error().what());
-            status = ExitUsage;
-        } else if (std::filesystem::rename(temporary, file, ignored); ignored) {
-            std::filesystem::remove(temporary, ignored);
-            Say("option --screenshot: cannot write '" + file.string() + "': " + ignored.message());
             status = ExitUsage;
         }
     }
@@ -421,6 +410,7 @@ int Runner::Run() {
             status = ExitUsage;
         }
     }
+    world.SetWakeHook({});
     world.Quit();
     frontend.reset();
     Engine::Log::CloseFile();

@@ -111,6 +111,9 @@ void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
                  "restore the saved game and keep saving it, also with --headless, --offscreen and --replay "
                  "(which otherwise neither read nor write it)");
     app.add_flag("--new-game", options.newGame, "start over: the saved game is set aside, not deleted");
+    app.add_flag("--verbose", options.verbose,
+                 "every log line on the terminal too (by default the terminal shows only what stops the run "
+                 "or needs the player; the log file has everything)");
 }
 
 /// CLI11 says "--frames: Value -3 not in range ..."; the runner's messages start "option --frames".

@@ -34,6 +34,8 @@ struct RunnerOptions {
     bool continueGame = false;
     /// Start over: the saved game is set aside, not deleted.
     bool newGame = false;
+    /// Every log line on the terminal too; by default only the log file has them.
+    bool verbose = false;
 
     bool WantsWindow() const { return !headless && !offscreen; }
     /// The window game keeps the player's progress; runs for tests and bug reports (--headless,

@@ -12,7 +12,7 @@
 #include "engine/automation/InputScript.h"
 #include "engine/automation/ScriptError.h"
 #include "engine/content/AnimationClip.h"
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/content/Sprite.h"

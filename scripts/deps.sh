@@ -8,11 +8,12 @@ set -euo pipefail
 player=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libcli11-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libxxhash-dev
 )
 developer=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool jq
+  python3-numpy vorbis-tools
   clang-14 libclang-rt-14-dev
 )
 

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -25,10 +26,10 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/EngineClasses.h"
 #include "game/GameRegistration.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
@@ -92,6 +93,13 @@ std::filesystem::path ContentFile(const std::string& given, const std::string& f
 
 bool EndsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+/// Writes a file whole (atomically), or throws naming it.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    if (const auto written = Engine::Files::WriteAtomically(file, text); !written) {
+        throw std::runtime_error(written.Error().what());
+    }
 }
 
 /// Writes the edited file back the way it was read: a template keeps its one root.
@@ -232,6 +240,31 @@ int PopulateLevelObjects(const Arguments& arguments) {
     return ExitDone;
 }
 
+/// The stand-in of one level: a star whose outline gains a point with every level (three at the
+/// first) and grows with it, with a ring inside for every fourth level, so that the levels of a
+/// new type differ by shape and size, not only by colour, as the real pictures do.
+std::string PlaceholderPicture(std::int32_t level, std::int32_t levels) {
+    const int points = level + 3;
+    const double outer = 56.0 + 64.0 * (level + 1) / levels;
+    const double inner = outer * (points > 4 ? 0.66 : 0.52);
+    const double pi = std::acos(-1.0);
+    std::string outline;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double radius = i % 2 == 0 ? outer : inner;
+        const double angle = -pi / 2 + pi * i / points;
+        outline += (i ? " " : "") + std::to_string(std::lround(128 + radius * std::cos(angle))) + "," +
+                   std::to_string(std::lround(128 + radius * std::sin(angle)));
+    }
+    std::string picture =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+        "<polygon points=\"" + outline + "\" fill=\"#9b8cff\" stroke=\"#2b2233\" stroke-width=\"6\" stroke-linejoin=\"round\"/>\n";
+    for (int ring = 0; ring < level / 4; ++ring) {
+        picture += "<circle cx=\"128\" cy=\"128\" r=\"" + std::to_string(std::lround(inner * 0.75) - 10 * ring) +
+                   "\" fill=\"none\" stroke=\"#2b2233\" stroke-width=\"4\"/>\n";
+    }
+    return picture + "</svg>\n";
+}
+
 /// A stand-in picture for each level that has none yet, so the new type shows at once; the art
 /// script draws the real ones (python3 tools/art/make_art.py --type ID --levels N).
 std::vector<std::filesystem::path> WritePlaceholderPictures(const std::string& id, std::int32_t levels) {
@@ -243,11 +276,7 @@ std::vector<std::filesystem::path> WritePlaceholderPictures(const std::string& i
             continue;
         }
         std::filesystem::create_directories(picture.parent_path(), error);
-        const int radius = 40 + 80 * (level + 1) / levels;
-        Engine::SceneFile::WriteFileAtomically(
-            picture, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-                     "<circle cx=\"128\" cy=\"128\" r=\"" + std::to_string(radius) +
-                         "\" fill=\"#9b8cff\" stroke=\"#2b2233\" stroke-width=\"6\"/>\n</svg>\n");
+        WriteWhole(picture, PlaceholderPicture(level, levels));
         written.push_back(picture);
     }
     return written;
@@ -298,7 +327,7 @@ int AddType(const Arguments& arguments) {
                                   {"itemPlayerResourceType", arguments.resource},
                                   {"mergeItemVariantDatas", levels}}}};
     std::filesystem::create_directories(assetFile.parent_path(), error);
-    Engine::SceneFile::WriteFileAtomically(assetFile, asset.dump(2) + "\n");
+    WriteWhole(assetFile, asset.dump(2) + "\n");
     std::vector<std::filesystem::path> pictures;
     try {
         pictures = WritePlaceholderPictures(id, arguments.levels);
@@ -437,7 +466,6 @@ int Run(const std::vector<std::string>& words) {
 
     // Engine messages (a missing sprite, a refused path) go to standard error as they happen.
     Engine::Log::SetEchoToStandardError(true);
-    Engine::RegisterEngineClasses();
     RegisterGameClasses();
     const std::filesystem::path root = arguments->command == "validate" && !arguments->file.empty()
                                            ? std::filesystem::path(arguments->file)

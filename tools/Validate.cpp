@@ -10,13 +10,6 @@
 #include <system_error>
 
 #include "DemoController.h"
-#include "chests/Chest.h"
-#include "chests/ChestManager.h"
-#include "data/MergeItemDataAccessor.h"
-#include "data/MergeItemVariantDataAsset.h"
-#include "data/PlayerResourceDataAccessor.h"
-#include "data/PlayerResourceDataAsset.h"
-#include "data/PlayerResourceType.h"
 #include "engine/content/AnimationClip.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
@@ -26,13 +19,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/frontend/Frontend.h"
+#include "engine/frontend/TextMeasure.h"
+#include "engine/core/Wiring.h"
 #include "engine/ui/TextLabel.h"
-#include "merge/MergeItem.h"
-#include "merge/MergeItemInfo.h"
-#include "merge/MergeItemVariant.h"
-#include "missions/SellMissionDataAsset.h"
-#include "missions/SellMissionRewardsCalculator.h"
-#include "resources/InfoWindow.h"
+#include "progress/GameParts.h"
 
 namespace Validate {
 
@@ -40,105 +31,73 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- text measurement ----------------------------------------------------------------------------
-
-// DejaVu Sans advance widths of the characters 32 to 126, in thousandths of the font's pixel
-// size, as SDL2_ttf reports them for the file the renderer loads.
-constexpr int AsciiAdvance[95] = {
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,   // ' ' to '/'
-    636, 636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,   // '0' to '?'
-    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // '@' to 'O'
-    603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,   // 'P' to '_'
-    500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,   // '`' to 'o'
-    635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838,        // 'p' to '~'
-};
-// Anything else is taken as wide as the widest glyph above.
-constexpr int OtherAdvance = 1000;
-// The font's line height (ascent plus descent), in thousandths of its pixel size.
-constexpr int LineHeight = 1165;
-
-/// Width in pixels of one line at a pixel size: each character rounded up to a whole pixel, as
-/// hinting may widen it.
-float LineWidth(const std::string& line, int pixels) {
-    float width = 0.0f;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;  // the rest of a multi-byte character, counted at its first byte
-        }
-        const int advance = byte >= 32 && byte <= 126 ? AsciiAdvance[byte - 32] : OtherAdvance;
-        width += std::ceil(static_cast<float>(advance * pixels) / 1000.0f);
-    }
-    return width;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
-}  // namespace
-
-TextSize MeasureText(const std::string& text, float fontSize, float wrapWidth) {
-    const int pixels = std::max(1, static_cast<int>(std::lround(fontSize)));
-    const float space = LineWidth(" ", pixels);
-    TextSize size;
-    int lines = 0;
-    for (const std::string& paragraph : Split(text, '\n')) {
-        if (wrapWidth <= 0.0f) {
-            size.width = std::max(size.width, LineWidth(paragraph, pixels));
-            ++lines;
-            continue;
-        }
-        // Greedy wrapping at spaces; a word wider than the label stays whole here, so its
-        // width shows as too wide.
-        float line = -1.0f;
-        for (const std::string& word : Split(paragraph, ' ')) {
-            const float width = LineWidth(word, pixels);
-            if (line >= 0.0f && line + space + width <= wrapWidth) {
-                line += space + width;
-            } else {
-                if (line >= 0.0f) {
-                    size.width = std::max(size.width, line);
-                }
-                line = width;
-                ++lines;
-            }
-        }
-        size.width = std::max(size.width, line);
-    }
-    size.height = static_cast<float>(lines) * std::ceil(static_cast<float>(LineHeight * pixels) / 1000.0f);
-    return size;
-}
-
-namespace {
-
 // ---- the checks --------------------------------------------------------------------------------
 
 bool EndsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-std::string Quoted(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+/// The font the game draws its labels with: the one its resources folder ships, else the system's
+/// copy the front end names (as the runner chooses).
+std::string GameFont(const fs::path& root) {
+    std::error_code error;
+    if (const fs::path shipped = root / "fonts" / "DejaVuSans.ttf"; fs::is_regular_file(shipped, error)) {
+        return shipped.string();
     }
-    return "\"" + shown + "\"";
+    return Engine::Frontend::FontFile();
 }
 
-class Checker {
+/// The required references of a loaded scene that cannot be used, every one (the game stops at
+/// the first): "object 'PATH': CLASS.FIELD" and why.
+std::vector<Fault> SceneWiringFaults(const std::string& file, const Engine::Scene& scene) {
+    std::vector<Fault> faults;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        for (const Engine::WiringFault& fault : Engine::WiringFaults(scene.Root(i))) {
+            faults.push_back({file, "object '" + fault.objectPath + "': " + fault.className + "." + fault.field,
+                              fault.reason + "; " + fault.className + " cannot work without it"});
+        }
+    }
+    return faults;
+}
+
+class Checker : public ContentView {
 public:
     /// `logged` collects the errors the engine logs meanwhile.
     Checker(fs::path root, const std::vector<std::string>& logged) : root_(std::move(root)), logged_(logged) {}
+
+    // -- what the game's parts see of the folder --
+
+    const std::map<std::string, fs::path>& Files() const override { return files_; }
+    const Engine::Json* FileJson(const std::string& relative) const override {
+        const auto found = json_.find(relative);
+        return found == json_.end() ? nullptr : &found->second;
+    }
+    const LoadedAssets& Assets() const override { return assets_; }
+    std::vector<std::pair<std::string, Engine::SceneObject*>> Roots(bool scenes, bool templates) const override {
+        std::vector<std::pair<std::string, Engine::SceneObject*>> roots;
+        if (scenes) {
+            for (const auto& [file, scene] : scenes_) {
+                for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+                    roots.emplace_back(file, &scene->Root(i));
+                }
+            }
+        }
+        if (templates) {
+            roots.insert(roots.end(), templates_.begin(), templates_.end());
+        }
+        return roots;
+    }
+    bool AllScenesLoaded() const override { return allScenesLoaded_; }
+    /// With the game's font at the size the label's text is drawn on the reference canvas.
+    TextSize MeasureText(const std::string& text, float fontSize, float wrapWidth) const override {
+        if (!font_) {
+            return {};
+        }
+        const Engine::TextMeasure::Size size =
+            font_->Measure(text, std::max(1, static_cast<int>(std::lround(fontSize))),
+                           wrapWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(wrapWidth))) : 0);
+        return {static_cast<float>(size.width), static_cast<float>(size.height)};
+    }
 
     const std::vector<Fault>& Faults() const { return faults_; }
 
@@ -179,12 +138,22 @@ public:
         }
         CheckBuildList();
         LoadEverything();
-        LoadCatalogues();
-        CheckItemTypes();
-        CheckItemTemplate();
-        CheckChestsAndMissions();
-        CheckResources();
+        OpenFont();
+        for (const auto& [file, scene] : scenes_) {
+            for (const Fault& fault : SceneWiringFaults(file, *scene)) {
+                Add(fault.file, fault.field, fault.what);
+            }
+        }
         CheckTexts();
+        // What only the game's own parts know of their content, each part's faults all at once.
+        for (const GamePart& part : GameParts::All()) {
+            if (!part.checkContent) {
+                continue;
+            }
+            for (const ContentFault& fault : part.checkContent(*this)) {
+                Add(fault.file, fault.field, fault.what);
+            }
+        }
     }
 
 private:
@@ -231,14 +200,13 @@ private:
             unreadable_.insert(relative);
             return;
         }
+        const Engine::Json& held = json_.emplace(relative, std::move(json)).first->second;
+        WalkFile(relative, held);
+    }
+
+    void WalkFile(const std::string& relative, const Engine::Json& json) {
         if (!json.is_object()) {
             return;
-        }
-        if (json.value("kind", Engine::Json()) == "MergeItemVariantDataAsset" && json.contains("fields") &&
-            json["fields"].is_object() && json["fields"].contains("mergeItemTypeId") &&
-            json["fields"]["mergeItemTypeId"].is_object() && json["fields"]["mergeItemTypeId"].contains("itemId") &&
-            json["fields"]["mergeItemTypeId"]["itemId"].is_string()) {
-            declaredTypes_.insert(json["fields"]["mergeItemTypeId"]["itemId"].get<std::string>());
         }
         if (json.contains("objects") && json["objects"].is_array()) {
             for (const Engine::Json& object : json["objects"]) {
@@ -324,7 +292,7 @@ private:
         if (found == files_.end() || unreadable_.count("build.json")) {
             return;
         }
-        const Engine::Json json = Engine::SceneFile::ReadJsonFile(found->second);
+        const Engine::Json& json = json_.at("build.json");
         if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array()) {
             return;
         }
@@ -406,271 +374,22 @@ private:
         }
     }
 
-    /// The start-up hooks of the two catalogues, which the checks below ask.
-    void LoadCatalogues() {
-        // The item catalogue's faults (level counts, pictures, ids taken twice) are checked per
-        // asset below, all of them rather than the first.
-        try {
-            MergeItemDataAccessor::Initialize();
-        } catch (const std::exception&) {
-        }
-        // The resource catalogue's one fault of its own is a missing asset; one that does not load
-        // was reported with its file already.
-        try {
-            PlayerResourceDataAccessor::Initialize();
-        } catch (const std::exception& error) {
-            const std::string file = std::string(PlayerResourceDataAccessor::AssetPath) + ".asset.json";
-            if (!files_.count(file)) {
-                Add(".", file, std::string("the resource asset is missing: ") + error.what());
-            }
-        }
-    }
-
-    template <class T>
-    std::vector<std::pair<std::string, std::shared_ptr<T>>> AssetsOf() const {
-        std::vector<std::pair<std::string, std::shared_ptr<T>>> found;
-        for (const auto& [file, asset] : assets_) {
-            if (auto typed = std::dynamic_pointer_cast<T>(asset)) {
-                found.emplace_back(file, typed);
-            }
-        }
-        return found;
-    }
-
-    /// Every component of a class in the loaded scenes and templates, with its file.
-    template <class T>
-    std::vector<std::pair<std::string, T*>> ComponentsOf(bool scenes, bool templates) const {
-        std::vector<std::pair<std::string, T*>> found;
-        if (scenes) {
-            for (const auto& [file, scene] : scenes_) {
-                for (std::size_t i = 0; i < scene->RootCount(); ++i) {
-                    for (T* component : scene->Root(i).template GetComponentsInChildren<T>(true)) {
-                        found.emplace_back(file, component);
-                    }
-                }
-            }
-        }
-        if (templates) {
-            for (const auto& [file, root] : templates_) {
-                for (T* component : root->template GetComponentsInChildren<T>(true)) {
-                    found.emplace_back(file, component);
-                }
-            }
-        }
-        return found;
-    }
-
-    static std::string Where(const Engine::Component& component, const std::string& className, const std::string& field) {
-        return "object '" + component.Owner().Path() + "': " + className + "." + field;
-    }
-
-    // -- item types --
-
-    void CheckItemTypes() {
-        if (declaredTypes_.empty()) {
-            Add(".", "", "the folder has no item type (no data asset of kind MergeItemVariantDataAsset)");
-        }
-        std::map<std::string, std::string> idFiles;
-        for (const auto& [file, asset] : AssetsOf<MergeItemVariantDataAsset>()) {
-            const std::string& id = asset->MergeItemTypeId().ItemId();
-            if (id.empty()) {
-                Add(file, "mergeItemTypeId", "the item type has no id");
-            } else if (auto [it, added] = idFiles.emplace(id, file); !added) {
-                Add(file, "mergeItemTypeId", "the id '" + id + "' is taken by " + it->second + " already");
-            } else {
-                types_[id] = asset.get();
-            }
-            const std::int32_t levels = asset->TotalLevels();
-            if (levels < MergeItemDataAccessor::MinimumLevels || levels > MergeItemDataAccessor::MaximumLevels) {
-                Add(file, "mergeItemVariantDatas",
-                    std::to_string(levels) + " level(s); an item type has " + std::to_string(MergeItemDataAccessor::MinimumLevels) +
-                        " to " + std::to_string(MergeItemDataAccessor::MaximumLevels));
-            }
-            for (std::int32_t level = 0; level < levels; ++level) {
-                if (!asset->MergeItemVariantDatas()[static_cast<std::size_t>(level)].Sprite()) {
-                    Add(file, "mergeItemVariantDatas[" + std::to_string(level) + "].sprite",
-                        "level " + std::to_string(level) + " of '" + id + "' has no picture");
-                }
-            }
-        }
-    }
-
-    /// The item template shows each type through a variant with one level object a level.
-    void CheckItemTemplate() {
-        const auto items = ComponentsOf<MergeItem>(false, true);
-        if (items.empty()) {
-            return;
-        }
-        std::set<std::string> shown;
-        for (const auto& [file, variant] : ComponentsOf<MergeItemVariant>(false, true)) {
-            const auto& asset = variant->MergeItemVariantDataAsset();
-            if (!asset) {
-                Add(file, Where(*variant, "MergeItemVariant", "mergeItemVariantDataAsset"), "the variant names no item type");
-                continue;
-            }
-            const std::string& id = asset->MergeItemTypeId().ItemId();
-            shown.insert(id);
-            const std::size_t levels = variant->MergeItemVariantLevels().size();
-            if (levels != static_cast<std::size_t>(asset->TotalLevels())) {
-                Add(file, Where(*variant, "MergeItemVariant", "mergeItemVariantLevels"),
-                    std::to_string(levels) + " level object(s) for the " + std::to_string(asset->TotalLevels()) + " level(s) of '" +
-                        id + "' (run merge-board-tool populate-variants)");
-            }
-        }
-        for (const auto& [id, asset] : types_) {
-            if (!shown.count(id)) {
-                Add(items.front().first, "object '" + items.front().second->Owner().Path() + "'",
-                    "no MergeItemVariant shows the item type '" + id + "' (" + asset->Path() +
-                        "); add one with merge-board-tool populate-variants");
-            }
-        }
-    }
-
-    // -- chests and missions --
-
-    void CheckChestsAndMissions() {
-        std::set<std::string> produced;
-        for (const auto& [file, chest] : ComponentsOf<Chest>(true, true)) {
-            const auto& types = chest->SpawnedItemTypes();
-            if (types.empty()) {
-                Add(file, Where(*chest, "Chest", "spawnedItemTypes"), "the chest produces nothing");
-            }
-            for (std::size_t i = 0; i < types.size(); ++i) {
-                const std::string& id = types[i].ItemId();
-                if (!types_.count(id) && !declaredTypes_.count(id)) {
-                    Add(file, Where(*chest, "Chest", "spawnedItemTypes[" + std::to_string(i) + "]"),
-                        "no item type '" + id + "'");
-                } else {
-                    produced.insert(id);
-                }
-            }
-        }
-        for (const auto& [file, missions] : AssetsOf<SellMissionDataAsset>()) {
-            const auto& datas = missions->SellMissionDatas();
-            for (std::size_t m = 0; m < datas.size(); ++m) {
-                const auto& requirements = datas[m].Requirements();
-                if (requirements.empty()) {
-                    Add(file, "sellMissionDatas[" + std::to_string(m) + "].requirements", "the mission asks for nothing");
-                }
-                for (std::size_t r = 0; r < requirements.size(); ++r) {
-                    const SellMissionRequirement& requirement = requirements[r];
-                    const std::string field = "sellMissionDatas[" + std::to_string(m) + "].requirements[" + std::to_string(r) + "]";
-                    const std::string& id = requirement.TypeId().ItemId();
-                    const auto type = types_.find(id);
-                    if (type == types_.end()) {
-                        if (!declaredTypes_.count(id)) {
-                            Add(file, field + ".typeId", "no item type '" + id + "'");
-                        }
-                        continue;
-                    }
-                    if (requirement.Level() < 0 || requirement.Level() >= type->second->TotalLevels()) {
-                        Add(file, field + ".level",
-                            "'" + id + "' has no level " + std::to_string(requirement.Level()) + " (its levels are 0 to " +
-                                std::to_string(type->second->TotalLevels() - 1) + ")");
-                    }
-                    if (requirement.Quantity() < 1) {
-                        Add(file, field + ".quantity", "the quantity " + std::to_string(requirement.Quantity()) + " is below 1");
-                    }
-                    if (allScenesLoaded_ && !produced.count(id)) {
-                        Add(file, field + ".typeId", "no chest produces '" + id + "', so the mission cannot be completed");
-                    }
-                }
-            }
-        }
-    }
-
-    // -- resources --
-
-    bool KnownResource(PlayerResourceType type) const {
-        try {
-            return PlayerResourceDataAccessor::GetResourceSprite(type) != nullptr;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-
-    std::string ResourceFile() const {
-        return std::string(PlayerResourceDataAccessor::AssetPath) + ".asset.json";
-    }
-
-    void CheckResources() {
-        for (const auto& [file, asset] : AssetsOf<PlayerResourceDataAsset>()) {
-            const auto& datas = asset->PlayerResourceDatas();
-            for (std::size_t i = 0; i < datas.size(); ++i) {
-                if (!datas[i].Sprite()) {
-                    Add(file, "playerResourceDatas[" + std::to_string(i) + "].sprite",
-                        "the resource '" + PlayerResourceTypeName(datas[i].PlayerResourceType()) + "' has no icon");
-                }
-            }
-        }
-        for (const auto& [file, calculator] : ComponentsOf<SellMissionRewardsCalculator>(true, true)) {
-            const auto& multipliers = calculator->ResourceWeightMultipliers();
-            for (std::size_t i = 0; i < multipliers.size(); ++i) {
-                if (!KnownResource(multipliers[i].resourceType)) {
-                    Add(file, Where(*calculator, "SellMissionRewardsCalculator", "resourceWeightMultipliers[" + std::to_string(i) + "].resourceType"),
-                        "the reward '" + PlayerResourceTypeName(multipliers[i].resourceType) + "' is not a resource " +
-                            ResourceFile() + " lists with an icon");
-                }
-            }
-        }
-        for (const auto& [file, asset] : AssetsOf<MergeItemVariantDataAsset>()) {
-            if (!KnownResource(asset->ItemPlayerResourceType())) {
-                Add(file, "itemPlayerResourceType",
-                    "the resource '" + PlayerResourceTypeName(asset->ItemPlayerResourceType()) + "' is not one " +
-                        ResourceFile() + " lists with an icon");
-            }
-        }
-    }
-
     // -- texts --
 
-    void CheckFits(const std::string& file, const Engine::TextLabel& label, const std::string& field, const std::string& text) {
-        if (text.empty()) {
+    void OpenFont() {
+        const std::string file = GameFont(root_);
+        auto opened = Engine::TextMeasure::Open(file);
+        if (!opened) {
+            Add(".", "", std::string("the game's font cannot be opened, so no text was measured: ") + opened.Error().what());
             return;
         }
-        const Engine::Vector2 rect = label.Owner().Size();
-        const TextSize size = MeasureText(text, label.FontSize(), label.Wrap() ? rect.x : 0.0f);
-        if (size.width > rect.x || size.height > rect.y) {
-            Add(file, field,
-                "the text " + Quoted(text) + " at font size " + std::to_string(std::lround(label.FontSize())) + " needs about " +
-                    std::to_string(std::lround(size.width)) + " x " + std::to_string(std::lround(size.height)) +
-                    " pixels; its label is " + std::to_string(std::lround(rect.x)) + " x " + std::to_string(std::lround(rect.y)));
-        }
+        font_ = std::move(*opened);
     }
 
     void CheckTexts() {
         for (const auto& [file, label] : ComponentsOf<Engine::TextLabel>(true, true)) {
-            CheckFits(file, *label, Where(*label, "TextLabel", "text"), label->Text());
-        }
-        // What the info panel shows: item names at each level, locked or not, and the chests' messages.
-        for (const auto& [file, window] : ComponentsOf<InfoWindow>(true, true)) {
-            const Engine::TextLabel* label = window->TextInfo();
-            if (!label) {
-                continue;
-            }
-            for (const auto& [id, asset] : types_) {
-                for (std::int32_t level = 0; level < asset->TotalLevels(); ++level) {
-                    const auto& data = asset->MergeItemVariantDatas()[static_cast<std::size_t>(level)];
-                    const MergeItemInfo info(asset->MergeItemTypeId(), level, asset->ItemPlayerResourceType(), data.Value(),
-                                             data.Description(), [] { return true; });
-                    CheckFits(asset->Path() + ".asset.json", *label,
-                              "mergeItemVariantDatas[" + std::to_string(level) + "].description (shown by '" +
-                                  label->Owner().Path() + "' in " + file + ")",
-                              InfoWindow::TextFor(info));
-                }
-            }
-            for (const auto& [chestFile, chest] : ComponentsOf<Chest>(true, false)) {
-                if (chestFile != file || chest->SpawnedItemTypes().empty()) {
-                    continue;
-                }
-                std::string text = "Chest Spawns:\n";
-                for (std::size_t i = 0; i < chest->SpawnedItemTypes().size(); ++i) {
-                    text += (i ? ", " : "") + chest->SpawnedItemTypes()[i].ItemId();
-                }
-                CheckFits(file, *label, Where(*chest, "Chest", "spawnedItemTypes") + " (shown by '" + label->Owner().Path() + "')", text);
-            }
-            for (const char* message : {ChestManager::NotEnoughEnergyText, ChestManager::ChestEmptyText, ChestManager::BoardFullText}) {
-                CheckFits(file, *label, Where(*label, "TextLabel", "text") + " (the chests' message)", message);
+            if (auto fault = TextFault(file, *label, Where(*label, "TextLabel", "text"), label->Text())) {
+                Add(fault->file, fault->field, fault->what);
             }
         }
     }
@@ -683,11 +402,11 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<Engine::Asset>>> assets_;
     std::vector<std::pair<std::string, Engine::SceneObject*>> templates_;
     std::vector<std::pair<std::string, std::unique_ptr<Engine::Scene>>> scenes_;
-    std::map<std::string, const MergeItemVariantDataAsset*> types_;
-    // The ids item type files declare, loaded or not: a type whose file is faulty is not unknown.
-    std::set<std::string> declaredTypes_;
-    // Which chests produce what is known only when every scene loaded.
+    // The JSON files as written, by relative path.
+    std::map<std::string, Engine::Json> json_;
+    // What the scenes hold is known whole only when every scene loaded.
     bool allScenesLoaded_ = true;
+    std::unique_ptr<Engine::TextMeasure> font_;
 };
 
 }  // namespace

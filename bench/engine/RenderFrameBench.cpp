@@ -60,6 +60,8 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     frontend.Render(world);  // textures and text made once, before timing
     for (auto _ : state) {
+        // Every pixel, as the baseline draws them: an unchanged frame would draw nothing.
+        frontend.RedrawAll();
         frontend.Render(world);
     }
 }

@@ -96,3 +96,18 @@ void BM_GameFrameFullBoard(benchmark::State& state) {
 BENCHMARK(BM_GameFrameFullBoard);
 
 }  // namespace
+
+namespace {
+
+// What an item's return to the pool pays for the engine's part: new identities for its 66 objects
+// and their components, its own references taken again.
+void BM_RenewItemIdentity(benchmark::State& state) {
+    Game game;
+    MergeItem* item = game.Spawn(MergeItemTypeId("shell"), 2, game.FreeTiles().front());
+    for (auto _ : state) {
+        item->Owner().RenewIdentity();
+    }
+}
+BENCHMARK(BM_RenewItemIdentity);
+
+}  // namespace

@@ -14,30 +14,7 @@ void ActiveSceneSubscription::Subscribe(const char* owner, Handler handler) {
                              ": no world exists at start-up, so active-scene changes will not be seen.");
         return;
     }
-    alive_ = std::make_shared<bool>(true);
-    world_ = &Engine::World::Current();
-    id_ = world_->ActiveSceneChangedAction.Add(
-        [alive = alive_, handler = std::move(handler)](Engine::Scene* previous, Engine::Scene* next) {
-            if (*alive) {
-                handler(previous, next);
-            }
-        });
-}
-
-void ActiveSceneSubscription::CancelFrom(Engine::World& raising) {
-    if (IsSubscribed() && &raising == world_) {
-        raising.ActiveSceneChangedAction.Remove(id_);
-    }
-    Cancel();
-}
-
-void ActiveSceneSubscription::Cancel() {
-    if (alive_) {
-        *alive_ = false;
-    }
-    alive_.reset();
-    world_ = nullptr;
-    id_ = 0;
+    subscription_ = Engine::World::Current().ActiveSceneChangedAction.Subscribe(std::move(handler));
 }
 
 }  // namespace Zelk

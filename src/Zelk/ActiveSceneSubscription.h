@@ -1,13 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "engine/core/CallbackList.h"
 
 namespace Engine {
 class Scene;
-class World;
 }  // namespace Engine
 
 namespace Zelk {
@@ -15,9 +13,9 @@ namespace Zelk {
 /// A static service's subscription to the current world's active-scene-changed event.
 ///
 /// Static services subscribe once from their start-up hook and live longer than any world (tests
-/// make one world after another), so the listener holds a shared flag instead of the service:
-/// Cancel makes it inert at once, whether or not its world still exists, and never reaches into a
-/// world that may have gone.
+/// make one world after another). The subscription leaves its world's list when cancelled, also
+/// from inside the handler (the handler then runs no more), and finds nothing to leave once the
+/// world has gone.
 class ActiveSceneSubscription {
 public:
     using Handler = std::function<void(Engine::Scene* previous, Engine::Scene* next)>;
@@ -25,16 +23,12 @@ public:
     /// Subscribes to the current world (cancelling an earlier subscription); does nothing, with a
     /// warning naming `owner`, when no world exists yet.
     void Subscribe(const char* owner, Handler handler);
-    /// From inside the handler only: removes the listener from the world raising it.
-    void CancelFrom(Engine::World& raising);
-    /// Makes the listener inert; safe at any time.
-    void Cancel();
-    bool IsSubscribed() const { return alive_ && *alive_; }
+    /// Leaves the list; safe at any time, also from inside the handler.
+    void Cancel() { subscription_.Reset(); }
+    bool IsSubscribed() const { return subscription_.Holds(); }
 
 private:
-    std::shared_ptr<bool> alive_;
-    Engine::ListenerId id_ = 0;
-    Engine::World* world_ = nullptr;
+    Engine::Subscription subscription_;
 };
 
 }  // namespace Zelk

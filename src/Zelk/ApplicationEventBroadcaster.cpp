@@ -37,8 +37,7 @@ void ApplicationEventBroadcaster::Initialize() {
         if (next == nullptr || next->Name().empty()) {
             return;
         }
-        Engine::World& world = *next->OwnerWorld();
-        Subscription().CancelFrom(world);
+        Subscription().Cancel();
         // Made in the new active scene, then moved to the kept scene.
         Engine::SceneObject& object = next->CreateObject("ApplicationEventBroadcaster");
         object.KeepAcrossLoads();

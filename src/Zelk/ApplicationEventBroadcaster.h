@@ -18,6 +18,8 @@ public:
     static Engine::CallbackList<> UpdateAction;
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame while a static service listens to UpdateAction.
+    double NextFrameDue() const override { return UpdateAction.Empty() ? NeverDue : 0.0; }
 
     /// Registers the start-up hook "ApplicationEventBroadcaster" with Engine::StartupHooks.
     static void RegisterStartupHook();

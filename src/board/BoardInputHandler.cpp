@@ -2,6 +2,8 @@
 
 #include "board/BoardItem.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
+#include "sound/GameSounds.h"
 
 void BoardInputHandler::Describe(Engine::ClassBuilder<BoardInputHandler>& c) {
     c.Field("TouchDownEvent", &BoardInputHandler::TouchDownEvent)
@@ -68,6 +70,9 @@ void BoardInputHandler::OnDrag(const Engine::PointerEventData& data) {
     BoardItem* item = TouchDownBoardItem();
     if (!item || !item->IsDraggable()) {
         return;
+    }
+    if (!isDraggingItem) {
+        Engine::Audio::Play(GameSounds::Pickup);
     }
     isDraggingItem = true;
     DragItemAction.Raise(item, Engine::Vector3{data.position.x, data.position.y, 0.0f});

@@ -3,9 +3,24 @@
 #include "engine/content/Registry.h"
 #include "engine/core/SceneObject.h"
 
-void BoardItem::OnCreated() {
+void BoardItem::OnCreated() { AddRelay(); }
+
+void BoardItem::AddRelay() {
     itemDraggedAction.Add([this](BoardItem*) { Relay(); });
     destroyedAction.Add([this](BoardItem*) { Relay(); });
+}
+
+void BoardItem::ResetToOriginal(const BoardItem& original) {
+    // Whoever listened to the item's last life (its tile, the registry) is gone from it; the
+    // relay comes first again, as in a fresh item.
+    movedOrDestroyedAction.Clear();
+    itemDraggedAction.Clear();
+    destroyedAction.Clear();
+    AddRelay();
+    cachedBoardPosition = original.cachedBoardPosition;
+    isLocked = false;
+    appIsQuitting = false;
+    destroyCalled = true;
 }
 
 void BoardItem::Relay() {
@@ -43,7 +58,11 @@ void BoardItem::Destroy() {
     }
     destroyedAction.Raise(this);
     destroyCalled = true;
-    Owner().Destroy();
+    if (Engine::Component* taker = keeper.Get()) {
+        Owner().Recycle(*taker);
+    } else {
+        Owner().Destroy();
+    }
 }
 
 bool BoardItem::IsDestroyed() const { return destroyCalled || Owner().IsPendingDestroy(); }

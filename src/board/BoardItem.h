@@ -43,10 +43,23 @@ public:
     /// Sets the lock flag, then runs OnLock.
     void Lock(bool lockIt);
     /// Raises destroyedAction at once (tiles and registries are updated before this returns),
-    /// then destroys the item's scene object at the end of the frame. A second call does nothing.
+    /// then destroys the item's scene object at the end of the frame, or hands it back to its
+    /// keeper then. A second call does nothing.
     void Destroy();
-    /// Destroy() has run, or the object is on its way out: the item must not be used any more.
+    /// Destroy() has run, or the object is on its way out, or it waits in a pool: the item must
+    /// not be used any more.
     bool IsDestroyed() const;
+
+    /// Who takes the item's object back at the end of the frame when it is destroyed, to use it
+    /// again (a pool: a component implementing Engine::ObjectKeeper), instead of its being freed.
+    /// Everyone who watched or held the item sees it destroyed either way.
+    void SetKeeper(Engine::Component* keeper) { this->keeper.Reset(keeper); }
+    /// For a pool, once the object is back (with a new identity): the item becomes what a fresh
+    /// copy of `original` is - its relay the only listener, unlocked, at original's board
+    /// position - and stays destroyed until ReturnToPlay.
+    void ResetToOriginal(const BoardItem& original);
+    /// A pooled item goes back on the board.
+    void ReturnToPlay() { destroyCalled = false; }
 
     ::MoveToTarget* MoveToTarget() const { return moveToTarget.Get(); }
     /// The item's coordinate on the board; the same record on every call, updated in place.
@@ -78,8 +91,10 @@ protected:
 
 private:
     void Relay();
+    void AddRelay();
 
     bool destroyCalled = false;
+    Engine::Ref<Engine::Component> keeper;
 
 protected:
     bool isLocked = false;

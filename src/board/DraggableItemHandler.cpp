@@ -11,32 +11,28 @@
 #include "board/ItemRowManager.h"
 #include "board/MoveToTarget.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Log.h"
+#include "sound/GameSounds.h"
 
 void DraggableItemHandler::Describe(Engine::ClassBuilder<DraggableItemHandler>& c) {
     c.Field("boardInputHandler", &DraggableItemHandler::boardInputHandler)
+        .Required()
         .Field("dragMoveSpeed", &DraggableItemHandler::dragMoveSpeed)
         .Field("snapToSlotSpeed", &DraggableItemHandler::snapToSlotSpeed)
         .Field("gridManager", &DraggableItemHandler::gridManager)
+        .Required()
         .Field("itemRowManager", &DraggableItemHandler::itemRowManager)
+        .Required()
         .Field("draggingParent", &DraggableItemHandler::draggingParent);
 }
 
 void DraggableItemHandler::OnCreated() {
-    BoardInputHandler* input = boardInputHandler.Get();
-    if (!input) {
-        throw std::logic_error("DraggableItemHandler on '" + Owner().Path() + "': boardInputHandler is not set");
-    }
     // Listeners hold a weak reference: the input handler may outlive this component.
-    dragListener = input->DragItemAction.Add(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItem));
-    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItemEnd));
-}
-
-void DraggableItemHandler::OnDestroyed() {
-    if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->DragItemAction.Remove(dragListener);
-        input->DragItemEndAction.Remove(dragEndListener);
-    }
+    dragSubscription =
+        boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &DraggableItemHandler::OnDragItem));
+    dragEndSubscription = boardInputHandler->DragItemEndAction.Subscribe(
+        Engine::WeakCallback(this, &DraggableItemHandler::OnDragItemEnd));
 }
 
 void DraggableItemHandler::OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition) {
@@ -57,10 +53,6 @@ void DraggableItemHandler::OnDragItem(BoardItem* item, Engine::Vector3 pointerPo
 void DraggableItemHandler::PlaceItem(BoardItem& item, const BoardPosition& target) {
     GridManager* grid = gridManager.Get();
     ItemRowManager* rows = itemRowManager.Get();
-    if (!grid || !rows) {
-        throw std::logic_error(std::string("DraggableItemHandler: ") + (grid ? "itemRowManager" : "gridManager") +
-                               " is not set");
-    }
     // Copy first: `target` may be the item's own position record.
     const BoardPosition position(target);
     GridTile* tile = grid->GetGridTile(position);
@@ -81,8 +73,7 @@ void DraggableItemHandler::PlaceItem(BoardItem& item, const BoardPosition& targe
 }
 
 void DraggableItemHandler::OnDragItemEnd(DragBoardItemInfo& info) {
-    BoardInputHandler* input = boardInputHandler.Get();
-    info.Outcome = DropOutcome::Resolve(info, gridManager.Get(), input && !input->MergeDropAction.Empty());
+    info.Outcome = DropOutcome::Resolve(info, gridManager.Get(), !boardInputHandler->MergeDropAction.Empty());
     CarryOut(info);
 }
 
@@ -93,9 +84,7 @@ void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
             return;
         case DropKind::Merge:
             // The merge handler destroys both items; the dragged one is not placed first.
-            if (BoardInputHandler* input = boardInputHandler.Get()) {
-                input->MergeDropAction.Raise(info);
-            }
+            boardInputHandler->MergeDropAction.Raise(info);
             return;
         case DropKind::Return:
         case DropKind::Move:
@@ -111,4 +100,5 @@ void DraggableItemHandler::CarryOut(DragBoardItemInfo& info) {
     for (const DropPlacement& placement : outcome) {
         PlaceItem(*placement.Item, placement.Target);
     }
+    Engine::Audio::Play(GameSounds::Drop);
 }

@@ -27,7 +27,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     friend struct GameTestAccess;
@@ -48,6 +47,6 @@ private:
     Engine::Ref<ItemRowManager> itemRowManager;
     Engine::Ref<Engine::SceneObject> draggingParent;
 
-    Engine::ListenerId dragListener = 0;
-    Engine::ListenerId dragEndListener = 0;
+    Engine::Subscription dragSubscription;
+    Engine::Subscription dragEndSubscription;
 };

@@ -16,9 +16,8 @@ void GridTile::OnItemDroppedOn(BoardItem* other) {
     }
     // One listener, on the current occupant only: an item placed here over an earlier one (a
     // swap) must not leave a stale listener that frees the tile when the earlier item moves on.
-    StopListening();
-    occupantListener = other->movedOrDestroyedAction.Add(Engine::WeakCallback(this, &GridTile::OnOccupantLeft));
-    listenedItem.Reset(other);
+    occupantSubscription =
+        other->movedOrDestroyedAction.Subscribe(Engine::WeakCallback(this, &GridTile::OnOccupantLeft));
     isOccupied = true;
     occupyingBoardItem.Reset(other);
     RefreshLockedState();
@@ -28,20 +27,10 @@ void GridTile::OnOccupantLeft(BoardItem* item) {
     if (occupyingBoardItem.Get() != item) {
         return;
     }
-    StopListening();
+    occupantSubscription.Reset();
     isOccupied = false;
     occupyingBoardItem.Reset();
     RefreshLockedState();
-}
-
-void GridTile::StopListening() {
-    if (occupantListener != 0) {
-        if (BoardItem* item = listenedItem.Get()) {
-            item->movedOrDestroyedAction.Remove(occupantListener);
-        }
-    }
-    occupantListener = 0;
-    listenedItem.Reset();
 }
 
 void GridTile::RefreshLockedState() {
@@ -68,9 +57,4 @@ void GridTile::OnSetToSelected(bool selected) {
 bool GridTile::IsHighlighted() const {
     const Engine::SceneObject* highlight = selectedObject.Get();
     return highlight != nullptr && highlight->IsShownSelf();
-}
-
-void GridTile::OnDestroyed() {
-    StopListening();
-    BoardItem::OnDestroyed();
 }

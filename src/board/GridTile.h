@@ -39,13 +39,11 @@ protected:
     /// Records `other` as the occupant and follows its moves and destruction.
     void OnItemDroppedOn(BoardItem* other) override;
     void OnSetToSelected(bool selected) override;
-    void OnDestroyed() override;
 
 private:
     /// The occupant left: the tile is free again.
     friend struct GameTestAccess;
     void OnOccupantLeft(BoardItem* item);
-    void StopListening();
 
     Engine::Ref<Engine::SceneObject> rectTransform;
     bool isOccupied = false;
@@ -54,7 +52,6 @@ private:
     Engine::Ref<Engine::SceneObject> notLockedObject;
     Engine::Ref<Engine::SceneObject> selectedObject;
 
-    /// The listener on the occupant's movedOrDestroyedAction, 0 when none.
-    Engine::ListenerId occupantListener = 0;
-    Engine::Ref<BoardItem> listenedItem;
+    /// The listener on the current occupant's movedOrDestroyedAction; a new occupant replaces it.
+    Engine::Subscription occupantSubscription;
 };

@@ -1,7 +1,5 @@
 #include "board/GridTileStateManager.h"
 
-#include <stdexcept>
-
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/DragBoardItemInfo.h"
@@ -14,37 +12,52 @@
 
 void GridTileStateManager::Describe(Engine::ClassBuilder<GridTileStateManager>& c) {
     c.Field("gridManager", &GridTileStateManager::gridManager)
+        .Required()
         .Field("itemSelectedHandler", &GridTileStateManager::itemSelectedHandler)
+        .Required()
         .Field("boardInputHandler", &GridTileStateManager::boardInputHandler)
-        .Field("itemSpawner", &GridTileStateManager::itemSpawner);
+        .Required()
+        .Field("itemSpawner", &GridTileStateManager::itemSpawner)
+        .Required();
 }
 
 void GridTileStateManager::OnCreated() {
-    const std::string where = "GridTileStateManager on '" + Owner().Path() + "': ";
-    ItemSelectedHandler* selection = itemSelectedHandler.Get();
-    BoardInputHandler* input = boardInputHandler.Get();
-    ItemSpawner* spawner = itemSpawner.Get();
-    if (!gridManager.Get() || !selection || !input || !spawner) {
-        throw std::logic_error(where + "gridManager, itemSelectedHandler, boardInputHandler and itemSpawner must be set");
-    }
-    selectedListener =
-        selection->itemSelectedAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnItemSelected));
-    dragListener = input->DragItemAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnDragItem));
-    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnDragItemEnd));
-    spawnListener = spawner->mergeItemSpawnedAction.Add(Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
+    selectedSubscription = itemSelectedHandler->itemSelectedAction.Subscribe(
+        Engine::WeakCallback(this, &GridTileStateManager::OnItemSelected));
+    dragSubscription =
+        boardInputHandler->DragItemAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnDragItem));
+    dragEndSubscription = boardInputHandler->DragItemEndAction.Subscribe(
+        Engine::WeakCallback(this, &GridTileStateManager::OnDragItemEnd));
+    spawnSubscription =
+        itemSpawner->mergeItemSpawnedAction.Subscribe(Engine::WeakCallback(this, &GridTileStateManager::OnItemSpawned));
 }
 
-void GridTileStateManager::OnDestroyed() {
-    if (ItemSelectedHandler* selection = itemSelectedHandler.Get()) {
-        selection->itemSelectedAction.Remove(selectedListener);
+void GridTileStateManager::ShowOnly(GridTile* lit) {
+    GridManager* grid = gridManager.Get();
+    if (!grid) {
+        return;
     }
-    if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->DragItemAction.Remove(dragListener);
-        input->DragItemEndAction.Remove(dragEndListener);
+    const auto& tiles = grid->Tiles();
+    const GridTile* first = tiles.empty() ? nullptr : tiles.front().Get();
+    if (first && first == knownFirstTile.Get() && knownTileCount == tiles.size()) {
+        // Only the lit tile can be showing its highlight: the others are off already.
+        GridTile* before = litTile.Get();
+        if (before && before != lit) {
+            before->SetToSelected(false);
+        }
+        if (lit) {
+            lit->SetToSelected(true);
+        }
+    } else {
+        for (const Engine::Ref<GridTile>& reference : tiles) {
+            if (GridTile* tile = reference.Get()) {
+                tile->SetToSelected(tile == lit);
+            }
+        }
+        knownFirstTile.Reset(const_cast<GridTile*>(first));
+        knownTileCount = tiles.size();
     }
-    if (ItemSpawner* spawner = itemSpawner.Get()) {
-        spawner->mergeItemSpawnedAction.Remove(spawnListener);
-    }
+    litTile.Reset(lit);
 }
 
 void GridTileStateManager::Highlight(const BoardPosition& position) {
@@ -52,12 +65,7 @@ void GridTileStateManager::Highlight(const BoardPosition& position) {
     if (!grid) {
         return;
     }
-    const GridTile* target = grid->Contains(position) ? grid->GetGridTile(position) : nullptr;
-    for (const Engine::Ref<GridTile>& reference : grid->Tiles()) {
-        if (GridTile* tile = reference.Get()) {
-            tile->SetToSelected(tile == target);
-        }
-    }
+    ShowOnly(grid->Contains(position) ? grid->GetGridTile(position) : nullptr);
     tileIsSelected = true;
 }
 
@@ -86,12 +94,6 @@ void GridTileStateManager::OnDragItem(BoardItem* /*item*/, Engine::Vector3 /*poi
     if (!tileIsSelected) {
         return;
     }
-    if (GridManager* grid = gridManager.Get()) {
-        for (const Engine::Ref<GridTile>& reference : grid->Tiles()) {
-            if (GridTile* tile = reference.Get()) {
-                tile->SetToSelected(false);
-            }
-        }
-    }
+    ShowOnly(nullptr);
     tileIsSelected = false;
 }

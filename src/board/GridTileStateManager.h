@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/CallbackList.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
@@ -11,6 +13,7 @@ class BoardItem;
 class BoardPosition;
 class DragBoardItemInfo;
 class GridManager;
+class GridTile;
 class ItemSelectedHandler;
 class ItemSpawner;
 class MergeItem;
@@ -31,10 +34,11 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     void Highlight(const BoardPosition& position);
+    /// Every tile's highlight off but `lit`'s (none: all off).
+    void ShowOnly(GridTile* lit);
     void OnItemSelected(MergeItem* item);
     void OnItemSpawned(MergeItem* item);
     void OnDragItem(BoardItem* item, Engine::Vector3 pointerPosition);
@@ -45,9 +49,15 @@ private:
     Engine::Ref<BoardInputHandler> boardInputHandler;
     Engine::Ref<ItemSpawner> itemSpawner;
     bool tileIsSelected = false;
+    // After one pass over every tile, the highlights are known: only `litTile` can be on, so a
+    // change touches the two tiles it concerns. A grid laid out anew (other tiles) is passed over
+    // whole again.
+    Engine::Ref<GridTile> litTile;
+    Engine::Ref<GridTile> knownFirstTile;
+    std::size_t knownTileCount = 0;
 
-    Engine::ListenerId selectedListener = 0;
-    Engine::ListenerId dragListener = 0;
-    Engine::ListenerId dragEndListener = 0;
-    Engine::ListenerId spawnListener = 0;
+    Engine::Subscription selectedSubscription;
+    Engine::Subscription dragSubscription;
+    Engine::Subscription dragEndSubscription;
+    Engine::Subscription spawnSubscription;
 };

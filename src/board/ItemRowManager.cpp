@@ -1,6 +1,5 @@
 #include "board/ItemRowManager.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "board/GridManager.h"
@@ -9,21 +8,18 @@
 
 void ItemRowManager::Describe(Engine::ClassBuilder<ItemRowManager>& c) {
     c.Field("gridManager", &ItemRowManager::gridManager)
+        .Required()
         .Field("itemRowParent", &ItemRowManager::itemRowParent)
-        .Field("itemRowOriginal", &ItemRowManager::itemRowOriginal);
+        .Field("itemRowOriginal", &ItemRowManager::itemRowOriginal)
+        .Required();
 }
 
 void ItemRowManager::OnCreated() {
-    GridManager* grid = gridManager.Get();
-    Engine::SceneObject* original = itemRowOriginal.Get();
-    if (!grid || !original) {
-        throw std::logic_error("ItemRowManager on '" + Owner().Path() + "': " +
-                               (grid ? "itemRowOriginal" : "gridManager") + " is not set");
-    }
-    const std::int32_t rows = grid->TotalRows();
+    const Engine::SceneObject& original = *itemRowOriginal;
+    const std::int32_t rows = gridManager->TotalRows();
     itemRows.assign(static_cast<std::size_t>(rows), {});
     for (std::int32_t i = 0; i < rows; ++i) {
-        Engine::SceneObject& row = Engine::Instantiate(*original, itemRowParent.Get());
+        Engine::SceneObject& row = Engine::Instantiate(original, itemRowParent.Get());
         row.SetName("Row(" + std::to_string(i) + ")");
         row.SetLocalPosition({0.0f, 0.0f, 0.0f});
         row.SetShown(true);

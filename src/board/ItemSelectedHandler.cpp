@@ -1,6 +1,5 @@
 #include "board/ItemSelectedHandler.h"
 
-#include <stdexcept>
 #include <typeinfo>
 
 #include "board/BoardInputHandler.h"
@@ -12,26 +11,17 @@
 void ItemSelectedHandler::Describe(Engine::ClassBuilder<ItemSelectedHandler>& c) {
     c.Field("selectedMergeItemEvent", &ItemSelectedHandler::selectedMergeItemEvent)
         .Field("boardInputHandler", &ItemSelectedHandler::boardInputHandler)
+        .Required()
         .Operation("OnSelectedMergeItem", &ItemSelectedHandler::OnSelectedMergeItem);
 }
 
 void ItemSelectedHandler::OnCreated() {
-    BoardInputHandler* input = boardInputHandler.Get();
-    if (!input) {
-        throw std::logic_error("ItemSelectedHandler on '" + Owner().Path() + "': boardInputHandler is not set");
-    }
-    selectedListener =
-        input->SelectedBoardItemAction.Add(Engine::WeakCallback(this, &ItemSelectedHandler::OnSelectedBoardItem));
-    dragListener = input->DragItemAction.Add(Engine::WeakCallback(this, &ItemSelectedHandler::OnDragItem));
-    dragEndListener = input->DragItemEndAction.Add(Engine::WeakCallback(this, &ItemSelectedHandler::OnDragItemEnd));
-}
-
-void ItemSelectedHandler::OnDestroyed() {
-    if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->SelectedBoardItemAction.Remove(selectedListener);
-        input->DragItemAction.Remove(dragListener);
-        input->DragItemEndAction.Remove(dragEndListener);
-    }
+    BoardInputHandler& input = *boardInputHandler;
+    selectedSubscription =
+        input.SelectedBoardItemAction.Subscribe(Engine::WeakCallback(this, &ItemSelectedHandler::OnSelectedBoardItem));
+    dragSubscription = input.DragItemAction.Subscribe(Engine::WeakCallback(this, &ItemSelectedHandler::OnDragItem));
+    dragEndSubscription =
+        input.DragItemEndAction.Subscribe(Engine::WeakCallback(this, &ItemSelectedHandler::OnDragItemEnd));
 }
 
 MergeItem* ItemSelectedHandler::AsMergeItem(BoardItem* item) {

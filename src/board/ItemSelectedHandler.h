@@ -39,7 +39,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     static MergeItem* AsMergeItem(BoardItem* item);
@@ -51,7 +50,7 @@ private:
     Engine::Ref<BoardInputHandler> boardInputHandler;
     Engine::Ref<MergeItem> lastDraggingMergeItem;
 
-    Engine::ListenerId selectedListener = 0;
-    Engine::ListenerId dragListener = 0;
-    Engine::ListenerId dragEndListener = 0;
+    Engine::Subscription selectedSubscription;
+    Engine::Subscription dragSubscription;
+    Engine::Subscription dragEndSubscription;
 };

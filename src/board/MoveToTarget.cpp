@@ -23,6 +23,14 @@ void MoveToTarget::MoveInstant(Engine::Vector3 target, Engine::SceneObject* arri
     TakeParent(arrival, hasArrivalParent);
 }
 
+void MoveToTarget::Stop() {
+    inMoveMode = false;
+    targetPosition = {};
+    moveToTargetSpeed = 0.0f;
+    arrivalParent.Reset();
+    hasArrivalParent = false;
+}
+
 void MoveToTarget::OnEveryFrame() {
     if (!inMoveMode) {
         return;

@@ -25,11 +25,16 @@ public:
     /// Places the object at the target now, ends any glide, and re-parents it to arrivalParent.
     void MoveInstant(Engine::Vector3 targetPosition, Engine::SceneObject* arrivalParent);
 
+    /// Ends any glide where the object is and forgets its target and parents, as a fresh mover.
+    void Stop();
+
     bool InMoveMode() const { return inMoveMode; }
     Engine::Vector3 TargetPosition() const { return targetPosition; }
     Engine::SceneObject* ArrivalParent() const { return arrivalParent.Get(); }
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame of a glide.
+    double NextFrameDue() const override { return inMoveMode ? 0.0 : NeverDue; }
 
     static void Describe(Engine::ClassBuilder<MoveToTarget>&);
 

@@ -11,6 +11,7 @@
 void Chest::Describe(Engine::ClassBuilder<Chest>& c) {
     c.Field("spawnedItemTypes", &Chest::spawnedItemTypes)
         .Field("energyComponent", &Chest::energyComponent)
+        .Required()
         .Field("animationComponentOpen", &Chest::animationComponentOpen);
 }
 

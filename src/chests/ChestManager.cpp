@@ -1,14 +1,19 @@
 #include "chests/ChestManager.h"
 
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Random.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
+#include "sound/GameSounds.h"
 
 void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
     c.Field("parentChests", &ChestManager::parentChests)
+        .Required()
         .Field("itemSpawner", &ChestManager::itemSpawner)
+        .Required()
         .Field("energyManager", &ChestManager::energyManager)
+        .Required()
         .Field("chestStateDescriptionEvent", &ChestManager::chestStateDescriptionEvent)
         .Operation("OnTouchDown", &ChestManager::OnTouchDown)
         .Operation("OnSelectedObject", &ChestManager::OnSelectedObject);
@@ -16,10 +21,8 @@ void ChestManager::Describe(Engine::ClassBuilder<ChestManager>& c) {
 
 void ChestManager::OnCreated() {
     chests.clear();
-    if (const Engine::SceneObject* parent = parentChests.Get()) {
-        for (Chest* chest : parent->GetComponentsInChildren<Chest>()) {
-            chests.emplace_back(chest);
-        }
+    for (Chest* chest : parentChests->GetComponentsInChildren<Chest>()) {
+        chests.emplace_back(chest);
     }
 }
 
@@ -68,41 +71,48 @@ void ChestManager::OnSelectedObject(Engine::SceneObject* selectedObject) {
 
 void ChestManager::OnChestPressed(Chest& chest, bool firstTimePressing) {
     if (firstTimePressing) {
+        if (!chest.IsOpen()) {
+            Engine::Audio::Play(GameSounds::ChestOpen);
+        }
         chest.OpenChest(true);
         TriggerDefaultChestDescriptionEvent(chest);
         return;
     }
-    EnergyManager* energy = energyManager.Get();
-    ::EnergyComponent* stock = chest.EnergyComponent();
-    if (!energy || energy->CurrentEnergy() < 1) {
+    EnergyManager& energy = *energyManager;
+    ::EnergyComponent& stock = *chest.EnergyComponent();
+    if (energy.CurrentEnergy() < 1) {
         chestStateDescriptionEvent.Invoke(NotEnoughEnergyText);
         return;
     }
-    if (!stock || stock->GetCurrentEnergyTotal() < 1) {
+    if (stock.GetCurrentEnergyTotal() < 1) {
         chestStateDescriptionEvent.Invoke(ChestEmptyText);
         return;
     }
-    ItemSpawner* spawner = itemSpawner.Get();
     const auto& types = chest.SpawnedItemTypes();
     const MergeItemTypeId& type = types[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(types.size())))];
     MergeItem* item = nullptr;
-    if (!spawner || !spawner->TrySpawnMergeItemToRandomPosition(item, type, 0, chest.Owner().WorldPosition(), false)) {
+    if (!itemSpawner->TrySpawnMergeItemToRandomPosition(item, type, 0, chest.Owner().WorldPosition(), false)) {
         // Nothing was produced, so nothing is spent.
         chestStateDescriptionEvent.Invoke(BoardFullText);
         return;
     }
+    Engine::Audio::Play(GameSounds::Spawn);
     TriggerDefaultChestDescriptionEvent(chest);
-    energy->SpendEnergy(1);
-    stock->IncrementEnergy(-1);
+    energy.SpendEnergy(1);
+    stock.IncrementEnergy(-1);
+}
+
+std::string ChestManager::SpawnsText(const Chest& chest) {
+    std::string text = "Chest Spawns:\n";
+    const auto& types = chest.SpawnedItemTypes();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        text += (i ? ", " : "") + types[i].ItemId();
+    }
+    return text;
 }
 
 void ChestManager::TriggerDefaultChestDescriptionEvent(const Chest& chest) {
-    std::string text = "Chest Spawns:\n";
-    for (const MergeItemTypeId& type : chest.SpawnedItemTypes()) {
-        text += type.ItemId() + ", ";
-    }
-    text.resize(text.size() - 2);
-    chestStateDescriptionEvent.Invoke(text);
+    chestStateDescriptionEvent.Invoke(SpawnsText(chest));
 }
 
 void ChestManager::CloseAllChests() {

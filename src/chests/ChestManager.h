@@ -38,6 +38,9 @@ public:
     Chest* SelectedChest() const { return selectedChest.Get(); }
     StringEvent& ChestStateDescription() { return chestStateDescriptionEvent; }
 
+    /// What the info panel shows of an open chest: "Chest Spawns:" and its types on a line below.
+    static std::string SpawnsText(const Chest& chest);
+
     static void Describe(Engine::ClassBuilder<ChestManager>& c);
 
 protected:

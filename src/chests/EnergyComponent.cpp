@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/content/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 void EnergyComponent::Describe(Engine::ClassBuilder<EnergyComponent>& c) {
@@ -62,6 +64,39 @@ void EnergyComponent::IncrementTimeToMaxEnergy(float increment) {
 
 void EnergyComponent::IncrementEnergy(std::int32_t amount) {
     IncrementTimeToMaxEnergy(-static_cast<float>(static_cast<std::int64_t>(amount) * singleEnergyRegenTime));
+}
+
+void EnergyComponent::PayTimeAway(double seconds) {
+    if (!(seconds > 0.0)) {
+        return;
+    }
+    const std::int32_t before = GetCurrentEnergyTotal();
+    currentTimeToMaxEnergy = static_cast<float>(std::max(static_cast<double>(currentTimeToMaxEnergy) - seconds, 0.0));
+    const std::int32_t after = GetCurrentEnergyTotal();
+    if (after != before) {
+        energyTotalChangedEvent.Invoke(IntValueChangedEvent(before, after));
+    }
+}
+
+void EnergyComponent::OnAppPause(bool paused) {
+    if (paused) {
+        return;
+    }
+    if (const Engine::World* world = Owner().OwnerScene().OwnerWorld()) {
+        PayTimeAway(world->TimeAway());
+    }
+}
+
+double EnergyComponent::NextFrameDue() const {
+    const float scale = WorldTime().timeScale;
+    const std::int32_t count = GetCurrentEnergyTotal();
+    if (!(currentTimeToMaxEnergy > 0.0f) || count >= maxEnergy || singleEnergyRegenTime <= 0 || !(scale > 0.0f)) {
+        return NeverDue;
+    }
+    // The next unit comes when T has run down to the time still missing after it.
+    const double missingAfterNext =
+        static_cast<double>(static_cast<std::int64_t>(maxEnergy) - count - 1) * singleEnergyRegenTime;
+    return std::max(static_cast<double>(currentTimeToMaxEnergy) - missingAfterNext, 0.0) / scale;
 }
 
 void EnergyComponent::OnEveryFrame() {

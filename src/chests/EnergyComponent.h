@@ -12,7 +12,8 @@
 /// per unit); the count is max - ceil(T / R). A new counter is full.
 ///
 /// Every frame T runs down by the scaled frame time; a change of the count raises
-/// energyTotalChangedEvent once per call, however many units it moved.
+/// energyTotalChangedEvent once per call, however many units it moved. Nothing runs down while the
+/// app is in the background; when it comes back the time away is paid at once (PayTimeAway).
 class EnergyComponent : public Engine::Component {
 public:
     using EnergyValueChangedEvent = Engine::SceneEvent<IntValueChangedEvent>;
@@ -20,6 +21,8 @@ public:
     std::int32_t MaxEnergy() const { return maxEnergy; }
     float CurrentTimeToMaxEnergy() const { return currentTimeToMaxEnergy; }
     std::int32_t SingleEnergyRegenTime() const { return singleEnergyRegenTime; }
+    /// The scene's seconds per unit, which creation takes unless code set its own.
+    std::int32_t BaseSingleEnergyRegenTime() const { return baseSingleEnergyRegenTime; }
 
     std::int32_t GetCurrentEnergyTotal() const;
     /// Adds `amount` units; a negative amount spends (the count stops at 0).
@@ -39,13 +42,22 @@ public:
     /// For code listeners (tests, tools) through its CodeListeners.
     EnergyValueChangedEvent& EnergyTotalChanged() { return energyTotalChangedEvent; }
 
+    /// Lets `seconds` of time spent away (the app in the background, or not running) run off T at
+    /// once, as play time would have: a change of the count raises the event once. Nothing for a
+    /// time that is not above 0.
+    void PayTimeAway(double seconds);
+
     bool WantsEveryFrame() const override { return true; }
+    /// When the count next changes (the HUD shows it); never while full or while time stands still.
+    double NextFrameDue() const override;
 
     static void Describe(Engine::ClassBuilder<EnergyComponent>& c);
 
 protected:
     void OnCreated() override;
     void OnEveryFrame() override;
+    /// Coming back pays the world's time away.
+    void OnAppPause(bool paused) override;
 
 private:
     friend struct ChestsTestAccess;

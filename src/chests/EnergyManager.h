@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "offers/IEnergyTarget.h"
+#include "resources/IEnergyClock.h"
 #include "resources/IntValueChangedEvent.h"
 #include "resources/PlayerResourcesController.h"
 
@@ -14,8 +15,8 @@
 /// Energy resource (set to the count on its first frame, then every change of the counter added;
 /// OnEnergyValueChanged is bound in the scene to the counter's energyTotalChangedEvent). The link
 /// goes one way: a change of the Energy resource made elsewhere does not reach the counter.
-/// It is also what the rewarded-video offer pays into.
-class EnergyManager : public Engine::Component, public IEnergyTarget {
+/// It is also what the rewarded-video offer pays into, and the clock of the HUD's energy countdown.
+class EnergyManager : public Engine::Component, public IEnergyTarget, public IEnergyClock {
 public:
     std::int32_t CurrentEnergy() const;
     bool HasEnoughEnergy(std::int32_t amount) const { return CurrentEnergy() >= amount; }
@@ -29,6 +30,12 @@ public:
     /// Through the counter, so the Energy resource and the HUD follow; the counter caps at its
     /// maximum.
     void PayEnergy(std::int32_t amount) override;
+
+    bool EnergyIsFull() const override;
+    /// The counter's time to full less what will still be missing after the next unit: the wait
+    /// GetTimeToNextEnergyGain rounds, unrounded.
+    double SecondsToNextEnergy() const override;
+    std::int32_t SecondsPerEnergy() const override;
 
     static void Describe(Engine::ClassBuilder<EnergyManager>& c);
 

@@ -4,6 +4,7 @@
 #include "Zelk/Adverts/AdvertController.h"
 #include "Zelk/Data/DataObjectIds.h"
 #include "Zelk/FrameworkRegistration.h"
+#include "Zelk/Tenjin/AttributionDump.h"
 #include "board/BoardInputHandler.h"
 #include "board/DraggableItemHandler.h"
 #include "board/GridManager.h"
@@ -12,6 +13,7 @@
 #include "board/GridTileStateManager.h"
 #include "board/ItemSelectedHandler.h"
 #include "chests/Chest.h"
+#include "chests/ChestsPart.h"
 #include "chests/ChestManager.h"
 #include "chests/EnergyComponent.h"
 #include "chests/EnergyManager.h"
@@ -25,6 +27,7 @@
 #include "engine/content/StartupHooks.h"
 #include "engine/ui/EngineClasses.h"
 #include "game/RunnerHooks.h"
+#include "merge/BoardPart.h"
 #include "merge/ItemSpawner.h"
 #include "merge/ItemSpawnerEditorComponent.h"
 #include "merge/MergeHandler.h"
@@ -32,21 +35,38 @@
 #include "merge/MergeItemVariant.h"
 #include "merge/MergeItemVariantLevel.h"
 #include "merge/PlayerMergeItemsManager.h"
+#include "missions/MissionsPart.h"
 #include "missions/SellMissionBoardDisplay.h"
 #include "missions/SellMissionDataAsset.h"
 #include "missions/SellMissionElements.h"
 #include "missions/SellMissionManager.h"
 #include "missions/SellMissionRewardsCalculator.h"
 #include "resources/CopyTextToClipboard.h"
+#include "resources/HUDEnergyCountdown.h"
+#include "resources/HUDLevelElement.h"
 #include "resources/HUDResourceElement.h"
 #include "resources/InfoWindow.h"
+#include "resources/LevelBanner.h"
+#include "resources/PlayerLevel.h"
+#include "resources/PlayerLevelDataAsset.h"
+#include "resources/PlayerLevelPart.h"
 #include "resources/PlayerResourcesController.h"
+#include "resources/ResourcesPart.h"
 #include "resources/UiTextCountUp.h"
+#include "offers/AdvertsPart.h"
 #include "offers/SimpleEnergyTarget.h"
 #include "offers/VideoOffer.h"
+#include "progress/GameParts.h"
 #include "progress/ProgressKeeper.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
+#include "shop/ShopManager.h"
+#include "shop/ShopOfferDataAsset.h"
+#include "shop/ShopOfferElement.h"
+#include "shop/ShopViewPart.h"
+#include "sound/GameSounds.h"
+#include "sound/SettingsPanel.h"
+#include "sound/SoundPart.h"
 
 void RegisterGameClasses() {
     Engine::RegisterEngineClasses();
@@ -89,19 +109,44 @@ void RegisterGameClasses() {
     ComponentRegistry::Register<SimpleEnergyTarget>("SimpleEnergyTarget");
     ComponentRegistry::Register<SceneSwitcher>("SceneSwitcher");
     ComponentRegistry::Register<DebugController>("DebugController");
+    ComponentRegistry::Register<ShopOfferElement>("ShopOfferElement");
+    ComponentRegistry::Register<ShopManager>("ShopManager");
     ComponentRegistry::Register<ProgressKeeper>("ProgressKeeper");
+    ComponentRegistry::Register<SettingsPanel>("SettingsPanel");
+    ComponentRegistry::Register<PlayerLevel>("PlayerLevel");
+    ComponentRegistry::Register<HUDLevelElement>("HUDLevelElement");
+    ComponentRegistry::Register<LevelBanner>("LevelBanner");
+    ComponentRegistry::Register<HUDEnergyCountdown>("HUDEnergyCountdown");
 
     using Engine::AssetRegistry;
     AssetRegistry::Register<MergeItemVariantDataAsset>("MergeItemVariantDataAsset");
     AssetRegistry::Register<PlayerResourceDataAsset>("PlayerResourceDataAsset");
     AssetRegistry::Register<Zelk::Data::DataObjectIds>("DataObjectIds");
     AssetRegistry::Register<SellMissionDataAsset>("SellMissionDataAsset");
+    AssetRegistry::Register<ShopOfferDataAsset>("ShopOfferDataAsset");
+    AssetRegistry::Register<PlayerLevelDataAsset>("PlayerLevelDataAsset");
     Zelk::Adverts::RegisterAdvertClasses();
     Zelk::Adverts::AdvertController::RegisterStartupHook();
 
     Engine::StartupHooks::Register("MergeItemDataAccessor", &MergeItemDataAccessor::Initialize);
     Engine::StartupHooks::Register("PlayerResourceDataAccessor", &PlayerResourceDataAccessor::Initialize);
 
-    // The runner's `spawn` line and the "board" and "registry" sections of its state dump.
+    // The effects and the music Engine::Audio reads when a device opens.
+    GameSounds::Declare();
+
+    // Each subsystem's seams: its members of the saved game (in the save's order: keep the order
+    // of these lines), its state dump sections and its content checks.
+    GameParts::Register(BoardPart());
+    GameParts::Register(ResourcesPart());
+    GameParts::Register(EnergyAndChestsPart());
+    GameParts::Register(MissionsPart());
+    GameParts::Register(PlayerLevelPart());
+    GameParts::Register(ShopViewPart());
+    GameParts::Register(AdvertsPart());
+    GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
+    GameParts::Register(SoundPart());
+    GameParts::Register(ProgressPart());
+
+    // The runner's `spawn` line, and the parts' sections of its state dump.
     RunnerHooks::Register();
 }

@@ -16,18 +16,86 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/core/Wiring.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 
 void ItemSpawner::Describe(Engine::ClassBuilder<ItemSpawner>& c) {
     c.Field("mergeItemOriginal", &ItemSpawner::mergeItemOriginal)
+        .Required()
         .Field("gridManager", &ItemSpawner::gridManager)
+        .Required()
         .Field("itemRowManager", &ItemSpawner::itemRowManager)
+        .Required()
         .Field("parentDrawOnTop", &ItemSpawner::parentDrawOnTop)
-        .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed);
+        .Field("spawnEntrySpeed", &ItemSpawner::spawnEntrySpeed)
+        .Field("itemPoolSize", &ItemSpawner::itemPoolSize);
 }
 
-void ItemSpawner::OnCreated() { ValidateTemplate(); }
+void ItemSpawner::OnCreated() {
+    if (itemPoolSize < -1) {
+        throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': itemPoolSize is " +
+                                   std::to_string(itemPoolSize) +
+                                   "; it must be -1 (as many as the board has tiles), 0 (no pool) or more");
+    }
+    ValidateTemplate();
+}
+
+void ItemSpawner::OnDestroyed() {
+    pool.Clear();
+    if (Engine::SceneObject* holder = poolHolder.Get()) {
+        holder->Destroy();
+    }
+}
+
+std::size_t ItemSpawner::ItemPoolBound() const {
+    if (itemPoolSize >= 0) {
+        return static_cast<std::size_t>(itemPoolSize);
+    }
+    const GridManager* grid = gridManager.Get();
+    return grid ? grid->Tiles().size() : 0;
+}
+
+bool ItemSpawner::WillKeep(const Engine::SceneObject& object) const {
+    pool.UseTemplate(mergeItemOriginal.Get());
+    return pool.WillKeep(object, ItemPoolBound());
+}
+
+void ItemSpawner::Keep(Engine::SceneObject& object) {
+    Engine::SceneObject* holder = poolHolder.Get();
+    if (!holder) {
+        // Out of the scene, so nothing kept there is drawn, hit, dumped or found by a search of
+        // the scene; hidden, so its components count as inactive.
+        Engine::Scene& storage = Owner().OwnerScene().OwnerWorld()->StorageScene();
+        holder = &storage.CreateObject("ItemPool(" + Owner().Path() + ")");
+        holder->SetShown(false);
+        poolHolder.Reset(holder);
+    }
+    pool.Keep(object, *holder);
+}
+
+MergeItem& ItemSpawner::MakeItem(const MergeItem& itemOriginal, Engine::SceneObject* row) {
+    pool.UseTemplate(mergeItemOriginal.Get());
+    if (&itemOriginal == mergeItemOriginal.Get()) {
+        if (MergeItem* reused = pool.Take()) {
+            reused->ReturnToPlay();
+            // Under the row as a fresh copy would be made there: the template's local transform,
+            // the last child, shown (unless the template is stored hidden).
+            reused->Owner().SetParent(row, false);
+            return *reused;
+        }
+    }
+    if (!toldWhyNotPooled && !pool.WhyNotPooled().empty() && mergeItemOriginal) {
+        toldWhyNotPooled = true;
+        Engine::Log::Info("ItemSpawner on '" + Owner().Path() + "': items of the item template " + TemplateName() +
+                          " are built afresh for every spawn: " + pool.WhyNotPooled());
+    }
+    MergeItem& made = CreateBoardItem(itemOriginal, row);
+    made.SetKeeper(this);
+    made.SetItemTemplate(mergeItemOriginal.Get());
+    return made;
+}
 
 std::string ItemSpawner::TemplateName() const {
     const MergeItem* original = mergeItemOriginal.Get();
@@ -43,10 +111,9 @@ std::string ItemSpawner::TemplateName() const {
 
 void ItemSpawner::ValidateTemplate() const {
     const MergeItem* original = mergeItemOriginal.Get();
-    if (!original) {
-        throw Engine::ContentError("ItemSpawner on '" + Owner().Path() + "': mergeItemOriginal is not set");
-    }
     const std::string where = "item template " + TemplateName();
+    // Every item is a copy of it: its own wiring, hidden variants and levels too, is checked now.
+    Engine::CheckWiring(original->Owner(), where);
     // The hierarchy as it is now, and the spawns' summary of it taken afresh.
     const auto variants = original->Owner().GetComponentsInChildren<MergeItemVariant>(true);
     scannedTemplate.Reset();
@@ -108,9 +175,6 @@ std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, 
         return "Cannot spawn an item of type '" + mergeItemTypeId.ItemId() + "' at level " + std::to_string(level) +
                ": " + why;
     };
-    if (!mergeItemOriginal) {
-        return cannot("the spawner has no item template");
-    }
     for (const TemplateVariant& variant : TemplateVariants()) {
         if (!(variant.typeId == mergeItemTypeId)) {
             continue;
@@ -126,29 +190,14 @@ std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, 
     return cannot("the item template " + TemplateName() + " has no variant of that type");
 }
 
-BoardItem& ItemSpawner::CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent) {
+MergeItem& ItemSpawner::CreateBoardItem(const MergeItem& itemOriginal, Engine::SceneObject* parent) {
     return Engine::Instantiate(itemOriginal, parent);
 }
 
-BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
-                                  const BoardPosition* toBoardPosition, bool instantlyPlace) {
+MergeItem& ItemSpawner::SpawnItem(const MergeItem& itemOriginal, Engine::Vector3 fromPosition,
+                                  const BoardPosition& toBoardPosition, bool instantlyPlace) {
     GridManager& grid = *gridManager;
-    BoardPosition position;
-    if (toBoardPosition) {
-        position = *toBoardPosition;
-    } else {
-        const GridTile* free = nullptr;
-        for (const auto& tile : grid.Tiles()) {
-            if (tile && tile->CanHoldItem()) {
-                free = tile.Get();
-                break;
-            }
-        }
-        if (!free) {
-            return nullptr;
-        }
-        position = free->BoardPosition();
-    }
+    const BoardPosition position(toBoardPosition);
 
     const auto& rows = itemRowManager->ItemRows();
     if (position.YCoord() < 0 || position.YCoord() >= static_cast<std::int32_t>(rows.size()) ||
@@ -160,8 +209,8 @@ BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3
     Engine::SceneObject* row = rows[static_cast<std::size_t>(position.YCoord())].Get();
     GridTile* tile = grid.GetGridTile(position);
 
-    BoardItem& clone = CreateBoardItem(itemOriginal, row);
-    Engine::Ref<BoardItem> made(&clone);
+    MergeItem& clone = MakeItem(itemOriginal, row);
+    Engine::Ref<MergeItem> made(&clone);
     try {
         // A template stored hidden still gives shown items, with their components created.
         if (!clone.Owner().IsShownSelf()) {
@@ -182,12 +231,12 @@ BoardItem* ItemSpawner::SpawnItem(const BoardItem& itemOriginal, Engine::Vector3
         clone.BoardPosition().SetPosition(tile->BoardPosition());
     } catch (...) {
         // No half-made item stays on the board.
-        if (BoardItem* item = made.Get()) {
+        if (MergeItem* item = made.Get()) {
             item->Destroy();
         }
         throw;
     }
-    return &clone;
+    return clone;
 }
 
 bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId& mergeItemTypeId, std::int32_t level,
@@ -195,11 +244,6 @@ bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId
                                     bool instantlyPlace) {
     mergeItem = nullptr;
     GridManager* grid = gridManager.Get();
-    if (!grid || !itemRowManager) {
-        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': " + (grid ? "itemRowManager" : "gridManager") +
-                           " is not set");
-        return false;
-    }
     if (grid->IsBoardFull()) {
         return false;
     }
@@ -221,11 +265,7 @@ bool ItemSpawner::TrySpawnMergeItem(MergeItem*& mergeItem, const MergeItemTypeId
 
     MergeItem* item = nullptr;
     try {
-        BoardItem* spawned = SpawnItem(*mergeItemOriginal, fromPosition, &toBoardPosition, instantlyPlace);
-        item = dynamic_cast<MergeItem*>(spawned);
-        if (!item) {
-            return false;
-        }
+        item = &SpawnItem(*mergeItemOriginal, fromPosition, toBoardPosition, instantlyPlace);
         item->SetTypeAndLevel(mergeItemTypeId, level);
     } catch (const std::exception& error) {
         if (item) {
@@ -245,10 +285,6 @@ bool ItemSpawner::TrySpawnMergeItemToRandomPosition(MergeItem*& mergeItem, const
                                                     bool instantlyPlace) {
     mergeItem = nullptr;
     GridManager* grid = gridManager.Get();
-    if (!grid) {
-        Engine::Log::Error("ItemSpawner on '" + Owner().Path() + "': gridManager is not set");
-        return false;
-    }
     if (grid->IsBoardFull()) {
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "merge/MergeItemPool.h"
 
 class BoardItem;
 class GridManager;
@@ -21,10 +23,16 @@ class MergeItem;
 /// Creates every merge item on the board: clones the item template onto a tile (a given one or
 /// a random free one), starts its entry from a world position, types it, and tells listeners.
 ///
+/// Items that leave the board (merged, taken by a mission, destroyed) come back to the spawner at
+/// the end of the frame and wait in a pool of at most itemPoolSize items; a spawn takes the one
+/// that came back last instead of building a new copy (MergeItemPool says what comes back).
+/// Whoever watched or held an item sees it destroyed as before: its destroy notification runs,
+/// and every reference to it tests as none from the end of that frame.
+///
 /// When created in the game it checks the item template against the item catalogue and throws
 /// Engine::ContentError naming the template and the fault: the variants must match the
 /// catalogue's types one to one, and each variant needs a level object per level of its type.
-class ItemSpawner : public Engine::Component {
+class ItemSpawner : public Engine::Component, public Engine::ObjectKeeper {
 public:
     /// Raised with every item the spawner created, after it is placed and typed.
     Engine::CallbackList<MergeItem*> mergeItemSpawnedAction;
@@ -46,19 +54,27 @@ public:
 
     MergeItem* MergeItemOriginal() const { return mergeItemOriginal.Get(); }
     float SpawnEntrySpeed() const { return spawnEntrySpeed; }
+    /// The most items the pool keeps: itemPoolSize, or the board's tile count when that is -1.
+    std::size_t ItemPoolBound() const;
+    /// Items waiting in the pool now.
+    std::size_t PooledItemCount() const { return pool.Count(); }
+
+    bool WillKeep(const Engine::SceneObject& object) const override;
+    void Keep(Engine::SceneObject& object) override;
 
     static void Describe(Engine::ClassBuilder<ItemSpawner>& c);
 
 protected:
     void OnCreated() override;
+    void OnDestroyed() override;
 
 private:
     friend struct GameTestAccess;
 
-    static BoardItem& CreateBoardItem(const BoardItem& itemOriginal, Engine::SceneObject* parent);
-    /// Clones and places; none when no position is given and no tile is free.
-    BoardItem* SpawnItem(const BoardItem& itemOriginal, Engine::Vector3 fromPosition,
-                         const BoardPosition* toBoardPosition, bool instantlyPlace);
+    static MergeItem& CreateBoardItem(const MergeItem& itemOriginal, Engine::SceneObject* parent);
+    /// Clones and places on the tile at toBoardPosition (checked by the caller).
+    MergeItem& SpawnItem(const MergeItem& itemOriginal, Engine::Vector3 fromPosition,
+                         const BoardPosition& toBoardPosition, bool instantlyPlace);
     std::string TemplateName() const;
 
     /// What a spawn needs to know of the template's variants, gathered once per template (content
@@ -69,6 +85,8 @@ private:
         std::int32_t levelObjects = 0;
     };
     const std::vector<TemplateVariant>& TemplateVariants() const;
+    /// An item from the pool placed under `row`, or a new copy of the template there.
+    MergeItem& MakeItem(const MergeItem& itemOriginal, Engine::SceneObject* row);
 
     Engine::Ref<MergeItem> mergeItemOriginal;
     Engine::Ref<GridManager> gridManager;
@@ -76,6 +94,12 @@ private:
     Engine::Ref<Engine::SceneObject> parentDrawOnTop;
     /// Speed of the animated entry (fraction of the distance per second).
     float spawnEntrySpeed = 10.0f;
+    /// The most items kept for reuse: -1 as many as the board has tiles, 0 none.
+    std::int32_t itemPoolSize = -1;
+
+    mutable MergeItemPool pool;
+    Engine::Ref<Engine::SceneObject> poolHolder;
+    bool toldWhyNotPooled = false;
 
     mutable std::vector<TemplateVariant> templateVariants;
     mutable Engine::Ref<MergeItem> scannedTemplate;

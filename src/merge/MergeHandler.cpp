@@ -1,34 +1,27 @@
 #include "merge/MergeHandler.h"
 
-#include <stdexcept>
-
 #include "board/BoardInputHandler.h"
 #include "board/BoardItem.h"
 #include "board/BoardPosition.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "merge/ItemSpawner.h"
 #include "merge/MergeItem.h"
 #include "merge/MergeResult.h"
+#include "sound/GameSounds.h"
 
 void MergeHandler::Describe(Engine::ClassBuilder<MergeHandler>& c) {
     c.Field("boardInputHandler", &MergeHandler::boardInputHandler)
+        .Required()
         .Field("itemSpawner", &MergeHandler::itemSpawner)
+        .Required()
         .Field("mergeParticlesObject", &MergeHandler::mergeParticlesObject)
         .Field("mergedNewItemEvent", &MergeHandler::mergedNewItemEvent);
 }
 
 void MergeHandler::OnCreated() {
-    BoardInputHandler* input = boardInputHandler.Get();
-    if (!input) {
-        throw std::logic_error("MergeHandler on '" + Owner().Path() + "': boardInputHandler is not set");
-    }
-    mergeDropListener = input->MergeDropAction.Add(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
-}
-
-void MergeHandler::OnDestroyed() {
-    if (BoardInputHandler* input = boardInputHandler.Get()) {
-        input->MergeDropAction.Remove(mergeDropListener);
-    }
+    mergeDropSubscription =
+        boardInputHandler->MergeDropAction.Subscribe(Engine::WeakCallback(this, &MergeHandler::OnMergeDrop));
 }
 
 void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
@@ -46,9 +39,10 @@ void MergeHandler::OnMergeDrop(DragBoardItemInfo& info) {
     dropped->Destroy();
 
     MergeItem* created = nullptr;
-    ItemSpawner* spawner = itemSpawner.Get();
-    if (spawner && spawner->TrySpawnMergeItem(created, *result.TypeId, result.Level, worldPosition, target, true)) {
+    if (itemSpawner->TrySpawnMergeItem(created, *result.TypeId, result.Level, worldPosition, target, true)) {
         mergedNewItemEvent.Invoke(created);
+        // Higher up the scale for each level: level 1 plays the lowest step.
+        Engine::Audio::Play(GameSounds::Merge, result.Level - 1);
     }
     if (Engine::SceneObject* particles = mergeParticlesObject.Get()) {
         particles->SetWorldPosition(worldPosition);

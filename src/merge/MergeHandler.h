@@ -29,7 +29,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     friend struct GameTestAccess;
@@ -42,5 +41,5 @@ private:
     Engine::Ref<Engine::SceneObject> mergeParticlesObject;
     MergedNewItemEvent mergedNewItemEvent;
 
-    Engine::ListenerId mergeDropListener = 0;
+    Engine::Subscription mergeDropSubscription;
 };

@@ -11,7 +11,10 @@
 
 void MergeItem::Describe(Engine::ClassBuilder<MergeItem>& c) {
     DescribeBoardItem(c);
-    c.Field("typeId", &MergeItem::typeId)
+    // An item glides (its mover) and lets pointer hits through while dragged (its canvas group).
+    c.Require("canvasGroup")
+        .Require("moveToTarget")
+        .Field("typeId", &MergeItem::typeId)
         .Field("level", &MergeItem::level)
         .Operation("PopulateVariants", &MergeItem::PopulateVariants);
 }
@@ -109,6 +112,19 @@ void MergeItem::RefreshData() {
                          const MergeItem* item = self.Get();
                          return item != nullptr && item->IsLocked();
                      });
+}
+
+void MergeItem::ResetToOriginal(const MergeItem& original) {
+    BoardItem::ResetToOriginal(original);
+    typeId = original.typeId;
+    level = original.level;
+    itemInfo.reset();
+    currentMergeItemVariant.Reset();
+    // The cached variants' references expired with the old identity; the variants themselves are
+    // the ones found just before it was renewed. Taken again now, the next spawn finds them ready.
+    if (variantsCached) {
+        cachedVariantRefs.assign(cachedMergeItemVariants.begin(), cachedMergeItemVariants.end());
+    }
 }
 
 void MergeItem::PopulateVariants() {

@@ -37,6 +37,18 @@ public:
     /// Authoring: rebuilds the level objects of every variant.
     void PopulateVariants();
 
+    /// The item template this item is a copy of, as the spawner that made it says (none when unknown).
+    const MergeItem* ItemTemplate() const { return itemTemplate.Get(); }
+    void SetItemTemplate(MergeItem* original) { itemTemplate.Reset(original); }
+
+    /// For the spawner's pool, once the item's object is back (with a new identity): the item
+    /// becomes what a fresh copy of `original` (the item template) is before it is typed - no
+    /// type, level or record of its own, no variant current, unlocked, no listeners but its relay -
+    /// and stays destroyed until it goes back on the board. The variant look is the pool's part.
+    /// The variants cached are taken again as they were found last (MergeItemVariants() just
+    /// before the renewal).
+    void ResetToOriginal(const MergeItem& original);
+
     /// The variant components under the item, hidden ones included, in hierarchy order; nothing
     /// below a variant is searched (its children are its level objects). Cached
     /// on first use while the game runs (collected again should a cached variant be destroyed);
@@ -61,4 +73,5 @@ private:
     mutable std::vector<MergeItemVariant*> cachedMergeItemVariants;
     mutable std::vector<Engine::Ref<MergeItemVariant>> cachedVariantRefs;
     mutable bool variantsCached = false;
+    Engine::Ref<MergeItem> itemTemplate;
 };

@@ -10,10 +10,12 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Wiring.h"
 #include "merge/MergeItemVariantLevel.h"
 
 void MergeItemVariant::Describe(Engine::ClassBuilder<MergeItemVariant>& c) {
     c.Field("mergeItemVariantDataAsset", &MergeItemVariant::mergeItemVariantDataAsset)
+        .Required()
         .Field("mergeItemVariantLevels", &MergeItemVariant::mergeItemVariantLevels)
         .Operation("PopulateLevelObjects", &MergeItemVariant::PopulateLevelObjects);
 }
@@ -72,6 +74,8 @@ void MergeItemVariant::PopulateLevelObjects() {
                                    (levelTemplate ? "' has no MergeItemVariantLevel on its root"
                                                   : ".template.json' is missing from the resources folder"));
     }
+    // Copied into an authoring scene, the levels are not checked as they are made: the template is.
+    Engine::CheckWiring(*levelTemplate, "the level template '" + ResourcesConstants::MergeItemVariantLevelName + "'");
 
     const auto& records = mergeItemVariantDataAsset->MergeItemVariantDatas();
     mergeItemVariantLevels.assign(records.size(), {});

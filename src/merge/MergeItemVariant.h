@@ -35,6 +35,9 @@ public:
     const MergeItemVariantData& CurrentData() const;
     /// The level shown, -1 until the first SetLevel.
     std::int32_t CurrentLevel() const { return currentLevel; }
+    /// Back to no level shown (-1), as in a fresh copy of the template; the level objects' shown
+    /// flags are the caller's to restore.
+    void ForgetLevel() { currentLevel = -1; }
     /// The level objects PopulateLevelObjects made, as saved with the template.
     const std::vector<Engine::Ref<MergeItemVariantLevel>>& MergeItemVariantLevels() const {
         return mergeItemVariantLevels;

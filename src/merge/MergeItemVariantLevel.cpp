@@ -1,21 +1,17 @@
 #include "merge/MergeItemVariantLevel.h"
 
-#include <stdexcept>
-
 #include "engine/content/Registry.h"
 #include "merge/MergeItemDisplayHelper.h"
 
 void MergeItemVariantLevel::Describe(Engine::ClassBuilder<MergeItemVariantLevel>& c) {
     c.Field("yOffset", &MergeItemVariantLevel::yOffset)
         .Field("rectTransform", &MergeItemVariantLevel::rectTransform)
-        .Field("image", &MergeItemVariantLevel::image);
+        .Field("image", &MergeItemVariantLevel::image)
+        .Required();
 }
 
 void MergeItemVariantLevel::Initialize(const MergeItemVariantData& mergeItemVariantData) {
     Engine::Image* picture = image.Get();
-    if (!picture) {
-        throw std::logic_error("MergeItemVariantLevel on '" + Owner().Path() + "': image is not set");
-    }
     picture->SetSprite(mergeItemVariantData.Sprite());
     MergeItemDisplayHelper::PrepareDisplayedSprite(rectTransform.Get(), picture, mergeItemVariantData);
     Engine::SceneObject& pictureObject = picture->Owner();

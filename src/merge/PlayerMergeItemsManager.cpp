@@ -1,6 +1,5 @@
 #include "merge/PlayerMergeItemsManager.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "board/GridManager.h"
@@ -14,7 +13,9 @@
 
 void PlayerMergeItemsManager::Describe(Engine::ClassBuilder<PlayerMergeItemsManager>& c) {
     c.Field("itemSpawner", &PlayerMergeItemsManager::itemSpawner)
+        .Required()
         .Field("gridManager", &PlayerMergeItemsManager::gridManager)
+        .Required()
         .Field("totalFirstPlayLockedItems", &PlayerMergeItemsManager::totalFirstPlayLockedItems);
 }
 
@@ -24,20 +25,10 @@ const std::vector<MergeItemTypeId>& PlayerMergeItemsManager::AllMergeItemTypes()
 
 void PlayerMergeItemsManager::OnCreated() {
     activeMergeItems.clear();
-    ItemSpawner* spawner = itemSpawner.Get();
-    if (!spawner) {
-        throw std::logic_error("PlayerMergeItemsManager on '" + Owner().Path() + "': itemSpawner is not set");
-    }
-    spawnListener =
-        spawner->mergeItemSpawnedAction.Add(Engine::WeakCallback(this, &PlayerMergeItemsManager::OnMergeItemSpawned));
+    spawnSubscription = itemSpawner->mergeItemSpawnedAction.Subscribe(
+        Engine::WeakCallback(this, &PlayerMergeItemsManager::OnMergeItemSpawned));
     if (FirstPlay()) {
         AddFirstPlayLockedItems();
-    }
-}
-
-void PlayerMergeItemsManager::OnDestroyed() {
-    if (ItemSpawner* spawner = itemSpawner.Get()) {
-        spawner->mergeItemSpawnedAction.Remove(spawnListener);
     }
 }
 
@@ -57,8 +48,7 @@ void PlayerMergeItemsManager::AddFirstPlayLockedItems() {
         if (!spawner.TrySpawnMergeItemToRandomPosition(item, type, level, Engine::Vector3{}, true)) {
             // A full board takes no more: fill what fits, say so once, and stop asking, so a
             // count far beyond the tiles never loops.
-            const GridManager* grid = gridManager.Get();
-            if (!grid || grid->IsBoardFull()) {
+            if (gridManager->IsBoardFull()) {
                 Engine::Log::Warning("PlayerMergeItemsManager on '" + Owner().Path() + "': totalFirstPlayLockedItems is " +
                                      std::to_string(totalFirstPlayLockedItems) + " but the board took " +
                                      std::to_string(placed) + "; the rest are not placed");
@@ -68,9 +58,7 @@ void PlayerMergeItemsManager::AddFirstPlayLockedItems() {
         }
         ++placed;
         item->Lock(true);
-        if (GridManager* grid = gridManager.Get()) {
-            grid->GetGridTile(item->BoardPosition())->Lock(true);
-        }
+        gridManager->GetGridTile(item->BoardPosition())->Lock(true);
     }
 }
 

@@ -34,7 +34,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     friend struct GameTestAccess;
@@ -53,5 +52,5 @@ private:
     Engine::Ref<GridManager> gridManager;
     std::int32_t totalFirstPlayLockedItems = 0;
 
-    Engine::ListenerId spawnListener = 0;
+    Engine::Subscription spawnSubscription;
 };

@@ -6,6 +6,7 @@
 
 void SellMissionBoardDisplay::Describe(Engine::ClassBuilder<SellMissionBoardDisplay>& c) {
     c.Field("sellMissionManager", &SellMissionBoardDisplay::sellMissionManager)
+        .Required()
         .Field("sellMissionElements", &SellMissionBoardDisplay::sellMissionElements)
         .Field("panelObject", &SellMissionBoardDisplay::panelObject)
         .Operation("Open", &SellMissionBoardDisplay::Open)
@@ -13,30 +14,15 @@ void SellMissionBoardDisplay::Describe(Engine::ClassBuilder<SellMissionBoardDisp
 }
 
 void SellMissionBoardDisplay::OnCreated() {
-    elementListeners.clear();
+    elementSubscriptions.clear();
     for (const Engine::Ref<SellMissionElement>& element : sellMissionElements) {
         if (SellMissionElement* live = element.Get()) {
-            elementListeners.push_back(live->completeOptionSelectedAction.Add(
+            elementSubscriptions.push_back(live->completeOptionSelectedAction.Subscribe(
                 Engine::WeakCallback(this, &SellMissionBoardDisplay::OnCompleteOptionSelected)));
-        } else {
-            elementListeners.push_back(0);
         }
     }
-    if (SellMissionManager* manager = sellMissionManager.Get()) {
-        updatedListener = manager->updatedActiveMissionsAction.Add(
-            Engine::WeakCallback(this, &SellMissionBoardDisplay::OnUpdatedActiveMissions));
-    }
-}
-
-void SellMissionBoardDisplay::OnDestroyed() {
-    for (std::size_t i = 0; i < sellMissionElements.size() && i < elementListeners.size(); ++i) {
-        if (SellMissionElement* live = sellMissionElements[i].Get()) {
-            live->completeOptionSelectedAction.Remove(elementListeners[i]);
-        }
-    }
-    if (SellMissionManager* manager = sellMissionManager.Get()) {
-        manager->updatedActiveMissionsAction.Remove(updatedListener);
-    }
+    updatedSubscription = sellMissionManager->updatedActiveMissionsAction.Subscribe(
+        Engine::WeakCallback(this, &SellMissionBoardDisplay::OnUpdatedActiveMissions));
 }
 
 void SellMissionBoardDisplay::Display(bool display) {
@@ -51,8 +37,8 @@ bool SellMissionBoardDisplay::IsShown() const { return Panel()->IsShownSelf(); }
 void SellMissionBoardDisplay::OnUpdatedActiveMissions() { UpdateBoardMissions(); }
 
 void SellMissionBoardDisplay::OnCompleteOptionSelected(SellMissionElement* element) {
-    if (SellMissionManager* manager = sellMissionManager.Get(); manager && element) {
-        manager->RequestCompleteMission(element->MissionId());
+    if (element) {
+        sellMissionManager->RequestCompleteMission(element->MissionId());
     }
 }
 
@@ -64,9 +50,6 @@ SellMissionRequirementDisplayInfo SellMissionBoardDisplay::ConvertRequirementToD
 
 void SellMissionBoardDisplay::UpdateBoardMissions() {
     const SellMissionManager* manager = sellMissionManager.Get();
-    if (!manager) {
-        return;
-    }
     const auto& offered = manager->ActiveMissions();
     for (std::size_t i = 0; i < sellMissionElements.size(); ++i) {
         SellMissionElement* slot = sellMissionElements[i].Get();

@@ -39,7 +39,6 @@ public:
 
 protected:
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     friend struct MissionsTestAccess;
@@ -53,6 +52,6 @@ private:
     std::vector<Engine::Ref<SellMissionElement>> sellMissionElements;
     Engine::Ref<Engine::SceneObject> panelObject;
 
-    Engine::ListenerId updatedListener = 0;
-    std::vector<Engine::ListenerId> elementListeners;
+    Engine::Subscription updatedSubscription;
+    std::vector<Engine::Subscription> elementSubscriptions;
 };

@@ -6,14 +6,11 @@
 
 void SellMissionRewardElement::Describe(Engine::ClassBuilder<SellMissionRewardElement>& c) {
     c.Field("resourceType", &SellMissionRewardElement::resourceType)
-        .Field("textValue", &SellMissionRewardElement::textValue);
+        .Field("textValue", &SellMissionRewardElement::textValue)
+        .Required();
 }
 
-void SellMissionRewardElement::SetValue(const std::string& value) {
-    if (Engine::TextLabel* label = textValue.Get()) {
-        label->SetText(value);
-    }
-}
+void SellMissionRewardElement::SetValue(const std::string& value) { textValue->SetText(value); }
 
 void SellMissionCollectElement::Describe(Engine::ClassBuilder<SellMissionCollectElement>& c) {
     c.Field("sellMissionRewardElements", &SellMissionCollectElement::sellMissionRewardElements)
@@ -43,7 +40,9 @@ void SellMissionCollectElement::SetDisplayOptions(bool canCollect, const SellMis
 
 void SellMissionRequirementElement::Describe(Engine::ClassBuilder<SellMissionRequirementElement>& c) {
     c.Field("textQuantity", &SellMissionRequirementElement::textQuantity)
+        .Required()
         .Field("imageItem", &SellMissionRequirementElement::imageItem)
+        .Required()
         .Field("parentRectTransform", &SellMissionRequirementElement::parentRectTransform)
         .Field("completeObject", &SellMissionRequirementElement::completeObject);
 }
@@ -51,9 +50,7 @@ void SellMissionRequirementElement::Describe(Engine::ClassBuilder<SellMissionReq
 void SellMissionRequirementElement::Display(const SellMissionRequirementDisplayInfo& displayInfo) {
     MergeItemDisplayHelper::PrepareDisplayedSprite(parentRectTransform.Get(), imageItem.Get(), displayInfo.Sprite,
                                                    displayInfo.SpriteRotation);
-    if (Engine::TextLabel* label = textQuantity.Get()) {
-        label->SetText("X" + std::to_string(displayInfo.Quantity));
-    }
+    textQuantity->SetText("X" + std::to_string(displayInfo.Quantity));
     Owner().SetShown(true);
     if (Engine::SceneObject* tick = completeObject.Get()) {
         tick->SetShown(displayInfo.HasCompletedRequirement);
@@ -65,6 +62,7 @@ void SellMissionRequirementElement::Hide() { Owner().SetShown(false); }
 void SellMissionElement::Describe(Engine::ClassBuilder<SellMissionElement>& c) {
     c.Field("sellMissionRequirementElements", &SellMissionElement::sellMissionRequirementElements)
         .Field("sellMissionCollectElement", &SellMissionElement::sellMissionCollectElement)
+        .Required()
         .Operation("OnCompleteOptionPressed", &SellMissionElement::OnCompleteOptionPressed);
 }
 
@@ -82,9 +80,7 @@ void SellMissionElement::UpdateDisplay(std::int32_t id, const SellMissionDisplay
             element->Hide();
         }
     }
-    if (SellMissionCollectElement* collect = sellMissionCollectElement.Get()) {
-        collect->SetDisplayOptions(displayInfo.CanCompleteMission, displayInfo.SellMissionRewards);
-    }
+    sellMissionCollectElement->SetDisplayOptions(displayInfo.CanCompleteMission, displayInfo.SellMissionRewards);
 }
 
 void SellMissionElement::Display(bool display) { Owner().SetShown(display); }

@@ -5,18 +5,24 @@
 
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Registry.h"
+#include "engine/core/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "merge/PlayerMergeItemsManager.h"
 #include "missions/SellMissionRewardsCalculator.h"
 #include "resources/PlayerResourcesController.h"
+#include "sound/GameSounds.h"
 
 void SellMissionManager::Describe(Engine::ClassBuilder<SellMissionManager>& c) {
     c.Field("sellMissionDataAsset", &SellMissionManager::sellMissionDataAsset)
+        .Required()
         .Field("activeMissionsAtOneTime", &SellMissionManager::activeMissionsAtOneTime)
         .Field("playerMergeItemsManager", &SellMissionManager::playerMergeItemsManager)
+        .Required()
         .Field("sellMissionRewardsCalculator", &SellMissionManager::sellMissionRewardsCalculator)
-        .Field("playerResourcesController", &SellMissionManager::playerResourcesController);
+        .Required()
+        .Field("playerResourcesController", &SellMissionManager::playerResourcesController)
+        .Required();
 }
 
 namespace {
@@ -48,10 +54,7 @@ void SellMissionManager::OnCreated() {
 
 void SellMissionManager::ReadAuthoredMissions() {
     allMissions.clear();
-    const SellMissionRewardsCalculator* calculator = sellMissionRewardsCalculator.Get();
-    if (!sellMissionDataAsset) {
-        return;
-    }
+    const SellMissionRewardsCalculator& calculator = *sellMissionRewardsCalculator;
     const std::string asset = "mission asset '" + sellMissionDataAsset->Path() + "'";
     const auto& datas = sellMissionDataAsset->SellMissionDatas();
     for (std::size_t i = 0; i < datas.size(); ++i) {
@@ -68,8 +71,7 @@ void SellMissionManager::ReadAuthoredMissions() {
             continue;
         }
         const auto id = static_cast<std::int32_t>(allMissions.size());
-        allMissions.emplace_back(id, requirements,
-                                 calculator ? calculator->GetRewardsForMission(requirements) : SellMissionRewards());
+        allMissions.emplace_back(id, requirements, calculator.GetRewardsForMission(requirements));
     }
 }
 
@@ -163,8 +165,7 @@ const SellMission* SellMissionManager::CreateRandomMission() {
         requirements.emplace_back(type->MergeItemTypeId(), level, quantity);
     }
     const auto id = static_cast<std::int32_t>(allMissions.size());
-    const SellMissionRewardsCalculator* calculator = sellMissionRewardsCalculator.Get();
-    SellMissionRewards rewards = calculator ? calculator->GetRewardsForMission(requirements) : SellMissionRewards();
+    SellMissionRewards rewards = sellMissionRewardsCalculator->GetRewardsForMission(requirements);
     allMissions.emplace_back(id, std::move(requirements), std::move(rewards));
     return &allMissions.back();
 }
@@ -199,12 +200,12 @@ std::int32_t SellMissionManager::NeededOf(const SellMission& mission, const Sell
 
 bool SellMissionManager::CanCompleteMission(std::int32_t missionId) const {
     const SellMission* mission = GetMission(missionId);
-    const PlayerMergeItemsManager* registry = playerMergeItemsManager.Get();
-    if (!mission || !registry) {
+    if (!mission) {
         return false;
     }
     for (const SellMissionRequirement& requirement : mission->Requirements()) {
-        if (registry->GetTotalMatchingItems(requirement.TypeId(), requirement.Level()) < NeededOf(*mission, requirement)) {
+        if (playerMergeItemsManager->GetTotalMatchingItems(requirement.TypeId(), requirement.Level()) <
+            NeededOf(*mission, requirement)) {
             return false;
         }
     }
@@ -214,14 +215,13 @@ bool SellMissionManager::CanCompleteMission(std::int32_t missionId) const {
 std::map<std::int32_t, bool> SellMissionManager::GetRequirementsCompletedForMission(std::int32_t missionId) const {
     std::map<std::int32_t, bool> completed;
     const SellMission* mission = GetMission(missionId);
-    const PlayerMergeItemsManager* registry = playerMergeItemsManager.Get();
     if (!mission) {
         return completed;
     }
     const auto& requirements = mission->Requirements();
     for (std::size_t k = 0; k < requirements.size(); ++k) {
         const std::int32_t held =
-            registry ? registry->GetTotalMatchingItems(requirements[k].TypeId(), requirements[k].Level()) : 0;
+            playerMergeItemsManager->GetTotalMatchingItems(requirements[k].TypeId(), requirements[k].Level());
         completed[static_cast<std::int32_t>(k)] = held >= NeededOf(*mission, requirements[k]);
     }
     return completed;
@@ -233,17 +233,16 @@ void SellMissionManager::RequestCompleteMission(std::int32_t missionId) {
         return;
     }
     const SellMission& mission = *GetMission(missionId);
-    PlayerMergeItemsManager* registry = playerMergeItemsManager.Get();
     for (const SellMissionRequirement& requirement : mission.Requirements()) {
-        registry->RemoveItemFromActive(requirement.TypeId(), requirement.Level(), requirement.Quantity());
+        playerMergeItemsManager->RemoveItemFromActive(requirement.TypeId(), requirement.Level(),
+                                                      requirement.Quantity());
     }
     completedMissions.push_back(missionId);
+    Engine::Audio::Play(GameSounds::MissionCollected);
     std::erase_if(activeMissions, [&](const SellMission* offered) { return offered->MissionId() == missionId; });
     AddNextMission();
-    if (PlayerResourcesController* resources = playerResourcesController.Get()) {
-        for (const auto& [type, amount] : mission.SellMissionRewards().Rewards) {
-            resources->IncrementResource(type, amount);
-        }
+    for (const auto& [type, amount] : mission.SellMissionRewards().Rewards) {
+        playerResourcesController->IncrementResource(type, amount);
     }
     updatedActiveMissionsAction.Raise();
 }

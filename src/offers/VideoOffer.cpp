@@ -34,19 +34,9 @@ bool VideoOffer::IsOfferEnabled() const {
 }
 
 void VideoOffer::OnCreated() {
-    const std::string where = "VideoOffer on '" + Owner().Path() + "'";
-    if (!energyTarget) {
-        Engine::Log::Error(where + ": the field energyTarget names no component; the offer stays off");
-    } else if (!Target()) {
-        Engine::Log::Error(where + ": the field energyTarget names a " + energyTarget->ClassName() +
-                           ", which keeps no energy (it does not implement IEnergyTarget); the offer stays off");
-    }
-    if (!button) {
-        Engine::Log::Error(where + ": the field button names no Button; the offer cannot be pressed");
-    }
     if (rewardAmount <= 0) {
-        Engine::Log::Warning(where + ": the field rewardAmount is " + std::to_string(rewardAmount) +
-                             "; a video would pay nothing");
+        Engine::Log::Warning("VideoOffer on '" + Owner().Path() + "': the field rewardAmount is " +
+                             std::to_string(rewardAmount) + "; a video would pay nothing");
     }
     if (Engine::TextLabel* text = label.Get()) {
         text->SetText(OfferText(rewardAmount));
@@ -79,12 +69,15 @@ void VideoOffer::OnDestroyed() {
 }
 
 void VideoOffer::Refresh() {
-    if (Engine::Button* pressable = button.Get()) {
-        const bool enabled = IsOfferEnabled();
-        pressable->SetInteractable(enabled);
-        if (Engine::Image* image = pressable->Owner().GetComponent<Engine::Image>()) {
-            image->SetTint(enabled ? enabledTint : disabledTint);
-        }
+    const bool enabled = IsOfferEnabled();
+    button->SetInteractable(enabled);
+    Engine::Image* image = buttonImage_.Get();
+    if (!image || &image->Owner() != &button->Owner()) {
+        image = button->Owner().GetComponent<Engine::Image>();
+        buttonImage_.Reset(image);
+    }
+    if (image) {
+        image->SetTint(enabled ? enabledTint : disabledTint);
     }
 }
 
@@ -155,8 +148,10 @@ void VideoOffer::OnOfferPressed() {
 
 void VideoOffer::Describe(Engine::ClassBuilder<VideoOffer>& c) {
     c.Field("energyTarget", &VideoOffer::energyTarget)
+        .RequiredAs<IEnergyTarget>()
         .Field("rewardAmount", &VideoOffer::rewardAmount)
         .Field("button", &VideoOffer::button)
+        .Required()
         .Field("label", &VideoOffer::label)
         .Field("messageLabel", &VideoOffer::messageLabel)
         .Field("messageSeconds", &VideoOffer::messageSeconds)

@@ -11,6 +11,7 @@
 
 namespace Engine {
 class Button;
+class Image;
 class TextLabel;
 }  // namespace Engine
 
@@ -23,8 +24,8 @@ class IEnergyTarget;
 /// one closed early pays nothing; one that cannot show tells the player "No video available right
 /// now" on `messageLabel` for `messageSeconds`.
 ///
-/// Calls: when created it writes the button's text and checks its fields (logging what is wrong);
-/// every frame it updates the button and the message. Main thread.
+/// `energyTarget` and `button` must be set (the scene is refused otherwise). Calls: when created it
+/// writes the button's text; every frame it updates the button and the message. Main thread.
 class VideoOffer : public Engine::Component {
 public:
     static constexpr const char* NoVideoText = "No video available right now";
@@ -45,6 +46,9 @@ public:
     static std::string OfferText(std::int32_t amount);
 
     bool WantsEveryFrame() const override { return true; }
+    /// The button follows the energy and the adverts, which change only in frames or with a
+    /// hand-over from the ads SDK (which wakes the loop); by itself only the message times out.
+    double NextFrameDue() const override { return messageLeft_ > 0.0f ? messageLeft_ : NeverDue; }
 
     static void Describe(Engine::ClassBuilder<VideoOffer>& c);
 
@@ -75,4 +79,6 @@ private:
     std::shared_ptr<Display> showing_;
     std::int32_t rewardsPaid_ = 0;
     float messageLeft_ = 0.0f;
+    /// The button's image, found once rather than every frame.
+    Engine::Ref<Engine::Image> buttonImage_;
 };

@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "Zelk/Serialization/Serializer.h"
-#include "engine/content/SceneFile.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 
@@ -121,7 +120,7 @@ bool GameProgress::StartNewGame() {
     if (!std::filesystem::exists(file, ignored)) {
         return true;
     }
-    const auto moved = SetAside(file, "old");
+    const auto moved = Engine::Files::SetAside(file, "old");
     if (!moved) {
         Engine::Log::Error("A new game: the saved game '" + file.string() + "' cannot be set aside: " +
                            moved.Error().what());
@@ -133,27 +132,18 @@ bool GameProgress::StartNewGame() {
 
 GameProgress::ReadOutcome GameProgress::Read(const std::filesystem::path& file) {
     ReadOutcome outcome;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        return outcome;
+    const auto text = Engine::Files::Read(file, LargestSave);
+    if (text) {
+        return ReadText(*text);
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) {
-        outcome.problem = "it cannot be read (" + error.message() + ")";
-        return outcome;
+    switch (text.Error().Problem()) {
+        case Engine::Files::ReadProblem::Missing: break;
+        case Engine::Files::ReadProblem::TooLarge:
+            outcome.problem = "it is " + std::to_string(text.Error().Size()) + " bytes long, far more than a save holds";
+            break;
+        default: outcome.problem = "it " + text.Error().Detail(); break;
     }
-    if (size > LargestSave) {
-        outcome.problem = "it is " + std::to_string(size) + " bytes long, far more than a save holds";
-        return outcome;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        outcome.problem = "it cannot be read";
-        return outcome;
-    }
-    return ReadText(text.str());
+    return outcome;
 }
 
 GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
@@ -188,14 +178,14 @@ GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
         outcome.problem = "its version " + std::to_string(number) + " is not a save version";
         return outcome;
     }
-    for (const std::string& member : PlayerProgress::RequiredMembers()) {
+    for (const std::string& member : PlayerProgress::RequiredMembers(static_cast<std::int32_t>(number))) {
         if (!root.contains(member)) {
             outcome.problem = "it has no '" + member + "' (cut short)";
             return outcome;
         }
     }
     try {
-        outcome.progress = Zelk::Serialization::Serializer::Deserialize<PlayerProgress>(text);
+        outcome.progress = PlayerProgress::FromJson(root);
     } catch (const std::exception& failure) {
         outcome.problem = failure.what();
     }
@@ -203,11 +193,13 @@ GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
 }
 
 std::string GameProgress::ToText(const PlayerProgress& progress) {
-    return Zelk::Serialization::Serializer::Serialize(progress);
+    return progress.ToText();
 }
 
 void GameProgress::Write(const std::filesystem::path& file, const std::string& text) {
-    Engine::SceneFile::WriteFileAtomically(file, text);
+    if (const auto written = Engine::Files::WriteAtomically(file, text); !written) {
+        throw std::runtime_error(written.Error().what());
+    }
 }
 
 void GameProgress::WriteInBackground(const std::filesystem::path& file, std::string text,
@@ -217,26 +209,8 @@ void GameProgress::WriteInBackground(const std::filesystem::path& file, std::str
 
 bool GameProgress::FlushWrites() { return TheWriter().Flush(); }
 
-Engine::Result<std::filesystem::path> GameProgress::SetAside(const std::filesystem::path& file,
-                                                            const std::string& label) {
-    std::error_code failure;
-    for (int n = 1; n < 100000; ++n) {
-        std::filesystem::path target = file;
-        target += "." + label + "-" + std::to_string(n);
-        if (std::filesystem::exists(target, failure)) {
-            continue;
-        }
-        std::filesystem::rename(file, target, failure);
-        if (failure) {
-            return Engine::Result<std::filesystem::path>::Failure(failure.message());
-        }
-        return target;
-    }
-    return Engine::Result<std::filesystem::path>::Failure("every name for it is taken");
-}
-
 bool GameProgress::SetAsideUnreadable(const std::filesystem::path& file, const std::string& problem) {
-    const auto moved = SetAside(file, "bad");
+    const auto moved = Engine::Files::SetAside(file, "bad");
     if (!moved) {
         Engine::Log::Warning("The saved game '" + file.string() + "' cannot be restored: " + problem +
                              ". It cannot be set aside (" + moved.Error().what() +

@@ -40,15 +40,17 @@ public:
         std::string problem;
     };
     /// Reads and checks the shape of a save: whole JSON, an object of a version this game reads,
-    /// every member present and of its kind. What it holds is checked against the scene later.
+    /// every member present and of its kind. The members are those of the game's registered parts
+    /// (GameParts), so the game's classes are registered first. What it holds is checked against
+    /// the scene later.
     static ReadOutcome Read(const std::filesystem::path& file);
     /// The same for text already read; `file` names it in messages.
     static ReadOutcome ReadText(const std::string& text);
 
     /// The save's compact JSON text (through the framework's serializer).
     static std::string ToText(const PlayerProgress& progress);
-    /// Writes atomically (a temporary file beside it, flushed, renamed over it): a run killed at any
-    /// moment leaves the previous save or the new one, whole. Throws std::runtime_error on failure.
+    /// Writes atomically (Engine::Files::WriteAtomically): a run killed at any moment leaves the
+    /// previous save or the new one, whole. Throws std::runtime_error on failure.
     static void Write(const std::filesystem::path& file, const std::string& text);
     /// The same on a writer thread of its own, so the flush to disk never holds up a frame; a text
     /// still waiting is replaced by a later one (the latest save is what counts). `written` runs on
@@ -60,10 +62,7 @@ public:
     /// last write succeeded.
     static bool FlushWrites();
 
-    /// Renames the file to <file>.<label>-N, N the first number free; returns the new path, or the
-    /// error that kept it from being renamed.
-    static Engine::Result<std::filesystem::path> SetAside(const std::filesystem::path& file, const std::string& label);
-    /// Sets a save that cannot be read aside (as .bad-N) and logs a warning naming the file, what is
+    /// Sets a save that cannot be read aside (as .bad-N, Engine::Files::SetAside) and logs a warning naming the file, what is
     /// wrong and where it went; the game then starts new. False when it cannot be moved: then
     /// nothing may be saved over it.
     static bool SetAsideUnreadable(const std::filesystem::path& file, const std::string& problem);

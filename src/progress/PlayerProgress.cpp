@@ -1,62 +1,136 @@
 #include "progress/PlayerProgress.h"
 
+#include <map>
+
 #include "Zelk/Serialization/ReflectionJson.h"
+#include "Zelk/Serialization/SerializationError.h"
+#include "progress/GameParts.h"
 
-using Zelk::Serialization::JsonClassBuilder;
+namespace {
 
-void SavedItem::DescribeJson(JsonClassBuilder<SavedItem>& c) {
-    c.Field("type", &SavedItem::type)
-        .Field("level", &SavedItem::level)
-        .Field("x", &SavedItem::x)
-        .Field("y", &SavedItem::y)
-        .Field("locked", &SavedItem::locked);
+using Zelk::Serialization::JsonContext;
+using Zelk::Serialization::JsonTraits;
+using Zelk::Serialization::JsonWriter;
+
+const char* const TypeName = "PlayerProgress";
+
+const SavePart* MemberNamed(const std::string& key) {
+    for (const SavePart* member : GameParts::SaveParts()) {
+        if (member->key == key) {
+            return member;
+        }
+    }
+    return nullptr;
 }
 
-void SavedBoard::DescribeJson(JsonClassBuilder<SavedBoard>& c) {
-    c.Field("width", &SavedBoard::width).Field("height", &SavedBoard::height).Field("items", &SavedBoard::items);
+/// The messages as the framework's serializer reports a record it cannot write or read.
+[[noreturn]] void Fail(const char* verb, JsonContext& context) {
+    throw Zelk::Serialization::SerializationError(std::string("Cannot ") + verb + " a " + TypeName + " as JSON:\n" +
+                                                  Zelk::Serialization::JoinJsonMessages(context.errors, context.warnings));
 }
 
-void SavedCounter::DescribeJson(JsonClassBuilder<SavedCounter>& c) { c.Field("timeToFull", &SavedCounter::timeToFull); }
+}  // namespace
 
-void SavedRequirement::DescribeJson(JsonClassBuilder<SavedRequirement>& c) {
-    c.Field("type", &SavedRequirement::type)
-        .Field("level", &SavedRequirement::level)
-        .Field("quantity", &SavedRequirement::quantity);
+const std::any* PlayerProgress::Find(const std::string& key) const {
+    for (const auto& [name, record] : parts) {
+        if (name == key) {
+            return &record;
+        }
+    }
+    return nullptr;
 }
 
-void SavedReward::DescribeJson(JsonClassBuilder<SavedReward>& c) {
-    c.Field("resource", &SavedReward::resource).Field("amount", &SavedReward::amount);
+void PlayerProgress::Set(const std::string& key, std::any record) {
+    for (auto& [name, held] : parts) {
+        if (name == key) {
+            held = std::move(record);
+            return;
+        }
+    }
+    parts.emplace_back(key, std::move(record));
 }
 
-void SavedMission::DescribeJson(JsonClassBuilder<SavedMission>& c) {
-    c.Field("id", &SavedMission::id)
-        .Field("requirements", &SavedMission::requirements)
-        .Field("rewards", &SavedMission::rewards);
-}
-
-void SavedMissions::DescribeJson(JsonClassBuilder<SavedMissions>& c) {
-    c.Field("all", &SavedMissions::all)
-        .Field("offered", &SavedMissions::offered)
-        .Field("completed", &SavedMissions::completed);
-}
-
-void SavedResource::DescribeJson(JsonClassBuilder<SavedResource>& c) {
-    c.Field("resource", &SavedResource::resource).Field("value", &SavedResource::value);
-}
-
-const std::vector<std::string>& PlayerProgress::RequiredMembers() {
-    static const std::vector<std::string> members = {"version", "savedAt",  "randomSeed", "board",
-                                                     "resources", "energy", "chests",     "missions"};
+std::vector<std::string> PlayerProgress::RequiredMembers(std::int32_t version) {
+    std::vector<std::string> members = {"version", "savedAt", "randomSeed"};
+    for (const SavePart* member : GameParts::SaveParts()) {
+        if (member->sinceVersion <= version) {
+            members.push_back(member->key);
+        }
+    }
     return members;
 }
 
-void PlayerProgress::DescribeJson(JsonClassBuilder<PlayerProgress>& c) {
-    c.Field("version", &PlayerProgress::version)
-        .Field("savedAt", &PlayerProgress::savedAt)
-        .Field("randomSeed", &PlayerProgress::randomSeed)
-        .Field("board", &PlayerProgress::board)
-        .Field("resources", &PlayerProgress::resources)
-        .Field("energy", &PlayerProgress::energy)
-        .Field("chests", &PlayerProgress::chests)
-        .Field("missions", &PlayerProgress::missions);
+std::string PlayerProgress::ToText() const {
+    JsonContext context;
+    JsonWriter out;
+    // As the serializer writes a record: members in order, each under its name.
+    out.BeginObject();
+    if (context.Enter()) {
+        auto member = [&](const std::string& name, auto&& write) {
+            context.PushMember(name);
+            out.Key(name);
+            write();
+            context.Pop();
+        };
+        member("version", [&] { JsonTraits<std::int32_t>::Write(version, out, context); });
+        member("savedAt", [&] { JsonTraits<Zelk::Save::SerializableDateTime>::Write(savedAt, out, context); });
+        member("randomSeed", [&] { JsonTraits<std::uint32_t>::Write(randomSeed, out, context); });
+        for (const auto& [key, record] : parts) {
+            const SavePart* part = MemberNamed(key);
+            if (!part) {
+                context.PushMember(key);
+                context.Error("no part of the game keeps this member");
+                context.Pop();
+                continue;
+            }
+            member(key, [&, &record = record] { part->write(record, out, context); });
+        }
+        context.Leave();
+    }
+    out.EndObject();
+    context.Close();
+    if (!context.errors.empty() || !context.warnings.empty()) {
+        Fail("write", context);
+    }
+    return std::move(out.text);
+}
+
+PlayerProgress PlayerProgress::FromJson(const nlohmann::json& root) {
+    JsonContext context;
+    PlayerProgress progress;
+    std::map<std::string, std::any> read;
+    if (!root.is_object()) {
+        context.Error("expected an object, found " + Zelk::Serialization::DescribeJsonValue(root));
+    } else if (const auto tag = root.find("$type"); tag != root.end()) {
+        context.Error("the value is tagged " + Zelk::Serialization::DescribeJsonValue(*tag) + " but is read as a " +
+                      TypeName + " by value; ask for a pointer to read another class");
+    } else if (context.Enter()) {
+        for (const auto& [name, value] : root.items()) {
+            context.PushMember(name);
+            if (name == "version") {
+                JsonTraits<std::int32_t>::Read(progress.version, value, context);
+            } else if (name == "savedAt") {
+                JsonTraits<Zelk::Save::SerializableDateTime>::Read(progress.savedAt, value, context);
+            } else if (name == "randomSeed") {
+                JsonTraits<std::uint32_t>::Read(progress.randomSeed, value, context);
+            } else if (const SavePart* part = MemberNamed(name)) {
+                read[name] = part->read(value, context);
+            } else {
+                context.Warning(std::string("unknown member of ") + TypeName + ", ignored");
+            }
+            context.Pop();
+        }
+        context.Leave();
+    }
+    context.Close();
+    if (!context.errors.empty() || !context.warnings.empty()) {
+        Fail("read", context);
+    }
+    // In the save's order, whatever order the text had.
+    for (const SavePart* member : GameParts::SaveParts()) {
+        if (auto found = read.find(member->key); found != read.end()) {
+            progress.parts.emplace_back(member->key, std::move(found->second));
+        }
+    }
+    return progress;
 }

@@ -1,92 +1,29 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Zelk/Save/SerializableDateTime.h"
-#include "Zelk/Serialization/ReflectionJsonFwd.h"
 
-// The player's progress as the saved game holds it: plain records that the framework's reflection
-// JSON serializer writes member by member, in the order described. Types and resources are kept by
-// their content names, so a save reads the same whatever order the catalogue loads in.
-
-/// One merge item on the board: its type id, 0-based level, tile and lock.
-struct SavedItem {
-    std::string type;
-    std::int32_t level = 0;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    bool locked = false;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedItem>& c);
-};
-
-/// The board's size (checked against the scene's) and its items, oldest first: the registry's
-/// order, which decides which items a mission takes.
-struct SavedBoard {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<SavedItem> items;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedBoard>& c);
-};
-
-/// A counter that refills with play time (the energy, a chest's stock): the seconds it still needs
-/// to be full, from which its count follows.
-struct SavedCounter {
-    float timeToFull = 0.0f;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedCounter>& c);
-};
-
-struct SavedRequirement {
-    std::string type;
-    std::int32_t level = 0;
-    std::int32_t quantity = 1;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedRequirement>& c);
-};
-
-/// One resource of a reward, in the reward's order.
-struct SavedReward {
-    std::string resource;
-    std::int32_t amount = 0;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedReward>& c);
-};
-
-/// A mission as it was made (random missions cannot be made again), with the reward it promised.
-struct SavedMission {
-    std::int32_t id = 0;
-    std::vector<SavedRequirement> requirements;
-    std::vector<SavedReward> rewards;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedMission>& c);
-};
-
-/// Every mission made so far (an id is a position in `all`), those on offer in display order,
-/// and those completed in the order they were.
-struct SavedMissions {
-    std::vector<SavedMission> all;
-    std::vector<std::int32_t> offered;
-    std::vector<std::int32_t> completed;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedMissions>& c);
-};
-
-/// One resource total.
-struct SavedResource {
-    std::string resource;
-    std::int32_t value = 0;
-
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<SavedResource>& c);
-};
-
-/// The whole saved game.
+/// The player's progress as the saved game holds it: a header (the save's version, when it was
+/// saved, the random generator's seed) and each registered save member's record (GameParts), in
+/// the save's order. The text is compact JSON written by the framework's reflection JSON
+/// serializer, the header first:
+///
+///   {"version":2,"savedAt":{...},"randomSeed":N,"board":{...},"resources":[...],...}
+///
+/// Types and resources are kept by their content names, so a save reads the same whatever order
+/// the catalogue loads in.
 struct PlayerProgress {
-    /// The layout of this record; a save of a later layout is not read.
-    static constexpr std::int32_t CurrentVersion = 1;
+    /// The layout of this record; a save of a later layout is not read. Version 2 added the
+    /// player's level ("level"); a save of version 1 restores with the level its XP gives.
+    static constexpr std::int32_t CurrentVersion = 2;
 
     std::int32_t version = CurrentVersion;
     /// When it was saved, in universal time, to whole seconds: time away is counted from here.
@@ -94,15 +31,39 @@ struct PlayerProgress {
     /// The shared random generator restarts from this seed: the generator is reseeded with it
     /// when the save is taken, so the restored game draws what the saved one would have.
     std::uint32_t randomSeed = 0;
-    SavedBoard board;
-    std::vector<SavedResource> resources;
-    SavedCounter energy;
-    /// One per chest, in the chest manager's order.
-    std::vector<SavedCounter> chests;
-    SavedMissions missions;
+    /// Each save member's record by its key, in the save's order.
+    std::vector<std::pair<std::string, std::any>> parts;
 
-    /// The members a save must have; a record read without one of them is cut short.
-    static const std::vector<std::string>& RequiredMembers();
+    /// The member's record, or null when the progress has none.
+    const std::any* Find(const std::string& key) const;
+    /// Sets the member's record, at the end when it is new.
+    void Set(const std::string& key, std::any record);
 
-    static void DescribeJson(Zelk::Serialization::JsonClassBuilder<PlayerProgress>& c);
+    /// The member's record as its part keeps it; asking for a member the progress lacks, or for
+    /// another type, is a programmer's error.
+    template <class Record>
+    const Record& Get(const std::string& key) const {
+        const std::any* found = Find(key);
+        const Record* record = found ? std::any_cast<Record>(found) : nullptr;
+        if (!record) {
+            throw std::logic_error("the progress holds no record of that type under '" + key + "'");
+        }
+        return *record;
+    }
+    template <class Record>
+    Record& Get(const std::string& key) {
+        return const_cast<Record&>(std::as_const(*this).Get<Record>(key));
+    }
+
+    /// The members a save of this version must have: the header's and every registered member
+    /// the version had.
+    static std::vector<std::string> RequiredMembers(std::int32_t version = CurrentVersion);
+
+    /// The compact JSON text. Throws Zelk::Serialization::SerializationError when a value cannot be
+    /// written (a number that is not finite, a member no part keeps).
+    std::string ToText() const;
+    /// Reads a save's JSON object: the header and every registered member it holds, in the save's
+    /// order. Throws Zelk::Serialization::SerializationError with the serializer's messages for a
+    /// value of the wrong kind or an unknown member.
+    static PlayerProgress FromJson(const nlohmann::json& root);
 };

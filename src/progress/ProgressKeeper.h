@@ -8,28 +8,25 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "progress/GameParts.h"
 #include "progress/PlayerProgress.h"
-
-class ChestManager;
-class EnergyManager;
-class GridManager;
-class ItemSpawner;
-class PlayerMergeItemsManager;
-class PlayerResourcesController;
-class SellMissionManager;
 
 /// Keeps the player's progress in the game scene when the run keeps it (GameProgress::Keeps):
 /// restores the saved game on its first frame, and saves on pause, on quit, and every
 /// saveInterval seconds of play while something changed.
 ///
-/// Created after every component it names (it is the scene's last), so on its first frame the
+/// What is kept is what the game's parts register (GameParts): each save member is captured from,
+/// checked against and put back into the keeper's scene by its own part.
+///
+/// Created after every component of the game (it is the scene's last), so on its first frame the
 /// scene's own start (the starting items, full energy and chests, the first missions) has run and
 /// is replaced as a whole. A save is checked against the scene and the content before anything is
 /// changed; one that does not fit is set aside with a message and the new game stands.
 ///
-/// Time away (from the save's time to now, universal time) refills the energy and the chests as
-/// play time would. The moment paid up to only moves forward: a clock set back pays nothing, and
-/// the time it then pays again is counted from the latest moment already paid.
+/// Time away (from the save's time to now, universal time) is paid to the parts as play time
+/// would run off them (the energy and the chests refill). The moment paid up to only moves
+/// forward: a clock set back pays nothing, and the time it then pays again is counted from the
+/// latest moment already paid.
 class ProgressKeeper : public Engine::Component {
 public:
     /// Key in the preference store (through CloudAccessorGoogle) of the number of saves written
@@ -40,8 +37,11 @@ public:
     PlayerProgress Capture() const;
     /// Why the progress cannot be restored into this scene, or empty.
     std::string Check(const PlayerProgress& progress) const;
-    /// Replaces the scene's game with the progress (checked), with `awaySeconds` of refill.
+    /// Replaces the scene's game with the progress (checked), then pays `awaySeconds` of time away.
     void Apply(const PlayerProgress& progress, double awaySeconds);
+    /// Pays time away to the scene's parts as a restart pays it (GameParts::PayTimeAway): the
+    /// energy and the chests refill as that much play time would refill them.
+    void PayTimeAway(double seconds);
 
     /// Saves now when the run keeps the progress and the save is not disabled (false otherwise):
     /// the text is made at once and handed to the writer thread; with `wait` this returns once it
@@ -52,6 +52,8 @@ public:
     float SaveInterval() const { return saveInterval; }
 
     bool WantsEveryFrame() const override { return true; }
+    /// The end of the save interval while something changed since the last save.
+    double NextFrameDue() const override;
 
     static void Describe(Engine::ClassBuilder<ProgressKeeper>& c);
 
@@ -62,19 +64,10 @@ protected:
     void OnAppQuit() override;
 
 private:
-    friend struct ProgressTestAccess;
-
     void Restore();
     /// The capture's text without the seed and time, to tell whether anything changed.
     std::string ChangeKey(const PlayerProgress& progress) const;
 
-    Engine::Ref<GridManager> gridManager;
-    Engine::Ref<ItemSpawner> itemSpawner;
-    Engine::Ref<PlayerMergeItemsManager> playerMergeItemsManager;
-    Engine::Ref<PlayerResourcesController> playerResourcesController;
-    Engine::Ref<EnergyManager> energyManager;
-    Engine::Ref<ChestManager> chestManager;
-    Engine::Ref<SellMissionManager> sellMissionManager;
     /// Seconds of play between saves while something changes.
     float saveInterval = 3.0f;
 
@@ -87,3 +80,8 @@ private:
     /// The latest moment whose time away has been paid.
     std::optional<Zelk::Helper::DateTime> paidUntil;
 };
+
+/// The keeper's own part: the state dump's "progress" section ({"kept", "restored", "saves"}:
+/// whether the run keeps the player's progress, whether it restored a save, and the saves
+/// written with this data directory).
+GamePart ProgressPart();

@@ -5,6 +5,7 @@
 void HUDResourceElement::Describe(Engine::ClassBuilder<HUDResourceElement>& c) {
     c.Field("resourceType", &HUDResourceElement::resourceType)
         .Field("textCountUp", &HUDResourceElement::textCountUp)
+        .Required()
         .Operation("OnPlayerResourceUpdate", &HUDResourceElement::OnPlayerResourceUpdate);
 }
 
@@ -15,14 +16,8 @@ void HUDResourceElement::OnPlayerResourceUpdate(const PlayerResourceUpdateInfo& 
 }
 
 void HUDResourceElement::ValueChange(const IntValueChangedEvent& change) {
-    if (UiTextCountUp* number = textCountUp.Get()) {
-        number->SetTargetValue(change.NewValue, change.PreviousValue == change.NewValue);
-    }
+    textCountUp->SetTargetValue(change.NewValue, change.PreviousValue == change.NewValue);
     OnValueChange(change);
 }
 
-void HUDResourceElement::SetValue(std::int32_t value) {
-    if (UiTextCountUp* number = textCountUp.Get()) {
-        number->SetTargetValue(value, true);
-    }
-}
+void HUDResourceElement::SetValue(std::int32_t value) { textCountUp->SetTargetValue(value, true); }

@@ -6,6 +6,7 @@ void InfoWindow::Describe(Engine::ClassBuilder<InfoWindow>& c) {
     c.Field("defaultDisplay", &InfoWindow::defaultDisplay)
         .Field("infoDisplay", &InfoWindow::infoDisplay)
         .Field("textInfo", &InfoWindow::textInfo)
+        .Required()
         .Operation("DisplayInfo", &InfoWindow::DisplayInfo)
         .Operation("OnSelectedMergeItem", &InfoWindow::OnSelectedMergeItem);
 }
@@ -26,9 +27,7 @@ void InfoWindow::DisplayInfo(const std::string& info) {
     if (Engine::SceneObject* view = infoDisplay.Get()) {
         view->SetShown(true);
     }
-    if (Engine::TextLabel* label = textInfo.Get()) {
-        label->SetText(info);
-    }
+    textInfo->SetText(info);
 }
 
 std::string InfoWindow::TextFor(const MergeItemInfo& info) {

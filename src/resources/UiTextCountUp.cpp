@@ -21,6 +21,7 @@ std::int32_t ToInt(double value) {
 void UiTextCountUp::Describe(Engine::ClassBuilder<UiTextCountUp>& c) {
     c.Field("countSpeed", &UiTextCountUp::countSpeed)
         .Field("textComponent", &UiTextCountUp::textComponent)
+        .Required()
         .Field("maxDeltaForInstant", &UiTextCountUp::maxDeltaForInstant);
 }
 
@@ -65,7 +66,5 @@ void UiTextCountUp::Show(std::int32_t value, bool force) {
     }
     shownValue = value;
     hasShown = true;
-    if (Engine::TextLabel* label = textComponent.Get()) {
-        label->SetText(std::to_string(value));
-    }
+    textComponent->SetText(std::to_string(value));
 }

@@ -32,6 +32,8 @@ public:
     Engine::TextLabel* TextComponent() const { return textComponent.Get(); }
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame while counting.
+    double NextFrameDue() const override { return IsCounting() ? 0.0 : NeverDue; }
 
     static void Describe(Engine::ClassBuilder<UiTextCountUp>& c);
 

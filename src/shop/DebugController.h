@@ -3,15 +3,9 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 
-/// A placeholder for developer tools in the game scene: its first-frame and every-frame steps do
-/// nothing.
+/// A placeholder for developer tools in the game scene. It has nothing to do yet, so it asks for
+/// no every-frame call: the world's frame walks only the components that do.
 class DebugController : public Engine::Component {
 public:
-    bool WantsEveryFrame() const override { return true; }
-
     static void Describe(Engine::ClassBuilder<DebugController>& c);
-
-protected:
-    void OnFirstFrame() override {}
-    void OnEveryFrame() override {}
 };

@@ -1,12 +1,14 @@
 #include "shop/SceneSwitcher.h"
 
 #include "engine/content/Registry.h"
-#include "engine/core/Log.h"
 
 void SceneSwitcher::Describe(Engine::ClassBuilder<SceneSwitcher>& c) {
     c.Field("animationComponentSwitch", &SceneSwitcher::animationComponentSwitch)
+        .Required()
         .Field("animationClipToShop", &SceneSwitcher::animationClipToShop)
+        .Required()
         .Field("animationClipToBoard", &SceneSwitcher::animationClipToBoard)
+        .Required()
         .Operation("SwitchToShop", &SceneSwitcher::SwitchToShop)
         .Operation("SwitchToBoard", &SceneSwitcher::SwitchToBoard);
 }
@@ -17,11 +19,6 @@ void SceneSwitcher::SwitchToBoard() { SwitchScene(SceneType::MergeBoard); }
 
 void SceneSwitcher::SwitchScene(SceneType sceneType) {
     Engine::AnimationPlayer* player = animationComponentSwitch.Get();
-    if (!player) {
-        // A button bound in the scene must not take the game down with it.
-        Engine::Log::Warning("SceneSwitcher on '" + Owner().Path() + "': animationComponentSwitch is not set");
-        return;
-    }
     switch (sceneType) {
         case SceneType::MergeBoard:
             player->SetClip(animationClipToBoard);

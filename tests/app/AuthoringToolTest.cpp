@@ -4,9 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,38 @@ TEST_F(AuthoringTool, AddTypeMakesATypeTheGameStartsWithAndRefusesItTwice) {
     EXPECT_EQ(most.exitCode, 0) << Describe(most);
     const auto widest = Tool({"create-grid", "Game", "--width", "64", "--height", "64"});
     EXPECT_EQ(widest.exitCode, 0) << Describe(widest);
+}
+
+// A new type's stand-ins tell its levels apart by outline and size, not by colour alone: each level
+// a star with one point more than the level before, reaching further; a picture already there stays.
+TEST_F(AuthoringTool, AddTypesStandInsGainAPointAndGrowWithEveryLevel) {
+    const std::string drawn = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>\n";
+    dir.Write("content/items/moon_2.svg", drawn);
+    const auto added = Tool({"add-type", "moon", "--levels", "6"});
+    ASSERT_EQ(added.exitCode, 0) << Describe(added);
+    EXPECT_EQ(TestSupport::ReadFile(content() / "items" / "moon_2.svg"), drawn);
+    static const std::regex outline("<polygon points=\"([^\"]*)\"");
+    static const std::regex point("(-?[0-9]+),(-?[0-9]+)");
+    std::size_t corners = 0;
+    double reach = 0;
+    for (int level : {0, 1, 3, 4, 5}) {
+        const std::string picture = TestSupport::ReadFile(content() / "items" / ("moon_" + std::to_string(level) + ".svg"));
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(picture, found, outline)) << level << ": " << picture;
+        const std::string points = found[1];
+        std::size_t count = 0;
+        double furthest = 0;
+        for (auto it = std::sregex_iterator(points.begin(), points.end(), point); it != std::sregex_iterator(); ++it) {
+            ++count;
+            furthest = std::max(furthest, std::hypot(std::stod((*it)[1]) - 128, std::stod((*it)[2]) - 128));
+        }
+        EXPECT_EQ(count, 2u * static_cast<std::size_t>(level + 3)) << level << ": " << points;
+        EXPECT_GT(count, corners) << level;
+        EXPECT_GT(furthest, reach) << level;
+        EXPECT_LE(furthest, 128) << level;
+        corners = count;
+        reach = furthest;
+    }
 }
 
 TEST_F(AuthoringTool, TheGameSceneAndItemTemplateAreItsOutputAndRunningAgainGivesTheSameBytes) {

@@ -127,6 +127,13 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
              fs::create_symlink(outside / "gem_3.svg", c / "items/gem_3.svg");
          },
          {"--headless"}, 1, "a link that leaves the resources folder"},
+        {"linked folder out of the resources folder",
+         [](const fs::path& c, const fs::path& outside) {
+             fs::copy(c / "chests", outside / "chests", fs::copy_options::recursive);
+             fs::remove_all(c / "chests");
+             fs::create_directory_symlink(outside / "chests", c / "chests");
+         },
+         {"--headless"}, 1, "a link that leaves the resources folder"},
         {"label text past the bound",
          [](const fs::path& c, const fs::path&) { ReplaceWith(c / "scenes/Label.scene.json", LabelScene(1001)); },
          {"--offscreen", "--scene", "Label"}, 1, "the text is 1001 bytes long, more than the 1000"},
@@ -149,6 +156,18 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
              });
          },
          {"--headless"}, 0, ""},
+        {"canvas without area",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         {"--headless"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [0, 0]"},
+        {"canvas of negative height",
+         [](const fs::path& c, const fs::path&) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [1080, -1]"); });
+         },
+         {"--offscreen"}, 1, "object 'Canvas': field 'size' must be above 0 on each side for a Canvas, found [1080, -1]"},
         {"duplicate item type id",
          [](const fs::path& c, const fs::path&) { fs::copy_file(c / "data/leaf.asset.json", c / "data/leaf2.asset.json"); },
          {"--headless"}, 1, "data/leaf2.asset.json': its type id 'leaf' is already used by 'data/leaf.asset.json'"},
@@ -179,7 +198,11 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
         const auto result = AppTests::RunRunner(arguments);
         EXPECT_EQ(result.exitCode, fault.exitCode) << Describe(result);
         if (!fault.message.empty()) {
-            EXPECT_NE(result.err.find(fault.message), std::string::npos) << Describe(result);
+            // What stops the run is said on the terminal; what the game survives only in the log.
+            const std::string said = fault.exitCode != 0
+                                         ? result.err
+                                         : TestSupport::ReadFile(dir.Path() / "data" / "merge-board.log");
+            EXPECT_NE(said.find(fault.message), std::string::npos) << Describe(result) << "\nsaid:\n" << said;
         }
         EXPECT_FALSE(result.timedOut);
         if (!Sanitized) {
@@ -191,4 +214,97 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
     }
 }
 
+TEST(ContentFaults, AScriptOfAMillionLinesIsHeldInFarLessThanAHundredMegabytes) {
+    // About 200 bytes a line once made this run take 200 MB; the bound is the whole process.
+    TestSupport::TempDir dir;
+    std::string script;
+    for (int i = 0; i < 1000000; ++i) {
+        script += "wait 1\n";
+    }
+    const fs::path file = dir.Write("million.txt", script);
+    const auto result = AppTests::RunRunner({"--headless", "--frames", "3", "--replay", file.string(), "--data-dir",
+                                             (dir.Path() / "data").string()});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    if (!Sanitized) {
+        EXPECT_LT(result.peakMemoryKb, 80 * 1024) << Describe(result);
+    }
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& content)> mutate;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a start-up hook's missing content",
+         [](const fs::path& c) { fs::remove(c / "PlayerResourceDataAsset.asset.json"); },
+         "no PlayerResourceDataAsset at 'PlayerResourceDataAsset.asset.json'"},
+        {"a component's content refused when the scene is made",
+         [](const fs::path& c) {
+             EditFile(c / "scenes/Game.scene.json",
+                      [](std::string text) { return Replace(text, "\"size\": [1080, 1920]", "\"size\": [0, 0]"); });
+         },
+         "field 'size' must be above 0 on each side for a Canvas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const fs::path content = dir.Path() / "content";
+        fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+        c.mutate(content);
+        const fs::path data = dir.Path() / "data";
+        const auto result = AppTests::RunRunner(
+            {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", data.string()});
+        EXPECT_EQ(result.exitCode, 1) << Describe(result);
+        EXPECT_EQ(Occurrences(result.err, c.message), 1u) << Describe(result);
+        EXPECT_EQ(Occurrences(TestSupport::ReadFile(data / "merge-board.log"), c.message), 1u);
+    }
+}
+
 }  // namespace
+
+TEST(ContentFaults, AGameSceneMissingOneWireRefusesToStartSayingWhichOnce) {
+    TestSupport::TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    // The chest manager loses its spawner: today's game would answer every chest tap "Board is full".
+    const fs::path scene = content / "scenes/Game.scene.json";
+    nlohmann::json document = nlohmann::json::parse(TestSupport::ReadFile(scene));
+    bool cut = false;
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& object) {
+        for (nlohmann::json& component : object["components"]) {
+            if (component["class"] == "ChestManager") {
+                component["fields"]["itemSpawner"] = nullptr;
+                cut = true;
+            }
+        }
+        for (nlohmann::json& child : object["children"]) {
+            walk(child);
+        }
+    };
+    for (nlohmann::json& object : document["objects"]) {
+        walk(object);
+    }
+    ASSERT_TRUE(cut);
+    ReplaceWith(scene, document.dump(2));
+
+    const auto result = AppTests::RunRunner(
+        {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", (dir.Path() / "data").string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    const std::string message =
+        "component ChestManager, field 'itemSpawner': not set; ChestManager cannot work without it";
+    EXPECT_EQ(Occurrences(result.err, message), 1u) << Describe(result);
+    EXPECT_NE(result.err.find(scene.string() + ": object 'Canvas/BoardManagers', " + message), std::string::npos)
+        << Describe(result);
+    EXPECT_EQ(result.err.find("Board is full"), std::string::npos);
+    EXPECT_EQ(result.err.find("[error]"), std::string::npos) << "nothing ran to log an error: " << Describe(result);
+}

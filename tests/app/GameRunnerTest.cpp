@@ -62,9 +62,17 @@ protected:
 TEST_F(GameRunner, TheDumpOfTheStartHasEveryPartOfTheGame) {
     const Json start = Run("");
     EXPECT_EQ(start["errors"], 0);
+    // Every registered part's sections (tests/progress/GamePartsTest.cpp lists them too).
+    for (const char* key : {"board", "registry", "resources", "hud", "info", "energy", "chests", "missions",
+                            "missionBoard", "level", "view", "shopPos", "boardPos", "adverts", "attribution",
+                            "progress"}) {
+        EXPECT_TRUE(start.contains(key)) << key;
+    }
     EXPECT_EQ(start["resources"], Json::parse(R"({"XP": 0, "Gold": 0, "Gems": 0, "Energy": 50})"));
     EXPECT_EQ(start["energy"], Json::parse(R"({"count": 50, "max": 50, "secondsToNext": 0})"));
-    EXPECT_EQ(start["hud"], Json::parse(R"({"XP": "0", "Gold": "0", "Gems": "0", "Energy": "50"})"));
+    EXPECT_EQ(start["hud"],
+              Json::parse(R"({"XP": "0", "Gold": "0", "Gems": "0", "Energy": "50", "energyNext": "Full"})"));
+    EXPECT_EQ(start["level"], Json::parse(R"({"level": 1, "xp": 0, "xpForNext": 50, "bannerShown": false})"));
     EXPECT_TRUE(start["info"].is_null());
     ASSERT_EQ(start["chests"].size(), 3u);
     EXPECT_EQ(start["chests"][0], Json::parse(R"({"types": ["leaf", "flower"], "open": false, "stock": 20, "pos": [150, 170]})"));
@@ -131,7 +139,8 @@ TEST_F(GameRunner, AMergedLeafFillsTheFirstOrderWhichPaysAndTheHudCountsUpToIt) 
     }
     EXPECT_EQ(offered, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(done["resources"], Json::parse(R"({"XP": 10, "Gold": 4, "Gems": 1, "Energy": 50})"));
-    EXPECT_EQ(done["hud"], Json::parse(R"({"XP": "10", "Gold": "4", "Gems": "1", "Energy": "50"})"));
+    EXPECT_EQ(done["hud"],
+              Json::parse(R"({"XP": "10", "Gold": "4", "Gems": "1", "Energy": "50", "energyNext": "Full"})"));
     EXPECT_EQ(done["missionBoard"]["slots"][0]["missionId"], 1);
     EXPECT_EQ(done["registry"].size(), 6u);
     EXPECT_EQ(done["errors"], 0);

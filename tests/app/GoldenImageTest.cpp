@@ -41,10 +41,17 @@ const std::filesystem::path GoldenDir = std::filesystem::path(MB_CONTENT_DIR).pa
 const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "golden";
 
 /// One golden picture: the input script played before the screenshot. "{/json/pointer}" in the
-/// script stands for a position ("X Y") from the state dump of the seeded start.
+/// script stands for a position ("X Y") from the state dump of the seeded start, and
+/// "{@/json/pointer}" for one from the dump after `positionsAfter` (a script of its own, for what
+/// lies off screen at the start). With `totals` (a JSON object of resource totals) the shot
+/// continues a saved game of the seeded start that holds those totals, as a player's progress
+/// would. With `scene` the runner opens that scene instead of the game's.
 struct Shot {
     const char* name;
     const char* script;
+    const char* positionsAfter = nullptr;
+    const char* totals = nullptr;
+    const char* scene = nullptr;
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
@@ -53,6 +60,31 @@ const Shot Shots[] = {
     {"chest_open", "tap {/chests/0/pos}\nwait 60\n"},
     {"mission_board", "tap {/missionBoard/openPos}\nwait 60\n"},
     {"shop", "tap {/shopPos}\nwait 60\n"},
+    // 30 gems buy the gold pouch, which leaves 20 for another pouch but not for the star; the
+    // refill waits for energy to be spent and the handful for 500 gold.
+    {"shop_purchase", "tap {/shopPos}\nwait 60\ntap {@/shop/offers/1/pricePos}\nwait 60\n", "tap {/shopPos}\nwait 60\n",
+     R"({"Gems": 30, "Gold": 40})"},
+    {"settings", "tap {/settings/openPos}\nwait 2\ntap {/settings/soundPos}\nwait 30\n"},
+    // The first four orders collected: level 2, its banner over the board and the HUD's level.
+    {"level_up",
+     "spawn leaf 1 0 7\nspawn shell 1 1 7\nspawn flower 1 2 7\nspawn flower 1 3 7\nspawn gem 1 4 7\nspawn star 1 5 7\n"
+     "wait 1\ntap {/missionBoard/openPos}\nwait 30\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
+     "tap {/missionBoard/slots/0/collectPos}\nwait 20\ntap {/missionBoard/slots/0/collectPos}\nwait 20\n"
+     "tap {/missionBoard/slots/0/collectPos}\nwait 5\ntap {/missionBoard/closePos}\nwait 40\n"},
+    // Every level of every type on the contact sheet's board, one type a row, as the game draws them.
+    {"contact_sheet",
+     "spawn shell 0 0 0\nspawn shell 1 1 0\nspawn shell 2 2 0\n"
+     "spawn shell 3 3 0\nspawn shell 4 4 0\nspawn shell 5 5 0\n"
+     "spawn leaf 0 0 1\nspawn leaf 1 1 1\nspawn leaf 2 2 1\n"
+     "spawn leaf 3 3 1\nspawn leaf 4 4 1\nspawn leaf 5 5 1\n"
+     "spawn gem 0 0 2\nspawn gem 1 1 2\nspawn gem 2 2 2\n"
+     "spawn gem 3 3 2\nspawn gem 4 4 2\nspawn gem 5 5 2\n"
+     "spawn flower 0 0 3\nspawn flower 1 1 3\nspawn flower 2 2 3\n"
+     "spawn flower 3 3 3\nspawn flower 4 4 3\nspawn flower 5 5 3\n"
+     "spawn star 0 0 4\nspawn star 1 1 4\nspawn star 2 2 4\n"
+     "spawn star 3 3 4\nspawn star 4 4 4\nspawn star 5 5 4\n"
+     "wait 2\n",
+     nullptr, nullptr, "ContactSheet"},
 };
 
 /// A picture read back by the engine's front end; empty, with `error` saying why, when it cannot be.
@@ -224,17 +256,23 @@ std::string Describe(const AppTests::ProcessResult& result) {
            "\nstderr:\n" + result.err;
 }
 
-/// Replaces each "{/pointer}" with the "X Y" of that position in `dump`; empty when one is missing.
-std::string Resolve(std::string script, const Json& dump, std::string& missing) {
+/// Replaces each "{/pointer}" with the "X Y" of that position in `dump` ("{@/pointer}" in `after`);
+/// empty when one is missing.
+std::string Resolve(std::string script, const Json& dump, std::string& missing, const Json& after = Json()) {
     for (std::size_t open = script.find('{'); open != std::string::npos; open = script.find('{', open)) {
         const std::size_t close = script.find('}', open);
-        const std::string pointer = script.substr(open + 1, close - open - 1);
+        std::string pointer = script.substr(open + 1, close - open - 1);
+        const bool later = !pointer.empty() && pointer[0] == '@';
+        if (later) {
+            pointer.erase(0, 1);
+        }
+        const Json& from = later ? after : dump;
         const Json::json_pointer where(pointer);
-        if (!dump.contains(where) || !dump[where].is_array() || dump[where].size() != 2) {
+        if (!from.is_object() || !from.contains(where) || !from[where].is_array() || from[where].size() != 2) {
             missing = pointer;
             return "";
         }
-        const Json& pos = dump[where];
+        const Json& pos = from[where];
         const std::string point = std::to_string(pos[0].get<int>()) + " " + std::to_string(pos[1].get<int>());
         script.replace(open, close - open + 1, point);
     }
@@ -257,19 +295,70 @@ protected:
         return start_;
     }
 
+    /// The dump of the seeded start after a script.
+    Json DumpAfter(const std::string& script) {
+        const auto dump = dir_.Path() / "after.json";
+        const auto result = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--data-dir",
+                                                 (dir_.Path() / "data").string(), "--replay",
+                                                 dir_.Write("after.txt", script).string(), "--dump-state",
+                                                 dump.string()});
+        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        const std::string text = TestSupport::ReadFile(dump);
+        return text.empty() ? Json::object() : Json::parse(text);
+    }
+
+    /// Makes the saved game of the seeded start hold these totals; false (reported) on failure.
+    bool SaveWithTotals(const Json& totals) {
+        const auto data = dir_.Path() / "data";
+        const auto made = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--frames", "2",
+                                               "--data-dir", data.string(), "--continue"});
+        const std::string text = TestSupport::ReadFile(data / "progress.json");
+        if (made.exitCode != 0 || text.empty()) {
+            ADD_FAILURE() << "no saved game to start from: " << Describe(made);
+            return false;
+        }
+        Json save = Json::parse(text);
+        for (Json& entry : save["resources"]) {
+            if (totals.contains(entry["resource"].get<std::string>())) {
+                entry["value"] = totals[entry["resource"].get<std::string>()];
+            }
+        }
+        dir_.Write("data/progress.json", save.dump());
+        return true;
+    }
+
     /// Renders a shot offscreen and returns the screenshot's file (empty on failure, reported).
     std::filesystem::path Render(const Shot& shot) {
         std::string missing;
-        const std::string script = Resolve(shot.script, Start(), missing);
+        Json after;
+        if (shot.positionsAfter) {
+            const std::string before = Resolve(shot.positionsAfter, Start(), missing);
+            if (before.empty()) {
+                ADD_FAILURE() << shot.name << ": the start's state dump has no position at " << missing;
+                return {};
+            }
+            after = DumpAfter(before);
+        }
+        const std::string script = Resolve(shot.script, Start(), missing, after);
         if (script.empty()) {
-            ADD_FAILURE() << shot.name << ": the start's state dump has no position at " << missing;
+            ADD_FAILURE() << shot.name << ": the state dump has no position at " << missing;
             return {};
         }
+        std::vector<std::string> arguments = {"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
+                                              (dir_.Path() / "data").string()};
+        if (shot.scene) {
+            arguments.insert(arguments.end(), {"--scene", shot.scene});
+        }
+        if (shot.totals) {
+            if (!SaveWithTotals(Json::parse(shot.totals))) {
+                return {};
+            }
+            arguments.push_back("--continue");
+        }
         const auto picture = dir_.Path() / (std::string(shot.name) + ".png");
-        const auto result = AppTests::RunRunner({"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
-                                                 (dir_.Path() / "data").string(), "--replay",
-                                                 dir_.Write(std::string(shot.name) + ".txt", script).string(),
-                                                 "--screenshot", picture.string()});
+        arguments.insert(arguments.end(), {"--replay", dir_.Write(std::string(shot.name) + ".txt", script).string(),
+                                           "--screenshot", picture.string()});
+        const auto result = AppTests::RunRunner(arguments);
         if (result.exitCode != 0) {
             ADD_FAILURE() << shot.name << ": the runner failed: " << Describe(result);
             return {};

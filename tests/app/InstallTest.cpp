@@ -40,7 +40,8 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
     const fs::path moved = dir.Path() / "moved";
     fs::rename(prefix, moved);
 
-    for (const char* file : {"bin/merge-board", "bin/merge-board-tool", "share/merge-board/build.json",
+    for (const char* file : {"bin/merge-board", "bin/merge-board-tool", "lib/merge-board/merge-board-frontend.so",
+                             "share/merge-board/build.json",
                              "share/merge-board/scenes/Game.scene.json", "share/applications/merge-board.desktop",
                              "share/icons/hicolor/scalable/apps/merge-board.svg"}) {
         EXPECT_TRUE(fs::is_regular_file(moved / file)) << file;
@@ -65,6 +66,12 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
     EXPECT_EQ(state["errors"], 0) << Describe(run);
     EXPECT_TRUE(state.contains("board"));
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "home/.local/state/merge-board/merge-board.log"));
+    // A run that draws loads the front end from beside the moved program.
+    const auto drawn = RunInstalled(moved / "bin/merge-board",
+                                    {"--offscreen", "--frames", "1", "--screenshot", (dir.Path() / "shot.png").string()},
+                                    environment);
+    EXPECT_EQ(drawn.exitCode, 0) << Describe(drawn);
+    EXPECT_TRUE(fs::is_regular_file(dir.Path() / "shot.png"));
 
     const auto tool = RunInstalled(moved / "bin/merge-board-tool",
                                     {"populate-variants", "prefab_merge_item"}, environment);

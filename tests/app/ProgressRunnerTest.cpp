@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -109,7 +110,12 @@ TEST_F(ProgressRunner, ContinueWithTheSameDataDirectoryRestoresTheGameOfTheRunBe
     const Json second = Run("", {"--continue"}, &result);
     EXPECT_EQ(second["progress"]["restored"], true);
     EXPECT_EQ(Kept(second), Kept(first));
-    EXPECT_EQ(second["hud"], first["hud"]);
+    // The numbers; the wait for the next unit of energy ran on while the game was closed.
+    auto numbers = [](Json hud) {
+        hud.erase("energyNext");
+        return hud;
+    };
+    EXPECT_EQ(numbers(second["hud"]), numbers(first["hud"]));
     EXPECT_EQ(second["errors"], 0) << Describe(result);
     // The count of saves goes through CloudAccessorGoogle into the preference store and is read
     // back by the next run: the second run, too short for a save of its own before its dump, saves
@@ -120,6 +126,32 @@ TEST_F(ProgressRunner, ContinueWithTheSameDataDirectoryRestoresTheGameOfTheRunBe
     const Json third = Run("", {"--continue"});
     EXPECT_EQ(Kept(third), Kept(first));
     EXPECT_EQ(third["progress"]["saves"], second["progress"]["saves"].get<int>() + 1);
+}
+
+TEST_F(ProgressRunner, ASaveOfTheFirstVersionStillRestores) {
+    const std::string text =
+        TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
+    const Json saved = Json::parse(text);
+    std::filesystem::create_directories(Data());
+    {
+        std::ofstream out(SaveFile(), std::ios::binary);
+        out << text;
+    }
+    AppTests::ProcessResult result;
+    const Json dump = Run("", {"--continue"}, &result);
+    EXPECT_EQ(dump["progress"]["restored"], true) << Describe(result);
+    EXPECT_EQ(dump["errors"], 0) << Describe(result);
+    Json items = Json::array();
+    for (const Json& item : saved["board"]["items"]) {
+        items.push_back(item);
+    }
+    EXPECT_EQ(dump["registry"], items);
+    EXPECT_EQ(dump["missions"]["completed"], saved["missions"]["completed"]);
+    for (const Json& resource : saved["resources"]) {
+        if (resource["resource"] != "Energy") {  // the energy refilled while away
+            EXPECT_EQ(dump["resources"][resource["resource"].get<std::string>()], resource["value"]);
+        }
+    }
 }
 
 TEST_F(ProgressRunner, TimeAwayRefillsEnergyAndChests) {
@@ -192,10 +224,13 @@ TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStart
         ++n;
         const std::string aside = (Data() / ("progress.json.bad-" + std::to_string(n))).string();
         EXPECT_EQ(TestSupport::ReadFile(aside), broken.text);
-        EXPECT_NE(result.err.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.message),
+        // The game goes on with a new one, so this is for the log, not the player's terminal.
+        const std::string log = TestSupport::ReadFile(Data() / "merge-board.log");
+        EXPECT_NE(log.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.message),
                   std::string::npos)
-            << result.err;
-        EXPECT_NE(result.err.find("set aside as '" + aside + "'"), std::string::npos) << result.err;
+            << log;
+        EXPECT_NE(log.find("set aside as '" + aside + "'"), std::string::npos) << log;
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(Kept(dump), Kept(start));
     }
     // An item type the content no longer has.
@@ -205,9 +240,10 @@ TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStart
     dir.Write("data/progress.json", save.dump());
     AppTests::ProcessResult result;
     const Json dump = Run("", {"--continue"}, &result);
-    EXPECT_NE(result.err.find("board.items[0] is of the item type 'moon', which the content no longer has"),
+    const std::string log = TestSupport::ReadFile(Data() / "merge-board.log");
+    EXPECT_NE(log.find("board.items[0] is of the item type 'moon', which the content no longer has"),
               std::string::npos)
-        << result.err;
+        << log;
     EXPECT_EQ(Kept(dump), Kept(start));
 }
 

@@ -65,7 +65,7 @@ TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     for (const char* option : {"--help", "--headless", "--offscreen", "--scene", "--seed", "--frame-time", "--frames",
                                "--replay", "--record", "--screenshot", "--dump-state", "--data-dir", "--content",
-                               "--version", "XDG_STATE_HOME"}) {
+                               "--version", "--verbose", "XDG_STATE_HOME"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     const auto shortHelp = RunRunner({"-h"});
@@ -179,7 +179,8 @@ TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
                                    "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_NE(result.err.find("fonts/DejaVuSans.ttf"), std::string::npos) << Describe(result);
+    EXPECT_NE(TestSupport::ReadFile(dir.Path() / "merge-board.log").find("fonts/DejaVuSans.ttf"), std::string::npos)
+        << Describe(result);
     EXPECT_EQ(ReadJson(dump)["errors"], 1);
 }
 
@@ -310,6 +311,32 @@ TEST(RunnerDump, ARunKilledAtAnyMomentLeavesThePreviousDumpWhole) {
     ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().rfind(".dump.json.", 0), std::string::npos) << entry.path();
+    }
+}
+
+// The screenshot is written the same way: killed while it saves, a run leaves the previous picture.
+TEST(RunnerScreenshot, ARunKilledAtAnyMomentLeavesThePreviousPictureWhole) {
+    TestSupport::TempDir dir;
+    const auto shot = dir.Path() / "shot.png";
+    const std::vector<std::string> arguments = {"--offscreen", "--frames", "5", "--seed", "5", "--screenshot",
+                                                shot.string(), "--data-dir", (dir.Path() / "data").string()};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string whole = TestSupport::ReadFile(shot);
+    ASSERT_GT(whole.size(), 1000u);
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<long long> moment(runTime.count() / 2, std::max<long long>(runTime.count() * 12 / 10, 1000));
+    for (int i = 0; i < 20; ++i) {
+        AppTests::Process process(MB_RUNNER_PATH, arguments);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        process.Signal(SIGKILL);
+        process.Wait(std::chrono::seconds(30));
+        EXPECT_EQ(TestSupport::ReadFile(shot), whole) << "run " << i;
+    }
+    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".shot.png.", 0), std::string::npos) << entry.path();
     }
 }
 

@@ -97,7 +97,10 @@ AppTests::EnvironmentChanges OnDisplay(const VirtualDisplay& display) {
             {"SDL_VIDEODRIVER", "x11"},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"LSAN_OPTIONS",
-             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions}};
+             std::string(leakOptions ? leakOptions : "") + (leakOptions ? ":" : "") + "suppressions=" + suppressions +
+                 // The leak checker's tally of what it passed over would be the only line on the
+                 // terminal of a run that should print nothing.
+                 ":print_suppressions=0"}};
 }
 
 TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsAScriptedTapDoes) {
@@ -205,22 +208,13 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
     TestSupport::TempDir dir;
     const std::string data = (dir.Path() / "data").string();
-    // A game to restore: one item more than the start, made by a headless run that keeps its progress.
-    // The start is seeded and the item goes on a tile it leaves free: an unseeded start differs from
-    // run to run and now and then covers any one tile named in advance.
-    const auto start = dir.Path() / "start.json";
-    const auto fresh = AppTests::RunRunner(
-        {"--headless", "--seed", "7", "--frames", "1", "--data-dir", data, "--dump-state", start.string()});
-    ASSERT_EQ(fresh.exitCode, 0) << Describe(fresh);
-    const Json startTiles = Json::parse(TestSupport::ReadFile(start))["board"]["tiles"];
-    const auto freeTile = std::find_if(startTiles.begin(), startTiles.end(), [](const Json& tile) { return !tile["occupied"]; });
-    ASSERT_NE(freeTile, startTiles.end()) << "the seeded start leaves no tile free";
-    const auto tileIndex = static_cast<std::size_t>(freeTile - startTiles.begin());
+    // A game to restore: one item more than the start, made by a headless run that keeps its progress
+    // (seeded, so no starting item lies on the tile the script fills).
     const auto played = dir.Path() / "played.json";
     const auto script = dir.Path() / "script.txt";
-    std::ofstream(script) << "spawn star 3 " << (*freeTile)["x"].get<int>() << " " << (*freeTile)["y"].get<int>()
-                          << "\nwait 2\n";
-    const auto first = AppTests::RunRunner({"--headless", "--continue", "--seed", "7", "--data-dir", data, "--replay",
+    std::ofstream(script) << "spawn star 3 0 0\nwait 2\n";
+    // Seeded, so the starting items leave the tile free.
+    const auto first = AppTests::RunRunner({"--headless", "--seed", "1", "--continue", "--data-dir", data, "--replay",
                                             script.string(), "--dump-state", played.string()});
     ASSERT_EQ(first.exitCode, 0) << Describe(first);
 
@@ -232,13 +226,131 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     EXPECT_EQ(state["progress"]["kept"], true);
     EXPECT_EQ(state["progress"]["restored"], true);
     EXPECT_EQ(state["registry"], Json::parse(TestSupport::ReadFile(played))["registry"]);
-    EXPECT_EQ(state["board"]["tiles"][tileIndex]["item"], Json::parse(R"({"type": "star", "level": 3, "locked": false})"));
+    EXPECT_EQ(state["board"]["tiles"][0]["item"], Json::parse(R"({"type": "star", "level": 3, "locked": false})"));
     // Its end saved the game once more (the count lives in the preference store).
     const auto again = dir.Path() / "again.json";
     const auto check = AppTests::RunRunner({"--headless", "--continue", "--frames", "1", "--data-dir", data,
                                             "--dump-state", again.string()});
     ASSERT_EQ(check.exitCode, 0) << Describe(check);
     EXPECT_EQ(Json::parse(TestSupport::ReadFile(again))["progress"]["saves"], state["progress"]["saves"].get<int>() + 1);
+}
+
+TEST(RunnerWindow, AHiddenWindowRunsNoFramesUntilItIsShownAgain) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    const std::string xdotool = AppTests::FindOnPath("xdotool");
+    if (xvfb.empty() || xdotool.empty()) {
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/deps.sh installs both)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const AppTests::EnvironmentChanges onDisplay = OnDisplay(display);
+    auto xdo = [&](std::vector<std::string> arguments) { return AppTests::Run(xdotool, arguments, onDisplay, 20s); };
+    TestSupport::TempDir dir;
+    const auto recording = dir.Path() / "window.txt";
+    AppTests::Process runner(MB_RUNNER_PATH,
+                             {"--record", recording.string(), "--data-dir", (dir.Path() / "data").string()}, onDisplay);
+    const auto search = xdo({"search", "--sync", "--onlyvisible", "--name", "Merge Board"});
+    ASSERT_EQ(search.exitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
+    const std::string window = search.out.substr(0, search.out.find('\n'));
+    auto recorded = [&](const std::string& line) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (TestSupport::ReadFile(recording).find("\n" + line + "\n") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    // Unmapped, the window is hidden: the game pauses, and no frame runs until it shows again.
+    ASSERT_EQ(xdo({"windowunmap", window}).exitCode, 0);
+    ASSERT_TRUE(recorded("pause")) << TestSupport::ReadFile(recording);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(xdo({"windowmap", window}).exitCode, 0);
+    ASSERT_TRUE(recorded("resume")) << TestSupport::ReadFile(recording);
+    runner.Signal(SIGTERM);
+    const auto result = runner.Wait(30s);
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    const std::string lines = TestSupport::ReadFile(recording);
+    EXPECT_NE(lines.find("\npause\nresume\n"), std::string::npos) << "frames ran while hidden:\n" << lines;
+    EXPECT_EQ(lines.find("pause"), lines.rfind("pause")) << "opening the window is no trip to the background:\n" << lines;
+}
+
+TEST(RunnerWindow, TheWindowGameStartsWithAQuietTerminalAndSoundOnItsDeviceOrSilentlyWithoutOne) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    // SDL's dummy driver is a device that plays nowhere; an unknown one is a machine without sound.
+    const struct {
+        const char* driver;
+        bool device;
+    } machines[] = {{"dummy", true}, {"no-such-sound-system", false}};
+    for (const auto& machine : machines) {
+        SCOPED_TRACE(machine.driver);
+        AppTests::EnvironmentChanges environment = OnDisplay(display);
+        environment["SDL_AUDIODRIVER"] = machine.driver;
+        TestSupport::TempDir dir;
+        const auto dump = dir.Path() / "window.json";
+        const auto data = dir.Path() / "data";
+        const auto run = AppTests::Run(MB_RUNNER_PATH, {"--frames", "20", "--data-dir", data.string(), "--dump-state",
+                                                        dump.string()},
+                                       environment, 60s);
+        ASSERT_EQ(run.exitCode, 0) << Describe(run);
+        // A player's terminal: nothing (the attribution warning and the adverts' lines are in the log).
+        EXPECT_EQ(run.err, "") << Describe(run);
+        EXPECT_EQ(run.out, "") << Describe(run);
+        const Json state = Json::parse(TestSupport::ReadFile(dump));
+        EXPECT_EQ(state["audio"]["device"], machine.device);
+        EXPECT_EQ(state["errors"], 0);
+        const std::string log = TestSupport::ReadFile(data / "merge-board.log");
+        EXPECT_NE(log.find("[warning] Tenjin"), std::string::npos) << log;
+        std::size_t silentLines = 0;
+        for (std::size_t at = log.find("No sound: "); at != std::string::npos; at = log.find("No sound: ", at + 1)) {
+            ++silentLines;
+        }
+        EXPECT_EQ(silentLines, machine.device ? 0u : 1u) << log;
+        EXPECT_EQ(log.find("[warning] 'sounds"), std::string::npos) << log;
+    }
+}
+
+TEST(RunnerWindow, AMissingOrBrokenSoundFileIsOneWarningNamingItAndTheGameGoesOn) {
+    const std::string xvfb = AppTests::FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    }
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    AppTests::EnvironmentChanges environment = OnDisplay(display);
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    TestSupport::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(MB_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content / "sounds" / "spawn.wav");
+    dir.Write("content/sounds/drop.wav", "RIFF, but no sound in it");
+    dir.Write("content/sounds/music.ogg", "");
+    const auto dump = dir.Path() / "window.json";
+    const auto data = dir.Path() / "data";
+    const auto script = dir.Write("script.txt", "wait 5\nquit\n");
+    const auto run = AppTests::Run(MB_RUNNER_PATH, {"--content", content.string(), "--data-dir", data.string(),
+                                                    "--replay", script.string(), "--dump-state", dump.string()},
+                                   environment, 60s);
+    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    EXPECT_EQ(run.err, "") << Describe(run);
+    const Json state = Json::parse(TestSupport::ReadFile(dump));
+    EXPECT_EQ(state["audio"]["device"], true);
+    EXPECT_EQ(state["errors"], 0);
+    const std::string log = TestSupport::ReadFile(data / "merge-board.log");
+    for (const char* file : {"sounds/spawn.wav", "sounds/drop.wav", "sounds/music.ogg"}) {
+        const std::string named = (content / file).string();
+        const auto first = log.find(named);
+        ASSERT_NE(first, std::string::npos) << file << "\n" << log;
+        EXPECT_EQ(log.find(named, first + 1), std::string::npos) << "one warning for " << file << "\n" << log;
+        const auto lineStart = log.rfind('\n', first);
+        EXPECT_NE(log.substr(lineStart, first - lineStart).find("[warning]"), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -80,6 +80,20 @@ void EditChestWith(const fs::path& dir, const std::string& type, const std::func
     ASSERT_TRUE(done) << "no chest makes " << type;
 }
 
+/// One offer of the shop, its fields edited.
+void EditOffer(const fs::path& dir, const std::string& id, const std::function<void(Json&)>& edit) {
+    EditJson(dir / "shop" / "offers" / (id + ".asset.json"), [&](Json& asset) { edit(asset["fields"]); });
+}
+
+/// The mission board's hint: one line, 900 pixels wide, at font size 34.
+void SetHint(const fs::path& dir, const std::string& text) {
+    EditScene(dir, "TextLabel", [&](Json& c) {
+        if (c["fields"]["text"] == "Collect an order to sell its items") {
+            c["fields"]["text"] = text;
+        }
+    });
+}
+
 struct FaultCase {
     const char* name;
     std::function<void(const fs::path&)> breakIt;
@@ -211,6 +225,96 @@ const std::vector<FaultCase>& Cases() {
         {"theBuildListNamesAMissingScene",
          [](const fs::path& dir) { EditJson(dir / "build.json", [](Json& b) { b["scenes"].push_back("Shop"); }); },
          "build.json: scenes[2]: names the scene 'Shop', which does not exist (no scenes/Shop.scene.json)"},
+        {"theFontTheFolderShipsIsNoFont",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "fonts");
+             WriteText(dir / "fonts" / "DejaVuSans.ttf", "not a font");
+         },
+         ".: the game's font cannot be opened, so no text was measured: the font '"},
+        {"aTextFitsTheSystemFontButNotTheWiderOneTheFolderShips",
+         [](const fs::path& dir) {
+             SetHint(dir, std::string(80, 'i'));
+             fs::create_directories(dir / "fonts");
+             fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", dir / "fonts" / "DejaVuSans.ttf");
+         },
+         "scenes/Game.scene.json: object 'Canvas/MissionBoard/MissionBoardPanel/Panel/Hint': TextLabel.text: the text \"iiii"},
+        {"aRequiredReferenceIsUnset",
+         [](const fs::path& dir) { EditScene(dir, "ChestManager", [](Json& c) { c["fields"]["itemSpawner"] = nullptr; }); },
+         "scenes/Game.scene.json: object 'Canvas/BoardManagers': ChestManager.itemSpawner: not set; ChestManager "
+         "cannot work without it"},
+        {"anOfferNamesAnUnknownResource",
+         [](const fs::path& dir) { EditOffer(dir, "gold_pouch", [](Json& f) { f["priceResource"] = "Diamonds"; }); },
+         "shop/offers/gold_pouch.asset.json: priceResource: 'Diamonds' is not a resource (the resources are XP, Gold, "
+         "Gems, Energy)"},
+        {"anOfferAddsAnUnknownResource",
+         [](const fs::path& dir) { EditOffer(dir, "gem_handful", [](Json& f) { f["effect"]["resource"] = "Coins"; }); },
+         "shop/offers/gem_handful.asset.json: effect.resource: 'Coins' is not a resource"},
+        {"anOfferCostsNothing",
+         [](const fs::path& dir) { EditOffer(dir, "energy_refill", [](Json& f) { f["priceAmount"] = 0; }); },
+         "shop/offers/energy_refill.asset.json: priceAmount: the price 0 is not above 0"},
+        {"anOfferHasANegativePrice",
+         [](const fs::path& dir) { EditOffer(dir, "gold_pouch", [](Json& f) { f["priceAmount"] = -10; }); },
+         "shop/offers/gold_pouch.asset.json: priceAmount: the price -10 is not above 0"},
+        {"anOfferPlacesAnUnknownType",
+         [](const fs::path& dir) {
+             EditOffer(dir, "lucky_star", [](Json& f) { f["effect"]["itemType"]["itemId"] = "ghost"; });
+         },
+         "shop/offers/lucky_star.asset.json: effect.itemType: no item type 'ghost'"},
+        {"anOfferPlacesALevelItsTypeLacks",
+         [](const fs::path& dir) { EditOffer(dir, "lucky_star", [](Json& f) { f["effect"]["level"] = 9; }); },
+         "shop/offers/lucky_star.asset.json: effect.level: 'star' has no level 9 (its levels are 0 to 5)"},
+        {"anOfferHasNoIcon",
+         [](const fs::path& dir) { EditOffer(dir, "gem_handful", [](Json& f) { f["icon"] = nullptr; }); },
+         "shop/offers/gem_handful.asset.json: icon: the offer has no icon"},
+        {"twoOffersShareAnId",
+         [](const fs::path& dir) { EditOffer(dir, "lucky_star", [](Json& f) { f["id"] = "gold_pouch"; }); },
+         "shop/offers/lucky_star.asset.json: id: the id 'gold_pouch' is taken by shop/offers/gold_pouch.asset.json"},
+        {"anOffersNameDoesNotFitItsRow",
+         [](const fs::path& dir) {
+             EditOffer(dir, "gold_pouch", [](Json& f) { f["name"] = "A pouch of gold so heavy it needs both hands"; });
+         },
+         "shop/offers/gold_pouch.asset.json: name (shown by 'Canvas/ShopView/Panel/Offer(1)/Name' in "
+         "scenes/Game.scene.json): the text \"A pouch of gold"},
+        {"theShopListsMoreOffersThanRows",
+         [](const fs::path& dir) {
+             EditScene(dir, "ShopManager",
+                       [](Json& c) { c["fields"]["offers"].push_back({{"asset", "shop/offers/gold_pouch"}}); });
+         },
+         "scenes/Game.scene.json: object 'Canvas/ShopView': ShopManager.offers: 5 offers for 4 rows"},
+        {"aLevelTableThatDoesNotIncrease",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"][2]["xp"] = 100; });
+         },
+         "levels/PlayerLevels.asset.json: levels[2].xp: the XP 100 (level 4 as written) is not above 120, the XP of "
+         "level 3: the table must increase"},
+        {"aLevelRewardNamesAnUnknownResource",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json",
+                      [](Json& a) { a["fields"]["levels"][0]["rewardResource"] = "Diamonds"; });
+         },
+         "levels/PlayerLevels.asset.json: levels[0].rewardResource: the reward names the unknown resource 'Diamonds' "
+         "(level 2 as written) (known: XP, Gold, Gems, Energy)"},
+        {"anEmptyLevelTable",
+         [](const fs::path& dir) {
+             EditJson(dir / "levels" / "PlayerLevels.asset.json", [](Json& a) { a["fields"]["levels"] = Json::array(); });
+         },
+         "levels/PlayerLevels.asset.json: levels: the table lists no level, so the player stays at level 1"},
+        {"thePlayerLevelNamesNoTable",
+         [](const fs::path& dir) {
+             EditScene(dir, "PlayerLevel", [](Json& c) { c["fields"]["playerLevelDataAsset"] = nullptr; });
+         },
+         "scenes/Game.scene.json: object 'Canvas/PlayerLevel': PlayerLevel.playerLevelDataAsset: names no level table, "
+         "so the player stays at level 1"},
+        {"theLevelBannerIsTooSmallForTheHighestLevel",
+         [](const fs::path& dir) {
+             EditScene(dir, "TextLabel", [](Json& c) {
+                 if (c["fields"]["text"] == "Level 2!") {
+                     c["fields"]["fontSize"] = 160;
+                 }
+             });
+         },
+         "scenes/Game.scene.json: object 'Canvas/PlayerLevel/Banner/Text': TextLabel.text (the level banner): the text "
+         "\"Level 20!\" at font size 160"},
         {"anAssetIsMalformed", [](const fs::path& dir) { WriteText(dir / "missions" / "SellMissions.asset.json", "{\"kind\": "); },
          "missions/SellMissions.asset.json: "},
     };
@@ -262,6 +366,54 @@ TEST(Validate, TheContentPasses) {
     const auto result = Validate({MB_CONTENT_DIR});
     EXPECT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_EQ(result.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+}
+
+TEST(Validate, TextsAreMeasuredWithTheGamesFont) {
+    // Forty accented letters take about 840 of the hint's 900 pixels in DejaVu Sans; counted each
+    // as wide as the widest letter they would take 1360.
+    std::string accented;
+    for (int i = 0; i < 40; ++i) {
+        accented += "\u00e9";
+    }
+    auto withHint = [](const std::string& text) {
+        TestSupport::TempDir dir;
+        const fs::path content = dir.Path() / "content";
+        fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+        SetHint(content, text);
+        return Validate({content.string()});
+    };
+    const auto fits = withHint(accented);
+    EXPECT_EQ(fits.exitCode, 0) << Describe(fits);
+    const auto tooWide = withHint(accented + accented);
+    EXPECT_EQ(tooWide.exitCode, 1) << Describe(tooWide);
+    EXPECT_NE(tooWide.out.find("Hint': TextLabel.text: the text"), std::string::npos) << Describe(tooWide);
+}
+
+TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
+    TestSupport::TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
+    EditScene(content, "Chest", [](Json& chest) { chest["fields"]["spawnedItemTypes"].push_back({{"itemId", "ghost"}}); });
+    EditJson(content / "missions" / "SellMissions.asset.json", [](Json& a) {
+        a["fields"]["sellMissionDatas"][0]["requirements"][0]["level"] = 9;
+        a["fields"]["sellMissionDatas"][1]["requirements"][0]["quantity"] = 0;
+    });
+    EditJson(content / "levels" / "PlayerLevels.asset.json", [](Json& a) {
+        a["fields"]["levels"][1]["xp"] = 10;
+        a["fields"]["levels"][4]["rewardResource"] = "Coins";
+        a["fields"]["levels"][4]["rewardAmount"] = -2;
+    });
+    const auto result = Validate({content.string()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    for (const char* line : {"Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
+                             "Chest(sea)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
+                             "sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9",
+                             "sellMissionDatas[1].requirements[0].quantity: the quantity 0 is below 1",
+                             "levels[1].xp: the XP 10 (level 3 as written) is not above 50",
+                             "levels[4].rewardResource: the reward names the unknown resource 'Coins'",
+                             "levels[4].rewardAmount: the reward -2 (level 6 as written) is below 0"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << Describe(result);
+    }
 }
 
 TEST(Validate, WithoutAFolderItChecksTheOneContentNames) {

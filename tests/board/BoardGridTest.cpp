@@ -268,10 +268,11 @@ TEST(GridValidation, ASceneFileWhoseTilesDoNotMatchIsReportedWhenLoaded) {
             EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
             continue;
         }
-        // The load fails as unreadable content does, and the log says why.
+        // The load fails as unreadable content does, saying why; whoever catches it reports it,
+        // so it is not logged on the way as well.
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_NE(error.find("Bad.scene.json"), std::string::npos) << error;
-        EXPECT_EQ(log.Count(Engine::LogLevel::Error, c.expected), 1u) << log.All();
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error, c.expected), 0u) << log.All();
     }
 }
 

@@ -82,7 +82,9 @@ TEST(BoardItem, EveryDragStepIsToldTwice) {
 TEST(BoardItem, BoardPositionStartsAtTheOriginAndIsAlwaysTheSameRecord) {
     GameContent content;
     GameBoard board;
+    // Hidden, so it is not created without its parts.
     Engine::SceneObject& object = board.world.CreateObject("Item");
+    object.SetShown(false);
     auto* item = object.AddComponent<MergeItem>();
     BoardPosition& position = item->BoardPosition();
     EXPECT_EQ(position, BoardPosition(0, 0));

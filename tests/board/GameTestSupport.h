@@ -63,6 +63,7 @@ struct GameTestAccess {
         handler.itemRowManager.Reset(rows);
         handler.draggingParent.Reset(draggingParent);
     }
+    static void SetItemPoolSize(ItemSpawner& spawner, std::int32_t size) { spawner.itemPoolSize = size; }
     static void SetVariantAsset(MergeItemVariant& variant, std::shared_ptr<MergeItemVariantDataAsset> asset) {
         variant.mergeItemVariantDataAsset = std::move(asset);
     }

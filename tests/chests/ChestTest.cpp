@@ -31,8 +31,9 @@ struct Chests {
         managers.SetShown(false);
         playerEnergy = managers.AddComponent<EnergyComponent>();
         playerEnergy->SetMaxEnergy(5);
+        resources = managers.AddComponent<PlayerResourcesController>();
         energy = managers.AddComponent<EnergyManager>();
-        ChestsTestAccess::SetEnergyManager(*energy, playerEnergy);
+        ChestsTestAccess::SetEnergyManager(*energy, playerEnergy, resources);
         parent = &board.world.CreateObject("Chests", board.boardRoot);
         parent->SetShown(false);
         manager = managers.AddComponent<ChestManager>();
@@ -67,6 +68,7 @@ struct Chests {
     GameContent content;
     GameBoard board;
     EnergyComponent* playerEnergy = nullptr;
+    PlayerResourcesController* resources = nullptr;
     EnergyManager* energy = nullptr;
     ChestManager* manager = nullptr;
     Engine::SceneObject* parent = nullptr;

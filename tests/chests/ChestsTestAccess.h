@@ -20,7 +20,9 @@ struct ChestsTestAccess {
         manager.itemSpawner.Reset(spawner);
         manager.energyManager.Reset(energy);
     }
-    static void SetEnergyManager(EnergyManager& manager, EnergyComponent* energy) {
+    static void SetEnergyManager(EnergyManager& manager, EnergyComponent* energy,
+                                 PlayerResourcesController* resources) {
         manager.energyComponent.Reset(energy);
+        manager.playerResourcesController.Reset(resources);
     }
 };

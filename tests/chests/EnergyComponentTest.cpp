@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "chests/EnergyComponent.h"
@@ -77,6 +78,64 @@ TEST_F(EnergyTest, OneCallRaisesOneEventAndSpendingFromZeroRaisesNone) {
     energy->IncrementEnergy(-1);
     EXPECT_TRUE(events.empty());
     EXPECT_FLOAT_EQ(energy->CurrentTimeToMaxEnergy(), 300.0f);
+}
+
+TEST_F(EnergyTest, NothingRefillsWhilePausedAndTheResumePaysTheTimeAwayOnce) {
+    energy->IncrementEnergy(-3);  // T = 180, count 2
+    events.clear();
+    world.SetPaused(true);
+    Seconds(70.0f);
+    EXPECT_FLOAT_EQ(energy->CurrentTimeToMaxEnergy(), 180.0f);
+    EXPECT_TRUE(events.empty());
+    world.SetPaused(false);  // 70 s away, paid in one step: T = 110, count 3
+    EXPECT_NEAR(energy->CurrentTimeToMaxEnergy(), 110.0f, 1e-3f);
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{2, 3}}));
+    Seconds(10.0f);
+    EXPECT_NEAR(energy->CurrentTimeToMaxEnergy(), 100.0f, 1e-3f) << "and on with play time";
+    world.SetPaused(true);
+    world.SetPaused(false);
+    EXPECT_NEAR(energy->CurrentTimeToMaxEnergy(), 100.0f, 1e-3f) << "nothing paid twice";
+}
+
+TEST_F(EnergyTest, TimeAwayRunsOffAsPlayTimeWouldInOneEvent) {
+    struct Case {
+        double seconds;
+        float t;
+        std::vector<std::pair<int, int>> events;
+    };
+    const Case cases[] = {
+        {0.0, 200.0f, {}},
+        {-50.0, 200.0f, {}},
+        {std::numeric_limits<double>::quiet_NaN(), 200.0f, {}},
+        {19.0, 181.0f, {}},
+        {20.0, 180.0f, {{1, 2}}},
+        {150.0, 50.0f, {{1, 4}}},
+        {1.0e9, 0.0f, {{1, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        energy->SetTimeToMaxEnergy(200.0f);  // count 1
+        events.clear();
+        energy->PayTimeAway(c.seconds);
+        EXPECT_FLOAT_EQ(energy->CurrentTimeToMaxEnergy(), c.t);
+        EXPECT_EQ(events, c.events);
+    }
+}
+
+TEST_F(EnergyTest, TheNextFrameIsDueWhenTheCountNextChanges) {
+    EXPECT_EQ(energy->NextFrameDue(), Engine::Component::NeverDue) << "full";
+    energy->IncrementEnergy(-2);  // T = 120
+    EXPECT_DOUBLE_EQ(energy->NextFrameDue(), 60.0);
+    Seconds(10.0f);
+    EXPECT_NEAR(energy->NextFrameDue(), 50.0, 1e-3);
+    world.SetTimeScale(2.0f);
+    EXPECT_NEAR(energy->NextFrameDue(), 25.0, 1e-3) << "counted in real time";
+    world.SetTimeScale(0.0f);
+    EXPECT_EQ(energy->NextFrameDue(), Engine::Component::NeverDue) << "time stands still";
+    world.SetTimeScale(1.0f);
+    Seconds(50.5f);
+    EXPECT_EQ(energy->GetCurrentEnergyTotal(), 4);
+    EXPECT_NEAR(energy->NextFrameDue(), 59.5, 1e-3) << "the next unit";
 }
 
 TEST_F(EnergyTest, ATimePerUnitOfZeroIsAlwaysFull) {

@@ -1,10 +1,36 @@
 #include "common/TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 namespace TestSupport {
+
+namespace {
+
+// Each test program keeps the pictures it rasterizes (its own front ends', and those of the runners
+// it starts, which inherit the environment) in a cache folder made fresh for it and removed at its
+// end: no test reads or writes the user's ~/.cache, and none depends on a warm cache.
+struct FreshCacheHome {
+    FreshCacheHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mb-test-cache-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            path = pattern;
+            ::setenv("XDG_CACHE_HOME", path.c_str(), 1);
+        }
+    }
+    ~FreshCacheHome() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+const FreshCacheHome freshCacheHome;
+
+}  // namespace
+
+const std::filesystem::path& CacheHome() { return freshCacheHome.path; }
 
 LogCapture::LogCapture(bool echo) {
     Engine::Log::SetEchoToStandardError(echo);

@@ -54,4 +54,7 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+/// The XDG_CACHE_HOME every test program gets (a fresh temporary folder, set at its start).
+const std::filesystem::path& CacheHome();
+
 }  // namespace TestSupport

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "GameSceneFixture.h"
 #include "PlainRenderBaseline.h"
+#include "RunInput.h"
 #include "common/TestSupport.h"
 #include "data/MergeItemDataAccessor.h"
+#include "engine/automation/InputRecorder.h"
+#include "engine/automation/InputScript.h"
+#include "engine/automation/ScriptPlayer.h"
 #include "engine/core/Scene.h"
 #include "engine/frontend/Frontend.h"
 #include "engine/ui/Canvas.h"
@@ -105,6 +110,61 @@ TEST(GameAllocations, ALongDragOverOtherItemsAllocatesNothingAfterItsFirstStep) 
     EXPECT_FALSE(item.IsDestroyed());
 }
 
+TEST(GameAllocations, TheRunnersScriptedDragStepsAllocateNothingRecordedOrNot) {
+    // The runner's own path: the script player plays a drag line into the runner's input target,
+    // which hands each step to the UI event system and to the recording when there is one.
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recorded" : "not recorded");
+        GameScene game;
+        const auto tiles = game.FreeTiles(3);
+        MergeItem& item = game.Spawn("shell", 0, tiles[0]);
+        TestSupport::TempDir folder;
+        Engine::InputRecorder recorder;
+        if (recording) {
+            const auto opened = recorder.Open(folder.Path() / "recording.txt");
+            ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
+        }
+        RunInput input(*game.world, *game.events, recorder);
+        // Steps longer than the drag threshold, and positions with fractions, as a finger gives
+        // them: the recorded lines are longer than a short text's own room.
+        const Engine::Vector2 from = game.PointOf(tiles[0]);
+        const Engine::Vector2 to = game.PointOf(tiles[2]) + Engine::Vector2{0.37f, 0.61f};
+        constexpr int Steps = 23;
+        using Engine::InputScript;
+        const InputScript script = InputScript::Parse(
+            "drag " + InputScript::FormatNumber(from.x) + " " + InputScript::FormatNumber(from.y) + " " +
+                InputScript::FormatNumber(to.x) + " " + InputScript::FormatNumber(to.y) + " " +
+                std::to_string(Steps) + "\n",
+            "drag.txt");
+        Engine::ScriptPlayer player(script, input);
+        // One frame each: the down, the steps, the up.
+        std::vector<std::uint64_t> frames;
+        while (!player.Finished()) {
+            AllocationCounter counter;
+            player.BeforeFrame();
+            game.Frame();
+            player.AfterFrame();
+            frames.push_back(counter.Count());
+        }
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(Steps + 2));
+        // The first step picks the item up; every one after it only moves it.
+        for (int step = 2; step <= Steps; ++step) {
+            EXPECT_EQ(frames[step], 0u) << "drag step " << step;
+        }
+        recorder.Finish(game.world->Time().frameCount);
+        game.Settle();
+        EXPECT_EQ(game.BoardMismatch(), "");
+        EXPECT_EQ(game.ItemAt(tiles[2]), &item) << "the drag still moves the item";
+        if (recording) {
+            const std::string written = TestSupport::ReadFile(folder.Path() / "recording.txt");
+            EXPECT_NE(written.find("move " + InputScript::FormatNumber(to.x) + " " + InputScript::FormatNumber(to.y) +
+                                   "\nwait 1\nup "),
+                      std::string::npos)
+                << written;
+        }
+    }
+}
+
 // The sprites and texts the front end draws for the scene, turned and dimmed as it draws them,
 // for the baseline to draw the same.
 void CollectDrawn(const Engine::SceneObject& object, float alpha,
@@ -168,6 +228,62 @@ TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSam
     const std::uint64_t baselineFrame = baselineCounter.Count();
 
     EXPECT_LE(engineFrame, baselineFrame) << sprites.size() << " sprites, " << texts.size() << " texts";
+}
+
+// A drag step drawn offscreen: the pointer moves, the frame runs, and only what the item changed is
+// drawn; put beside plain SDL2 drawing every sprite of that frame once.
+TEST(GameAllocations, ARenderedDragStepAllocatesNoMoreThanPlainSdlDrawingTheSameSprites) {
+    GameScene game;
+    FillBoard(game);
+    std::optional<Engine::Vector2> from;
+    for (const auto& tile : game.grid->Tiles()) {
+        if (MergeItem* item = game.ItemAt(tile->BoardPosition()); item && !item->IsLocked()) {
+            from = game.PointOf(tile->BoardPosition());
+            break;
+        }
+    }
+    ASSERT_TRUE(from);
+    Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
+    const auto opened = frontend.Open();
+    ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
+    frontend.Render(*game.world);
+    constexpr int Steps = 12;
+    const auto at = [&](int step) {
+        const float t = static_cast<float>(step % Steps) / Steps;
+        return Engine::Vector2{from->x + 300.0f * t, from->y - 150.0f * t};
+    };
+    game.Down(*from);
+    frontend.Render(*game.world);
+    // Over the first steps the item is picked up and every picture, text and layer is made.
+    for (int step = 1; step <= Steps; ++step) {
+        game.Move(at(step));
+        frontend.Render(*game.world);
+    }
+    std::uint64_t most = 0;
+    const auto drawn = frontend.GetStatistics().framesDrawn;
+    for (int step = Steps + 1; step < 3 * Steps; ++step) {
+        AllocationCounter counter;
+        game.Move(at(step));
+        frontend.Render(*game.world);
+        most = std::max(most, counter.Count());
+    }
+    ASSERT_EQ(frontend.GetStatistics().framesDrawn - drawn, static_cast<std::uint64_t>(2 * Steps - 1))
+        << "every step drew";
+
+    std::vector<Engine::PlainRenderBaseline::Sprite> sprites;
+    std::vector<Engine::PlainRenderBaseline::Text> texts;
+    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.world)) {
+        for (std::size_t i = 0; i < scene->RootCount(); ++i) {
+            CollectDrawn(scene->Root(i), 1.0f, sprites, texts);
+        }
+    }
+    Engine::PlainRenderBaseline baseline(sprites, texts);
+    ASSERT_TRUE(baseline.Ready());
+    baseline.DrawFrame();
+    baseline.DrawFrame();
+    AllocationCounter baselineCounter;
+    baseline.DrawFrame();
+    EXPECT_LE(most, baselineCounter.Count()) << sprites.size() << " sprites, " << texts.size() << " texts";
 }
 
 }  // namespace

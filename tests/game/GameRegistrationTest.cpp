@@ -39,7 +39,8 @@ TEST(GameRegistration, EveryComponentIsRegisteredWithItsSceneSetFieldsInOrder) {
         {"MergeItemVariant", {"mergeItemVariantDataAsset", "mergeItemVariantLevels"}},
         {"MergeItemVariantLevel", {"yOffset", "rectTransform", "image"}},
         {"MergeHandler", {"boardInputHandler", "itemSpawner", "mergeParticlesObject", "mergedNewItemEvent"}},
-        {"ItemSpawner", {"mergeItemOriginal", "gridManager", "itemRowManager", "parentDrawOnTop", "spawnEntrySpeed"}},
+        {"ItemSpawner", {"mergeItemOriginal", "gridManager", "itemRowManager", "parentDrawOnTop", "spawnEntrySpeed",
+                         "itemPoolSize"}},
         {"ItemSpawnerEditorComponent", {"itemSpawner", "mergeItemTypeId", "level", "lockNewItem", "chestManager"}},
         {"PlayerMergeItemsManager", {"itemSpawner", "gridManager", "totalFirstPlayLockedItems"}},
     };

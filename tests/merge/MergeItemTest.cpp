@@ -182,7 +182,9 @@ TEST(MergeItem, VariantsAreFoundOnceWhileRunningAndAfreshWhileAuthoring) {
     MergeItem& item = board.Spawn("shell", 0, 0, 0);
     const std::size_t found = item.MergeItemVariants().size();
     EXPECT_EQ(found, MergeItemDataAccessor::MergeItemTypes().size());
-    board.world.CreateObject("Late", &item.Owner()).AddComponent<MergeItemVariant>();
+    Engine::SceneObject& late = board.world.CreateObject("Late", &item.Owner());
+    late.SetShown(false);
+    late.AddComponent<MergeItemVariant>();
     EXPECT_EQ(item.MergeItemVariants().size(), found);
 
     Engine::Scene scene("authoring");

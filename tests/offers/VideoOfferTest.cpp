@@ -11,6 +11,7 @@
 #include "common/TestSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Templates.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -60,11 +61,15 @@ protected:
         energy = framework->world->CreateObject("Energy", &canvas).AddComponent<FakeEnergy>();
         const Engine::SceneObject* prefab = Engine::Resources::LoadTemplate("offers/prefab_video_offer");
         ASSERT_NE(prefab, nullptr);
-        Engine::SceneObject& copy = Engine::Instantiate(*prefab, &canvas);
+        // The template leaves its energy to the scene: the copy is wired while hidden, then shown.
+        Engine::SceneObject& holder = framework->world->CreateObject("Holder", &canvas);
+        holder.SetShown(false);
+        Engine::SceneObject& copy = Engine::Instantiate(*prefab, &holder);
         copy.SetLocalPosition({300.0f, 700.0f, 0.0f});
         offer = copy.GetComponent<VideoOffer>();
         ASSERT_NE(offer, nullptr);
         offer->SetEnergyTarget(energy);
+        holder.SetShown(true);
         Seconds(1.0f);
         ASSERT_TRUE(AdvertController::HasAdOfType(AdType::VideoReward));
     }
@@ -161,16 +166,66 @@ TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {
     EXPECT_FALSE(Message()->IsShownSelf()) << "the message goes after a few seconds";
 }
 
-TEST_F(VideoOfferTest, AnOfferWhoseFieldsAreMissingSaysWhichAndStaysOff) {
+TEST_F(VideoOfferTest, WhileAVideoPlaysAFrameIsDueAtEachSecondOfItsCountdownAndWhenTheMessageGoes) {
+    constexpr double Never = Engine::Component::NeverDue;
+    Engine::World& world = *framework->world;
+    EXPECT_EQ(world.NextFrameDue(), Never) << "a video loaded, none playing";
+    TapOffer();
+    ASSERT_TRUE(StandIn::CurrentDisplay().Showing);
+    EXPECT_EQ(world.NextFrameDue(), 0.0) << "what the screen showed has its first frame";
+    Frames(1);
+    // The screen counts the seconds down: due as the shown number falls to the next.
+    const double due = world.NextFrameDue();
+    EXPECT_GT(due, 0.0);
+    EXPECT_LE(due, 1.0);
+    framework->Frame(static_cast<float>(due) + 0.001f);
+    EXPECT_NEAR(world.NextFrameDue(), 1.0, 0.01) << "and again a second later";
+    Seconds(5.5f);
+    ASSERT_TRUE(StandIn::CurrentDisplay().AwaitingUserClose);
+    EXPECT_EQ(world.NextFrameDue(), Never) << "waiting for the player's close";
+    StandIn::UserClose();
+    Seconds(1.0f);
+
+    // A video that cannot show: the message is due to go after its seconds.
+    StandIn::SetDisplayScript(Sdk::Ads::AdFormat::RewardedVideo,
+                              {{DisplayEventKind::Opening, 0.0}, {DisplayEventKind::FailedToLoad, 0.5, "Internal error"}});
+    TapOffer();
+    Seconds(1.0f);
+    ASSERT_TRUE(Message()->IsShownSelf());
+    EXPECT_GT(offer->NextFrameDue(), 1.0);
+    EXPECT_LE(offer->NextFrameDue(), 3.0);
+    Seconds(3.0f);
+    EXPECT_EQ(offer->NextFrameDue(), Never);
+}
+
+TEST_F(VideoOfferTest, AnOfferWithoutItsEnergyOrWithOneThatKeepsNoEnergyIsNotCreated) {
+    auto refusal = [](Engine::SceneObject& object) -> std::string {
+        try {
+            if (object.ComponentCount() == 0) {
+                object.AddComponent<VideoOffer>();
+            } else {
+                object.SetShown(true);
+            }
+        } catch (const Engine::ContentError& error) {
+            return error.what();
+        }
+        return "created";
+    };
     Engine::SceneObject& bare = framework->world->CreateObject("Bare offer");
-    TestSupport::LogCapture captured;
-    bare.AddComponent<VideoOffer>();
-    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "VideoOffer on 'Bare offer': the field energyTarget names no component"), 1u)
-        << captured.All();
-    EXPECT_EQ(captured.Count(Engine::LogLevel::Error, "the field button names no Button"), 1u);
-    VideoOffer* wrong = framework->world->CreateObject("Wrong offer").AddComponent<VideoOffer>();
-    wrong->SetEnergyTarget(offer->OfferButton());
-    EXPECT_FALSE(wrong->IsOfferEnabled());
+    EXPECT_NE(refusal(bare).find("object 'Bare offer', component VideoOffer, field 'energyTarget': not set"),
+              std::string::npos)
+        << refusal(bare);
+    Engine::SceneObject& wrong = framework->world->CreateObject("Wrong offer");
+    wrong.SetShown(false);
+    wrong.AddComponent<VideoOffer>()->SetEnergyTarget(offer->OfferButton());
+    EXPECT_NE(refusal(wrong).find("field 'energyTarget': names a Button, which is not an IEnergyTarget"),
+              std::string::npos)
+        << refusal(wrong);
+    EXPECT_FALSE(wrong.IsShownSelf()) << "the object stays hidden";
+    // Set from code later, a target that keeps no energy leaves the offer off.
+    offer->SetEnergyTarget(offer->OfferButton());
+    Frames(1);
+    EXPECT_FALSE(offer->IsOfferEnabled());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -13,12 +14,16 @@
 
 #include "Zelk/Save/CloudAccessorGoogle.h"
 #include "common/TestSupport.h"
+#include "engine/core/Files.h"
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
 #include "engine/core/Random.h"
+#include "game/GameRegistration.h"
 #include "game/GameSceneFixture.h"
+#include "merge/BoardPart.h"
 #include "progress/GameProgress.h"
 #include "progress/ProgressKeeper.h"
+#include "resources/PlayerLevel.h"
 
 namespace {
 
@@ -93,7 +98,7 @@ protected:
 TEST_F(ProgressTest, ASaveRestoresTheWholeGame) {
     const std::string saved = PlayAndSave();
     const Json file = SavedJson();
-    EXPECT_EQ(file["version"], 1);
+    EXPECT_EQ(file["version"], PlayerProgress::CurrentVersion);
     EXPECT_EQ(file["missions"]["completed"], Json::array({0}));
     EXPECT_EQ(file["savedAt"], Json::parse(R"({"year": 2026, "month": 6, "day": 1, "hour": 12, "minute": 0, "second": 0})"));
 
@@ -117,6 +122,67 @@ TEST_F(ProgressTest, ASaveRestoresTheWholeGame) {
     EXPECT_EQ(game.BoardMismatch(), "");
     EXPECT_EQ(Engine::Random::Range(0, 1 << 30), nextDraw) << "the generator goes on as the saved game's would";
     EXPECT_EQ(game.HudText(PlayerResourceType::Energy), std::to_string(game.resources->GetResourceValue(PlayerResourceType::Energy)));
+}
+
+TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
+    // Written by the runner of its time (saves/progress-v1.script.txt says how): the text and its
+    // order of keys are the save's format.
+    const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
+    RegisterGameClasses();  // the save's members are the game's parts
+    const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
+    ASSERT_TRUE(read.progress) << read.problem;
+    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+
+    GameProgress::Configure(false);
+    {
+        GameScene game;
+        ProgressKeeper& keeper = KeeperOf(game);
+        ASSERT_EQ(keeper.Check(*read.progress), "");
+        keeper.Apply(*read.progress, 0.0);
+        PlayerProgress again = keeper.Capture();
+        again.savedAt = read.progress->savedAt;
+        again.randomSeed = read.progress->randomSeed;
+        // Saved again as the current version: the same members, and the level its XP gives (10 XP:
+        // level 1) as the highest paid.
+        std::string current = text;
+        current.replace(0, std::string(R"({"version":1,)").size(), R"({"version":2,)");
+        current.insert(current.size() - 1, R"(,"level":{"highestPaid":1})");
+        EXPECT_EQ(GameProgress::ToText(again), current);
+        EXPECT_EQ(game.BoardMismatch(), "");
+    }
+    // And through the keeper's own start, from the file.
+    dir.Write("progress.json", text);
+    now = DateTime(2026, 12, 25, 5, 27, 15);
+    GameProgress::Configure(true);
+    GameScene game;
+    EXPECT_TRUE(KeeperOf(game).Restored());
+    EXPECT_EQ(Json::parse(Key(KeeperOf(game).Capture()))["board"], Json::parse(text)["board"]);
+    GameProgress::Configure(false);
+}
+
+TEST_F(ProgressTest, ASaveOfTheSecondVersionRestoresTheLevelAndSavesAgainByteForByte) {
+    // Written by the runner that brought the level in (saves/progress-v2.script.txt says how).
+    const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v2.json");
+    RegisterGameClasses();
+    const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
+    ASSERT_TRUE(read.progress) << read.problem;
+    EXPECT_EQ(read.progress->version, 2);
+    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+
+    GameProgress::Configure(false);
+    GameScene game;
+    ProgressKeeper& keeper = KeeperOf(game);
+    ASSERT_EQ(keeper.Check(*read.progress), "");
+    keeper.Apply(*read.progress, 0.0);
+    PlayerProgress again = keeper.Capture();
+    again.savedAt = read.progress->savedAt;
+    again.randomSeed = read.progress->randomSeed;
+    EXPECT_EQ(GameProgress::ToText(again), text);
+    const PlayerLevel* level = GameParts::FindInScene<PlayerLevel>(game.world->ActiveScene(), true);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Level(), 2);
+    EXPECT_EQ(level->HighestLevelPaid(), 2);
+    EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Gems), 11) << "the restore paid no level again";
 }
 
 TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
@@ -156,9 +222,10 @@ TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnot
     ProgressKeeper& keeper = KeeperOf(game);
     const PlayerProgress progress = keeper.Capture();
     EXPECT_EQ(keeper.Check(progress), "");
-    ASSERT_EQ(progress.board.items.size(), game.registry->ActiveMergeItems().size());
+    const SavedBoard& board = progress.Get<SavedBoard>("board");
+    ASSERT_EQ(board.items.size(), game.registry->ActiveMergeItems().size());
     bool found = false;
-    for (const SavedItem& item : progress.board.items) {
+    for (const SavedItem& item : board.items) {
         if (item.type == "star" && item.level == 3) {
             found = true;
             EXPECT_FALSE(item.x == free[0].XCoord() && item.y == free[0].YCoord());
@@ -253,6 +320,22 @@ TEST_F(ProgressTest, SavesOnPauseAndEveryFewSecondsWhileSomethingChanged) {
     GameProgress::Configure(false);
 }
 
+TEST_F(ProgressTest, ASaveIsDueOnlyWhileSomethingChangedSinceTheLast) {
+    GameScene game;
+    ProgressKeeper& keeper = KeeperOf(game);
+    constexpr double Never = Engine::Component::NeverDue;
+    EXPECT_NEAR(keeper.NextFrameDue(), keeper.SaveInterval() - 1.0 / 60.0, 1e-4) << "a new game, not saved yet";
+    game.Seconds(keeper.SaveInterval() + 0.5f);
+    GameProgress::FlushWrites();
+    EXPECT_EQ(keeper.NextFrameDue(), Never) << "saved, and still since";
+    game.Spawn("gem", 1, game.FreeTiles(1)[0]);
+    game.Seconds(1.0f);
+    EXPECT_GT(keeper.NextFrameDue(), 0.0);
+    EXPECT_LT(keeper.NextFrameDue(), keeper.SaveInterval());
+    GameProgress::Configure(false);
+    EXPECT_EQ(keeper.NextFrameDue(), Never) << "a run that keeps nothing";
+}
+
 TEST_F(ProgressTest, ARunThatDoesNotKeepTheProgressNeitherReadsNorWrites) {
     PlayAndSave();
     const std::string before = TestSupport::ReadFile(SaveFile());
@@ -275,6 +358,35 @@ TEST_F(ProgressTest, ANewGameSetsTheSaveAsideAndDeletesNothing) {
     EXPECT_TRUE(GameProgress::StartNewGame());
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "progress.json.old-2"));
     EXPECT_TRUE(GameProgress::StartNewGame()) << "nothing to set aside";
+}
+
+// A full disk: the save fails with a warning naming the file and why, the previous save stays
+// whole, and the next save that can be written is.
+TEST_F(ProgressTest, ASaveOnAFullDiskKeepsThePreviousSaveWhole) {
+    PlayAndSave();
+    const std::string before = TestSupport::ReadFile(SaveFile());
+    GameProgress::Configure(true);
+    GameScene game;
+    ASSERT_TRUE(KeeperOf(game).Restored());
+    game.Spawn("leaf", 0, game.FreeTiles(1)[0]);
+
+    TestSupport::LogCapture log;
+    Engine::Files::FailWritesForTests(Engine::Files::WriteStep::Write, ENOSPC);
+    EXPECT_FALSE(KeeperOf(game).SaveNow(true));
+    Engine::Files::FailWritesForTests(Engine::Files::WriteStep::None, 0);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "The game cannot be saved: Cannot write '" + SaveFile().string() +
+                                                       "': No space left on device"),
+              1u)
+        << log.All();
+    EXPECT_EQ(TestSupport::ReadFile(SaveFile()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".progress.json.", 0), 0u) << entry.path();
+    }
+
+    EXPECT_TRUE(KeeperOf(game).SaveNow(true));
+    EXPECT_NE(TestSupport::ReadFile(SaveFile()), before);
+    EXPECT_TRUE(GameProgress::Read(SaveFile()).progress.has_value());
+    GameProgress::Configure(false);
 }
 
 struct BrokenSave {
@@ -325,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSave{"Garbage", [](Json) { return std::string("\x01\x02garbage"); }, "it is not whole JSON"},
         BrokenSave{"NotAnObject", [](Json) { return std::string("[1, 2]"); }, "it holds an array, not a saved game"},
         BrokenSave{"NoVersion", [](Json s) { s.erase("version"); return s.dump(); }, "it has no version number"},
-        BrokenSave{"NewerVersion", [](Json s) { s["version"] = 2; return s.dump(); },
-                   "it was saved by a newer version of the game (save version 2, this game reads up to 1)"},
+        BrokenSave{"NewerVersion", [](Json s) { s["version"] = 3; return s.dump(); },
+                   "it was saved by a newer version of the game (save version 3, this game reads up to 2)"},
         BrokenSave{"MemberMissing", [](Json s) { s.erase("board"); return s.dump(); }, "it has no 'board' (cut short)"},
         BrokenSave{"WrongKind", [](Json s) { s["energy"]["timeToFull"] = "soon"; return s.dump(); }, "timeToFull"},
         BrokenSave{"UnknownMember", [](Json s) { s["board"]["colour"] = "red"; return s.dump(); }, "colour"},
@@ -363,7 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
                        s["missions"]["all"][2]["requirements"][0]["type"] = "moon";
                        return s.dump();
                    },
-                   "missions.all[2].requirements[0] asks for the item type 'moon'"}),
+                   "missions.all[2].requirements[0] asks for the item type 'moon'"},
+        BrokenSave{"LevelMissing", [](Json s) { s.erase("level"); return s.dump(); }, "it has no 'level' (cut short)"},
+        BrokenSave{"NoLevel", [](Json s) { s["level"]["highestPaid"] = 0; return s.dump(); },
+                   "level.highestPaid is 0, not a level (levels start at 1)"}),
     [](const ::testing::TestParamInfo<BrokenSave>& info) { return std::string(info.param.name); });
 
 }  // namespace

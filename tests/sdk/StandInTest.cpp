@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -333,6 +334,21 @@ TEST_F(StandInTest, LockStepTimeStandsStillBetweenAdvances) {
     EXPECT_FALSE(RewardedVideoAd::Instance().IsLoaded()) << "the SDK ran outside Advance";
     StandIn::Advance(0.5);
     EXPECT_TRUE(RewardedVideoAd::Instance().IsLoaded());
+}
+
+TEST_F(StandInTest, LockStepStartsNoThreadBeforeATaskIsDueAndLeavingItRunsWhatWaits) {
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    Seen seen;
+    Watch(RewardedVideoAd::Instance(), seen);
+    RewardedVideoAd::Instance().LoadAd(Request(), "video");
+    StandIn::Advance(0.001);  // sooner than the answer comes
+    EXPECT_EQ(threads(), before) << "a short lock-step run (a start-up) pays for no thread";
+    StandIn::SetLockStep(false);
+    ASSERT_TRUE(seen.WaitFor(1)) << "the load waiting from lock-step is answered in real time";
+    EXPECT_EQ(seen.Entries(), (std::vector<std::string>{"loaded"}));
 }
 
 TEST_F(StandInTest, AdvanceOnTheSdkThreadIsRefused) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "game/GameRegistration.h"
 #include "game/GameSceneFixture.h"
 #include "shop/DebugController.h"
 #include "shop/SceneSwitcher.h"
@@ -104,19 +106,26 @@ TEST_F(SceneSwitcherTest, TheButtonsLeadToTheShopAndBack) {
     EXPECT_GT(X(shop), 1080.0f);
 }
 
-TEST(SceneSwitcherAlone, WithoutAnAnimationPlayerWarnsAndDoesNothing) {
-    TestSupport::LogCapture log;
+TEST(SceneSwitcherAlone, WithoutAnAnimationPlayerIsNotCreated) {
+    RegisterGameClasses();
     Engine::World world;
     Engine::SceneObject& object = world.CreateObject("Switcher");
-    SceneSwitcher& switcher = *object.AddComponent<SceneSwitcher>();
-    switcher.SwitchToShop();
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "animationComponentSwitch is not set"), 1u);
+    try {
+        object.AddComponent<SceneSwitcher>();
+        FAIL() << "a switcher without its animation player was created";
+    } catch (const Engine::ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("component SceneSwitcher, field 'animationComponentSwitch': not set"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(object.ComponentCount(), 0u);
 }
 
-TEST(DebugControllerAlone, RunsItsFramesWithoutEffect) {
+TEST(DebugControllerAlone, RunsItsFramesWithoutEffectAndTakesNoEveryFrameCall) {
     Engine::World world;
     Engine::SceneObject& object = world.CreateObject("Debug");
-    object.AddComponent<DebugController>();
+    const DebugController& debug = *object.AddComponent<DebugController>();
+    EXPECT_FALSE(debug.WantsEveryFrame());
     world.StepFrames(3);
     EXPECT_EQ(object.ComponentCount(), 1u);
 }

@@ -3,7 +3,9 @@
 // pass can run it alone (ctest -L threads).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -209,3 +211,51 @@ TEST(AdMobHandOverThreads, APoolTimerDestroyedWhileTheSdkAnswersIsNeverClaimed) 
 }
 
 }  // namespace
+
+TEST(AdMobHandOverThreads, RewardedDisplaysAnsweredOnTheSdksRealThreadEndEachWithItsOwnOutcomes) {
+    HandOverWorld run(false);
+    Sdk::Ads::LoadResponse quick;
+    quick.LatencySeconds = 0.001;
+    Sdk::Ads::StandIn::SetResponse("video", quick);
+    using Kind = Sdk::Ads::DisplayEventKind;
+    const std::vector<Sdk::Ads::DisplayStep> watched = {
+        {Kind::Rewarded, 0.001, "coins", 1.0}, {Kind::Completed, 0.001}, {Kind::Closed, 0.001}};
+    const std::vector<Sdk::Ads::DisplayStep> closedEarly = {{Kind::Rewarded, 0.001, "coins", 1.0},
+                                                            {Kind::Closed, 0.001}};
+    Ran ran;
+    constexpr int Displays = 40;
+    for (int i = 0; i < Displays; ++i) {
+        Sdk::Ads::StandIn::SetDisplayScript(Sdk::Ads::AdFormat::RewardedVideo, i % 2 == 0 ? watched : closedEarly);
+        run.platform->RequestAd(AdType::VideoReward, nullptr, nullptr, std::nullopt);
+        for (int frame = 0; frame < 2000 && !run.platform->HasAdOfType(AdType::VideoReward, std::nullopt); ++frame) {
+            run.world->Step(0.005f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(run.platform->HasAdOfType(AdType::VideoReward, std::nullopt)) << "display " << i;
+        const std::string n = std::to_string(i);
+        run.platform->DisplayAd(
+            AdType::VideoReward, ran.Plain(*run.world, "watched " + n), ran.Plain(*run.world, "cancelled " + n),
+            ran.Error(*run.world, "failed " + n),
+            [&ran, &run, n](const std::string&, double) { ran.Plain(*run.world, "reward " + n)(); }, std::nullopt);
+        // Both outcomes of this display, whatever order the pool hands them over in.
+        for (int frame = 0; frame < 2000 && static_cast<int>(ran.Copy().size()) < 2 * (i + 1); ++frame) {
+            run.world->Step(0.005f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        run.world->StepFrames(3, 0.01f);
+        ASSERT_FALSE(run.platform->DisplayingAdOfType(AdType::VideoReward)) << "display " << i;
+    }
+    const auto entries = ran.Copy();
+    ASSERT_EQ(static_cast<int>(entries.size()), 2 * Displays);
+    for (int i = 0; i < Displays; ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::string> names = {entries[2 * i].name, entries[2 * i + 1].name};
+        std::sort(names.begin(), names.end());
+        // In name order: a full watch pays and is watched, an early close is cancelled and pays.
+        const std::vector<std::string> expected = i % 2 == 0
+                                                      ? std::vector<std::string>{"reward " + n, "watched " + n}
+                                                      : std::vector<std::string>{"cancelled " + n, "reward " + n};
+        EXPECT_EQ(names, expected);
+        EXPECT_TRUE(entries[2 * i].onMainThread && entries[2 * i + 1].onMainThread) << n;
+    }
+}

@@ -46,6 +46,9 @@ TEST(TimerHandOverThreads, EachHandOverRunsOnceOnTheMainThreadAndNoTimerIsTakenT
     std::atomic<int> doubleTakes{0};
     std::atomic<int> badStates{0};
     std::atomic<bool> stop{false};
+    // Each hand-over wakes a main thread that may be waiting for input.
+    std::atomic<int> wakes{0};
+    world.SetWakeHook([&] { ++wakes; });
 
     std::vector<std::thread> workers;
     for (int t = 0; t < Threads; ++t) {
@@ -98,6 +101,8 @@ TEST(TimerHandOverThreads, EachHandOverRunsOnceOnTheMainThreadAndNoTimerIsTakenT
     EXPECT_EQ(wrongThread.load(), 0);
     EXPECT_EQ(doubleTakes.load(), 0);
     EXPECT_EQ(badStates.load(), 0);
+    EXPECT_EQ(wakes.load(), taken.load());
+    world.SetWakeHook({});
     for (SetTimer* timer : pool) {
         EXPECT_FALSE(timer->IsTaken());
         EXPECT_FALSE(timer->TimerIsActive());

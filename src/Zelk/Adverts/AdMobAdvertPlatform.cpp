@@ -1,6 +1,8 @@
 #include "Zelk/Adverts/AdMobAdvertPlatform.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -102,23 +104,189 @@ std::function<void()> RemovalFrom(const std::shared_ptr<Ad>& ad, Event Ad::*even
     };
 }
 
-/// One display of the rewarded video: its flags (touched on the SDK's thread only), the caller's
-/// callbacks, and the handlers it put on the shared video, which EndProcess removes.
+/// What a request of one kind says while its outcome comes in: the texts of its log lines, and
+/// where an advert that loaded goes. The three kinds share one load routine.
+struct LoadKind {
+    AdType type;
+    /// The name its info lines begin with, or none: the interstitial's outcomes log no info line.
+    const char* sdkName;
+    /// The failure's info line shows the SDK's message instead of the event's arguments.
+    bool failureLogsMessage;
+    /// A banner that loads is on screen at once: displayed, never loaded.
+    bool loadedIsDisplayed;
+    const char* unrequestedLoaded;
+    const char* unrequestedFailed;
+    const char* alreadyHeld;
+    const char* failureWarning;
+};
+
+constexpr LoadKind BannerLoad{AdType::Banner,
+                              "bannerView",
+                              false,
+                              true,
+                              "Unrequested banner advert finished loading",
+                              "Unrequested banner advert failed to load",
+                              "Banner advert finished loading with one already displayed",
+                              "AdMob: a Banner advert failed to load: "};
+constexpr LoadKind VideoRewardLoad{AdType::VideoReward,
+                                   "rewardBasedVideoAd",
+                                   true,
+                                   false,
+                                   "Unrequested video reward advert finished loading",
+                                   "Unrequested video reward advert failed to load",
+                                   "Video reward advert finished loading with one already in use",
+                                   "AdMob: a VideoReward advert failed to load: "};
+constexpr LoadKind InterstitialLoad{AdType::Interstitial,
+                                    nullptr,
+                                    false,
+                                    false,
+                                    "Unrequested interstitial advert finished loading",
+                                    "Unrequested interstitial advert failed to load",
+                                    "Interstitial advert finished loading with one already in use",
+                                    "AdMob: an Interstitial advert failed to load: "};
+
+/// The one shared rewarded video lives as long as the program: leaving it needs no weak hold.
+template <class Event>
+std::function<void()> RemovalFrom(Ads::RewardedVideoAd& video, Event Ads::RewardedVideoAd::*event,
+                                  Ads::SubscriptionToken token) {
+    return [&video, event, token] { (video.*event).Unsubscribe(token); };
+}
+
+template <class Ad>
+Ad& SdkObject(const std::shared_ptr<Ad>& ad) {
+    return *ad;
+}
+inline Ads::RewardedVideoAd& SdkObject(Ads::RewardedVideoAd& video) { return video; }
+
+// ---- the rewarded display ----
+
+/// The SDK's events during one rewarded display. Each of them may come more than once and in any
+/// order; a close or a failure normally ends the display.
+enum class RewardedEvent : std::uint8_t { Rewarded, Completed, FailedToLoad, Closed };
+
+/// Where one rewarded display stands. An outcome that depends on the close (fully watched, and a
+/// reward that came before the close) waits for it; the order in which two waiting outcomes are
+/// handed over is the order in which their events came.
+enum class RewardedPhase : std::uint8_t {
+    Showing,                ///< nothing has come yet
+    Rewarded,               ///< the reward came; it is handed over at the close
+    Completed,              ///< watched to the end; handed over at the close
+    RewardedThenCompleted,  ///< both wait for the close, the reward first
+    CompletedThenRewarded,  ///< both wait for the close, the full watch first
+    ClosedEarlyPaid,        ///< closed before the end after the reward came: cancelled and paid
+    PaidThenCompleted,      ///< as above, then it completed: the full watch waits for a close
+    ClosedAfterCompletion,  ///< watched and closed; a reward that comes now is handed over at once
+    Done,                   ///< everything was handed over; only a failure still counts
+    Failed,                 ///< failed while showing: nothing counts any more
+};
+
+/// What a transition does, in this order.
+enum class RewardedEffect : std::uint8_t {
+    None,
+    KeepReward,      ///< note the reward the event carries
+    LogCompleted,    ///< the completed event's info line
+    Cancel,          ///< the close before the end: log, leave the displayed set, hand over cancelled
+    WatchedAtClose,  ///< the close after the end: log, leave the displayed set, hand over watched
+    Reward,          ///< hand over the noted reward
+    Fail,            ///< log, leave the displayed set quietly, end the handlers, hand over failed
+};
+
+struct RewardedStep {
+    RewardedPhase next;
+    std::array<RewardedEffect, 2> effects{};
+};
+
+/// The display's one transition. An event that changes nothing (a second reward, a second
+/// completion, a close once the full watch was handed over) leaves the phase as it is.
+RewardedStep Transition(RewardedPhase phase, RewardedEvent event) {
+    using P = RewardedPhase;
+    using E = RewardedEffect;
+    if (phase == P::Failed) {
+        return {phase};
+    }
+    switch (event) {
+        case RewardedEvent::FailedToLoad: return {P::Failed, {E::Fail}};
+        case RewardedEvent::Rewarded:
+            switch (phase) {
+                case P::Showing: return {P::Rewarded, {E::KeepReward}};
+                case P::Completed: return {P::CompletedThenRewarded, {E::KeepReward}};
+                case P::ClosedAfterCompletion: return {P::Done, {E::KeepReward, E::Reward}};
+                default: return {phase};
+            }
+        case RewardedEvent::Completed:
+            switch (phase) {
+                case P::Showing: return {P::Completed, {E::LogCompleted}};
+                case P::Rewarded: return {P::RewardedThenCompleted, {E::LogCompleted}};
+                case P::ClosedEarlyPaid: return {P::PaidThenCompleted, {E::LogCompleted}};
+                default: return {phase};
+            }
+        case RewardedEvent::Closed:
+            switch (phase) {
+                // A close before the end cancels, each time it comes.
+                case P::Showing: return {P::Showing, {E::Cancel}};
+                case P::Rewarded: return {P::ClosedEarlyPaid, {E::Cancel, E::Reward}};
+                case P::ClosedEarlyPaid: return {P::ClosedEarlyPaid, {E::Cancel}};
+                case P::Completed: return {P::ClosedAfterCompletion, {E::WatchedAtClose}};
+                case P::RewardedThenCompleted: return {P::Done, {E::Reward, E::WatchedAtClose}};
+                case P::CompletedThenRewarded: return {P::Done, {E::WatchedAtClose, E::Reward}};
+                case P::PaidThenCompleted: return {P::Done, {E::WatchedAtClose}};
+                default: return {phase};
+            }
+    }
+    return {phase};
+}
+
+/// One event as the display's handlers hand it on.
+struct RewardedSdkEvent {
+    RewardedEvent kind;
+    const Ads::AdEventSource& sender;
+    std::string arguments;  ///< the event's arguments as the log shows them
+    std::string message;    ///< a failure's message
+    Ads::Reward reward;     ///< a reward's type and amount
+};
+
+/// The main-thread outcomes of a display.
+enum class RewardedOutcome : std::uint8_t { Watched, Cancelled, Failed, Reward };
+
+/// One display of the rewarded video: its phase and reward (touched on the SDK's thread only),
+/// the caller's callbacks, and the handlers it put on the shared video, which EndProcess removes.
 struct RewardedDisplay {
-    bool hasCompletedAd = false;
-    bool hasClosedAd = false;
-    bool adRewarded = false;
+    RewardedPhase phase = RewardedPhase::Showing;
+    Ads::Reward reward;
     PlainCallback adFullyWatched;
     PlainCallback userCancelled;
     ErrorCallback onFail;
     RewardCallback rewardGiven;
 
-    enum EventOf { Rewarded, Completed, FailedToLoad, Closed };
+    /// Main thread: the caller's callback for the outcome, if the caller gave one.
+    void Deliver(RewardedOutcome outcome, const Ads::Reward& paid) const {
+        switch (outcome) {
+            case RewardedOutcome::Watched:
+                if (adFullyWatched) {
+                    adFullyWatched();
+                }
+                break;
+            case RewardedOutcome::Cancelled:
+                if (userCancelled) {
+                    userCancelled();
+                }
+                break;
+            case RewardedOutcome::Failed:
+                if (onFail) {
+                    onFail("rewardedBasedVideoAd failed to load");
+                }
+                break;
+            case RewardedOutcome::Reward:
+                if (rewardGiven) {
+                    rewardGiven(paid.Type, paid.Amount);
+                }
+                break;
+        }
+    }
 
-    /// Removes every handler of this display (the four base ones and the one-time closed ones);
-    /// harmless to run again.
+    /// Removes every handler of this display; harmless to run again.
     void EndProcess() {
-        std::vector<std::pair<Ads::SubscriptionToken, EventOf>> tokens;
+        std::vector<std::pair<Ads::SubscriptionToken, RewardedEvent>> tokens;
         {
             std::lock_guard lock(mutex_);
             ended_ = true;
@@ -131,7 +299,7 @@ struct RewardedDisplay {
 
     /// Keeps the token for EndProcess; a handler subscribed after the display ended (its end raced
     /// the subscription) leaves at once.
-    void Keep(Ads::SubscriptionToken token, EventOf event) {
+    void Keep(Ads::SubscriptionToken token, RewardedEvent event) {
         {
             std::lock_guard lock(mutex_);
             if (!ended_) {
@@ -141,26 +309,21 @@ struct RewardedDisplay {
         }
         Remove(token, event);
     }
-    /// A one-time handler that removed itself. Tokens count per event, so both must match.
-    void Forget(Ads::SubscriptionToken token, EventOf event) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(tokens_, [&](const auto& kept) { return kept.first == token && kept.second == event; });
-    }
 
 private:
-    static void Remove(Ads::SubscriptionToken token, EventOf event) {
+    static void Remove(Ads::SubscriptionToken token, RewardedEvent event) {
         Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
         switch (event) {
-            case Rewarded: video.OnAdRewarded.Unsubscribe(token); break;
-            case Completed: video.OnAdCompleted.Unsubscribe(token); break;
-            case FailedToLoad: video.OnAdFailedToLoad.Unsubscribe(token); break;
-            case Closed: video.OnAdClosed.Unsubscribe(token); break;
+            case RewardedEvent::Rewarded: video.OnAdRewarded.Unsubscribe(token); break;
+            case RewardedEvent::Completed: video.OnAdCompleted.Unsubscribe(token); break;
+            case RewardedEvent::FailedToLoad: video.OnAdFailedToLoad.Unsubscribe(token); break;
+            case RewardedEvent::Closed: video.OnAdClosed.Unsubscribe(token); break;
         }
     }
 
     std::mutex mutex_;
     bool ended_ = false;
-    std::vector<std::pair<Ads::SubscriptionToken, EventOf>> tokens_;
+    std::vector<std::pair<Ads::SubscriptionToken, RewardedEvent>> tokens_;
 };
 
 }  // namespace
@@ -216,6 +379,12 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
     /// frame. A taken timer is free again only after its callback ran. Any thread.
     void CallbackOnThreadSafe(const std::function<void()>& callback) {
         if (!callback) {
+            // Nobody to call, but what the SDK reported (an advert loaded) may change what the
+            // game shows: a main thread sleeping while nothing is due looks again.
+            std::lock_guard lock(mutex);
+            if (world) {
+                world->WakeMainThread();
+            }
             return;
         }
         {
@@ -251,9 +420,27 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
     void RequestBannerAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
     void RequestVideoRewardAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
     void RequestInterstitialAdvert(const Ads::AdRequest& request, PlainCallback complete, ErrorCallback failed);
+    /// The load routine of all three: `ad` is the SDK object (a shared view or ad, or the shared
+    /// video) whose loaded and failed-to-load events answer the request, `load` starts the load.
+    template <class AdHandle, class Load>
+    void LoadAdvert(const LoadKind& kind, AdHandle& ad, PlainCallback complete, ErrorCallback failed, Load&& load);
+    /// SDK thread, the first outcome of one request.
+    void OnLoaded(const LoadKind& kind, const Ads::AdEventSource& sender, const Ads::EventArgs& args,
+                  const PlainCallback& complete);
+    void OnFailedToLoad(const LoadKind& kind, const Ads::AdEventSource& sender,
+                        const Ads::AdFailedToLoadEventArgs& args, const ErrorCallback& failed);
+
     void DisplayInterstitialAdvert(PlainCallback adClosed, ErrorCallback onFail);
     void DisplayRewardedAdvert(PlainCallback adFullyWatched, PlainCallback userCancelled, ErrorCallback onFail,
                                RewardCallback rewardGiven);
+    /// SDK thread: one event of a rewarded display through its transition, and what that does.
+    void AdvanceRewarded(const std::shared_ptr<RewardedDisplay>& display, const RewardedSdkEvent& event);
+    /// The one hand-over of a rewarded outcome: the caller's callback on the main thread, then the
+    /// end of the display's handlers.
+    void HandOverRewarded(const std::shared_ptr<RewardedDisplay>& display, RewardedOutcome outcome);
+    /// The advert of this type left the screen; `notFlagged`, when given, is logged if it was not
+    /// marked as shown.
+    void LeaveDisplayed(AdType type, const char* notFlagged);
     void RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed);
     void DisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
                    ErrorCallback completionError, RewardCallback rewardGiven);
@@ -483,101 +670,18 @@ void AdMobAdvertPlatform::State::RequestBannerAdvert(const Ads::AdRequest& reque
         std::lock_guard lock(mutex);
         view = BannerViewLocked();
     }
-    auto outcome = std::make_shared<OneOutcome>();
-    std::weak_ptr<State> weak = shared_from_this();
-    {
-        // Subscribed before the load, so an outcome that comes at once is not missed.
-        std::lock_guard lock(outcome->mutex);
-        const auto loaded = view->OnAdLoaded.Subscribe(
-            [weak, outcome, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
-                auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
-                }
-                Log::Info("bannerView.OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::Banner) == 0) {
-                        Log::Error("Unrequested banner advert finished loading");
-                    }
-                    if (!state->adDisplayedMap.insert(AdType::Banner).second) {
-                        Log::Error("Banner advert finished loading with one already displayed");
-                    }
-                }
-                state->CallbackOnThreadSafe(complete);
-            });
-        const auto failedToLoad = view->OnAdFailedToLoad.Subscribe(
-            [weak, outcome, failed](const Ads::AdEventSource& sender, const Ads::AdFailedToLoadEventArgs& args) {
-                auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
-                }
-                Log::Info("bannerView.OnAdFailedToLoad: sender: " + Arguments(sender, args.ToString()));
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::Banner) == 0) {
-                        Log::Error("Unrequested banner advert failed to load");
-                    }
-                }
-                Log::Warning("AdMob: a Banner advert failed to load: " + args.Message);
-                state->HandOverFailure(failed, args.Message);
-            });
-        outcome->AddRemoval(RemovalFrom(view, &Ads::BannerView::OnAdLoaded, loaded));
-        outcome->AddRemoval(RemovalFrom(view, &Ads::BannerView::OnAdFailedToLoad, failedToLoad));
-    }
-    view->LoadAd(request);
+    LoadAdvert(BannerLoad, view, std::move(complete), std::move(failed), [&] { view->LoadAd(request); });
 }
 
 void AdMobAdvertPlatform::State::RequestVideoRewardAdvert(const Ads::AdRequest& request, PlainCallback complete,
                                                           ErrorCallback failed) {
     Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
-    auto outcome = std::make_shared<OneOutcome>();
-    std::weak_ptr<State> weak = shared_from_this();
     std::string unit;
     {
         std::lock_guard lock(mutex);
         unit = rewardedId.value_or("");
     }
-    {
-        std::lock_guard lock(outcome->mutex);
-        const auto loaded = video.OnAdLoaded.Subscribe(
-            [weak, outcome, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
-                auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
-                }
-                Log::Info("rewardBasedVideoAd.OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::VideoReward) == 0) {
-                        Log::Error("Unrequested video reward advert finished loading");
-                    }
-                    if (!state->adLoadedMap.insert(AdType::VideoReward).second) {
-                        Log::Error("Video reward advert finished loading with one already in use");
-                    }
-                }
-                state->CallbackOnThreadSafe(complete);
-            });
-        const auto failedToLoad = video.OnAdFailedToLoad.Subscribe(
-            [weak, outcome, failed](const Ads::AdEventSource& sender, const Ads::AdFailedToLoadEventArgs& args) {
-                auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
-                }
-                Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(sender, args.Message));
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::VideoReward) == 0) {
-                        Log::Error("Unrequested video reward advert failed to load");
-                    }
-                }
-                Log::Warning("AdMob: a VideoReward advert failed to load: " + args.Message);
-                state->HandOverFailure(failed, args.Message);
-            });
-        outcome->AddRemoval([loaded] { Ads::RewardedVideoAd::Instance().OnAdLoaded.Unsubscribe(loaded); });
-        outcome->AddRemoval([failedToLoad] { Ads::RewardedVideoAd::Instance().OnAdFailedToLoad.Unsubscribe(failedToLoad); });
-    }
-    video.LoadAd(request, unit);
+    LoadAdvert(VideoRewardLoad, video, std::move(complete), std::move(failed), [&] { video.LoadAd(request, unit); });
 }
 
 void AdMobAdvertPlatform::State::RequestInterstitialAdvert(const Ads::AdRequest& request, PlainCallback complete,
@@ -587,47 +691,73 @@ void AdMobAdvertPlatform::State::RequestInterstitialAdvert(const Ads::AdRequest&
         std::lock_guard lock(mutex);
         ad = InterstitialLocked();
     }
+    LoadAdvert(InterstitialLoad, ad, std::move(complete), std::move(failed), [&] { ad->LoadAd(request); });
+}
+
+template <class AdHandle, class Load>
+void AdMobAdvertPlatform::State::LoadAdvert(const LoadKind& kind, AdHandle& ad, PlainCallback complete,
+                                            ErrorCallback failed, Load&& load) {
+    using Ad = std::remove_reference_t<decltype(SdkObject(ad))>;
     auto outcome = std::make_shared<OneOutcome>();
     std::weak_ptr<State> weak = shared_from_this();
+    const LoadKind* answered = &kind;
     {
-        // Subscribed before the load, so an outcome that comes at once is not missed.
+        // Subscribed before the load, so an outcome that comes at once is not missed; the first
+        // handler to run removes both, so a request yields one outcome.
         std::lock_guard lock(outcome->mutex);
-        const auto loaded =
-            ad->OnAdLoaded.Subscribe([weak, outcome, complete](const Ads::AdEventSource&, const Ads::EventArgs&) {
+        const auto loaded = SdkObject(ad).OnAdLoaded.Subscribe(
+            [weak, outcome, answered, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
                 auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
+                if (state && outcome->Finish()) {
+                    state->OnLoaded(*answered, sender, args, complete);
                 }
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::Interstitial) == 0) {
-                        Log::Error("Unrequested interstitial advert finished loading");
-                    }
-                    if (!state->adLoadedMap.insert(AdType::Interstitial).second) {
-                        Log::Error("Interstitial advert finished loading with one already in use");
-                    }
-                }
-                state->CallbackOnThreadSafe(complete);
             });
-        const auto failedToLoad = ad->OnAdFailedToLoad.Subscribe(
-            [weak, outcome, failed](const Ads::AdEventSource&, const Ads::AdFailedToLoadEventArgs& args) {
+        const auto failedToLoad = SdkObject(ad).OnAdFailedToLoad.Subscribe(
+            [weak, outcome, answered, failed](const Ads::AdEventSource& sender,
+                                              const Ads::AdFailedToLoadEventArgs& args) {
                 auto state = weak.lock();
-                if (!state || !outcome->Finish()) {
-                    return;
+                if (state && outcome->Finish()) {
+                    state->OnFailedToLoad(*answered, sender, args, failed);
                 }
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (state->adRequestedMap.erase(AdType::Interstitial) == 0) {
-                        Log::Error("Unrequested interstitial advert failed to load");
-                    }
-                }
-                Log::Warning("AdMob: an Interstitial advert failed to load: " + args.Message);
-                state->HandOverFailure(failed, args.Message);
             });
-        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdLoaded, loaded));
-        outcome->AddRemoval(RemovalFrom(ad, &Ads::InterstitialAd::OnAdFailedToLoad, failedToLoad));
+        outcome->AddRemoval(RemovalFrom(ad, &Ad::OnAdLoaded, loaded));
+        outcome->AddRemoval(RemovalFrom(ad, &Ad::OnAdFailedToLoad, failedToLoad));
     }
-    ad->LoadAd(request);
+    load();
+}
+
+void AdMobAdvertPlatform::State::OnLoaded(const LoadKind& kind, const Ads::AdEventSource& sender,
+                                          const Ads::EventArgs& args, const PlainCallback& complete) {
+    if (kind.sdkName) {
+        Log::Info(std::string(kind.sdkName) + ".OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (adRequestedMap.erase(kind.type) == 0) {
+            Log::Error(kind.unrequestedLoaded);
+        }
+        std::set<AdType>& held = kind.loadedIsDisplayed ? adDisplayedMap : adLoadedMap;
+        if (!held.insert(kind.type).second) {
+            Log::Error(kind.alreadyHeld);
+        }
+    }
+    CallbackOnThreadSafe(complete);
+}
+
+void AdMobAdvertPlatform::State::OnFailedToLoad(const LoadKind& kind, const Ads::AdEventSource& sender,
+                                                const Ads::AdFailedToLoadEventArgs& args, const ErrorCallback& failed) {
+    if (kind.sdkName) {
+        Log::Info(std::string(kind.sdkName) + ".OnAdFailedToLoad: sender: " +
+                  Arguments(sender, kind.failureLogsMessage ? args.Message : args.ToString()));
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (adRequestedMap.erase(kind.type) == 0) {
+            Log::Error(kind.unrequestedFailed);
+        }
+    }
+    Log::Warning(kind.failureWarning + args.Message);
+    HandOverFailure(failed, args.Message);
 }
 
 // ---- display, hide and close ----
@@ -745,153 +875,90 @@ void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatc
     }
 
     std::weak_ptr<State> weak = shared_from_this();
-    using Record = std::shared_ptr<RewardedDisplay>;
-    // The four main-thread outcomes; each ends the display's handlers once it has run.
-    auto handOverWatched = [weak](const Record& display) {
-        if (auto state = weak.lock()) {
-            state->CallbackOnThreadSafe([display] {
-                if (display->adFullyWatched) {
-                    display->adFullyWatched();
-                }
-                display->EndProcess();
-            });
-        }
-    };
-    auto handOverCancelled = [weak](const Record& display) {
-        if (auto state = weak.lock()) {
-            state->CallbackOnThreadSafe([display] {
-                if (display->userCancelled) {
-                    display->userCancelled();
-                }
-                display->EndProcess();
-            });
-        }
-    };
-    auto handOverFailed = [weak](const Record& display, const std::string& message) {
-        if (auto state = weak.lock()) {
-            state->CallbackOnThreadSafe([display, message] {
-                if (display->onFail) {
-                    display->onFail(message);
-                }
-                display->EndProcess();
-            });
-        }
-    };
-    auto handOverReward = [weak](const Record& display, const std::string& type, double amount) {
-        if (auto state = weak.lock()) {
-            state->CallbackOnThreadSafe([display, type, amount] {
-                if (display->rewardGiven) {
-                    display->rewardGiven(type, amount);
-                }
-                display->EndProcess();
-            });
-        }
-    };
-    auto removeDisplayed = [weak] {
-        if (auto state = weak.lock()) {
-            std::lock_guard lock(state->mutex);
-            if (state->adDisplayedMap.erase(AdType::VideoReward) == 0) {
-                Log::Error("rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
-            }
-        }
-    };
-
-    Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
     std::weak_ptr<RewardedDisplay> weakRecord = record;
-    // R: rewarded.
-    record->Keep(
-        video.OnAdRewarded.Subscribe([weakRecord, handOverReward](const Ads::AdEventSource&, const Ads::Reward& reward) {
-            auto display = weakRecord.lock();
-            if (!display || display->adRewarded) {
-                return;
-            }
-            if (display->hasClosedAd) {
-                handOverReward(display, reward.Type, reward.Amount);
-            } else {
-                // XR: pays on the next close.
-                // Raised on this same thread, so its token is known before it can run.
-                auto token = std::make_shared<Ads::SubscriptionToken>(0);
-                *token = Ads::RewardedVideoAd::Instance().OnAdClosed.Subscribe(
-                    [weakRecord, handOverReward, reward, token](const Ads::AdEventSource&, const Ads::EventArgs&) {
-                        auto closing = weakRecord.lock();
-                        if (!closing) {
-                            return;
-                        }
-                        Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
-                        closing->Forget(*token, RewardedDisplay::Closed);
-                        handOverReward(closing, reward.Type, reward.Amount);
-                    });
-                display->Keep(*token, RewardedDisplay::Closed);
-            }
-            display->adRewarded = true;
-        }),
-        RewardedDisplay::Rewarded);
-    // C: completed.
-    record->Keep(video.OnAdCompleted.Subscribe([weakRecord, handOverWatched, removeDisplayed](
-                                                   const Ads::AdEventSource& sender, const Ads::EventArgs&) {
+    auto advance = [weak, weakRecord](const RewardedSdkEvent& event) {
         auto display = weakRecord.lock();
-        if (!display || display->hasCompletedAd) {
-            return;
+        auto state = weak.lock();
+        if (display && state) {
+            state->AdvanceRewarded(display, event);
         }
-        Log::Info("rewardBasedVideoAd.OnAdCompleted: sender: " + sender.ToString());
-        const bool closed = display->hasClosedAd;
-        display->hasCompletedAd = true;
-        if (closed) {
-            handOverWatched(display);
-            return;
-        }
-        // XC: the close after a full watch.
-        auto token = std::make_shared<Ads::SubscriptionToken>(0);
-        *token = Ads::RewardedVideoAd::Instance().OnAdClosed.Subscribe(
-            [weakRecord, handOverWatched, removeDisplayed, token](const Ads::AdEventSource& closedSender,
-                                                                  const Ads::EventArgs& args) {
-                auto closing = weakRecord.lock();
-                if (!closing) {
-                    return;
-                }
-                Log::Info("rewardBasedVideoAd.OnAdClosed (after fully watched): sender: " +
-                          Arguments(closedSender, args.ToString()));
-                closing->hasClosedAd = true;
-                Ads::RewardedVideoAd::Instance().OnAdClosed.Unsubscribe(*token);
-                closing->Forget(*token, RewardedDisplay::Closed);
-                removeDisplayed();
-                handOverWatched(closing);
-            });
-        display->Keep(*token, RewardedDisplay::Closed);
+    };
+    using Event = RewardedEvent;
+    Ads::RewardedVideoAd& video = Ads::RewardedVideoAd::Instance();
+    // In this order: rewarded, completed, failed to load, closed.
+    record->Keep(video.OnAdRewarded.Subscribe([advance](const Ads::AdEventSource& sender, const Ads::Reward& reward) {
+        advance({Event::Rewarded, sender, {}, {}, reward});
     }),
-                 RewardedDisplay::Completed);
-    // F: a failure while showing ends the display at once, so neither a later display nor a later
-    // load meets its handlers or finds the video still flagged as displayed.
-    record->Keep(video.OnAdFailedToLoad.Subscribe([weakRecord, weak, handOverFailed](
-                                                      const Ads::AdEventSource& sender,
-                                                      const Ads::AdFailedToLoadEventArgs& args) {
-        auto display = weakRecord.lock();
-        if (!display) {
-            return;
-        }
-        Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(sender, args.ToString()));
-        Log::Warning("AdMob: the VideoReward advert failed while showing: " + args.Message);
-        if (auto state = weak.lock()) {
-            std::lock_guard inner(state->mutex);
-            state->adDisplayedMap.erase(AdType::VideoReward);
-        }
-        display->EndProcess();
-        handOverFailed(display, "rewardedBasedVideoAd failed to load");
+                 Event::Rewarded);
+    record->Keep(video.OnAdCompleted.Subscribe([advance](const Ads::AdEventSource& sender, const Ads::EventArgs&) {
+        advance({Event::Completed, sender, {}, {}, {}});
     }),
-                 RewardedDisplay::FailedToLoad);
-    // X: closed before completion, the cancel path.
-    record->Keep(video.OnAdClosed.Subscribe([weakRecord, handOverCancelled, removeDisplayed](
-                                                const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
-        auto display = weakRecord.lock();
-        if (!display || display->hasCompletedAd) {
-            return;
-        }
-        Log::Info("rewardBasedVideoAd.OnAdClosed (before reward): sender: " + Arguments(sender, args.ToString()));
-        removeDisplayed();
-        handOverCancelled(display);
+                 Event::Completed);
+    record->Keep(video.OnAdFailedToLoad.Subscribe(
+                     [advance](const Ads::AdEventSource& sender, const Ads::AdFailedToLoadEventArgs& args) {
+                         advance({Event::FailedToLoad, sender, args.ToString(), args.Message, {}});
+                     }),
+                 Event::FailedToLoad);
+    record->Keep(video.OnAdClosed.Subscribe([advance](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
+        advance({Event::Closed, sender, args.ToString(), {}, {}});
     }),
-                 RewardedDisplay::Closed);
+                 Event::Closed);
     video.Show();
+}
+
+void AdMobAdvertPlatform::State::AdvanceRewarded(const std::shared_ptr<RewardedDisplay>& display,
+                                                 const RewardedSdkEvent& event) {
+    const RewardedStep step = Transition(display->phase, event.kind);
+    display->phase = step.next;
+    for (const RewardedEffect effect : step.effects) {
+        switch (effect) {
+            case RewardedEffect::None: break;
+            case RewardedEffect::KeepReward: display->reward = event.reward; break;
+            case RewardedEffect::LogCompleted:
+                Log::Info("rewardBasedVideoAd.OnAdCompleted: sender: " + event.sender.ToString());
+                break;
+            case RewardedEffect::Cancel:
+                Log::Info("rewardBasedVideoAd.OnAdClosed (before reward): sender: " +
+                          Arguments(event.sender, event.arguments));
+                LeaveDisplayed(AdType::VideoReward,
+                               "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
+                HandOverRewarded(display, RewardedOutcome::Cancelled);
+                break;
+            case RewardedEffect::WatchedAtClose:
+                Log::Info("rewardBasedVideoAd.OnAdClosed (after fully watched): sender: " +
+                          Arguments(event.sender, event.arguments));
+                LeaveDisplayed(AdType::VideoReward,
+                               "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
+                HandOverRewarded(display, RewardedOutcome::Watched);
+                break;
+            case RewardedEffect::Reward: HandOverRewarded(display, RewardedOutcome::Reward); break;
+            case RewardedEffect::Fail:
+                // A failure while showing ends the display at once, so neither a later display nor
+                // a later load meets its handlers or finds the video still flagged as displayed.
+                Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(event.sender, event.arguments));
+                Log::Warning("AdMob: the VideoReward advert failed while showing: " + event.message);
+                LeaveDisplayed(AdType::VideoReward, nullptr);
+                display->EndProcess();
+                HandOverRewarded(display, RewardedOutcome::Failed);
+                break;
+        }
+    }
+}
+
+void AdMobAdvertPlatform::State::HandOverRewarded(const std::shared_ptr<RewardedDisplay>& display,
+                                                  RewardedOutcome outcome) {
+    // The reward as it stands now: the SDK's thread may go on changing the record.
+    CallbackOnThreadSafe([display, outcome, paid = display->reward] {
+        display->Deliver(outcome, paid);
+        display->EndProcess();
+    });
+}
+
+void AdMobAdvertPlatform::State::LeaveDisplayed(AdType type, const char* notFlagged) {
+    std::lock_guard lock(mutex);
+    if (adDisplayedMap.erase(type) == 0 && notFlagged) {
+        Log::Error(notFlagged);
+    }
 }
 
 void AdMobAdvertPlatform::HideAd(AdType adType, bool hidden) { state_->HideAd(adType, hidden); }

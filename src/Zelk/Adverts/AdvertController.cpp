@@ -115,13 +115,10 @@ std::string FirstUtf16Units(const std::string& text, std::size_t cap) {
     return text.substr(0, at);
 }
 
-}  // namespace
-
-// ---- start-up ----
-
-void AdvertController::RegisterStartupHook() { Engine::StartupHooks::Register("AdvertController", &Initialize); }
-
-void AdvertController::Initialize() {
+/// A new link for this start-up, to the world that runs (if any): an object kept across loads
+/// shuts the SDK down with that world, and a lock-step run moves the stand-in SDK's clock with
+/// the frames.
+std::shared_ptr<WorldLink> LinkToWorld() {
     auto link = std::make_shared<WorldLink>();
     CurrentLink() = link;
     if (Engine::World::Exists()) {
@@ -130,19 +127,21 @@ void AdvertController::Initialize() {
         Engine::SceneObject& keeper = world.CreateObject("AdvertController");
         keeper.KeepAcrossLoads();
         keeper.AddComponent<AdvertSdkLifetime>(link);
-        // A deterministic run moves the stand-in SDK's clock with the frames.
         if (Sdk::Ads::StandIn::IsLockStep()) {
             world.BeforeFrameAction.Add(IfStillCurrent([&world] {
                 Sdk::Ads::StandIn::Advance(world.Time().unscaledDeltaTime);
             }));
         }
     }
+    return link;
+}
 
-    // 1. The dummy template comes first, whatever follows.
+/// `prefab` is left as it was when the template is missing or cannot be read.
+void LoadDummyAdTemplate(Engine::Ref<DummyAd>& prefab) {
     try {
         if (Engine::SceneObject* root = Engine::Resources::LoadTemplate(DummyAdPath)) {
-            PrefabDummyAd = root->GetComponent<DummyAd>();
-            if (!PrefabDummyAd) {
+            prefab = root->GetComponent<DummyAd>();
+            if (!prefab) {
                 Log::Error(std::string("AdvertController: the dummy advert template '") + DummyAdPath +
                            "' has no DummyAd component on its root; dummy adverts fail");
             }
@@ -154,40 +153,87 @@ void AdvertController::Initialize() {
         Log::Error(std::string("AdvertController: the dummy advert template '") + DummyAdPath +
                    "' cannot be used: " + error.what());
     }
+}
 
-    // 2. The settings; without them the advert system stays off and the game goes on.
-    const std::string settingsPath = ZelkResourcesHelper::ResourcePath(typeid(Zelk::Adverts::AdvertSettings));
+/// False when there are no usable settings (then adverts are off); `settings` is left as it was
+/// when they cannot be read.
+bool LoadSettings(std::shared_ptr<AdvertSettings>& settings) {
+    const std::string settingsPath = ZelkResourcesHelper::ResourcePath(typeid(AdvertSettings));
     try {
-        AdvertSettings = ZelkResourcesHelper::LoadObject<Zelk::Adverts::AdvertSettings>();
+        settings = ZelkResourcesHelper::LoadObject<AdvertSettings>();
     } catch (const std::exception& error) {
         Log::Error("AdvertController: the advert settings '" + settingsPath +
                    "' cannot be read, so adverts are off: " + error.what());
-        return;
+        return false;
     }
-    if (!AdvertSettings) {
+    if (!settings) {
         Log::Warning("AdvertController: no advert settings were found at '" + settingsPath +
                      "', so adverts are off. Create them with the framework's editor menu "
                      "(Zelk > Adverts > Create Advert Settings).");
-        return;
+        return false;
     }
-    for (const std::string& problem : AdvertSettings->ProblemsFor(Engine::Platform::Identifier())) {
+    for (const std::string& problem : settings->ProblemsFor(Engine::Platform::Identifier())) {
         Log::Warning("AdvertController: " + problem);
     }
+    return true;
+}
 
-    // 3. The one platform.
+/// The one advert platform class's instance, or none (logged) when there is no such class or
+/// more than one.
+std::unique_ptr<IAdvertPlatform> CreateOnePlatform() {
     std::vector<std::unique_ptr<IAdvertPlatform>> platforms;
     try {
         platforms = Helper::AssemblyHelper::CreateInstancesOf<IAdvertPlatform>();
     } catch (const std::exception& error) {
         Log::Error(std::string("AdvertController: no advert platform can be made: ") + error.what());
-        return;
+        return nullptr;
     }
     if (platforms.size() > 1) {
         Log::Error("More than one advert platform detected in assembly. Ensure only one is available");
-        return;
+        return nullptr;
     }
     if (platforms.empty()) {
         Log::Error("No IAdvertPlatform implementations found in assembly. Required for ad system");
+        return nullptr;
+    }
+    return std::move(platforms.front());
+}
+
+/// The stand-in SDK draws nothing itself: this screen shows its full-screen adverts.
+void ShowStandInAdScreen() {
+    if (!Engine::World::Exists()) {
+        return;
+    }
+    const std::string screenPath = ZelkResourcesHelper::ResourcePath(typeid(StandInAdScreen));
+    try {
+        if (Engine::SceneObject* screen = Engine::Resources::LoadTemplate(screenPath)) {
+            Engine::Instantiate(*screen, nullptr).KeepAcrossLoads();
+        } else {
+            Log::Warning("AdvertController: no advert screen template at '" + screenPath +
+                         "'; full-screen adverts play unseen");
+        }
+    } catch (const std::exception& error) {
+        Log::Error("AdvertController: the advert screen template '" + screenPath + "' cannot be used: " + error.what());
+    }
+}
+
+}  // namespace
+
+// ---- start-up ----
+
+void AdvertController::RegisterStartupHook() { Engine::StartupHooks::Register("AdvertController", &Initialize); }
+
+void AdvertController::Initialize() {
+    const std::shared_ptr<WorldLink> link = LinkToWorld();
+    // 1. The dummy template comes first, whatever follows.
+    LoadDummyAdTemplate(PrefabDummyAd);
+    // 2. The settings; without them the advert system stays off and the game goes on.
+    if (!LoadSettings(AdvertSettings)) {
+        return;
+    }
+    // 3. The one platform.
+    std::unique_ptr<IAdvertPlatform> platform = CreateOnePlatform();
+    if (!platform) {
         return;
     }
 
@@ -197,26 +243,11 @@ void AdvertController::Initialize() {
         const auto& cached = AutoCacheAdTypes();
         AutoCacheAdTypesLookup.emplace_back(type, std::find(cached.begin(), cached.end(), type) != cached.end());
     }
-
-    // The stand-in SDK draws nothing itself: this screen shows its full-screen adverts.
-    if (Engine::World::Exists()) {
-        const std::string screenPath = ZelkResourcesHelper::ResourcePath(typeid(StandInAdScreen));
-        try {
-            if (Engine::SceneObject* screen = Engine::Resources::LoadTemplate(screenPath)) {
-                Engine::Instantiate(*screen, nullptr).KeepAcrossLoads();
-            } else {
-                Log::Warning("AdvertController: no advert screen template at '" + screenPath +
-                             "'; full-screen adverts play unseen");
-            }
-        } catch (const std::exception& error) {
-            Log::Error("AdvertController: the advert screen template '" + screenPath + "' cannot be used: " +
-                       error.what());
-        }
-    }
+    ShowStandInAdScreen();
 
     // 5, 6. The platform may report completion on the SDK's thread: the completion step is handed
     // to the main thread whole, so it cannot race the first-valid-scene step below.
-    AdvertPlatform = std::move(platforms.front());
+    AdvertPlatform = std::move(platform);
     auto completion = [link] {
         // Without a world there is no main thread to run it on, and no game to start.
         std::lock_guard lock(link->mutex);

@@ -1,5 +1,6 @@
 #include "Zelk/Adverts/StandInAdScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -16,11 +17,26 @@ void StandInAdScreen::OnCreated() { Refresh(); }
 
 void StandInAdScreen::OnEveryFrame() { Refresh(); }
 
+double StandInAdScreen::NextFrameDue() const {
+    const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
+    const bool showing = display.Showing && display.Format != Sdk::Ads::AdFormat::Banner;
+    if (const Engine::SceneObject* overlay = screen.Get(); overlay && overlay->IsShownSelf() != showing) {
+        return 0.0;
+    }
+    if (!showing || display.AwaitingUserClose) {
+        return NeverDue;
+    }
+    // The label shows the seconds left rounded up: it changes as they fall below the next whole one.
+    const double left = std::max(display.SecondsToEnd, 0.0);
+    const double shown = std::ceil(left - 1e-6);
+    return std::max(left - (shown - 1.0) - 1e-6, 0.0);
+}
+
 void StandInAdScreen::Refresh() {
     const Sdk::Ads::DisplayState display = Sdk::Ads::StandIn::CurrentDisplay();
     const bool showing = display.Showing && display.Format != Sdk::Ads::AdFormat::Banner;
-    if (Engine::SceneObject* overlay = screen.Get(); overlay && overlay->IsShownSelf() != showing) {
-        overlay->SetShown(showing);
+    if (screen->IsShownSelf() != showing) {
+        screen->SetShown(showing);
     }
     if (!showing) {
         return;
@@ -43,6 +59,7 @@ void StandInAdScreen::Refresh() {
 
 void StandInAdScreen::Describe(Engine::ClassBuilder<StandInAdScreen>& c) {
     c.Field("screen", &StandInAdScreen::screen)
+        .Required()
         .Field("countdownLabel", &StandInAdScreen::countdownLabel)
         .Field("titleLabel", &StandInAdScreen::titleLabel)
         .Field("skipButton", &StandInAdScreen::skipButton)

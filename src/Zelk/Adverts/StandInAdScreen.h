@@ -22,6 +22,9 @@ public:
     void OnClosePressed();
 
     bool WantsEveryFrame() const override { return true; }
+    /// The countdown's next whole second while an advert plays; what the SDK starts or ends comes
+    /// with an event it hands over (which wakes the loop).
+    double NextFrameDue() const override;
 
     static void Describe(Engine::ClassBuilder<StandInAdScreen>& c);
 

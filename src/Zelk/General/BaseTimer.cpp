@@ -1,7 +1,11 @@
 #include "Zelk/General/BaseTimer.h"
 
+#include <algorithm>
+
 #include "engine/content/Registry.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace Zelk::General {
@@ -37,19 +41,34 @@ void BaseTimer::ActivateTimer(bool activate) {
 
 bool BaseTimer::TryHandOver(std::function<void()> onComplete) {
     const float duration = GetTimerDuration();
-    std::lock_guard lock(stateMutex_);
-    if (timerIsActive_ || taken_) {
-        return false;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (timerIsActive_ || taken_) {
+            return false;
+        }
+        taken_ = true;
+        handedOver_.push_back(std::move(onComplete));
+        hasActivateBeenCalled = true;
+        timerIsActive_ = true;
+        timeRemaining_ = duration;
     }
-    taken_ = true;
-    handedOver_.push_back(std::move(onComplete));
-    hasActivateBeenCalled = true;
-    timerIsActive_ = true;
-    timeRemaining_ = duration;
+    // After the countdown is set, so the woken loop sees it due.
+    if (Engine::World* world = world_.load(std::memory_order_acquire)) {
+        world->WakeMainThread();
+    }
     return true;
 }
 
+double BaseTimer::NextFrameDue() const {
+    std::lock_guard lock(stateMutex_);
+    if (!timerIsActive_ || IsPaused()) {
+        return NeverDue;
+    }
+    return std::max(static_cast<double>(timeRemaining_), 0.0);
+}
+
 void BaseTimer::OnCreated() {
+    world_.store(Owner().OwnerScene().OwnerWorld(), std::memory_order_release);
     std::lock_guard lock(stateMutex_);
     if (!hasActivateBeenCalled) {
         timerIsActive_ = false;

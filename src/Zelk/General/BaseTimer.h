@@ -9,6 +9,10 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Zelk::General {
 
 /// A countdown in unscaled real time that raises TimerCompleteAction when it runs out.
@@ -22,7 +26,8 @@ namespace Zelk::General {
 /// with TryHandOver, which takes the timer only when it is idle and not taken, queues the work and
 /// starts the countdown in one step under the timer's lock: another thread sees the timer either
 /// idle or active with its full duration, and two threads never take the same one. A taken timer
-/// is free again only after the work queued with it has run. Everything else is main-thread only.
+/// is free again only after the work queued with it has run, and a hand-over wakes a main thread
+/// that sleeps while nothing is due. Everything else is main-thread only.
 class BaseTimer : public Engine::Component {
 public:
     /// Raised on the main thread each time the countdown reaches zero; not cleared by completion.
@@ -58,6 +63,8 @@ public:
     virtual float GetTimerDuration() const = 0;
 
     bool WantsEveryFrame() const override { return true; }
+    /// The time remaining while counting down (not paused).
+    double NextFrameDue() const override;
 
     static void Describe(Engine::ClassBuilder<BaseTimer>&);
 
@@ -76,6 +83,8 @@ private:
     bool taken_ = false;
     std::vector<std::function<void()>> handedOver_;
     std::atomic<bool> isPaused_{false};
+    /// The world of the timer's scene, for other threads to wake; set when created.
+    std::atomic<Engine::World*> world_{nullptr};
 };
 
 }  // namespace Zelk::General

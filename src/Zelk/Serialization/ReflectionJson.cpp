@@ -8,7 +8,7 @@
 #include <cxxabi.h>
 #include <mutex>
 
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ContentError.h"
 
 namespace Zelk::Serialization {
@@ -101,8 +101,8 @@ void JsonContext::Close() {
 }
 
 bool JsonContext::Enter() {
-    if (depth_ >= JsonMaxDepth) {
-        Error("nested deeper than " + std::to_string(JsonMaxDepth) + " levels (a cycle of shared objects?)");
+    if (depth_ >= Engine::JsonReader::MaxDepth) {
+        Error("nested deeper than " + std::to_string(Engine::JsonReader::MaxDepth) + " levels (a cycle of shared objects?)");
         return false;
     }
     ++depth_;
@@ -228,47 +228,6 @@ std::string DescribeJsonValue(const Json& value) {
         default:
             return "a value of another kind";
     }
-}
-
-bool IsValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            code = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            code = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // ---- classes ----

@@ -51,15 +51,16 @@
 
 #include "Zelk/Serialization/ReflectionJsonFwd.h"
 #include "Zelk/Serialization/SerializationError.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Math.h"
+#include "engine/core/Utf8.h"
 
 namespace Zelk::Serialization {
 
 using Json = nlohmann::json;
 
-/// Objects and lists nested deeper than this are refused when writing (a cycle through shared
-/// objects) and when reading (a hostile file).
-inline constexpr int JsonMaxDepth = 256;
+// Objects and lists nested deeper than the JSON reader's bound (Engine::JsonReader::MaxDepth)
+// are refused when writing (a cycle through shared objects) and when reading (a tree made in code).
 
 /// The value of one operation with what went wrong. `Value` is absent when there is an error.
 template <class T>
@@ -238,7 +239,7 @@ private:
 std::string JsonTypeName(std::type_index type);
 /// A short description of a JSON value for messages: "the text \"abc\"", "an object", "null".
 std::string DescribeJsonValue(const Json& value);
-bool IsValidUtf8(std::string_view text);
+using Engine::IsValidUtf8;
 
 namespace Detail {
 

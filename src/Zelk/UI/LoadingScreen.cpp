@@ -7,16 +7,12 @@ namespace Zelk::UI {
 
 void LoadingScreen::Display(bool display) { OnDisplay(display); }
 
-void LoadingScreen::OnDisplay(bool display) {
-    if (Engine::SceneObject* screen = screenObject.Get()) {
-        screen->SetShown(display);
-    }
-}
+void LoadingScreen::OnDisplay(bool display) { screenObject->SetShown(display); }
 
 void LoadingScreen::OnCreated() { LoadingScreenController::OfferLoadingScreen(*this); }
 
 void LoadingScreen::Describe(Engine::ClassBuilder<LoadingScreen>& c) {
-    c.Field("screenObject", &LoadingScreen::screenObject);
+    c.Field("screenObject", &LoadingScreen::screenObject).Required();
 }
 
 }  // namespace Zelk::UI

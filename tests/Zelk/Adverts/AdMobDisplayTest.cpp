@@ -268,3 +268,44 @@ TEST_F(AdMobDisplays, AnInterstitialThatCannotShowEndsItsDisplayWithTheFailure) 
     Load(AdType::Interstitial);
     EXPECT_TRUE(platform->HasAdOfType(AdType::Interstitial, std::nullopt));
 }
+
+TEST_F(AdMobDisplays, RepeatedAndLateVideoEventsCountOnce) {
+    // Raised straight on the shared video, in orders the stand-in's scripts cannot give.
+    struct Case {
+        const char* name;
+        std::string events;  // R rewarded (amount counts up from 1), C completed, X closed
+        Strings expected;
+        std::size_t completedLines;
+    };
+    const std::vector<Case> cases = {
+        {"a second reward is ignored", "RRCX", {"reward: coins 1", "watched"}, 1},
+        {"a second completion is ignored", "CCX", {"watched"}, 1},
+        {"a reward after the close that followed the end is paid at once", "CXR", {"watched", "reward: coins 1"}, 1},
+        {"a close once all is handed over changes nothing", "RCXX", {"reward: coins 1", "watched"}, 1},
+    };
+    auto& video = Sdk::Ads::RewardedVideoAd::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIn::SetDisplayScript(AdFormat::RewardedVideo, {{Kind::AwaitUserClose}});
+        Load(AdType::VideoReward);
+        outcomes.Clear();
+        const std::size_t completedBefore = log.Count(LogLevel::Info, "rewardBasedVideoAd.OnAdCompleted");
+        DisplayVideo();
+        int amount = 1;
+        for (const char event : c.events) {
+            switch (event) {
+                case 'R': video.OnAdRewarded.Raise(video, Sdk::Ads::Reward{"coins", double(amount++)}); break;
+                case 'C': video.OnAdCompleted.Raise(video, Sdk::Ads::EventArgs{}); break;
+                case 'X': video.OnAdClosed.Raise(video, Sdk::Ads::EventArgs{}); break;
+            }
+        }
+        RunFor(0.1f);
+        EXPECT_EQ(outcomes.Entries(), c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Info, "rewardBasedVideoAd.OnAdCompleted") - completedBefore, c.completedLines);
+        EXPECT_FALSE(platform->DisplayingAdOfType(AdType::VideoReward));
+        EXPECT_EQ(VideoHandlers(), 0u);
+        StandIn::UserClose();
+        RunFor(0.1f);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.All();
+}

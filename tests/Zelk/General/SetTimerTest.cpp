@@ -184,6 +184,23 @@ TEST_F(SetTimerTest, AHandOverTakesOnlyAnIdleTimerAndFreesItAfterItsWorkHasRun) 
     EXPECT_FALSE(timer.IsTaken());
 }
 
+TEST_F(SetTimerTest, ATimerIsDueWhenItsCountdownEndsAndNeverWhileIdleOrPaused) {
+    SetTimer& timer = SetTimer::CreateTimerInScene(std::nullopt, false);
+    constexpr double Never = Engine::Component::NeverDue;
+    EXPECT_EQ(timer.NextFrameDue(), Never);
+    timer.SetTimerDuration(2.0f);
+    timer.ActivateTimer(true);
+    EXPECT_DOUBLE_EQ(timer.NextFrameDue(), 2.0);
+    fixture.Frame(0.5f);
+    EXPECT_NEAR(timer.NextFrameDue(), 1.5, 1e-6);
+    timer.SetIsPaused(true);
+    EXPECT_EQ(timer.NextFrameDue(), Never);
+    timer.SetIsPaused(false);
+    fixture.Frame(1.5f);
+    EXPECT_FALSE(timer.TimerIsActive());
+    EXPECT_EQ(timer.NextFrameDue(), Never);
+}
+
 TEST_F(SetTimerTest, AnActiveTimerIsNotHandedOver) {
     SetTimer& timer = SetTimer::CreateTimerInScene(std::nullopt, false);
     timer.SetTimerDuration(1.0f);

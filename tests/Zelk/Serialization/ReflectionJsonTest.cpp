@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Zelk/Serialization/ReflectionJson.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Math.h"
 
 using Zelk::Serialization::Json;
@@ -400,17 +401,28 @@ TEST_F(ReflectionJson, ACycleOfSharedObjectsAndAGraphTooDeepAreRefused) {
     EXPECT_NE(written.Errors[0].find("nested deeper than"), std::string::npos);
     root->children.clear();
 
+    // Text nested past the bound is refused by the reader already; a tree made in code that deep
+    // is refused by the serializer.
+    constexpr int Nodes = Engine::JsonReader::MaxDepth / 2 + 20;
     std::string deep;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < Nodes; ++i) {
         deep += R"({"children":[)";
     }
     deep += "{}";
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < Nodes; ++i) {
         deep += "]}";
     }
     auto parsed = JsonSerializer::Parse(deep);
-    ASSERT_FALSE(parsed.Failed()) << parsed.Messages();
-    auto read = serializer.Deserialize<Node>(*parsed.Value);
+    ASSERT_TRUE(parsed.Failed());
+    EXPECT_NE(parsed.Messages().find("nested deeper than 512 levels"), std::string::npos) << parsed.Messages();
+    Json tree = Json::object();
+    for (int i = 0; i < Nodes; ++i) {
+        Json node = Json::object();
+        node["children"] = Json::array();
+        node["children"].push_back(std::move(tree));
+        tree = std::move(node);
+    }
+    auto read = serializer.Deserialize<Node>(tree);
     EXPECT_TRUE(read.Failed());
     EXPECT_NE(read.Messages().find("nested deeper than"), std::string::npos);
 }

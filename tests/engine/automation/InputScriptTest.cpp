@@ -85,8 +85,8 @@ TEST(InputScript, ReadsEveryBuiltInCommand) {
     ASSERT_EQ(commands.size(), 9u);
     EXPECT_EQ(commands[0].kind, InputScript::Kind::Wait);
     EXPECT_EQ(commands[0].frames, 3);
-    EXPECT_EQ(commands[0].line.number, 3);
-    EXPECT_EQ(commands[0].line.text, "wait 3");
+    EXPECT_EQ(commands[0].number, 3);
+    EXPECT_EQ(script.Text(commands[0]), "wait 3");
     EXPECT_EQ(commands[1].kind, InputScript::Kind::Down);
     EXPECT_EQ(commands[1].pointerId, 0);
     EXPECT_EQ(commands[2].pointerId, 2);
@@ -185,6 +185,40 @@ TEST(InputScript, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
                   std::string::npos)
             << error.what();
     }
+}
+
+TEST(InputScript, AMillionLinesAreHeldInAFewTensOfBytesEach) {
+    // The lines a long recording is made of; the drags stay within the script's bound of steps.
+    const std::string lines[] = {"wait 1\n", "move 10.5 -20.25 2\n", "# a note\n", "tap 540 310\n",
+                                 "drag 0 0 100 50 4\n", "down 1 2\n"};
+    constexpr std::size_t Lines = 1000000;
+    // Read as a file is read: into a text of its own size.
+    std::size_t textBytes = 0;
+    for (std::size_t i = 0; i < Lines; ++i) {
+        textBytes += lines[i % std::size(lines)].size();
+    }
+    std::string text;
+    text.reserve(textBytes);
+    std::size_t commandLines = 0;
+    for (std::size_t i = 0; i < Lines; ++i) {
+        const std::string& line = lines[i % std::size(lines)];
+        text += line;
+        commandLines += line[0] == '#' ? 0 : 1;
+    }
+    const InputScript script = InputScript::Parse(std::move(text), "million.txt");
+    ASSERT_EQ(script.Commands().size(), commandLines);
+    // The text once, and 32 bytes a command beside it: no copy of the text, no room kept spare.
+    EXPECT_LE(script.HeldBytes(), textBytes + commandLines * 32 + 1024);
+    const double perLine = static_cast<double>(script.HeldBytes()) / Lines;
+    EXPECT_LT(perLine, 48.0);
+    // What is held still tells each line as it was written.
+    const auto& last = script.Commands().back();
+    EXPECT_EQ(last.number, static_cast<int>(Lines));
+    EXPECT_EQ(script.Text(last), "tap 540 310");
+    const Engine::ScriptLine line = script.LineOf(script.Commands()[1]);
+    EXPECT_EQ(line.number, 2);
+    EXPECT_EQ(line.command, "move");
+    EXPECT_EQ(line.arguments, (std::vector<std::string>{"10.5", "-20.25", "2"}));
 }
 
 TEST(InputScript, LineNumbersCountCommentsAndBlankLines) {

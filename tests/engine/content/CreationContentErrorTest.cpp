@@ -54,7 +54,8 @@ TEST(CreationContentError, FailsTheSceneLoadAfterEveryCreationCallRan) {
     }
     EXPECT_EQ(later->created, 1);
     EXPECT_EQ(world.ActiveScene().Name(), "Broken");
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error, "tiles do not match width"), 1u);
+    // The thrown one is reported by whoever catches the load; the others are logged.
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error, "tiles do not match width"), 0u);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "a second fault"), 1u);
 }
 

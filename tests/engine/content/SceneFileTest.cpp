@@ -4,7 +4,7 @@
 
 #include "common/ContentTestClasses.h"
 #include "common/TestSupport.h"
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/content/SceneFile.h"
@@ -392,7 +392,7 @@ TEST(JsonReader, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
     std::filesystem::resize_file(atBound, Engine::Limits::MaxJsonFileBytes);
     // At the bound the file is read (and then fails on the padding, not on its size).
     try {
-        Engine::JsonReader::ReadFile(atBound);
+        Engine::JsonReader::ReadFile(atBound, Engine::Limits::MaxJsonFileBytes);
         ADD_FAILURE() << "the padding is not JSON";
     } catch (const ContentError& error) {
         EXPECT_NE(std::string(error.what()).find("malformed JSON"), std::string::npos) << error.what();
@@ -400,7 +400,7 @@ TEST(JsonReader, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
     const auto tooLarge = dir.Write("large.json", "[1]");
     std::filesystem::resize_file(tooLarge, Engine::Limits::MaxJsonFileBytes + 1);
     try {
-        Engine::JsonReader::ReadFile(tooLarge);
+        Engine::JsonReader::ReadFile(tooLarge, Engine::Limits::MaxJsonFileBytes);
         ADD_FAILURE() << "a file past the bound is read";
     } catch (const ContentError& error) {
         EXPECT_NE(std::string(error.what()).find("large.json: the file is 16777217 bytes, more than the 16777216"),

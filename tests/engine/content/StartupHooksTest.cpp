@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "engine/content/StartupHooks.h"
@@ -97,7 +99,7 @@ TEST_F(StartupHooksTest, AFailingHookIsLoggedAndTheOthersRun) {
     EXPECT_TRUE(StartupHooks::HasRun("Adverts"));
 }
 
-TEST_F(StartupHooksTest, MissingContentIsLoggedTheOthersRunAndTheFirstIsRethrown) {
+TEST_F(StartupHooksTest, TheFirstMissingContentIsRethrownUnloggedTheOthersRunAndAreLogged) {
     TestSupport::LogCapture capture;
     StartupHooks::Register("Items", &MissingItems);
     StartupHooks::Register("Catalogue", &LoadCatalogue);
@@ -109,11 +111,14 @@ TEST_F(StartupHooksTest, MissingContentIsLoggedTheOthersRunAndTheFirstIsRethrown
         rethrown = error.what();
     }
     EXPECT_EQ(catalogueRuns, 1);
-    EXPECT_EQ(capture.Count(LogLevel::Error, "'Items' failed: content/items: no item type assets"), 1u);
-    EXPECT_EQ(capture.Count(LogLevel::Error, "'Resources' failed: content/PlayerResourceDataAsset.json"), 1u);
-    // No order among hooks is promised; the error is one of the two.
+    // No order among hooks is promised; the error is one of the two, and the other is logged.
     const std::vector<std::string> candidates = {"content/items: no item type assets",
                                                  "content/PlayerResourceDataAsset.json: missing"};
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), rethrown), candidates.end()) << rethrown;
+    // The caller reports the rethrown one: the player reads each message once.
+    EXPECT_EQ(capture.Count(LogLevel::Error, rethrown), 0u) << capture.All();
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1u) << capture.All();
+    const std::string other = rethrown == candidates[0] ? candidates[1] : candidates[0];
+    EXPECT_EQ(capture.Count(LogLevel::Error, "failed: " + other), 1u) << capture.All();
     EXPECT_NO_THROW(StartupHooks::RunAll()) << "nothing is left to run";
 }

@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "engine/core/CallbackList.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneEvent.h"
 
 #include <memory>
 
@@ -181,4 +182,140 @@ TEST(CallbackList, RaisingEightListenersAllocatesNothing) {
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(lambdas, 12);
     EXPECT_EQ(counters[3]->total, 3);
+}
+
+// ---- subscriptions: listeners that leave when their handle goes ----
+
+TEST(Subscription, LeavesWhenDestroyedAndLeavingTwiceIsHarmless) {
+    CallbackList<int> list;
+    int heard = 0;
+    {
+        Engine::Subscription kept = list.Subscribe([&](int n) { heard += n; });
+        list.Raise(1);
+        EXPECT_EQ(list.Count(), 1u);
+    }
+    list.Raise(10);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(list.Empty());
+
+    // A moved-from handle holds nothing: only the one it moved to leaves, and only once.
+    Engine::Subscription first = list.Subscribe([&](int n) { heard += n; });
+    list.Add([&](int n) { heard += 100 * n; });
+    Engine::Subscription moved = std::move(first);
+    EXPECT_FALSE(first.Holds());
+    first.Reset();
+    EXPECT_EQ(list.Count(), 2u);
+    moved.Reset();
+    moved.Reset();
+    EXPECT_EQ(list.Count(), 1u);
+    list.Raise(1);
+    EXPECT_EQ(heard, 101);
+
+    // Assigning over a handle leaves with the listener it held.
+    Engine::Subscription slot = list.Subscribe([&](int) { heard = -1; });
+    slot = list.Subscribe([&](int n) { heard += n; });
+    list.Raise(1);
+    EXPECT_EQ(heard, 202);
+    EXPECT_EQ(list.Count(), 2u);
+}
+
+TEST(Subscription, LeavingDuringARaiseSkipsTheListenerAndFreesItAfterwards) {
+    CallbackList<> list;
+    std::vector<std::string> calls;
+    auto captured = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = captured;
+    Engine::Subscription later;
+    Engine::Subscription self;
+    // The first listener ends the handle of a later one: that one does not run in this raise.
+    Engine::Subscription first = list.Subscribe([&] {
+        calls.push_back("first");
+        later.Reset();
+    });
+    // This one ends its own handle and still reads its capture until it returns.
+    self = list.Subscribe([&, captured] {
+        self.Reset();
+        calls.push_back("self " + std::to_string(*captured));
+    });
+    later = list.Subscribe([&] { calls.push_back("later"); });
+    captured.reset();
+    list.Raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self 7"}));
+    EXPECT_TRUE(watch.expired()) << "freed once the raise ended";
+    EXPECT_EQ(list.Count(), 1u);
+    calls.clear();
+    list.Raise();
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+}
+
+TEST(Subscription, ACallbackThatHoldsSubscriptionsIsFreedSafely) {
+    CallbackList<> list;
+    int heard = 0;
+    // A listener owning the handles of two others (its own among them): removing it destroys
+    // them while the list is being tidied, which must neither touch a half-moved entry nor miss one.
+    auto owned = std::make_shared<std::vector<Engine::Subscription>>();
+    Engine::ListenerId owner = list.Add([owned] {});
+    owned->push_back(list.Subscribe([&] { ++heard; }));
+    owned->push_back(list.Subscribe([&] { heard += 10; }));
+    Engine::Subscription plain = list.Subscribe([&] { heard += 100; });
+    std::weak_ptr<std::vector<Engine::Subscription>> watch = owned;
+    owned.reset();
+    list.Remove(owner);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(list.Count(), 1u);
+    list.Raise();
+    EXPECT_EQ(heard, 100);
+
+    // The same from inside a raise: the owned listener still runs in it (it was not removed
+    // before its turn), and leaves with its owner when the raise ends.
+    auto more = std::make_shared<Engine::Subscription>();
+    Engine::ListenerId second = 0;
+    second = list.Add([&list, &second, more] { list.Remove(second); });
+    *more = list.Subscribe([&] { heard += 1000; });
+    more.reset();
+    list.Raise();
+    EXPECT_EQ(heard, 1200);
+    EXPECT_EQ(list.Count(), 1u);
+    list.Raise();
+    EXPECT_EQ(heard, 1300);
+}
+
+TEST(Subscription, AHandleThatOutlivesItsListDoesNothing) {
+    Engine::Subscription outliving;
+    Engine::Subscription moved;
+    {
+        CallbackList<int> list;
+        outliving = list.Subscribe([](int) {});
+        moved = list.Subscribe([](int) {});
+    }
+    Engine::Subscription later = std::move(moved);
+    outliving.Reset();  // the list is gone: ASan-clean
+    later = Engine::Subscription();
+    SUCCEED();
+}
+
+TEST(Subscription, ASceneEventsCodeListenerLeavesWithItsHandle) {
+    Engine::SceneEvent<int> event;
+    int heard = 0;
+    {
+        Engine::Subscription subscription = event.Subscribe([&](int n) { heard += n; });
+        event.Invoke(2);
+    }
+    event.Invoke(3);
+    EXPECT_EQ(heard, 2);
+    EXPECT_TRUE(event.CodeListeners.Empty());
+}
+
+TEST(Subscription, RaisingSubscribedListenersAllocatesNothing) {
+    ASSERT_TRUE(TestSupport::AllocationCounter::Available());
+    CallbackList<int> list;
+    int total = 0;
+    std::vector<Engine::Subscription> subscriptions;
+    for (int i = 0; i < 8; ++i) {
+        subscriptions.push_back(list.Subscribe([&total, big = std::array<int, 16>{}](int n) { total += n + big[0]; }));
+    }
+    list.Raise(1);
+    TestSupport::AllocationCounter counter;
+    list.Raise(1);
+    EXPECT_EQ(counter.Count(), 0u);
+    EXPECT_EQ(total, 16);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <thread>
 
 #include "common/TestSupport.h"
+#include "engine/core/Files.h"
 #include "engine/core/Platform.h"
 #include "engine/core/PreferenceStore.h"
 
@@ -132,24 +135,37 @@ TEST_F(PreferenceStoreTest, TheFileListsEachKindInItsOwnSectionWithSortedKeys) {
 }
 
 TEST_F(PreferenceStoreTest, AFailedWriteKeepsThePreviousFileAndTheChangeInMemory) {
-    PreferenceStore::SetInt("coins", 10);
-    const std::string before = TestSupport::ReadFile(StoreFile());
-    // The temporary file cannot be made while a folder stands in its place.
-    const fs::path temporary = dir.Path() / "preferences.json.tmp";
-    fs::create_directories(temporary / "blocker");
+    // Each step of the write failing as a full or broken disk makes it fail.
+    const std::vector<std::pair<Engine::Files::WriteStep, int>> faults = {
+        {Engine::Files::WriteStep::Create, ENOSPC},
+        {Engine::Files::WriteStep::Write, ENOSPC},
+        {Engine::Files::WriteStep::Sync, EIO},
+        {Engine::Files::WriteStep::Rename, EIO},
+    };
+    int coins = 10;
+    for (const auto& [step, error] : faults) {
+        SCOPED_TRACE(static_cast<int>(step));
+        PreferenceStore::SetInt("coins", coins);
+        const std::string before = TestSupport::ReadFile(StoreFile());
+        Engine::Files::FailWritesForTests(step, error);
 
-    TestSupport::LogCapture capture;
-    PreferenceStore::SetInt("coins", 20);
-    EXPECT_EQ(capture.Count(LogLevel::Error, StoreFile().string()), 1u) << capture.All();
-    EXPECT_EQ(TestSupport::ReadFile(StoreFile()), before);
-    EXPECT_EQ(PreferenceStore::GetInt("coins"), 20);
-    EXPECT_FALSE(PreferenceStore::Save());
+        TestSupport::LogCapture capture;
+        PreferenceStore::SetInt("coins", coins + 1);
+        EXPECT_EQ(capture.Count(LogLevel::Error, StoreFile().string()), 1u) << capture.All();
+        EXPECT_EQ(capture.Count(LogLevel::Error, std::strerror(error)), 1u) << capture.All();
+        EXPECT_EQ(TestSupport::ReadFile(StoreFile()), before);
+        EXPECT_EQ(PreferenceStore::GetInt("coins"), coins + 1);
+        EXPECT_FALSE(PreferenceStore::Save());
 
-    fs::remove_all(temporary);
-    EXPECT_TRUE(PreferenceStore::Save());
-    EXPECT_FALSE(fs::exists(temporary));
-    PreferenceStore::Reload();
-    EXPECT_EQ(PreferenceStore::GetInt("coins"), 20);
+        Engine::Files::FailWritesForTests(Engine::Files::WriteStep::None, 0);
+        EXPECT_TRUE(PreferenceStore::Save());
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            EXPECT_EQ(entry.path().filename(), "preferences.json") << "no temporary file is left";
+        }
+        PreferenceStore::Reload();
+        EXPECT_EQ(PreferenceStore::GetInt("coins"), coins + 1);
+        coins += 10;
+    }
 }
 
 TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
@@ -173,6 +189,9 @@ TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
         {"{\"strings\": {\"a\": 1}}", "the key 'a' in \"strings\" that is not a string"},
         {"{\"ints\": {\"a\": 1}, \"strings\": {\"a\": \"b\"}}", "also in another section"},
         {"{\"strings\": {\"a\": \"\xff\"}}", "is not valid JSON"},
+        // A key twice: the reader says where, and the file is bad as any other.
+        {"{\"ints\": {\"a\": 1, \"a\": 2}}", "is not valid JSON (line 1, column 19: the key \"a\" appears twice"},
+        {"{\"ints\": {\"a\": 1},\n \"ints\": {}}", "line 2, column 2: the key \"ints\" appears twice"},
         // Out of range for a double: an error of the parse other than a parse_error.
         {"{\"ints\": {\"coins\": 500}, \"floats\": {\"f\": 1e400}}", "is not valid JSON"},
     };
@@ -210,7 +229,7 @@ TEST_F(PreferenceStoreTest, AValueNestedDeepIsSetAsideAndQuotedOnlyInPart) {
     EXPECT_EQ(PreferenceStore::GetInt("a", 9), 9);
     ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
     const std::string& message = capture.Entries().front().message;
-    EXPECT_NE(message.find("not a 32-bit integer"), std::string::npos) << message.substr(0, 400);
+    EXPECT_NE(message.find("nested deeper than 512 levels"), std::string::npos) << message.substr(0, 400);
     EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
     EXPECT_TRUE(fs::exists(dir.Path() / "preferences.json.bad-1"));
     EXPECT_FALSE(fs::exists(file));
@@ -252,6 +271,72 @@ TEST_F(PreferenceStoreTest, ValuesTheFileCannotHoldAreRefused) {
     EXPECT_FALSE(PreferenceStore::HasKey("g"));
     EXPECT_EQ(PreferenceStore::GetString("s"), "ok");
     EXPECT_EQ(capture.Count(LogLevel::Error), 0u) << capture.All();
+}
+
+// Whatever the game stores reads back as it was, and no store file it wrote is ever set aside.
+TEST_F(PreferenceStoreTest, AFileTheStoreWroteAlwaysReadsBack) {
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"", "the empty key"},
+        {"nul", std::string("a\0b", 3)},
+        {"controls", "\x01\x1f\x7f\t\r\n\b\f"},
+        {"escapes", "\\u0041 \\ \" / \\\""},
+        {"unicode", "\xe2\x80\xa8 \xf0\x9f\x8d\x90 \xef\xbf\xbf \xef\xbb\xbf"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "a key of two characters"},
+        {"long", std::string(200000, 'x')},
+    };
+    for (const auto& [key, value] : texts) {
+        PreferenceStore::SetString(key, value);
+    }
+    PreferenceStore::SetInt("ints in \"quotes\"", -7);
+    PreferenceStore::SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+    PreferenceStore::SetFloat("huge", std::numeric_limits<float>::max());
+    TestSupport::LogCapture capture;
+    PreferenceStore::Reload();
+    for (const auto& [key, value] : texts) {
+        EXPECT_EQ(PreferenceStore::GetString(key, "missing"), value) << key;
+    }
+    EXPECT_EQ(PreferenceStore::GetInt("ints in \"quotes\""), -7);
+    EXPECT_EQ(PreferenceStore::GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(PreferenceStore::GetFloat("huge"), std::numeric_limits<float>::max());
+    EXPECT_TRUE(capture.Entries().empty()) << capture.All();
+    EXPECT_FALSE(fs::exists(dir.Path() / "preferences.json.bad-1"));
+}
+
+// A key that is not UTF-8 cannot go into the file whatever kind its value is; storing one left it
+// in memory and made every later write of the store fail.
+TEST_F(PreferenceStoreTest, KeysThatAreNotUtf8AreRefusedForEveryKind) {
+    PreferenceStore::SetInt("good", 1);
+    TestSupport::LogCapture capture;
+    PreferenceStore::SetInt("bad \xff", 2);
+    PreferenceStore::SetFloat("bad \xc0\x80", 2.0f);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "not UTF-8"), 2u) << capture.All();
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "'bad \\xff'"), 1u) << "quoted escaped: " << capture.All();
+    EXPECT_FALSE(PreferenceStore::HasKey("bad \xff"));
+    PreferenceStore::SetInt("later", 3);
+    PreferenceStore::Reload();
+    EXPECT_EQ(PreferenceStore::GetInt("later"), 3);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0u) << capture.All();
+}
+
+// The store reads files up to its bound, so it never writes one past it.
+TEST_F(PreferenceStoreTest, AValueThatWouldMakeTheFileTooLargeToReadIsRefused) {
+    PreferenceStore::SetString("kept", "before");
+    const std::string before = TestSupport::ReadFile(StoreFile());
+    TestSupport::LogCapture capture;
+    PreferenceStore::SetString("kept", std::string(PreferenceStore::MaxFileBytes, 'x'));
+    PreferenceStore::SetString("new", std::string(PreferenceStore::MaxFileBytes, 'x'));
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "more than the 16777216 it may have"), 2u) << capture.All();
+    EXPECT_EQ(PreferenceStore::GetString("kept"), "before");
+    EXPECT_FALSE(PreferenceStore::HasKey("new"));
+    EXPECT_EQ(TestSupport::ReadFile(StoreFile()), before);
+
+    // A file past the bound (not one of ours) is a bad file.
+    dir.Write("preferences.json", "{}");
+    fs::resize_file(StoreFile(), PreferenceStore::MaxFileBytes + 1);
+    PreferenceStore::Reload();
+    EXPECT_FALSE(PreferenceStore::HasKey("kept"));
+    EXPECT_EQ(capture.Count(LogLevel::Error, "is 16777217 bytes, more than the 16777216"), 1u) << capture.All();
+    EXPECT_TRUE(fs::exists(dir.Path() / "preferences.json.bad-1"));
 }
 
 TEST_F(PreferenceStoreTest, TheDataDirectoryIsCreatedOnDemand) {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "engine/core/InputTarget.h"
+#include "engine/core/World.h"
 #include "engine/frontend/Frontend.h"
 
 namespace {
@@ -37,6 +44,9 @@ TEST(FrontendWindowEvents, OnlyMinimisingHidingOrTheSystemSendTheAppToTheBackgro
         {"hide and show", {Event::Hidden, Event::Shown}, {"pause", "resume"}},
         {"the system", {Event::WillEnterBackground, Event::Minimized, Event::DidEnterForeground},
          {"pause", "resume"}},
+        {"the system, told late", {Event::DidEnterBackground, Event::DidEnterForeground}, {"pause", "resume"}},
+        {"will and did", {Event::WillEnterBackground, Event::DidEnterBackground, Event::DidEnterForeground},
+         {"pause", "resume"}},
         {"repeats change nothing", {Event::Minimized, Event::Hidden, Event::Restored, Event::Shown}, {"pause", "resume"}},
         {"focus does not resume", {Event::Minimized, Event::FocusGained}, {"pause"}},
     };
@@ -49,6 +59,76 @@ TEST(FrontendWindowEvents, OnlyMinimisingHidingOrTheSystemSendTheAppToTheBackgro
         }
         EXPECT_EQ(target.calls, c.calls);
     }
+}
+
+/// A window of SDL's dummy video driver, asked for by name: no display needed.
+class DummyWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        const auto opened = frontend.Open();
+        ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
+        // Opening is no trip to the background, though SDL may make the window anew for its renderer.
+        frontend.PumpEvents(target);
+        EXPECT_TRUE(target.calls.empty());
+    }
+    static void Push(Uint32 type) {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    Engine::Frontend frontend{Engine::Frontend::Options{}};
+    RecordingTarget target;
+};
+
+TEST_F(DummyWindow, ThePhonesLifecycleEventsPauseResumeAndQuit) {
+    struct Case {
+        const char* what;
+        std::vector<Uint32> events;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"going to the background and back",
+         {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND,
+          SDL_APP_DIDENTERFOREGROUND},
+         {"pause", "resume"}},
+        {"only told once it is there", {SDL_APP_DIDENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND}, {"pause", "resume"}},
+        {"ended from the background", {SDL_APP_DIDENTERBACKGROUND, SDL_APP_TERMINATING}, {"pause", "quit"}},
+        {"ended", {SDL_APP_TERMINATING}, {"quit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Uint32 type : c.events) {
+            Push(type);
+        }
+        frontend.PumpEvents(target);
+        EXPECT_EQ(target.calls, c.calls);
+        target.calls.clear();
+        // Back in the foreground for the next case.
+        Push(SDL_APP_DIDENTERFOREGROUND);
+        frontend.PumpEvents(target);
+        target.calls.clear();
+    }
+}
+
+TEST_F(DummyWindow, WorkPostedFromAnotherThreadEndsTheWaitForAnEvent) {
+    Engine::World world;
+    world.SetWakeHook(frontend.WakeHook());
+    ASSERT_TRUE(frontend.WakeHook());
+    std::thread poster([&] { world.PostToMainThread([] {}); });
+    frontend.WaitForEvent(std::numeric_limits<double>::infinity());  // without end, but for the wake
+    poster.join();
+    frontend.PumpEvents(target);  // the wake is passed over
+    EXPECT_TRUE(target.calls.empty());
+    world.SetWakeHook({});
+
+    // Offscreen there is nothing to wait for.
+    Engine::Frontend offscreen(Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen});
+    ASSERT_TRUE(offscreen.Open());
+    EXPECT_FALSE(offscreen.WakeHook());
+    offscreen.WaitForEvent(std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -269,6 +271,39 @@ TEST_F(UiElementsTest, ARootCanvasCoversTheReferenceAreaAndANestedOneStaysPut) {
     SceneObject& corner = world.CreateObject("Corner", &root);
     corner.SetLocalPosition({-540, -960, 0});
     EXPECT_EQ(corner.WorldPosition(), (Engine::Vector3{0, 0, 0}));
+}
+
+TEST_F(UiElementsTest, ACanvasWithoutAreaRefusesItsSceneNamingTheObjectAndTheField) {
+    struct Case {
+        Vector2 size;
+        const char* found;
+    };
+    const Case cases[] = {
+        {{0, 0}, "[0, 0]"}, {{1080, 0}, "[1080, 0]"}, {{-1, 1920}, "[-1, 1920]"}, {{1080, -0.5f}, "[1080, -0.5]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        TestSupport::LogCapture log;
+        auto scene = std::make_unique<Engine::Scene>("Board");
+        scene->SetSourcePath("scenes/Board.scene.json");
+        SceneObject& root = scene->CreateObject("Canvas");
+        root.SetSize(c.size);
+        root.AddComponent<Canvas>();
+        try {
+            world.AdoptScene(std::move(scene), Engine::LoadSceneMode::Single);
+            ADD_FAILURE() << "the scene was taken";
+        } catch (const Engine::ContentError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("'scenes/Board.scene.json', object 'Canvas': field 'size' "
+                                                             "must be above 0 on each side for a Canvas, found ") +
+                                                     c.found);
+        }
+    }
+    // Any area will do: a root canvas is laid out over the reference area.
+    auto scene = std::make_unique<Engine::Scene>("Board");
+    SceneObject& root = scene->CreateObject("Canvas");
+    root.SetSize({0.5f, 0.5f});
+    root.AddComponent<Canvas>();
+    EXPECT_NO_THROW(world.AdoptScene(std::move(scene), Engine::LoadSceneMode::Single));
+    EXPECT_EQ(root.Size(), (Vector2{1080, 1920}));
 }
 
 TEST_F(UiElementsTest, TheCanvasFitsAWindowLetterboxedAndMapsPointsBothWays) {

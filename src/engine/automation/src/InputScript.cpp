@@ -1,12 +1,13 @@
 #include "engine/automation/InputScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <sstream>
+#include <string_view>
 
 #include "engine/automation/ScriptCommands.h"
 #include "engine/core/ContentError.h"
@@ -18,27 +19,64 @@ namespace {
 // Coordinates far outside any canvas are a typing mistake rather than a position.
 constexpr double MaxCoordinate = 1.0e6;
 
-std::string Trim(const std::string& text) {
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string_view Trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+    while (begin < end && IsBlank(text[begin])) {
         ++begin;
     }
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+    while (end > begin && IsBlank(text[end - 1])) {
         --end;
     }
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string> SplitWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream stream(text);
-    std::string word;
-    while (stream >> word) {
-        words.push_back(word);
+/// The line's words into `line.command` and `line.arguments`, reusing the room they have.
+void SplitWords(std::string_view text, ScriptLine& line) {
+    std::size_t words = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && IsBlank(text[at])) {
+            ++at;
+        }
+        const std::size_t begin = at;
+        while (at < text.size() && !IsBlank(text[at])) {
+            ++at;
+        }
+        if (begin == at) {
+            break;
+        }
+        const std::string_view word = text.substr(begin, at - begin);
+        if (words == 0) {
+            line.command.assign(word);
+        } else if (words - 1 < line.arguments.size()) {
+            line.arguments[words - 1].assign(word);
+        } else {
+            line.arguments.emplace_back(word);
+        }
+        ++words;
     }
-    return words;
+    if (words == 0) {
+        line.command.clear();
+    }
+    line.arguments.resize(words > 0 ? words - 1 : 0);
 }
+
+/// Calls `visit(number, raw)` for each line of the text, as std::getline splits it.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        visit(++number, text.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+bool IsCommandLine(std::string_view trimmed) { return !trimmed.empty() && trimmed[0] != '#'; }
 
 class LineReader {
 public:
@@ -114,7 +152,6 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
     using Kind = InputScript::Kind;
     LineReader reader(source, line);
     InputScript::Command command;
-    command.line = line;
     const std::string& name = line.command;
     if (name == "wait") {
         reader.ExpectWords(1, 1, "N");
@@ -124,7 +161,8 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
         reader.ExpectWords(2, 3, "X Y [ID]");
         command.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : Kind::Up;
         command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
-        command.pointerId = line.arguments.size() > 2 ? reader.Count(2, "ID", 0, InputScript::MaxPointerId) : 0;
+        command.pointerId = static_cast<std::uint8_t>(
+            line.arguments.size() > 2 ? reader.Count(2, "ID", 0, InputScript::MaxPointerId) : 0);
     } else if (name == "tap") {
         reader.ExpectWords(2, 2, "X Y");
         command.kind = Kind::Tap;
@@ -184,41 +222,70 @@ std::string InputScript::FormatNumber(float value) {
     return text;
 }
 
-InputScript InputScript::Parse(const std::string& text, const std::string& source) {
+InputScript InputScript::Parse(std::string text, const std::string& source) {
+    static_assert(sizeof(Command) <= 32, "a command line is held in 32 bytes");
+    static_assert(MaxLineBytes <= std::numeric_limits<std::uint16_t>::max());
+    static_assert(MaxPointerId <= std::numeric_limits<std::uint8_t>::max());
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw ScriptError(source + ": the input script is " + std::to_string(text.size()) +
+                          " bytes, more than a script can have");
+    }
     InputScript script;
     script.source_ = source;
-    std::istringstream stream(text);
-    std::string raw;
-    int number = 0;
+    script.text_ = std::move(text);
+    const std::string_view all = script.text_;
+    // Counted first, so the commands take their room once rather than growing into twice it.
+    std::size_t commandLines = 0;
+    ForEachLine(all, [&](int, std::string_view raw) { commandLines += IsCommandLine(Trim(raw)) ? 1 : 0; });
+    script.commands_.reserve(commandLines);
+
+    ScriptLine line;
     long long dragSteps = 0;
-    while (std::getline(stream, raw)) {
-        ++number;
-        ScriptLine line;
+    ForEachLine(all, [&](int number, std::string_view raw) {
         line.number = number;
         if (raw.size() > MaxLineBytes) {
-            line.text = raw;
+            line.text.assign(raw);
             throw ScriptError(Describe(source, line, "the line is " + std::to_string(raw.size()) +
                                                          " bytes long, more than the " + std::to_string(MaxLineBytes) +
                                                          " a script line may have"));
         }
-        line.text = Trim(raw);
-        if (line.text.empty() || line.text[0] == '#') {
-            continue;
+        const std::string_view trimmed = Trim(raw);
+        if (!IsCommandLine(trimmed)) {
+            return;
         }
-        std::vector<std::string> words = SplitWords(line.text);
-        line.command = words.front();
-        line.arguments.assign(words.begin() + 1, words.end());
-        script.commands_.push_back(ReadCommand(source, line));
-        if (script.commands_.back().kind == Kind::Drag) {
-            dragSteps += script.commands_.back().steps;
+        line.text.assign(trimmed);
+        SplitWords(trimmed, line);
+        Command command = ReadCommand(source, line);
+        command.number = number;
+        command.textOffset = static_cast<std::uint32_t>(trimmed.data() - all.data());
+        command.textLength = static_cast<std::uint16_t>(trimmed.size());
+        script.commands_.push_back(command);
+        if (command.kind == Kind::Drag) {
+            dragSteps += command.steps;
             if (dragSteps > MaxTotalDragSteps) {
                 throw ScriptError(Describe(source, line, "the drags of the script take more than " +
                                                              std::to_string(MaxTotalDragSteps) +
                                                              " steps together; split it into several scripts"));
             }
         }
-    }
+    });
     return script;
+}
+
+std::string_view InputScript::Text(const Command& command) const {
+    return std::string_view(text_).substr(command.textOffset, command.textLength);
+}
+
+ScriptLine InputScript::LineOf(const Command& command) const {
+    ScriptLine line;
+    line.number = command.number;
+    line.text.assign(Text(command));
+    SplitWords(line.text, line);
+    return line;
+}
+
+std::size_t InputScript::HeldBytes() const {
+    return sizeof(InputScript) + source_.capacity() + text_.capacity() + commands_.capacity() * sizeof(Command);
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {
@@ -231,20 +298,32 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
         throw ScriptError(file.string() + ": cannot read the input script (no such file, or not readable)");
     }
     // Checked before reading, so a huge file (or a device) is refused without filling memory.
-    const auto size = std::filesystem::file_size(file, ignored);
-    if (!ignored && size > MaxFileBytes) {
+    std::error_code sizeUnknown;
+    const auto size = std::filesystem::file_size(file, sizeUnknown);
+    if (!sizeUnknown && size > MaxFileBytes) {
         throw ScriptError(file.string() + ": the input script is " + std::to_string(size) + " bytes, more than the " +
                           std::to_string(MaxFileBytes) + " a script may have");
     }
     if (std::filesystem::exists(file, ignored) && !std::filesystem::is_regular_file(file, ignored)) {
         throw ScriptError(file.string() + ": cannot read the input script: it is not a regular file");
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    // Read straight into the text the script keeps, without a copy on the way.
+    std::string text;
+    if (!sizeUnknown) {
+        text.reserve(static_cast<std::size_t>(size));
+    }
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > MaxFileBytes) {
+            throw ScriptError(file.string() + ": the input script is more than the " + std::to_string(MaxFileBytes) +
+                              " bytes a script may have");
+        }
+    }
     if (in.bad()) {
         throw ScriptError(file.string() + ": cannot read the input script");
     }
-    return Parse(buffer.str(), file.string());
+    return Parse(std::move(text), file.string());
 }
 
 }  // namespace Engine

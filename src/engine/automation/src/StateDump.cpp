@@ -6,6 +6,7 @@
 
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -40,10 +41,7 @@ void AddObject(const SceneObject& object, StateDump::Json& list) {
 
 }  // namespace
 
-double StateDump::Round(float value) {
-    const double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
-    return rounded == 0.0 ? 0.0 : rounded;  // no "-0.0"
-}
+double StateDump::Round(float value) { return RoundToHundredths(value); }
 
 void StateDump::Register(const std::string& key, Section section) {
     if (IsEngineKey(key)) {

@@ -9,7 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/JsonReader.h"
+#include "engine/content/Limits.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ContentError.h"
 
 namespace Engine {
@@ -99,7 +100,7 @@ bool AnimationClip::ParseProperty(const std::string& name, AnimatedProperty& out
 
 std::shared_ptr<AnimationClip> AnimationClip::FromFile(const std::string& file) {
     // The content reader: bounded size and nesting, and every failure of the parse a ContentError.
-    return FromJson(JsonReader::ReadFile(file), file);
+    return FromJson(JsonReader::ReadFile(file, Limits::MaxJsonFileBytes), file);
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& json, const std::string& source) {

@@ -1,6 +1,6 @@
 #include "engine/content/Registry.h"
 
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/core/Excerpt.h"
 
@@ -217,6 +217,13 @@ Json WriteSceneEventBindings(const std::vector<SceneEventBinding>& bindings, Wri
 
 void CopySceneEventBindings(std::vector<SceneEventBinding>& out, const std::vector<SceneEventBinding>& in,
                             CopyContext& context) {
+    if (&out == &in) {
+        // Onto itself: a renewed tree taking its references again.
+        for (auto& binding : out) {
+            binding.target.FollowRenewal();
+        }
+        return;
+    }
     out.clear();
     for (const auto& binding : in) {
         SceneEventBinding copy = binding;

@@ -10,7 +10,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/content/SceneFile.h"
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
@@ -41,6 +41,9 @@ struct State {
     // Templates live here, outside the world: they make no component calls.
     std::unique_ptr<Scene> store = std::make_unique<Scene>("Templates");
     std::vector<FileKind> fileKinds{{".png", "Sprite"}, {".svg", "Sprite"}, {".clip.json", "AnimationClip"}};
+    // Folders of the resources folder as they resolve (the root among them), so a file that is no
+    // link is placed without resolving its whole path again; forgotten with the cache.
+    std::unordered_map<std::string, std::filesystem::path> resolvedFolders;
 
     // Loads in progress: templates being read (a template that needs itself is an error), and what
     // the outermost load has cached so far, forgotten again when it fails.
@@ -165,6 +168,18 @@ bool PathIsSafe(const std::string& relativePath) {
     return true;
 }
 
+/// The folder resolved (links followed), remembered; empty when it cannot be.
+const std::filesystem::path& ResolvedFolder(const std::filesystem::path& folder) {
+    auto& known = Current().resolvedFolders;
+    auto found = known.find(folder.native());
+    if (found == known.end()) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+        found = known.emplace(folder.native(), error ? std::filesystem::path() : std::move(resolved)).first;
+    }
+    return found->second;
+}
+
 /// Whether a file of the folder is there to read: false when nothing is at the path; a
 /// ContentError naming the path as written and the resolved one when something is there that
 /// cannot be read as a file (a folder, a link loop, a dangling link, a link out of the folder).
@@ -175,6 +190,18 @@ bool IsFile(const std::filesystem::path& file) {
         return false;
     }
     const std::filesystem::path& root = Current().root;
+    // The common case, a regular file that is no link, resolves as its folder does.
+    if (entry.type() == std::filesystem::file_type::regular) {
+        const std::filesystem::path& folder = ResolvedFolder(file.parent_path());
+        const std::filesystem::path& base = ResolvedFolder(root);
+        if (!folder.empty() && !base.empty()) {
+            const auto [rootEnd, folderAt] = std::mismatch(base.begin(), base.end(), folder.begin(), folder.end());
+            if (rootEnd == base.end()) {
+                return true;
+            }
+        }
+        // Outside the folder, or not resolvable: the full check below says which.
+    }
     // Lexical: resolving the path is what may fail here.
     std::string written = file.lexically_relative(root).generic_string();
     if (written.empty() || written.rfind("..", 0) == 0) {
@@ -200,8 +227,8 @@ bool IsFile(const std::filesystem::path& file) {
     if (target.type() != std::filesystem::file_type::regular) {
         fail("not a regular file", resolved);
     }
-    const std::filesystem::path base = std::filesystem::canonical(root, error);
-    if (!error) {
+    const std::filesystem::path& base = ResolvedFolder(root);
+    if (!base.empty()) {
         const auto [rootEnd, fileAt] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
         if (rootEnd != base.end()) {
             fail("a link that leaves the resources folder " + base.string(), resolved);
@@ -342,6 +369,7 @@ std::filesystem::path Resources::InstalledRoot(const std::string& programName) {
 
 void Resources::ClearCache() {
     State& state = Current();
+    state.resolvedFolders.clear();
     state.lookups.clear();
     ReleaseAssets(state.assets);
     state.templates.clear();
@@ -421,6 +449,10 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
     // Asset paths (relative, without ending) with the endings their files have; sorted by path bytes.
     std::map<std::string, std::vector<std::string>> candidates;
     const std::filesystem::path root = Root();
+    // Whether the walked folder is where its path says, no link on the way from the root.
+    const bool plainWalk =
+        !ResolvedFolder(root).empty() &&
+        ResolvedFolder(base) == (prefix.empty() ? ResolvedFolder(root) : ResolvedFolder(root) / prefix);
     for (auto it = std::filesystem::recursive_directory_iterator(
              base, std::filesystem::directory_options::skip_permission_denied, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -432,9 +464,16 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
         if (!named || !IsFile(it->path())) {
             continue;
         }
-        const std::string relative = std::filesystem::relative(it->path(), root, error).generic_string();
-        if (error) {
-            continue;
+        // Found by walking real folders from the root (the walk enters no linked folder), a file
+        // that is no link has its path from the root as written; only a link needs resolving.
+        std::string relative;
+        if (plainWalk && !it->is_symlink(error)) {
+            relative = it->path().lexically_relative(root).generic_string();
+        } else {
+            relative = std::filesystem::relative(it->path(), root, error).generic_string();
+            if (error) {
+                continue;
+            }
         }
         for (const std::string& ending : preference) {
             if (relative.size() > ending.size() && EndsWith(relative, ending)) {

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <limits>
@@ -13,15 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 #include "engine/content/Limits.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -29,9 +23,6 @@ namespace Engine {
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
-
-// Deeper nesting than this is a broken (or hostile) file, not a scene.
-constexpr int MaxDepth = 200;
 
 /// A value for an error message, cut short so a huge value does not drown the message.
 std::string Brief(const Json& value) { return JsonReader::Brief(value); }
@@ -130,7 +121,7 @@ private:
     }
     std::int64_t ReadId(const Json* id);
     void Register(std::int64_t id, IdEntry entry);
-    void ReadObject(const Json& record, SceneObject* parent, int depth);
+    void ReadObject(const Json& record, SceneObject* parent);
     void ReadComponent(const Json& record, SceneObject& owner);
     template <class T>
     void ReadValue(const Json* value, const char* key, T& out) {
@@ -204,7 +195,7 @@ void FileReader::ReadObjects(const Json& document) {
              (objects == document.end() ? std::string("none") : Brief(*objects)));
     }
     for (const Json& record : *objects) {
-        ReadObject(record, nullptr, 0);
+        ReadObject(record, nullptr);
     }
 }
 
@@ -226,12 +217,11 @@ void FileReader::Register(std::int64_t id, IdEntry entry) {
     }
 }
 
-void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) {
+// Objects nest no deeper than half the JSON reader's bound (an object and its list of children
+// are two levels), so the recursion here is bounded by the reader.
+void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     ClearPlace();
     placeParent_ = parent;
-    if (depth > MaxDepth) {
-        Fail("objects are nested deeper than " + std::to_string(MaxDepth) + " levels");
-    }
     if (!record.is_object()) {
         Fail("expected an object record, found " + Brief(record));
     }
@@ -302,7 +292,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent, int depth) 
             Fail("expected a list of child objects, found " + Brief(*children));
         }
         for (const Json& child : *children) {
-            ReadObject(child, &object, depth + 1);
+            ReadObject(child, &object);
         }
     }
 }
@@ -721,62 +711,19 @@ Json SceneFile::ParseJson(const std::string& text, const std::string& fileLabel)
     return JsonReader::Parse(text, fileLabel);
 }
 
-Json SceneFile::ReadJsonFile(const std::filesystem::path& file) { return JsonReader::ReadFile(file); }
+Json SceneFile::ReadJsonFile(const std::filesystem::path& file) {
+    return JsonReader::ReadFile(file, Limits::MaxJsonFileBytes);
+}
 
-void SceneFile::WriteFileAtomically(const std::filesystem::path& file, const std::string& text) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    const std::string prefix = "." + file.filename().string() + ".";
-    // mkstemp's names: the prefix and six characters. Only files of that shape are ours to remove.
-    std::error_code listError;
-    for (auto it = std::filesystem::directory_iterator(folder, listError);
-         !listError && it != std::filesystem::directory_iterator(); it.increment(listError)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
-        }
-    }
-    std::string temporary = (folder / (prefix + "XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + std::strerror(errno));
-    }
-    auto fail = [&](const std::string& what) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + what);
-    };
-    ::fchmod(descriptor, 0644);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fsync(descriptor) != 0) {
-        fail(std::strerror(errno));
-    }
-    if (::close(descriptor) != 0) {
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + std::strerror(errno));
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("Cannot write '" + file.string() + "': " + reason);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
+namespace {
+/// Scene and template files are replaced whole: a process killed while it saves leaves the
+/// previous file.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+    if (const Result<void, Files::WriteError> written = Files::WriteAtomically(file, text); !written) {
+        throw std::runtime_error(written.Error().what());
     }
 }
+}  // namespace
 
 namespace {
 std::unique_ptr<Scene> ReadScene(const Json& document, const std::string& fileLabel, const std::string& sceneName) {
@@ -846,11 +793,11 @@ std::string SceneFile::TemplateToText(const SceneObject& root, const std::string
 }
 
 void SceneFile::Save(const Scene& scene, const std::filesystem::path& file) {
-    WriteFileAtomically(file, ToText(scene, file.string()));
+    WriteWhole(file, ToText(scene, file.string()));
 }
 
 void SceneFile::SaveTemplate(const SceneObject& root, const std::filesystem::path& file) {
-    WriteFileAtomically(file, TemplateToText(root, file.string()));
+    WriteWhole(file, TemplateToText(root, file.string()));
 }
 
 void SceneFile::InstallSceneReader(World& world) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Limits.h"
 #include "engine/core/ContentError.h"
@@ -113,6 +116,12 @@ struct SvgRoot {
     std::optional<std::string> width;
     std::optional<std::string> height;
     std::optional<std::string> viewBox;
+    bool preserveAspectRatio = false;
+    // Where the root's name ends, and the spans of its width and height attributes (first byte,
+    // one past the closing quote), for SvgForSize.
+    std::size_t nameEnd = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> sizeSpans;
+    bool complete = false;  // the attribute list was read to the tag's end
 };
 
 SvgRoot ReadSvgRoot(std::string_view text) {
@@ -135,9 +144,11 @@ SvgRoot ReadSvgRoot(std::string_view text) {
         return root;
     }
     root.found = true;
+    root.nameEnd = at;
     for (;;) {
         at = SkipSpace(text, at);
         if (at >= text.size() || text[at] == '>' || text[at] == '/') {
+            root.complete = at < text.size();
             return root;
         }
         const std::size_t keyStart = at;
@@ -163,10 +174,14 @@ SvgRoot ReadSvgRoot(std::string_view text) {
         at = valueEnd + 1;
         if (key == "width") {
             root.width = std::move(value);
+            root.sizeSpans.emplace_back(keyStart, at);
         } else if (key == "height") {
             root.height = std::move(value);
+            root.sizeSpans.emplace_back(keyStart, at);
         } else if (key == "viewBox") {
             root.viewBox = std::move(value);
+        } else if (key == "preserveAspectRatio") {
+            root.preserveAspectRatio = true;
         }
     }
 }
@@ -332,6 +347,53 @@ bool SvgIsWhole(std::string_view tail) {
 
 }  // namespace
 
+std::optional<std::string> Sprite::SvgForSize(std::string_view svg, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const SvgRoot root = ReadSvgRoot(svg);
+    if (!root.found || !root.complete || root.preserveAspectRatio) {
+        return std::nullopt;
+    }
+    // Its own size, where the root gives one.
+    double ownWidth = 0.0;
+    double ownHeight = 0.0;
+    if (const auto length = root.width ? ParseLength(*root.width) : std::nullopt) {
+        ownWidth = *length;
+    }
+    if (const auto length = root.height ? ParseLength(*root.height) : std::nullopt) {
+        ownHeight = *length;
+    }
+    double boxWidth = 0.0;
+    double boxHeight = 0.0;
+    const bool hasBox = root.viewBox && ParseViewBox(*root.viewBox, boxWidth, boxHeight);
+    std::string box;
+    if (!hasBox) {
+        // Without a viewBox the picture's user units are its pixels: the box is its own size.
+        if (ownWidth <= 0.0 || ownHeight <= 0.0) {
+            return std::nullopt;
+        }
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, " viewBox=\"0 0 %.9g %.9g\"", ownWidth, ownHeight);
+        box = buffer;
+    } else if (ownWidth > 0.0 && ownHeight > 0.0 &&
+               std::fabs(ownWidth * boxHeight - ownHeight * boxWidth) > 1e-6 * ownWidth * boxHeight) {
+        return std::nullopt;  // its own size letterboxes the box
+    }
+    std::string out;
+    out.reserve(svg.size() + 96);
+    out.append(svg.substr(0, root.nameEnd));
+    out += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"" + box +
+           " preserveAspectRatio=\"none\"";
+    std::size_t at = root.nameEnd;
+    for (const auto& [start, end] : root.sizeSpans) {
+        out.append(svg.substr(at, start - at));
+        at = end;
+    }
+    out.append(svg.substr(at));
+    return out;
+}
+
 std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
@@ -349,7 +411,7 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
     if (!in) {
         Fail(file, "the file cannot be read");
     }
-    std::string head(HeaderLimit, '\0');
+    std::string head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, HeaderLimit)), '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     if (in.bad()) {
         Fail(file, "the file cannot be read");
@@ -369,6 +431,7 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
             Fail(file, "the PNG is cut short (it does not end with its IEND chunk)");
         }
     } else {
+        sprite->vector_ = true;
         ReadSvgSize(file, head, sprite->width_, sprite->height_);
         if (!SvgIsWhole(ReadTail(in, size, 4096))) {
             Fail(file, "the SVG is cut short (it does not end with the closing </svg> of its root)");

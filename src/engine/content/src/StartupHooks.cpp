@@ -63,9 +63,12 @@ void StartupHooks::RunAll() {
         try {
             hook();
         } catch (const ContentError& error) {
-            Log::Error("Start-up hook '" + name + "' failed: " + error.what());
+            // The first is rethrown below and reported by the caller, which decides what the run
+            // does; logging it here too would show the player the same message twice.
             if (!firstContentError) {
                 firstContentError = std::current_exception();
+            } else {
+                Log::Error("Start-up hook '" + name + "' failed: " + error.what());
             }
         } catch (const std::exception& error) {
             Log::Error("Start-up hook '" + name + "' failed: " + error.what());

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
 #include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Wiring.h"
 #include "engine/core/ComponentLifecycle.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -140,6 +144,15 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
         }
     }
 
+    // The copy's components that are created now must be wired; the rest are checked when shown.
+    if (target->MakesCalls() && copy.IsShownSelf() && (!parent || parent->IsShown())) {
+        if (const std::optional<WiringFault> fault = FirstFaultToCreate(copy)) {
+            const std::string path = Resources::TemplatePathOf(original);
+            throw ContentError(
+                (path.empty() ? "the copy of '" + original.Path() + "'" : "the copy of template '" + path + "'") +
+                ": " + fault->Text());
+        }
+    }
     target->MoveIn(copy, parent);
     // Creation calls may instantiate more; the shared storage is free for them.
     lease.Return();

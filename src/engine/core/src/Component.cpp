@@ -17,6 +17,16 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr) {
         world->NoteActivityChange();
+        // A drawing component switched on or off shows or hides what it draws.
+        if (kind_ != ComponentKind::Plain && owner_->IsShown()) {
+            world->NoteCanvasChanged();
+        }
+    }
+}
+
+void Component::MarkCanvasChanged() const {
+    if (enabled_ && owner_ && owner_->shownInHierarchy_ && owner_->inWorld_) {
+        World::Current().NoteCanvasChanged();
     }
 }
 

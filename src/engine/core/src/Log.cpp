@@ -1,15 +1,17 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
 #include <mutex>
 #include <vector>
+
+#include "engine/core/Files.h"
 
 namespace Engine {
 namespace {
@@ -46,26 +48,24 @@ std::string Timestamp() {
 }
 
 /// Keeps the newer half of the cap (from a line start), so the log of many runs stays bounded.
+/// Only that tail is read, and it replaces the file atomically.
 void DropOlderHalf(const std::string& path, std::size_t cap) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::size_t from = text.size() > cap / 2 ? text.size() - cap / 2 : 0;
-    const std::size_t newline = text.find('\n', from);
-    from = newline == std::string::npos ? text.size() : newline + 1;
-    const std::string temporary = path + ".rotate";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
-        if (!out) {
-            std::remove(temporary.c_str());
-            return;
-        }
+    const std::streamoff size = in.tellg();
+    const std::streamoff keep = std::min<std::streamoff>(size, static_cast<std::streamoff>(cap / 2));
+    std::string tail(static_cast<std::size_t>(std::max<std::streamoff>(keep, 0)), '\0');
+    in.seekg(size - keep);
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!in) {
+        return;
     }
-    std::rename(temporary.c_str(), path.c_str());
+    in.close();
+    const std::size_t newline = tail.find('\n');
+    const std::size_t from = newline == std::string::npos ? tail.size() : newline + 1;
+    (void)Files::WriteAtomically(path, std::string_view(tail).substr(from));
 }
 
 // Called with the mutex held.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -57,7 +58,7 @@ void LifeTable::Release(std::uint32_t slot) {
     Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
     const std::uint32_t next = entry.generation.load(std::memory_order_relaxed) + 1;
     entry.generation.store(next, std::memory_order_release);
-    if (next == 0xFFFFFFFFu) {
+    if (next == RetiredGeneration) {
         return;  // retired: one more reuse would bring back a generation old references hold
     }
     std::lock_guard lock(tableLock);
@@ -67,6 +68,29 @@ void LifeTable::Release(std::uint32_t slot) {
 
 Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}
 
-Object::~Object() { LifeTable::Release(lifeSlot_); }
+Object::~Object() {
+    if (renewedFromSlot_ != NoSlot) {
+        LifeTable::Release(renewedFromSlot_);
+    }
+    LifeTable::Release(lifeSlot_);
+}
+
+std::int64_t Object::ReserveInstanceIds(std::int64_t count) { return nextInstanceId.fetch_add(count); }
+
+void Object::MoveToFreshSlot() {
+    if (renewedFromSlot_ != NoSlot) {
+        return;
+    }
+    const std::uint32_t fresh = LifeTable::Acquire();
+    renewedFromSlot_ = lifeSlot_;
+    lifeSlot_ = fresh;
+}
+
+void Object::ReleaseOldSlot() {
+    if (renewedFromSlot_ == NoSlot) {
+        return;
+    }
+    LifeTable::Release(std::exchange(renewedFromSlot_, NoSlot));
+}
 
 }  // namespace Engine

@@ -1,11 +1,6 @@
 #include "engine/core/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -15,9 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Excerpt.h"
+#include "engine/core/Files.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Result.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine {
 namespace {
@@ -52,45 +50,6 @@ const char* KindName(const Value& value) {
         case 1: return "a float";
         default: return "a string";
     }
-}
-
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-/// The whole file, or the reason it cannot be read; nothing when it does not exist.
-struct FileRead {
-    bool exists = false;
-    std::string content;
-    std::string error;
-};
-
-FileRead ReadWholeFile(const std::filesystem::path& path) {
-    FileRead result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            result.exists = true;
-            result.error = "cannot be opened: " + ErrnoText(errno);
-        }
-        return result;
-    }
-    result.exists = true;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            result.error = "cannot be read: " + ErrnoText(errno);
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        result.content.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return result;
 }
 
 std::optional<std::int32_t> AsInt32(const Json& value) {
@@ -133,14 +92,15 @@ std::string Brief(const Json& value) {
 }
 
 /// Parses the store file; returns the reason it is unusable, or nothing.
-std::optional<std::string> Parse(const std::string& content, std::map<std::string, Value>& values) {
+std::optional<std::string> Parse(const std::string& content, const std::filesystem::path& file,
+                                 std::map<std::string, Value>& values) {
     Json root;
     try {
-        root = Json::parse(content);
-    } catch (const Json::exception& error) {
-        // Every failure of the parse (a number too large for a double is out_of_range, not a
-        // parse_error): the file is set aside rather than lost at the next write.
-        return std::string("is not valid JSON (") + Excerpt(error.what(), 200) + ")";
+        // The engine's one reader: a key twice in a record, nesting past its bound, a text that is
+        // not UTF-8 or a number past a double make a bad file, set aside rather than lost.
+        root = JsonReader::Parse(content, file.string());
+    } catch (const JsonSyntaxError& error) {
+        return "is not valid JSON (" + Excerpt(error.Where(), 200) + ")";
     }
     if (!root.is_object()) {
         return std::string("does not hold a JSON object at the top");
@@ -180,23 +140,6 @@ std::optional<std::string> Parse(const std::string& content, std::map<std::strin
     return std::nullopt;
 }
 
-/// Moves a bad store file out of the way as <file>.bad-<n>, the first n not taken.
-Result<std::filesystem::path> SetAside(const std::filesystem::path& file) {
-    for (int n = 1; n < 10000; ++n) {
-        std::filesystem::path candidate = file;
-        candidate += ".bad-" + std::to_string(n);
-        std::error_code exists;
-        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, exists))) {
-            continue;
-        }
-        if (::rename(file.c_str(), candidate.c_str()) != 0) {
-            return Result<std::filesystem::path>::Failure(ErrnoText(errno));
-        }
-        return candidate;
-    }
-    return Result<std::filesystem::path>::Failure("every name up to .bad-9999 is taken");
-}
-
 void LoadLocked(StoreState& state) {
     state.loaded = true;
     state.values.clear();
@@ -204,21 +147,16 @@ void LoadLocked(StoreState& state) {
     state.writeBlocked = false;
     state.file = Platform::DataDirectory() / FileName;
 
-    FileRead read = ReadWholeFile(state.file);
-    if (!read.exists) {
+    Result<std::string, Files::ReadError> read = Files::Read(state.file, PreferenceStore::MaxFileBytes);
+    if (!read && read.Error().Problem() == Files::ReadProblem::Missing) {
         return;
     }
-    std::optional<std::string> problem;
-    if (!read.error.empty()) {
-        problem = read.error;
-    } else {
-        problem = Parse(read.content, state.values);
-    }
+    const std::optional<std::string> problem = read ? Parse(*read, state.file, state.values) : read.Error().Detail();
     if (!problem) {
         return;
     }
     state.values.clear();
-    const Result<std::filesystem::path> movedTo = SetAside(state.file);
+    const Result<std::filesystem::path> movedTo = Files::SetAside(state.file, "bad");
     if (movedTo) {
         Log::Error("The preference store '" + state.file.string() + "' " + *problem + "; it is set aside as '" +
                    movedTo->string() + "' and the store starts empty.");
@@ -252,78 +190,66 @@ Json ToJson(const std::map<std::string, Value>& values) {
     return root;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
+/// The store's file text: sections in a fixed order, keys sorted, two spaces of indent.
+std::string ToText(const std::map<std::string, Value>& values) { return ToJson(values).dump(2) + "\n"; }
 
-/// Writes the whole store to a temporary file beside the store and renames it over the store.
-bool WriteLocked(StoreState& state) {
+/// Writes the whole store over its file, atomically; on failure the previous file stays and the
+/// values stay in memory, to be written by the next change or Save.
+bool WriteLocked(StoreState& state, const std::string& text) {
     if (state.writeBlocked) {
         return false;
     }
-    const std::string text = ToJson(state.values).dump(2) + "\n";
-    std::filesystem::path temporary = state.file;
-    temporary += ".tmp";
-
     std::error_code directoryError;
     std::filesystem::create_directories(state.file.parent_path(), directoryError);
-
-    auto fail = [&](const std::string& what) {
-        Log::Error("Cannot write the preference store '" + state.file.string() + "': " + what +
+    if (const Result<void, Files::WriteError> written = Files::WriteAtomically(state.file, text); !written) {
+        Log::Error("Cannot write the preference store '" + state.file.string() + "': " + written.Error().Reason() +
                    "; the previous file is kept and the change is held in memory.");
         return false;
-    };
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return fail("cannot create '" + temporary.string() + "': " + ErrnoText(errno));
-    }
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail("cannot write '" + temporary.string() + "': " + ErrnoText(error));
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot write '" + temporary.string() + "': " + ErrnoText(error));
-    }
-    if (::rename(temporary.c_str(), state.file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return fail("cannot rename '" + temporary.string() + "' over it: " + ErrnoText(error));
-    }
-    // The rename itself reaches the disk with the directory.
-    const int directory = ::open(state.file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
     }
     state.dirty = false;
     return true;
 }
 
-void Store(const std::string& key, Value value) {
+bool WriteLocked(StoreState& state) { return WriteLocked(state, ToText(state.values)); }
+
+/// Keys and texts are JSON texts in the file, which holds UTF-8 only.
+bool StorableText(const char* operation, const std::string& key, const std::string* value) {
+    if (IsValidUtf8(key) && (value == nullptr || IsValidUtf8(*value))) {
+        return true;
+    }
+    Log::Warning(std::string("PreferenceStore::") + operation + ": the key '" + Excerpt(key) + "'" +
+                 (value ? " or its value" : "") + " is not UTF-8 text and cannot be stored. The store is unchanged.");
+    return false;
+}
+
+void Store(const char* operation, const std::string& key, Value value) {
     std::lock_guard lock(State().mutex);
     StoreState& state = Loaded();
     auto it = state.values.find(key);
     if (it != state.values.end() && it->second == value) {
         return;
     }
+    std::optional<Value> previous;
+    if (it != state.values.end()) {
+        previous = std::move(it->second);
+    }
     state.values[key] = std::move(value);
+    std::string text = ToText(state.values);
+    // The store never writes a file it would refuse to read back.
+    if (text.size() > PreferenceStore::MaxFileBytes) {
+        if (previous) {
+            state.values[key] = std::move(*previous);
+        } else {
+            state.values.erase(key);
+        }
+        Log::Warning(std::string("PreferenceStore::") + operation + ": the key '" + Excerpt(key) +
+                     "' cannot take this value: the store's file would be " + std::to_string(text.size()) +
+                     " bytes, more than the " + std::to_string(PreferenceStore::MaxFileBytes) +
+                     " it may have. The store is unchanged.");
+        return;
+    }
     state.dirty = true;
-    WriteLocked(state);
+    WriteLocked(state, text);
 }
 
 template <class T>
@@ -337,7 +263,7 @@ T Fetch(const char* operation, const std::string& key, const T& defaultValue) {
     if (const T* value = std::get_if<T>(&it->second)) {
         return *value;
     }
-    Log::Warning(std::string("PreferenceStore::") + operation + ": the key '" + key + "' holds " +
+    Log::Warning(std::string("PreferenceStore::") + operation + ": the key '" + Excerpt(key) + "' holds " +
                  KindName(it->second) + ", not " + KindName(Value(defaultValue)) + "; answering the default.");
     return defaultValue;
 }
@@ -356,27 +282,27 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
     return Fetch<std::string>("GetString", key, defaultValue);
 }
 
-void PreferenceStore::SetInt(const std::string& key, std::int32_t value) { Store(key, value); }
+void PreferenceStore::SetInt(const std::string& key, std::int32_t value) {
+    if (StorableText("SetInt", key, nullptr)) {
+        Store("SetInt", key, value);
+    }
+}
 
 void PreferenceStore::SetFloat(const std::string& key, float value) {
     if (!std::isfinite(value)) {
-        Log::Warning("PreferenceStore::SetFloat: the key '" + key + "' cannot hold " + std::to_string(value) +
+        Log::Warning("PreferenceStore::SetFloat: the key '" + Excerpt(key) + "' cannot hold " + std::to_string(value) +
                      "; only finite floats can be stored. The store is unchanged.");
         return;
     }
-    Store(key, value);
+    if (StorableText("SetFloat", key, nullptr)) {
+        Store("SetFloat", key, value);
+    }
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    // The file is JSON, which holds UTF-8 text only; key and value are checked alike.
-    try {
-        (void)Json(Json::object({{key, value}})).dump();
-    } catch (const Json::type_error&) {
-        Log::Warning("PreferenceStore::SetString: the key '" + key +
-                     "' or its value is not UTF-8 text and cannot be stored. The store is unchanged.");
-        return;
+    if (StorableText("SetString", key, &value)) {
+        Store("SetString", key, value);
     }
-    Store(key, value);
 }
 
 bool PreferenceStore::HasKey(const std::string& key) {

@@ -29,6 +29,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     }
     std::unique_ptr<SceneObject> object(new SceneObject(std::move(name), *this));
     SceneObject& raw = *object;
+    raw.inWorld_ = MakesCalls();
     if (parent) {
         raw.parent_ = parent;
         parent->children_.push_back(std::move(object));
@@ -36,6 +37,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
         roots_.push_back(std::move(object));
     }
     raw.RefreshShownInHierarchy();
+    raw.NoteDrawnChange();
     return raw;
 }
 
@@ -48,6 +50,7 @@ void Scene::MoveIn(SceneObject& root, SceneObject* parent) {
     root.SetSceneRecursive(*this);
     (parent ? parent->children_ : roots_).push_back(std::move(owned));
     root.RefreshShownInHierarchy();
+    root.NoteDrawnChange();
 }
 
 void Scene::DestroyAllImmediate() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/ClassRegistry.h"
@@ -9,6 +11,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Wiring.h"
 #include "engine/core/World.h"
 
 namespace Engine {
@@ -26,6 +29,27 @@ Vector3 Rotate(Vector3 v, float degrees) {
 
 float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
 
+// Every object to itself: a renewed tree takes its references again where they pointed.
+class SameObjects final : public CopyContext {
+public:
+    SceneObject* Map(SceneObject* object) override { return object; }
+    Component* Map(Component* component) override { return component; }
+};
+
+// Plain values need nothing; an array or a record may hold references.
+bool MayHoldReferences(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+        case FieldKind::Array:
+        case FieldKind::Record:
+        case FieldKind::SceneEvent:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 SceneObject::SceneObject(std::string name, Scene& scene) : scene_(&scene), name_(std::move(name)) {}
@@ -40,14 +64,37 @@ SceneObject::~SceneObject() {
     }
 }
 
+void SceneObject::MarkCanvasChanged() const {
+    if (inWorld_) {
+        World::Current().NoteCanvasChanged();
+    }
+}
+
+namespace {
+
+/// Before the components beneath `root` are created by showing it: their wiring, checked first so
+/// a fault leaves everything as it was.
+void CheckBeforeShowing(const SceneObject& root) {
+    if (const std::optional<WiringFault> fault = FirstFaultToCreate(root)) {
+        const std::string where = SceneLabel(root.OwnerScene());
+        throw ContentError((where.empty() ? std::string() : where + ": ") + fault->Text());
+    }
+}
+
+}  // namespace
+
 void SceneObject::SetShown(bool shown) {
     if (shownSelf_ == shown) {
         return;
+    }
+    if (shown && !shownInHierarchy_ && (!parent_ || parent_->shownInHierarchy_) && scene_->MakesCalls()) {
+        CheckBeforeShowing(*this);
     }
     shownSelf_ = shown;
     const bool wasShown = shownInHierarchy_;
     RefreshShownInHierarchy();
     if (wasShown != shownInHierarchy_) {
+        MarkCanvasChanged();
         ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
 }
@@ -82,6 +129,7 @@ void SceneObject::SetAsLastSibling() {
                            [this](const auto& sibling) { return sibling.get() == this; });
     if (it != siblings.end() && std::next(it) != siblings.end()) {
         std::rotate(it, std::next(it), siblings.end());
+        NoteDrawnChange();  // drawn over its siblings now
     }
 }
 
@@ -96,6 +144,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 
 void SceneObject::SetSceneRecursive(Scene& scene) {
     scene_ = &scene;
+    inWorld_ = scene.MakesCalls();
     for (auto& child : children_) {
         child->SetSceneRecursive(scene);
     }
@@ -116,6 +165,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
     }
     if (parent == this || (parent && parent->IsDescendantOf(*this))) {
         throw std::logic_error("SetParent: '" + name_ + "' cannot become a child of itself or of its descendant");
+    }
+    if (!shownInHierarchy_ && shownSelf_ && (!parent || parent->shownInHierarchy_) &&
+        (parent ? parent->scene_ : scene_)->MakesCalls()) {
+        CheckBeforeShowing(*this);
     }
     const Vector3 worldPosition = WorldPosition();
     const float worldRotation = WorldRotation();
@@ -142,6 +195,10 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
         SetWorldPosition(worldPosition);
     }
     RefreshShownInHierarchy();
+    // Drawn elsewhere in the order, under other parents' transforms, or shown or hidden.
+    if (wasShown || shownInHierarchy_) {
+        MarkCanvasChanged();
+    }
     if (wasShown != shownInHierarchy_) {
         ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
     }
@@ -197,7 +254,7 @@ Vector3 SceneObject::WorldPosition() const {
 }
 
 void SceneObject::SetWorldPosition(Vector3 position) {
-    localPosition_ = parent_ ? parent_->WorldToLocal(position) : position;
+    SetLocalPosition(parent_ ? parent_->WorldToLocal(position) : position);
 }
 
 float SceneObject::WorldRotation() const {
@@ -229,6 +286,7 @@ void SceneObject::KeepAcrossLoads() {
     std::unique_ptr<SceneObject> self = DetachFromOwner();
     SetSceneRecursive(kept);
     kept.roots_.push_back(std::move(self));
+    NoteDrawnChange();  // the kept scene draws over the loaded ones
 }
 
 void SceneObject::Destroy() {
@@ -245,11 +303,141 @@ void SceneObject::Destroy() {
 
 void SceneObject::DestroyImmediate() { ComponentLifecycle::FreeNow(*this); }
 
+void SceneObject::Recycle(Component& keeper) {
+    if (pendingDestroy_) {
+        return;
+    }
+    if (!scene_->MakesCalls()) {
+        DestroyImmediate();
+        return;
+    }
+    pendingDestroy_ = true;
+    scene_->OwnerWorld()->ScheduleRecycle(*this, keeper);
+}
+
+namespace {
+
+// The fields of a class that may hold references, found once per class (classes live for the
+// whole run): a renewal looks at nothing else.
+const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
+    // A deque: what it hands out stays where it is while more classes are added.
+    static std::deque<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
+    // Neighbouring components are mostly of one class (an item's level objects, their pictures).
+    static const std::pair<const ComponentClass*, std::vector<const FieldInfo*>>* last = nullptr;
+    if (last && last->first == &info) {
+        return last->second;
+    }
+    for (const auto& entry : known) {
+        if (entry.first == &info) {
+            last = &entry;
+            return entry.second;
+        }
+    }
+    std::vector<const FieldInfo*> fields;
+    for (const FieldInfo& field : info.fields) {
+        if (MayHoldReferences(field.kind)) {
+            fields.push_back(&field);
+        }
+    }
+    last = &known.emplace_back(&info, std::move(fields));
+    return last->second;
+}
+
+}  // namespace
+
+// What a renewal gathers on its way through the tree; kept from one renewal to the next (main
+// thread only).
+struct SceneObject::RenewalList {
+    std::vector<std::uint32_t> slots;         // renewed in place, to end their renewal
+    std::vector<Object*> moved;               // moved to a fresh slot, to release the old one
+    // Components with fields that may hold references, and those fields.
+    std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> withReferences;
+    std::int64_t nextId = 0;
+    bool inUse = false;
+};
+
+void SceneObject::RenewTree(RenewalList& list) {
+    auto renew = [&list](Object& object) {
+        object.TakeInstanceId(list.nextId++);
+        if (LifeTable::RenewInPlace(object.lifeSlot_)) {
+            list.slots.push_back(object.lifeSlot_);
+        } else {
+            object.MoveToFreshSlot();
+            list.moved.push_back(&object);
+        }
+    };
+    renew(*this);
+    for (const auto& component : components_) {
+        renew(*component);
+        if (const ComponentClass* info = component->class_) {
+            const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
+            if (!fields.empty()) {
+                list.withReferences.emplace_back(component.get(), &fields);
+            }
+        }
+    }
+    for (const auto& child : children_) {
+        child->RenewTree(list);
+    }
+}
+
+std::size_t SceneObject::CountTree() const {
+    std::size_t count = 1 + components_.size();
+    for (const auto& child : children_) {
+        count += child->CountTree();
+    }
+    return count;
+}
+
+void SceneObject::RenewIdentity() {
+    static RenewalList shared;
+    RenewalList own;
+    // A renewal started from inside another (a field copy that renews) gets lists of its own.
+    RenewalList& list = shared.inUse ? own : shared;
+    list.inUse = true;
+    list.slots.clear();
+    list.moved.clear();
+    list.withReferences.clear();
+
+    // Every object of the tree takes its new identity before any reference is taken again, so a
+    // reference inside the tree can follow its object (Ref::FollowRenewal) while references held
+    // outside stay behind. Mostly in place: the generation of each object's slot moves on. An
+    // object whose slot has run out of generations moves to a fresh slot instead, the old one
+    // released only once the references have followed.
+    list.nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(CountTree()));
+    RenewTree(list);
+    SameObjects same;
+    for (const auto& [component, fields] : list.withReferences) {
+        void* at = component->class_->toObject(component);
+        for (const FieldInfo* field : *fields) {
+            field->copy(at, at, same);  // a field copied onto itself follows the renewal
+        }
+    }
+    for (const std::uint32_t slot : list.slots) {
+        LifeTable::EndRenewal(slot);
+    }
+    for (Object* object : list.moved) {
+        object->ReleaseOldSlot();
+    }
+    list.inUse = false;
+}
+
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     raw->class_ = ComponentRegistry::FindByType(typeid(*raw));
+    if (shownInHierarchy_ && scene_->MakesCalls()) {
+        // Created at once: a component that needs references set is added to a hidden object,
+        // wired, and created when the object is shown.
+        if (const std::vector<WiringFault> faults = WiringFaultsOf(*raw); !faults.empty()) {
+            const std::string where = SceneLabel(*scene_);
+            throw ContentError((where.empty() ? std::string() : where + ": ") + faults.front().Text());
+        }
+    }
     components_.push_back(std::move(component));
+    if (raw->kind_ != ComponentKind::Plain && raw->enabled_) {
+        NoteDrawnChange();
+    }
     if (shownInHierarchy_ && scene_->MakesCalls()) {
         ComponentLifecycle::Create(*raw);
     }
@@ -274,8 +462,11 @@ void ComponentLifecycle::Create(Component& component) {
         try {
             component.OnCreated();
         } catch (const ContentError& error) {
-            world->NoteCreationContentError(error.what());
-            throw;
+            // The first of a scene load is thrown by the load, and reported by whoever catches it;
+            // the others are logged here.
+            if (!world->NoteCreationContentError(error.what())) {
+                throw;
+            }
         }
     });
     if (alive && component.IsActiveAndEnabled()) {
@@ -363,6 +554,7 @@ void ComponentLifecycle::DestroySubtreeCalls(SceneObject& root) {
 
 void ComponentLifecycle::FreeNow(SceneObject& object) {
     Ref<SceneObject> alive(&object);
+    object.NoteDrawnChange();
     object.pendingDestroy_ = true;
     DestroySubtreeCalls(object);
     if (alive) {
@@ -376,6 +568,9 @@ void ComponentLifecycle::FreeNow(Component& component) {
     DestroyCalls(component);
     if (!alive) {
         return;
+    }
+    if (component.kind_ != ComponentKind::Plain && component.enabled_) {
+        component.owner_->NoteDrawnChange();
     }
     auto& list = component.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });

@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Wiring.h"
 
 namespace Engine {
 namespace {
@@ -19,6 +22,8 @@ World::World() {
     current = this;
     kept_ = std::make_unique<Scene>("KeptAcrossLoads");
     kept_->world_ = this;
+    storage_ = std::make_unique<Scene>("OutOfPlay");
+    storage_->world_ = this;
     // Until a scene is loaded the world has an untitled scene, which counts as no scene.
     auto untitled = std::make_unique<Scene>("");
     untitled->world_ = this;
@@ -44,8 +49,10 @@ World::~World() {
         scene->DestroyAllImmediate();
     }
     kept_->DestroyAllImmediate();
+    storage_->DestroyAllImmediate();
     scenes_.clear();
     kept_.reset();
+    storage_.reset();
     drawOrder_.clear();
     current = nullptr;
 }
@@ -108,6 +115,8 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(const std::string& name, L
     auto handle = std::make_shared<AsyncSceneLoad>();
     try {
         std::unique_ptr<Scene> scene = ReadScene(name);
+        // A scene that cannot be taken in fails here, through the handle, not in a later frame.
+        CheckWiring(*scene);
         handle->progress_ = 0.9f;
         pendingLoads_.push_back(PendingLoad{handle, std::move(scene), mode, time_.frameCount + 1});
     } catch (const std::exception& error) {
@@ -134,6 +143,8 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(int buildIndex, LoadSceneM
 }
 
 Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
+    // Before anything changes: a scene that lacks a wire is refused whole, with the world as it was.
+    CheckWiring(*scene);
     Scene& adopted = *scene;
     if (mode == LoadSceneMode::Single) {
         // The old scenes go first: their components are destroyed before the new ones are created.
@@ -147,8 +158,12 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
         active_ = nullptr;
     }
     adopted.world_ = this;
+    for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
+        adopted.roots_[i]->SetSceneRecursive(adopted);
+    }
     scenes_.push_back(std::move(scene));
     RefreshDrawOrder();
+    NoteCanvasChanged();
     // Creation calls in file order: roots and their subtrees, parents first.
     const bool outerAdopt = !adopting_;
     if (outerAdopt) {
@@ -200,18 +215,64 @@ void World::OnComponentFreed(Component& component) {
     }
 }
 
-void World::NoteCreationContentError(const std::string& message) {
+bool World::NoteCreationContentError(const std::string& message) {
     if (adopting_ && creationContentError_.empty()) {
         creationContentError_ = message;
+        return true;
     }
+    return false;
 }
 
 void World::ScheduleDestroy(SceneObject& object) { destroyObjects_.emplace_back(&object); }
 void World::ScheduleDestroy(Component& component) { destroyComponents_.emplace_back(&component); }
+void World::ScheduleRecycle(SceneObject& object, Component& keeper) {
+    recycle_.push_back(Recycled{Ref<SceneObject>(&object), Ref<Component>(&keeper)});
+}
 
 void World::PostToMainThread(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(work));
+    if (wakeHook_) {
+        wakeHook_();
+    }
+}
+
+void World::WakeMainThread() {
+    std::lock_guard lock(postedMutex_);
+    if (wakeHook_) {
+        wakeHook_();
+    }
+}
+
+void World::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(postedMutex_);
+    wakeHook_ = std::move(hook);
+}
+
+double World::NextFrameDue() const {
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) {
+            return 0.0;
+        }
+    }
+    if (!pendingLoads_.empty() || !destroyObjects_.empty() || !destroyComponents_.empty()) {
+        return 0.0;
+    }
+    // Components made or shown since the last frame looked may be ready for their first frame.
+    if (firstFrameChecked_ < firstFrame_.size() || activity_ != firstFrameActivity_) {
+        return 0.0;
+    }
+    double due = Component::NeverDue;
+    for (Component* component : everyFrame_) {
+        if (component && component->started_ && component->enabled_ && component->owner_->IsShown()) {
+            due = std::min(due, std::max(component->NextFrameDue(), 0.0));
+            if (due == 0.0) {
+                break;
+            }
+        }
+    }
+    return due;
 }
 
 void World::RunPostedWork() {
@@ -255,13 +316,20 @@ void World::Step(float unscaledDeltaTime) {
     if (unscaledDeltaTime < 0.0f) {
         unscaledDeltaTime = 0.0f;
     }
+    if (paused_) {
+        // In the background: the frame passes, nothing of the game runs (no refill, no timer, no
+        // posted work); its time is what the resume pays when no clock measures the time away.
+        if (!awayClock_) {
+            awayCounted_ += unscaledDeltaTime;
+        }
+        ++time_.frameCount;
+        return;
+    }
     time_.unscaledDeltaTime = unscaledDeltaTime;
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
     time_.unscaledTime += unscaledDeltaTime;
     time_.time += time_.deltaTime;
 
-    // Until every change marks the canvas itself, each frame counts as a change.
-    NoteCanvasChanged();
     RunPostedWork();
     RunPendingLoads();
     BeforeFrameAction.Raise();
@@ -324,7 +392,7 @@ void World::StepFrames(int frames, float frameTime) {
 
 void World::FlushDestroyed() {
     // Destruction calls may destroy more; keep going until nothing is left.
-    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !recycle_.empty()) {
         std::vector<Ref<Component>> components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -339,6 +407,41 @@ void World::FlushDestroyed() {
                 ComponentLifecycle::FreeNow(*object);
             }
         }
+        // After the frees, so what was destroyed inside a recycled tree is gone by now.
+        recycling_.swap(recycle_);
+        for (auto& entry : recycling_) {
+            if (SceneObject* object = entry.object.Get()) {
+                HandBack(*object, entry.keeper.Get());
+            }
+        }
+        recycling_.clear();
+    }
+}
+
+void World::HandBack(SceneObject& object, Component* keeperComponent) {
+    ObjectKeeper* keeper = nullptr;
+    if (keeperComponent && !keeperComponent->destroyed_ && !keeperComponent->pendingDestroy_ &&
+        !keeperComponent->Owner().IsPendingDestroy()) {
+        keeper = dynamic_cast<ObjectKeeper*>(keeperComponent);
+    }
+    bool keep = false;
+    if (keeper) {
+        GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                    [&] { keep = keeper->WillKeep(object); });
+    }
+    if (!keep) {
+        ComponentLifecycle::FreeNow(object);
+        return;
+    }
+    object.RenewIdentity();
+    object.pendingDestroy_ = false;
+    NoteCanvasChanged();
+    Ref<SceneObject> kept(&object);
+    const bool taken = GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
+                                   [&] { keeper->Keep(object); });
+    // A keeper that failed leaves nothing half put away in play: the object goes as it would have.
+    if (SceneObject* left = kept.Get(); !taken && left) {
+        ComponentLifecycle::FreeNow(*left);
     }
 }
 
@@ -376,11 +479,36 @@ void ForEachCreated(SceneObject& root, F&& call) {
 void ComponentLifecycle::Pause(Component& component, bool paused) { component.OnAppPause(paused); }
 void ComponentLifecycle::Quit(Component& component) { component.OnAppQuit(); }
 
+void World::SetAwayClock(std::function<double()> clock) {
+    awayClock_ = std::move(clock);
+    paidUntil_ = -std::numeric_limits<double>::infinity();
+}
+
 void World::SetPaused(bool paused) {
     if (paused_ == paused) {
         return;
     }
     paused_ = paused;
+    if (paused) {
+        awayCounted_ = 0.0;
+        if (awayClock_) {
+            // After a clock set back, the time away counts from the latest moment already paid.
+            const double now = awayClock_();
+            pausedAt_ = std::isfinite(now) ? std::max(now, paidUntil_) : paidUntil_;
+        }
+    } else if (awayClock_) {
+        const double now = awayClock_();
+        const double away = now - pausedAt_;
+        // A clock set back pays nothing (and one that cannot be read pays nothing either).
+        timeAway_ = std::isfinite(away) && away > 0.0 ? away : 0.0;
+        paidUntil_ = std::max(paidUntil_, pausedAt_);
+        if (std::isfinite(now)) {
+            paidUntil_ = std::max(paidUntil_, now);
+        }
+    } else {
+        timeAway_ = awayCounted_;
+        awayCounted_ = 0.0;
+    }
     PauseChangedAction.Raise(paused);
     std::vector<Scene*> all = Scenes();
     all.push_back(kept_.get());
@@ -415,6 +543,7 @@ void World::Quit() {
     for (Scene* scene : all) {
         scene->DestroyAllImmediate();
     }
+    storage_->DestroyAllImmediate();
 }
 
 }  // namespace Engine

@@ -9,10 +9,15 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "engine/core/Files.h"
 #include "engine/core/InputTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/frontend/SceneRenderer.h"
 
@@ -21,6 +26,53 @@ namespace Engine {
 namespace {
 
 float Hundredths(float value) { return std::round(value * 100.0f) / 100.0f; }
+
+/// An SDL stream that collects what is written to it, so a picture is encoded in memory and the
+/// file module writes it.
+struct MemoryStream {
+    std::string bytes;
+    std::size_t at = 0;
+
+    static SDL_RWops* Open(MemoryStream& target) {
+        SDL_RWops* stream = SDL_AllocRW();
+        if (!stream) {
+            return nullptr;
+        }
+        stream->type = SDL_RWOPS_UNKNOWN;
+        stream->hidden.unknown.data1 = &target;
+        stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(Of(self).bytes.size()); };
+        stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+            MemoryStream& memory = Of(self);
+            const Sint64 base = whence == RW_SEEK_SET   ? 0
+                                : whence == RW_SEEK_CUR ? static_cast<Sint64>(memory.at)
+                                                        : static_cast<Sint64>(memory.bytes.size());
+            if (base + offset < 0 || base + offset > static_cast<Sint64>(memory.bytes.size())) {
+                return SDL_SetError("seek outside the picture being written");
+            }
+            memory.at = static_cast<std::size_t>(base + offset);
+            return base + offset;
+        };
+        stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+            MemoryStream& memory = Of(self);
+            const std::size_t length = size * count;
+            if (memory.at + length > memory.bytes.size()) {
+                memory.bytes.resize(memory.at + length);
+            }
+            std::memcpy(memory.bytes.data() + memory.at, data, length);
+            memory.at += length;
+            return count;
+        };
+        stream->close = [](SDL_RWops* self) -> int {
+            SDL_FreeRW(self);
+            return 0;
+        };
+        return stream;
+    }
+
+private:
+    static MemoryStream& Of(SDL_RWops* stream) { return *static_cast<MemoryStream*>(stream->hidden.unknown.data1); }
+};
 
 }  // namespace
 
@@ -34,6 +86,41 @@ struct Frontend::Impl {
     bool mouseDown = false;
     std::map<SDL_FingerID, int> fingers;
     bool inBackground = false;
+    // The event another thread pushes to wake a waiting loop; 0 until a window is open.
+    Uint32 wakeEvent = 0;
+    // Hidden or minimised already while it was opened: the first pump pauses.
+    bool hiddenAtOpen = false;
+
+    // The world and canvas version last drawn; the same again draws nothing. The roots' ids tell
+    // a new world made where an old one was (its version may have reached the same number).
+    struct Drawn {
+        const World* world = nullptr;
+        std::uint64_t version = 0;
+        std::uint64_t roots = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn;
+    // The canvas changed without being shown (Capture drew in a window).
+    bool presentPending = false;
+
+    // A drawing event for the scene renderer, which is missing when the window opened but the
+    // renderer did not.
+    void WithScene(void (SceneRenderer::*call)()) {
+        if (scene) {
+            (scene.get()->*call)();
+        }
+    }
+
+    static Drawn DrawnOf(const World& world) {
+        Drawn mark{&world, world.CanvasVersion(), 0};
+        for (const Scene* scene : Canvas::ScenesInDrawOrder(world)) {
+            mark.roots = mark.roots * 1000003u + scene->RootCount();
+            if (scene->RootCount() > 0) {
+                mark.roots = mark.roots * 1000003u + static_cast<std::uint64_t>(scene->Root(0).InstanceId());
+            }
+        }
+        return mark;
+    }
 
     ~Impl() {
         if (window) {
@@ -153,6 +240,8 @@ Result<> Frontend::Open() {
             return Result<>::Failure(std::string("cannot open a window: ") + SDL_GetError());
         }
         SDL_SetWindowMinimumSize(impl.window, 90, 160);
+        const Uint32 registered = SDL_RegisterEvents(1);
+        impl.wakeEvent = registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
         impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!impl.renderer) {
             impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
@@ -160,10 +249,33 @@ Result<> Frontend::Open() {
         if (!impl.renderer) {
             return Result<>::Failure(std::string("cannot draw in the window: ") + SDL_GetError());
         }
+        // Making the renderer may make the window anew (SDL does for OpenGL), which reports it
+        // hidden and shown again: no trip to the background, so no pause, save and resume at start.
+        // Only where the window stands once that is over counts.
+        SDL_PumpEvents();
+        std::vector<SDL_Event> kept;
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+            const Uint8 what = event.window.event;
+            if (what != SDL_WINDOWEVENT_SHOWN && what != SDL_WINDOWEVENT_HIDDEN && what != SDL_WINDOWEVENT_MINIMIZED &&
+                what != SDL_WINDOWEVENT_RESTORED) {
+                kept.push_back(event);
+            }
+        }
+        if (!kept.empty()) {
+            SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
+        }
+        impl.hiddenAtOpen = (SDL_GetWindowFlags(impl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
         int pixelsWide = 0;
         int pixelsHigh = 0;
         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
         Platform::SetScreenSize(pixelsWide, pixelsHigh);
+        // Which renderer SDL picked (SDL_RENDER_DRIVER may ask for one) says what a frame costs.
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(impl.renderer, &info) == 0 && info.name) {
+            Log::Info(std::string("The window draws with SDL's renderer ") + info.name + " (" +
+                      std::to_string(pixelsWide) + " x " + std::to_string(pixelsHigh) + " pixels)");
+        }
         float dotsPerInch = 0.0f;
         if (SDL_GetDisplayDPI(0, &dotsPerInch, nullptr, nullptr) == 0 && dotsPerInch > 0.0f) {
             Platform::SetScreenDensity(dotsPerInch);
@@ -200,7 +312,8 @@ Result<> Frontend::Open() {
     } else {
         impl.ttfStarted = true;
     }
-    impl.scene = std::make_unique<SceneRenderer>(impl.renderer);
+    // The offscreen surface keeps its pixels between frames; a window's back buffer does not.
+    impl.scene = std::make_unique<SceneRenderer>(impl.renderer, options_.mode == Mode::Offscreen);
     return Result<>::Success();
 }
 
@@ -208,7 +321,8 @@ void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
     switch (event) {
         case WindowEvent::Minimized:
         case WindowEvent::Hidden:
-        case WindowEvent::WillEnterBackground: impl_->SetBackground(true, target); break;
+        case WindowEvent::WillEnterBackground:
+        case WindowEvent::DidEnterBackground: impl_->SetBackground(true, target); break;
         case WindowEvent::Restored:
         case WindowEvent::Shown:
         case WindowEvent::DidEnterForeground: impl_->SetBackground(false, target); break;
@@ -224,6 +338,10 @@ void Frontend::PumpEvents(InputTarget& target) {
     if (!impl.window) {
         return;
     }
+    if (impl.hiddenAtOpen) {
+        impl.hiddenAtOpen = false;
+        impl.SetBackground(true, target);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -234,9 +352,16 @@ void Frontend::PumpEvents(InputTarget& target) {
             case SDL_APP_WILLENTERBACKGROUND:
                 HandleWindowEvent(WindowEvent::WillEnterBackground, target);
                 break;
+            case SDL_APP_DIDENTERBACKGROUND:
+                HandleWindowEvent(WindowEvent::DidEnterBackground, target);
+                break;
             case SDL_APP_DIDENTERFOREGROUND:
                 HandleWindowEvent(WindowEvent::DidEnterForeground, target);
                 break;
+            // Drawing: what the canvas and its textures lost.
+            case SDL_RENDER_TARGETS_RESET: impl.WithScene(&SceneRenderer::TargetsLost); break;
+            case SDL_RENDER_DEVICE_RESET: impl.WithScene(&SceneRenderer::DeviceLost); break;
+            case SDL_APP_LOWMEMORY: impl.WithScene(&SceneRenderer::DropCaches); break;
             case SDL_WINDOWEVENT:
                 switch (event.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: target.Quit(); break;
@@ -245,8 +370,10 @@ void Frontend::PumpEvents(InputTarget& target) {
                         int pixelsHigh = 0;
                         SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
                         Platform::SetScreenSize(pixelsWide, pixelsHigh);
+                        impl.WithScene(&SceneRenderer::RedrawAll);
                         break;
                     }
+                    case SDL_WINDOWEVENT_EXPOSED: impl.WithScene(&SceneRenderer::RedrawAll); break;
                     case SDL_WINDOWEVENT_MINIMIZED: HandleWindowEvent(WindowEvent::Minimized, target); break;
                     case SDL_WINDOWEVENT_HIDDEN: HandleWindowEvent(WindowEvent::Hidden, target); break;
                     case SDL_WINDOWEVENT_RESTORED: HandleWindowEvent(WindowEvent::Restored, target); break;
@@ -302,14 +429,55 @@ void Frontend::PumpEvents(InputTarget& target) {
     }
 }
 
-void Frontend::Render(const World& world) {
-    Impl& impl = *impl_;
-    if (!impl.scene) {
+void Frontend::WaitForEvent(double seconds) {
+    if (!impl_->window || !(seconds > 0.0)) {
         return;
     }
-    impl.scene->Draw(world);
-    if (impl.window) {
-        SDL_RenderPresent(impl.renderer);
+    if (std::isinf(seconds)) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Rounded up, so what is due is due once it wakes; a wait past SDL's longest ends early and
+    // the loop waits again.
+    constexpr double Longest = 2.0e9;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(seconds * 1000.0), Longest)));
+}
+
+std::function<void()> Frontend::WakeHook() const {
+    const Uint32 type = impl_->wakeEvent;
+    if (type == 0) {
+        return {};
+    }
+    return [type] {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
+}
+
+bool Frontend::Render(const World& world) {
+    Impl& impl = *impl_;
+    if (!impl.scene) {
+        return false;
+    }
+    const Impl::Drawn now = Impl::DrawnOf(world);
+    if (now == impl.drawn && !impl.scene->RedrawPending() && !impl.presentPending) {
+        return false;
+    }
+    const bool drew = impl.scene->Update(world);
+    impl.drawn = now;
+    if (impl.window && (drew || impl.presentPending)) {
+        impl.scene->Present();
+        impl.presentPending = false;
+        return true;
+    }
+    return drew;
+}
+
+void Frontend::RedrawAll() {
+    if (impl_->scene) {
+        impl_->scene->RedrawAll();
     }
 }
 
@@ -319,17 +487,20 @@ PixelImage Frontend::Capture(const World& world) {
     if (!impl.scene) {
         return image;
     }
-    impl.scene->Draw(world);
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(impl.renderer, &width, &height);
+    // Looks for changes whatever the version says: a picture asked for is the world as it is.
+    if (impl.scene->Update(world) && impl.window) {
+        impl.presentPending = true;
+    }
+    impl.drawn = Impl::DrawnOf(world);
+    const int width = OutputWidth();
+    const int height = OutputHeight();
     if (width <= 0 || height <= 0) {
         return image;
     }
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width * 4) != 0) {
+    if (!impl.scene->ReadCanvas(width, image.rgba.data())) {
         Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
         return PixelImage{};
     }
@@ -346,10 +517,16 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
     if (!surface) {
         return Result<>::Failure(SDL_GetError());
     }
-    const int result = IMG_SavePNG(surface, file.string().c_str());
+    MemoryStream png;
+    SDL_RWops* stream = MemoryStream::Open(png);
+    const int result = stream ? IMG_SavePNG_RW(surface, stream, 1) : -1;
     SDL_FreeSurface(surface);
     if (result != 0) {
         return Result<>::Failure(file.string() + ": cannot save the screenshot: " + IMG_GetError());
+    }
+    // Atomic, so a run killed while it saves leaves the previous picture whole.
+    if (const auto written = Files::WriteAtomically(file, png.bytes); !written) {
+        return Result<>::Failure(written.Error().what());
     }
     return Result<>::Success();
 }
@@ -357,8 +534,13 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
 Frontend::Statistics Frontend::GetStatistics() const {
     Statistics statistics;
     if (impl_->scene) {
-        statistics.textureLoads = impl_->scene->TextureLoads();
-        statistics.textRenders = impl_->scene->TextRenders();
+        const SceneRenderer::Counts counts = impl_->scene->GetCounts();
+        statistics.textureLoads = counts.textureLoads;
+        statistics.textRenders = counts.textRenders;
+        statistics.framesDrawn = counts.framesDrawn;
+        statistics.fullRedraws = counts.fullRedraws;
+        statistics.elementsDrawn = counts.elementsDrawn;
+        statistics.drawCalls = counts.drawCalls;
     }
     return statistics;
 }

@@ -1,8 +1,11 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "engine/content/Registry.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -16,7 +19,29 @@ void Canvas::LayOutAsRoot(SceneObject& object) {
     object.SetSize({ReferenceWidth, ReferenceHeight});
 }
 
+namespace {
+
+std::string SizeText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
 void Canvas::OnCreated() {
+    // A canvas without area would start a game that shows nothing and takes no touch: the scene
+    // is refused instead, naming where the size was set.
+    const Vector2 size = Owner().Size();
+    if (!(size.x > 0.0f) || !(size.y > 0.0f)) {
+        const Scene& scene = Owner().OwnerScene();
+        const std::string file = !scene.SourcePath().empty() ? "'" + scene.SourcePath() + "'"
+                                 : !scene.Name().empty()     ? "scene '" + scene.Name() + "'"
+                                                             : std::string("an unnamed scene");
+        throw ContentError(file + ", object '" + Owner().Path() +
+                           "': field 'size' must be above 0 on each side for a Canvas, found [" + SizeText(size.x) +
+                           ", " + SizeText(size.y) + "]");
+    }
     if (!Owner().Parent()) {
         LayOutAsRoot(Owner());
     }

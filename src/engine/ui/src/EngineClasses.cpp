@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleEmitter.h"
+#include "engine/ui/SoundEffect.h"
 #include "engine/ui/TextLabel.h"
 
 namespace Engine {
@@ -23,6 +24,7 @@ void RegisterEngineClasses() {
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<AnimationPlayer>("AnimationPlayer");
     ComponentRegistry::Register<ParticleEmitter>("ParticleEmitter");
+    ComponentRegistry::Register<SoundEffect>("SoundEffect");
     AssetRegistry::Register<AnimationClip>("AnimationClip").loadFile = [](const std::string& file) {
         return std::static_pointer_cast<Asset>(AnimationClip::FromFile(file));
     };

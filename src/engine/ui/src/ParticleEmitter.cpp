@@ -11,7 +11,7 @@
 namespace Engine {
 
 void ParticleEmitter::Emit() {
-    particles_.clear();
+    Clear();
     if (!(lifetime > 0.0f)) {
         return;
     }
@@ -30,11 +30,12 @@ void ParticleEmitter::Emit() {
         particle.alpha = color.a;
         particles_.push_back(particle);
     }
+    MarkIfPlaying();
 }
 
 void ParticleEmitter::OnShown() { Emit(); }
 
-void ParticleEmitter::OnHidden() { particles_.clear(); }
+void ParticleEmitter::OnHidden() { Clear(); }
 
 void ParticleEmitter::OnEveryFrame() {
     if (particles_.empty()) {
@@ -47,6 +48,8 @@ void ParticleEmitter::OnEveryFrame() {
         particle.alpha = fade ? color.a * std::max(0.0f, 1.0f - particle.age / lifetime) : color.a;
     }
     std::erase_if(particles_, [&](const Particle& particle) { return particle.age >= lifetime; });
+    // The frame the last ones die draws the burst gone.
+    MarkCanvasChanged();
 }
 
 void ParticleEmitter::Describe(ClassBuilder<ParticleEmitter>& c) {

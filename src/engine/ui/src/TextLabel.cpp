@@ -40,13 +40,13 @@ void TextLabel::OnCreated() {
         Log::Warning("TextLabel on '" + Owner().Path() + "': fontSize must be greater than 0, found " +
                      std::to_string(fontSize) + "; using 36");
         fontSize = 36.0f;
-        ++version_;
+        Changed();
     }
 }
 
 void TextLabel::SetText(std::string value) {
     if (Assign(text, std::move(value))) {
-        ++version_;
+        Changed();
     }
 }
 
@@ -56,31 +56,31 @@ void TextLabel::SetFontSize(float value) {
         value = 1.0f;
     }
     if (Assign(fontSize, value)) {
-        ++version_;
+        Changed();
     }
 }
 
 void TextLabel::SetColor(Engine::Color value) {
     if (Assign(color, value)) {
-        ++version_;
+        Changed();
     }
 }
 
 void TextLabel::SetHorizontalAlignment(Engine::HorizontalAlignment value) {
     if (Assign(horizontalAlignment, value)) {
-        ++version_;
+        Changed();
     }
 }
 
 void TextLabel::SetVerticalAlignment(Engine::VerticalAlignment value) {
     if (Assign(verticalAlignment, value)) {
-        ++version_;
+        Changed();
     }
 }
 
 void TextLabel::SetWrap(bool value) {
     if (Assign(wrap, value)) {
-        ++version_;
+        Changed();
     }
 }
 

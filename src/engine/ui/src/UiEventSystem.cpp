@@ -184,8 +184,12 @@ struct UiEventSystem::State {
 };
 
 UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_unique<State>()) {
-    frameListener_ = world_.BeforeFrameAction.Add([this] { ProcessQueued(); });
-    pauseListener_ = world_.PauseChangedAction.Add([this](bool paused) {
+    // Room for a frame's input from the start, so the first press does not grow them.
+    constexpr std::size_t FrameInput = 16;
+    state_->queue.reserve(FrameInput);
+    state_->delivering.reserve(FrameInput);
+    frameSubscription_ = world_.BeforeFrameAction.Subscribe([this] { ProcessQueued(); });
+    pauseSubscription_ = world_.PauseChangedAction.Subscribe([this](bool paused) {
         if (paused) {
             CancelAll();
         }
@@ -194,11 +198,18 @@ UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_uni
 }
 
 UiEventSystem::~UiEventSystem() {
-    world_.BeforeFrameAction.Remove(frameListener_);
-    world_.PauseChangedAction.Remove(pauseListener_);
     if (currentSystem == this) {
         currentSystem = nullptr;
     }
+}
+
+SceneObject* PointerHit::Get() const {
+    if (pending_) {
+        pending_ = false;
+        const UiEventSystem* system = UiEventSystem::Current();
+        object_.Reset(system ? system->HitTest(at_) : nullptr);
+    }
+    return object_.Get();
 }
 
 UiEventSystem* UiEventSystem::Current() {
@@ -345,7 +356,7 @@ void UiEventSystem::MovePress(int pointerId, Vector2 position) {
     data.position = position;
     data.pressPosition = press.pressPosition;
     data.pressObject = press.pressObject;
-    data.hitObject.Reset(HitTest(position));
+    data.hitObject.LookUpWhenAsked(position);
     data.delta = delta;
     data.dragging = true;
     Component* component = receiver.Get();

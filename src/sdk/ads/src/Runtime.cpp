@@ -57,8 +57,7 @@ bool Runtime::IsWorkerThread() {
 void Runtime::Post(double delaySeconds, std::function<void()> task) {
     std::lock_guard lock(mutex_);
     queue_.emplace(Key{NowLocked() + ToTicks(delaySeconds), sequence_++}, std::move(task));
-    EnsureWorkerLocked();
-    wake_.notify_all();
+    WakeWorkerLocked();
 }
 
 void Runtime::EnsureWorkerLocked() {
@@ -69,6 +68,15 @@ void Runtime::EnsureWorkerLocked() {
     worker_ = std::thread([this, generation] { WorkerLoop(generation); });
     workerId_ = worker_.get_id();
     workerAlive_ = true;
+}
+
+void Runtime::WakeWorkerLocked() {
+    // In lock-step nothing runs before an Advance reaches a task, and Advance starts the worker
+    // then: a short run (a start-up of one frame) starts no thread, nor waits for one to end.
+    if (!lockStep_) {
+        EnsureWorkerLocked();
+    }
+    wake_.notify_all();
 }
 
 bool Runtime::HasDueTaskLocked() const {
@@ -204,6 +212,9 @@ void Runtime::SetLockStep(bool lockStep) {
         epoch_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(virtualNow_));
     }
     lockStep_ = lockStep;
+    if (!lockStep_ && !queue_.empty()) {
+        EnsureWorkerLocked();  // tasks posted in lock-step now run by the clock
+    }
     wake_.notify_all();
 }
 
@@ -292,8 +303,7 @@ void Runtime::StartDisplay(AdFormat format, std::string adUnitId, std::function<
     const double firstDelay = display.steps.empty() ? 0.0 : display.steps.front().DelaySeconds;
     display_ = std::move(display);
     queue_.emplace(Key{NowLocked() + ToTicks(firstDelay), sequence_++}, [this, generation] { RunStep(generation, 0); });
-    EnsureWorkerLocked();
-    wake_.notify_all();
+    WakeWorkerLocked();
 }
 
 void Runtime::RunStep(std::uint64_t generation, std::size_t index) {
@@ -360,8 +370,7 @@ void Runtime::UserClose() {
         }
         raise(DisplayStep{DisplayEventKind::Closed, 0.0, {}, 0.0});
     });
-    EnsureWorkerLocked();
-    wake_.notify_all();
+    WakeWorkerLocked();
 }
 
 DisplayState Runtime::CurrentDisplay() {

@@ -91,6 +91,7 @@ private:
 
     Ticks NowLocked() const;
     void EnsureWorkerLocked();
+    void WakeWorkerLocked();
     void WorkerLoop(std::uint64_t generation);
     bool HasDueTaskLocked() const;
     void RunStep(std::uint64_t generation, std::size_t index);

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "engine/core/Files.h"
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 
@@ -12,8 +12,8 @@ namespace Engine {
 
 /// Writes the input of a run in the input-script format, so replaying the file reproduces the
 /// run: pointer lines, pause, resume, quit and the extra commands, with `wait` lines for the
-/// frames between them. Each line is flushed as it is written, so a run that dies keeps what
-/// happened until then.
+/// frames between them. Each line reaches the file as it is written (Files::Appender), so a run
+/// that dies keeps what happened until then.
 class InputRecorder {
 public:
     InputRecorder() = default;
@@ -22,7 +22,7 @@ public:
 
     /// Starts a new file; the error names it when it cannot be written.
     Result<> Open(const std::filesystem::path& file);
-    bool IsOpen() const { return out_.is_open(); }
+    bool IsOpen() const { return out_.IsOpen(); }
 
     /// A line that takes effect at the start of the frame after `framesCompleted` frames.
     void Write(std::int64_t framesCompleted, const std::string& line);
@@ -32,9 +32,16 @@ public:
     void Finish(std::int64_t framesCompleted);
 
 private:
-    void CatchUp(std::int64_t framesCompleted);
-    std::ofstream out_;
+    /// The wait lines that bring the recording up to `framesCompleted`, added to `text`.
+    void CatchUp(std::int64_t framesCompleted, std::string& text);
+    /// Writes `text`; a failure is logged and stops the recording.
+    void Put(const std::string& text);
+    Files::Appender out_;
     std::int64_t cursor_ = 0;
+    /// The last pointer line, kept so the next one reuses its room.
+    std::string pointerLine_;
+    // What one Write hands to the file, kept so its room is reused.
+    std::string written_;
 };
 
 }  // namespace Engine

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/automation/ScriptError.h"
@@ -24,36 +27,48 @@ namespace Engine {
 ///   NAME WORDS...             an extra command registered with ScriptCommands
 class InputScript {
 public:
-    enum class Kind { Wait, Down, Move, Up, Tap, Drag, Pause, Resume, Quit, Extra };
+    enum class Kind : std::uint8_t { Wait, Down, Move, Up, Tap, Drag, Pause, Resume, Quit, Extra };
 
     // Bounds no test script needs to reach; past them a number is a typing mistake, and the
     // player would allocate or loop without end. Long runs are written as several wait lines.
     static constexpr int MaxWaitFrames = 100000;
     static constexpr int MaxDragSteps = 100000;
-    /// All drags of one script together (each step is held in memory while the script plays).
+    /// All drags of one script together: more is hours of dragging, a typing mistake.
     static constexpr long long MaxTotalDragSteps = 1000000;
     static constexpr int MaxPointerId = 255;
     static constexpr std::size_t MaxLineBytes = 1000;
     static constexpr std::size_t MaxFileBytes = 8 * 1024 * 1024;
 
+    /// One command line, held in 32 bytes: a script of a million lines is held in about 40 MB
+    /// with its text. The line's words are kept only as its place in the script's text.
     struct Command {
         Kind kind = Kind::Wait;
-        ScriptLine line;
-        int frames = 0;      ///< wait
-        int pointerId = 0;   ///< down, move, up
-        Vector2 from{};      ///< down, move, up, tap, drag
-        Vector2 to{};        ///< drag
-        int steps = 0;       ///< drag
+        std::uint8_t pointerId = 0;  ///< down, move, up
+        std::uint16_t textLength = 0;
+        std::uint32_t textOffset = 0;
+        std::int32_t number = 0;  ///< the 1-based line number
+        union {
+            std::int32_t frames = 0;  ///< wait
+            std::int32_t steps;       ///< drag
+        };
+        Vector2 from{};  ///< down, move, up, tap, drag
+        Vector2 to{};    ///< drag
     };
 
     /// Reads a script; `source` names it in messages. Throws ScriptError naming the source, the
     /// line number and the line.
-    static InputScript Parse(const std::string& text, const std::string& source);
+    static InputScript Parse(std::string text, const std::string& source);
     /// Reads a script file; throws ScriptError when it cannot be read or has a bad line.
     static InputScript Load(const std::filesystem::path& file);
 
     const std::string& Source() const { return source_; }
     const std::vector<Command>& Commands() const { return commands_; }
+    /// The command's line as written, without surrounding blanks.
+    std::string_view Text(const Command& command) const;
+    /// The command's line split into words (made on each call: for extra commands and messages).
+    ScriptLine LineOf(const Command& command) const;
+    /// The memory the script holds: its commands and its text.
+    std::size_t HeldBytes() const;
 
     /// "SOURCE:LINE: \"TEXT\": WHAT", the form of every script message.
     static std::string Describe(const std::string& source, const ScriptLine& line, const std::string& what);
@@ -63,6 +78,7 @@ public:
 
 private:
     std::string source_;
+    std::string text_;
     std::vector<Command> commands_;
 };
 

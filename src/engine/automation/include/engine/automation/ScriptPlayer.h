@@ -14,6 +14,9 @@ namespace Engine {
 ///
 /// The runner calls BeforeFrame() before each frame and AfterFrame() after it; the script is
 /// finished once its last command has taken effect and the frame it took effect in has run.
+/// The player works through the script's commands where they lie (a drag's steps are worked out
+/// as they come), so it holds nothing per line and a step allocates nothing; the script must
+/// outlive it.
 class ScriptPlayer {
 public:
     ScriptPlayer(const InputScript& script, InputTarget& target);
@@ -25,20 +28,26 @@ public:
     bool Finished() const;
 
 private:
-    enum class StepKind { Wait, Down, Move, Up, Pause, Resume, Quit, Extra };
+    enum class StepKind { None, Wait, Down, Move, Up, Pause, Resume, Quit, Extra };
     struct Step {
-        StepKind kind;
+        StepKind kind = StepKind::None;
         int frames = 0;
         int pointerId = 0;
         Vector2 position{};
-        const InputScript::Command* command = nullptr;
+        std::size_t command = 0;  ///< the index of the command it belongs to
     };
-    void Expand(const InputScript::Command& command);
+    /// The step at `part_` of the current command, or None once the command has no more.
+    Step StepOf(const InputScript::Command& command, int part) const;
+    /// The next step of the script, moving the cursor past it; None at the end.
+    Step Next();
+    void RunExtra(const InputScript::Command& command);
 
-    std::string source_;
+    const InputScript& script_;
     InputTarget& target_;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
+    std::size_t command_ = 0;
+    int part_ = 0;
+    /// One past the last command that has a step.
+    std::size_t end_ = 0;
     int framesToWait_ = 0;
     bool actedThisFrame_ = false;
 };

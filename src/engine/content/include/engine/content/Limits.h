@@ -13,6 +13,8 @@ namespace Engine::Limits {
 constexpr std::uintmax_t MaxJsonFileBytes = 16 * 1024 * 1024;
 /// A picture file.
 constexpr std::uintmax_t MaxPictureFileBytes = 32 * 1024 * 1024;
+/// A sound file (an effect, or the music loop): read whole, so it is bounded like a picture.
+constexpr std::uintmax_t MaxSoundFileBytes = 16 * 1024 * 1024;
 /// A picture's width and height, read from its header before it is decoded. 4096 x 4096 RGBA is
 /// 64 MiB once decoded, so even a picture at the bound keeps a run well under 200 MB; nothing on
 /// the 1080 x 1920 canvas needs more (8192 a side would be 256 MiB for one picture).

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <type_traits>
@@ -53,14 +56,6 @@ public:
     virtual Json AssetRef(const Asset* asset) = 0;
 };
 
-/// Copying field values into a clone: references into the copied tree move to the copy.
-class CopyContext {
-public:
-    virtual ~CopyContext() = default;
-    virtual SceneObject* Map(SceneObject* object) = 0;
-    virtual Component* Map(Component* component) = 0;
-};
-
 // ---- field traits: one specialisation per kind of value ----
 
 template <class T, class Enable = void>
@@ -73,6 +68,9 @@ struct AssetClass : ClassInfo {
     /// Set for asset kinds that load from their own file (sprites, clips) instead of JSON fields.
     std::function<std::shared_ptr<Asset>(const std::string& file)> loadFile;
 };
+
+/// The readable name of a C++ type ("MergeItemVariantData", "Engine::Color").
+std::string DemangledName(const std::type_info& type);
 
 template <class T>
 class ClassBuilder {
@@ -98,9 +96,32 @@ public:
         field.copy = [member](void* target, const void* source, CopyContext& context) {
             FieldTraits<M>::Copy(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, context);
         };
+        if constexpr (IsReference<M>::value) {
+            requirable_.push_back(
+                Requirable{field.name, [member](const KindTest* kind) { return MakeRequirement<M>(member, kind); }});
+        }
         info_.fields.push_back(std::move(field));
         return *this;
     }
+
+    /// The field declared last is a reference the component cannot work without: it is checked
+    /// before the component is created, and a component whose reference is not set (or names
+    /// something gone) is not created; the scene or template instance fails to load with a
+    /// ContentError naming the object, the component and the field (engine/core/Wiring.h).
+    /// Only references (to scene objects, components and assets) can be required.
+    ClassBuilder& Required() { return Require(LastFieldName(), nullptr); }
+    /// The same for a component reference that must also name a component of class or interface K
+    /// (for a field typed as any component).
+    template <class K>
+    ClassBuilder& RequiredAs() {
+        std::string name = DemangledName(typeid(K));
+        name.erase(0, name.rfind("::") == std::string::npos ? 0 : name.rfind("::") + 2);
+        const KindTest kind{std::move(name),
+                            [](const Component& component) { return dynamic_cast<const K*>(&component) != nullptr; }};
+        return Require(LastFieldName(), &kind);
+    }
+    /// Requires a reference declared before by name: one that a base class describes.
+    ClassBuilder& Require(const std::string& fieldName) { return Require(fieldName, nullptr); }
 
     /// An operation that scene events may bind: void (T::*)() or void (T::*)(A).
     template <class C>
@@ -127,6 +148,101 @@ public:
     }
 
 private:
+    /// A class or interface a required component reference must name.
+    struct KindTest {
+        std::string name;
+        bool (*accepts)(const Component& component);
+    };
+    using Requirement = std::function<std::string(const void* object)>;
+    /// A reference field of this builder, and how to make its requirement.
+    struct Requirable {
+        std::string name;
+        std::function<Requirement(const KindTest* kind)> make;
+    };
+    template <class M>
+    struct IsReference : std::false_type {};
+    template <class U>
+    struct IsReference<Ref<U>> : std::true_type {};
+    template <class U>
+    struct IsReference<std::shared_ptr<U>> : std::bool_constant<std::is_base_of_v<Asset, U>> {};
+
+    template <class M, class C>
+    static Requirement MakeRequirement(M C::*member, const KindTest* kind) {
+        std::optional<KindTest> wanted;
+        if (kind) {
+            if constexpr (!std::is_base_of_v<Component, typename RefTarget<M>::type>) {
+                throw std::logic_error("ClassBuilder: only a component reference can be required to name a " +
+                                       kind->name);
+            }
+            wanted = *kind;
+        }
+        return [member, wanted](const void* object) -> std::string {
+            const M& value = static_cast<const T*>(object)->*member;
+            if constexpr (std::is_base_of_v<Asset, typename RefTarget<M>::type>) {
+                return value ? std::string() : std::string("not set");
+            } else {
+                const auto* target = value.Get();
+                if (!target) {
+                    if (!value.Expired()) {
+                        return "not set";
+                    }
+                    return std::is_base_of_v<SceneObject, typename RefTarget<M>::type>
+                               ? "names an object that no longer exists"
+                               : "names a component that no longer exists";
+                }
+                if constexpr (std::is_base_of_v<Component, typename RefTarget<M>::type>) {
+                    if (wanted && !wanted->accepts(*target)) {
+                        return "names " + WithArticle(target->ClassName()) + ", which is not " +
+                               WithArticle(wanted->name);
+                    }
+                }
+                return {};
+            }
+        };
+    }
+    static std::string WithArticle(const std::string& name) {
+        const bool vowel = !name.empty() && std::string_view("AEIOUaeiou").find(name.front()) != std::string_view::npos;
+        return (vowel ? "an " : "a ") + name;
+    }
+    template <class M>
+    struct RefTarget;
+    template <class U>
+    struct RefTarget<Ref<U>> {
+        using type = U;
+    };
+    template <class U>
+    struct RefTarget<std::shared_ptr<U>> {
+        using type = U;
+    };
+
+    const std::string& LastFieldName() const {
+        if (info_.fields.empty()) {
+            throw std::logic_error("ClassBuilder<" + info_.name + ">: Required() follows no field");
+        }
+        return info_.fields.back().name;
+    }
+    ClassBuilder& Require(const std::string& fieldName, const KindTest* kind) {
+        const Requirable* requirable = nullptr;
+        for (const Requirable& candidate : requirable_) {
+            if (candidate.name == fieldName) {
+                requirable = &candidate;
+            }
+        }
+        FieldInfo* field = nullptr;
+        for (FieldInfo& candidate : info_.fields) {
+            if (candidate.name == fieldName) {
+                field = &candidate;
+            }
+        }
+        if (!requirable || !field) {
+            throw std::logic_error(
+                "ClassBuilder<" + info_.name + ">: '" + fieldName +
+                (field ? "' is not a reference; only references can be required" : "' is no field described so far"));
+        }
+        field->requirement = requirable->make(kind);
+        return *this;
+    }
+
     void AddOperation(OperationInfo operation) {
         if (operations_) {
             operations_->push_back(std::move(operation));
@@ -134,6 +250,7 @@ private:
     }
     ClassInfo& info_;
     std::vector<OperationInfo>* operations_;
+    std::vector<Requirable> requirable_;
 };
 
 template <class T>
@@ -189,9 +306,6 @@ public:
 private:
     static AssetClass& Add(std::unique_ptr<AssetClass> info);
 };
-
-/// The readable name of a C++ type ("MergeItemVariantData", "Engine::Color").
-std::string DemangledName(const std::type_info& type);
 
 /// The description of a plain record type (fields only), built once.
 template <class R>
@@ -380,6 +494,10 @@ struct FieldTraits<Ref<T>> {
         }
     }
     static void Copy(Ref<T>& out, const Ref<T>& in, CopyContext& context) {
+        if (&out == &in) {
+            out.FollowRenewal();  // onto itself: a renewed tree taking its references again
+            return;
+        }
         T* source = in.Get();
         if (!source) {
             out.Reset();
@@ -388,7 +506,9 @@ struct FieldTraits<Ref<T>> {
         if constexpr (std::is_base_of_v<SceneObject, T>) {
             out.Reset(static_cast<T*>(context.Map(static_cast<SceneObject*>(source))));
         } else {
-            out.Reset(dynamic_cast<T*>(context.Map(static_cast<Component*>(source))));
+            // Mapped to itself (outside the copied tree) it is a T already.
+            Component* mapped = context.Map(static_cast<Component*>(source));
+            out.Reset(mapped == static_cast<Component*>(source) ? source : dynamic_cast<T*>(mapped));
         }
     }
 };

@@ -42,7 +42,7 @@ public:
     /// Reads a template file and moves its one root object into `store` (a detached scene).
     static SceneObject& LoadTemplate(const std::filesystem::path& file, Scene& store);
 
-    /// Writes the scene atomically (a temporary file in the same folder, then a rename). Ids are
+    /// Writes the scene atomically (Files::WriteAtomically). Ids are
     /// renumbered in pre-order, keys come in a fixed order, so saving what was loaded from a saved
     /// file gives the same bytes. Throws std::runtime_error when the file cannot be written.
     static void Save(const Scene& scene, const std::filesystem::path& file);
@@ -59,11 +59,6 @@ public:
     /// Reads and parses a JSON file; a missing, unreadable or malformed file throws ContentError
     /// naming it (with the line and column of a syntax error).
     static Json ReadJsonFile(const std::filesystem::path& file);
-    /// Writes a whole file through a temporary file in the same folder (written, flushed to the
-    /// disk, renamed over the file), so a process killed at any moment leaves the previous file
-    /// whole. Temporary files a killed earlier write left behind are removed first. Throws
-    /// std::runtime_error naming the file when it cannot be written.
-    static void WriteFileAtomically(const std::filesystem::path& file, const std::string& text);
     static Json ParseJson(const std::string& text, const std::string& fileLabel);
 
     /// Makes the world read scenes by name from scenes/NAME.scene.json in the resources folder, and

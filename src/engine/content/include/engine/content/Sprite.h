@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/content/Asset.h"
 
@@ -21,6 +23,17 @@ public:
     /// unreadable picture.
     static std::shared_ptr<Sprite> FromFile(const std::string& file);
 
+    /// Whether the file is an SVG (by its header, as FromFile read it).
+    bool IsVector() const { return vector_; }
+
+    /// The SVG text `svg` made to draw into a viewport of `width` x `height` pixels, stretched as a
+    /// picture of its own size would be when drawn at that size: the root element's width and
+    /// height replaced, its viewBox added from them when it has none, and preserveAspectRatio set
+    /// to none. Nothing when that would not be the same picture (no usable root element, or one
+    /// that letterboxes its viewBox: a preserveAspectRatio of its own, or a viewBox of another
+    /// shape than the picture), so the caller draws the picture at its own size instead.
+    static std::optional<std::string> SvgForSize(std::string_view svg, int width, int height);
+
     /// Front-end data (the texture), owned by the front end.
     mutable std::shared_ptr<void> frontendData;
 
@@ -28,6 +41,7 @@ private:
     std::string file_;
     int width_ = 0;
     int height_ = 0;
+    bool vector_ = false;
 };
 
 }  // namespace Engine

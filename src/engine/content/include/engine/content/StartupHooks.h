@@ -19,6 +19,7 @@ public:
     /// Runs every hook that has not run yet, each once. An exception escaping a hook is logged with
     /// the hook's name and the others still run; when any hook threw a ContentError, the first
     /// one is rethrown after all have run, so the runner can stop and name the missing content.
+    /// That one is not logged: the caller reports it.
     static void RunAll();
 
     static bool HasRun(const std::string& name);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,52 @@ namespace Engine {
 
 /// Identifies one listener of a callback list, for removal. 0 is never handed out.
 using ListenerId = std::uint64_t;
+
+/// The tie between a callback list and the subscriptions made on it: the list clears `list` when
+/// it goes, so a subscription that outlives its list finds none and does nothing. Made at the
+/// first subscription and shared with each; raising never looks at it.
+struct SubscriptionLink {
+    void* list = nullptr;
+    void (*remove)(void* list, ListenerId id) = nullptr;
+};
+
+/// A listener on a callback list that leaves the list when the subscription is destroyed or
+/// reset (CallbackList::Subscribe, SceneEvent::Subscribe). Move-only. Leaving twice (a reset, then
+/// the destruction; a moved-from subscription) is harmless, and so is a subscription that
+/// outlives its list. Leaving while the list is being raised behaves as CallbackList::Remove does.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(std::shared_ptr<SubscriptionLink> link, ListenerId id) : link_(std::move(link)), id_(id) {}
+    Subscription(Subscription&& other) noexcept : link_(std::move(other.link_)), id_(std::exchange(other.id_, 0)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            link_ = std::move(other.link_);
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Reset(); }
+
+    /// Leaves the list now (nothing when already left, or when the list is gone).
+    void Reset() {
+        // Taken first: leaving may destroy a callback that holds this very subscription.
+        const std::shared_ptr<SubscriptionLink> link = std::move(link_);
+        const ListenerId id = std::exchange(id_, 0);
+        if (link && link->list && id != 0) {
+            link->remove(link->list, id);
+        }
+    }
+    /// Holds a listener that has not left through it (the list may have dropped it otherwise).
+    bool Holds() const { return id_ != 0; }
+
+private:
+    std::shared_ptr<SubscriptionLink> link_;
+    ListenerId id_ = 0;
+};
 
 /// A typed list of code callbacks, raised synchronously in the order they were added.
 ///
@@ -23,16 +70,40 @@ using ListenerId = std::uint64_t;
 /// Raising allocates nothing: listeners run in place. So that a listener can remove itself (or
 /// others) while it runs, a removal during a raise only marks the entry, and the callback is
 /// destroyed once the outermost raise ends; listeners added during a raise wait in a side list, so
-/// the entries being run never move.
+/// the entries being run never move. A callback is never destroyed while the list is walking its
+/// entries, so one whose destruction leaves or joins the list (it held a subscription) is safe.
+///
+/// A list is tied to its place: it cannot be copied or moved, so subscriptions always find it.
 template <class... Args>
 class CallbackList {
 public:
     using Callback = std::function<void(Args...)>;
 
+    CallbackList() = default;
+    CallbackList(const CallbackList&) = delete;
+    CallbackList& operator=(const CallbackList&) = delete;
+    ~CallbackList() {
+        // Subscriptions that outlive the list find it gone; those destroyed with the callbacks
+        // below find it gone too.
+        if (link_) {
+            link_->list = nullptr;
+        }
+    }
+
     ListenerId Add(Callback callback) {
         const ListenerId id = nextId_++;
         (raising_ > 0 ? added_ : entries_).push_back(Entry{id, std::move(callback)});
         return id;
+    }
+
+    /// Adds the listener and returns the subscription that removes it again when it is destroyed.
+    [[nodiscard]] Subscription Subscribe(Callback callback) {
+        if (!link_) {
+            link_ = std::make_shared<SubscriptionLink>();
+            link_->list = this;
+            link_->remove = [](void* list, ListenerId id) { static_cast<CallbackList*>(list)->Remove(id); };
+        }
+        return Subscription(link_, Add(std::move(callback)));
     }
 
     /// Removes the listener with this id; unknown ids are ignored.
@@ -50,6 +121,8 @@ public:
         }
         for (auto it = added_.begin(); it != added_.end(); ++it) {
             if (it->id == id) {
+                // Destroyed once the side list is whole again.
+                const Callback dead = std::move(it->callback);
                 added_.erase(it);
                 return;
             }
@@ -63,7 +136,8 @@ public:
                 ++removed_;
             }
         }
-        added_.clear();
+        std::vector<Entry> dead;
+        dead.swap(added_);
         Compact();
     }
 
@@ -101,6 +175,20 @@ private:
             return;
         }
         if (removed_ > 0) {
+            // The removed callbacks are destroyed one at a time, in place, before any entry moves;
+            // one that leaves or joins the list as it goes only marks or waits, as in a raise.
+            ++raising_;
+            for (bool again = true; again;) {
+                again = false;
+                for (std::size_t i = 0; i < entries_.size(); ++i) {
+                    if (entries_[i].id == 0 && entries_[i].callback) {
+                        const Callback dead = std::move(entries_[i].callback);
+                        entries_[i].callback = nullptr;
+                        again = true;
+                    }
+                }
+            }
+            --raising_;
             std::erase_if(entries_, [](const Entry& entry) { return entry.id == 0; });
             removed_ = 0;
         }
@@ -117,6 +205,7 @@ private:
     ListenerId nextId_ = 1;
     std::size_t removed_ = 0;
     int raising_ = 0;
+    std::shared_ptr<SubscriptionLink> link_;
 };
 
 }  // namespace Engine

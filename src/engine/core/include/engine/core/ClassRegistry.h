@@ -20,7 +20,16 @@ using Json = nlohmann::json;
 class SceneObject;
 class ReadContext;
 class WriteContext;
-class CopyContext;
+
+/// Copying field values into a clone: references into the copied tree move to the copy. A field
+/// copied onto itself (target == source) is a renewed tree taking its references again: its
+/// references follow the renewal (Ref::FollowRenewal).
+class CopyContext {
+public:
+    virtual ~CopyContext() = default;
+    virtual SceneObject* Map(SceneObject* object) = 0;
+    virtual Component* Map(Component* component) = 0;
+};
 
 /// Collects the fields and operations of class T (defined with the rest of the registry, in the
 /// content layer). A class declares `static void Describe(ClassBuilder<T>&)` in its header and
@@ -46,6 +55,10 @@ struct FieldInfo {
     std::function<void(void* object, const Json& value, ReadContext& context)> read;
     std::function<Json(const void* object, WriteContext& context)> write;
     std::function<void(void* target, const void* source, CopyContext& context)> copy;
+    /// Set only for a reference the class cannot work without (ClassBuilder::Required): why the
+    /// field's value cannot be used (not set, naming something gone, of the wrong kind), or empty
+    /// when it can. Checked before a component is created (engine/core/Wiring.h).
+    std::function<std::string(const void* object)> requirement;
 };
 
 struct OperationInfo {

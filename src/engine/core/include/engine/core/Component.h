@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -75,6 +76,21 @@ protected:
 public:
     /// Classes that have an every-frame call say so; the answer must not change.
     virtual bool WantsEveryFrame() const { return false; }
+
+    /// NextFrameDue's answer while the every-frame call waits for nothing that time brings.
+    static constexpr double NeverDue = std::numeric_limits<double>::infinity();
+    /// For classes with an every-frame call: in seconds of real (unscaled) time from now, when
+    /// that call next has work to do. 0, the default, is the next frame (something plays);
+    /// NeverDue is never by itself, only after a call, an input or another frame starts something.
+    /// After a frame that changed nothing the window loop sleeps until the earliest answer of the
+    /// world's components (World::NextFrameDue) or the next input, so an answer may be early but
+    /// never late, and work started from another thread must wake it (World::WakeMainThread).
+    virtual double NextFrameDue() const { return 0.0; }
+
+protected:
+    /// What this component draws has changed (a picture, a colour, a text): counts only while
+    /// the component is enabled and its object shown in a world's scene.
+    void MarkCanvasChanged() const;
 
 private:
     friend class SceneObject;

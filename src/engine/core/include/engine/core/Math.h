@@ -43,4 +43,11 @@ struct Color {
 
 inline constexpr float DegreesToRadians = 3.14159265358979323846f / 180.0f;
 
+/// A canvas number rounded to hundredths, never -0: what state dumps show, so they compare equal
+/// across runs and read well.
+inline double RoundToHundredths(float value) {
+    const double rounded = std::round(static_cast<double>(value) * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
 }  // namespace Engine

@@ -19,6 +19,8 @@ public:
     struct Slot {
         std::atomic<std::uint32_t> generation{1};
         std::uint32_t nextFree = 0;
+        /// While the object is renewed in place: the generation it had before, else 0.
+        std::atomic<std::uint32_t> renewedFrom{0};
     };
     static constexpr unsigned ChunkBits = 12;
     static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
@@ -34,7 +36,40 @@ public:
         return chunk[slot & (ChunkSize - 1)].generation.load(std::memory_order_acquire);
     }
 
+    /// A renewal in place: the live object of the slot keeps it, its generation moves on
+    /// (references to the old one expire), and until EndRenewal references of the old generation
+    /// may follow (Followed). False, changing nothing, when the generation would reach the last
+    /// one; the renewal then moves the object to a fresh slot instead.
+    static bool RenewInPlace(std::uint32_t slot) {
+        Slot& entry = At(slot);
+        const std::uint32_t generation = entry.generation.load(std::memory_order_relaxed);
+        if (generation + 1 >= RetiredGeneration) {
+            return false;
+        }
+        entry.renewedFrom.store(generation, std::memory_order_relaxed);
+        entry.generation.store(generation + 1, std::memory_order_release);
+        return true;
+    }
+    static void EndRenewal(std::uint32_t slot) { At(slot).renewedFrom.store(0, std::memory_order_relaxed); }
+    /// The generation a reference of `generation` to this slot follows to: the new one while the
+    /// slot's object is being renewed from that generation, else `generation` unchanged.
+    /// Generations start at 1, so a slot not being renewed (0) matches no reference.
+    static std::uint32_t Followed(std::uint32_t slot, std::uint32_t generation) {
+        const Slot& entry = At(slot);
+        if (entry.renewedFrom.load(std::memory_order_relaxed) == generation &&
+            entry.generation.load(std::memory_order_acquire) == generation + 1) {
+            return generation + 1;
+        }
+        return generation;
+    }
+
+    /// A slot that reaches this generation is never handed out again.
+    static constexpr std::uint32_t RetiredGeneration = 0xFFFFFFFFu;
+
 private:
+    static Slot& At(std::uint32_t slot) {
+        return chunks_[slot >> ChunkBits].load(std::memory_order_acquire)[slot & (ChunkSize - 1)];
+    }
     static inline std::atomic<Slot*> chunks_[MaxChunks] = {};
 };
 
@@ -47,15 +82,29 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    /// Unique for the run; never reused.
+    /// Unique for the run; never reused. A renewed identity (SceneObject::RenewIdentity) has a new one.
     std::int64_t InstanceId() const { return instanceId_; }
 
     /// The object's slot in the life table.
     std::uint32_t LifeSlot() const { return lifeSlot_; }
 
 private:
+    friend class SceneObject;
+
+    /// Instance ids for `count` renewed objects, the first of them.
+    static std::int64_t ReserveInstanceIds(std::int64_t count);
+    void TakeInstanceId(std::int64_t id) { instanceId_ = id; }
+    // The renewal's fallback, in two steps: the object takes a fresh slot while the old one stays
+    // alive, so references taken before still reach it and can be taken again to the new
+    // identity; then the old slot is released and they expire.
+    void MoveToFreshSlot();
+    void ReleaseOldSlot();
+
+    static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+
     std::int64_t instanceId_;
     std::uint32_t lifeSlot_;
+    std::uint32_t renewedFromSlot_ = NoSlot;  // in the padding after lifeSlot_: no larger for it
 };
 
 /// A weak reference to a scene object or component. Tests as none (Get() == nullptr) once the
@@ -84,6 +133,19 @@ public:
     }
 
     T* Get() const { return pointer_ && LifeTable::Generation(slot_) == generation_ ? pointer_ : nullptr; }
+
+    /// During SceneObject::RenewIdentity: a reference held inside the renewed tree to an object of
+    /// it moves to that object's new identity. Any other reference stays as it is: one to an
+    /// object outside still reaches it, one that has expired stays none.
+    void FollowRenewal() {
+        if (T* live = Get()) {
+            Reset(live);  // an object moved to a fresh slot is reached through the old one until then
+        } else if (pointer_) {
+            generation_ = LifeTable::Followed(slot_, generation_);
+        }
+    }
+    /// Was given an object that has since been freed.
+    bool Expired() const { return pointer_ && !Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

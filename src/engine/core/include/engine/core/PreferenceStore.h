@@ -9,11 +9,12 @@ namespace Engine {
 /// The persistent key-value store of integers, floats and strings, kept in one file,
 /// preferences.json, in the platform's data directory.
 ///
-/// The file is read at the first use. Every change is written through at once, atomically (a
-/// temporary file in the same folder, flushed to disk, then renamed over the old one), so a crash
-/// never leaves a half-written store: the file holds either the previous content or the new.
-/// A store file that cannot be read or parsed is reported in the log and set aside as
-/// preferences.json.bad-<n> before a new one is written; it is never silently overwritten.
+/// The file is read at the first use, by the engine's JSON reader. Every change is written through
+/// at once, atomically (Files::WriteAtomically), so a crash never leaves a half-written store: the
+/// file holds either the previous content or the new. A store file that cannot be read or parsed
+/// (a key given twice in a record among the faults) is reported in the log and set aside as
+/// preferences.json.bad-<n> before a new one is written; it is never silently overwritten. What
+/// the store writes it always reads back: a value it could not read back is refused when set.
 /// Callable from any thread.
 class PreferenceStore {
 public:
@@ -24,7 +25,8 @@ public:
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
 
     /// Stores the value under key, replacing whatever the key held (of any kind). A float that is
-    /// not finite, or a string that is not UTF-8, cannot be stored: refused with a warning.
+    /// not finite, a key or string that is not UTF-8, or a value that would make the file larger
+    /// than MaxFileBytes cannot be stored: refused with a warning.
     static void SetInt(const std::string& key, std::int32_t value);
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, const std::string& value);
@@ -42,6 +44,9 @@ public:
 
     /// The store's file in the current data directory.
     static std::filesystem::path FilePath();
+
+    /// The largest store file read (a larger one is a bad file) and written.
+    static constexpr std::uintmax_t MaxFileBytes = 16 * 1024 * 1024;
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/CallbackList.h"
@@ -39,6 +40,11 @@ public:
                         [&] { InvokeOne(*operation, *target, args...); });
         }
         CodeListeners.Raise(args...);
+    }
+
+    /// A code listener that leaves when the subscription is destroyed (CallbackList::Subscribe).
+    [[nodiscard]] Subscription Subscribe(typename CallbackList<Args...>::Callback callback) {
+        return CodeListeners.Subscribe(std::move(callback));
     }
 
     std::vector<SceneEventBinding> bindings;

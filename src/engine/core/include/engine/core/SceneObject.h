@@ -13,6 +13,22 @@ namespace Engine {
 
 class Scene;
 class World;
+class SceneObject;
+
+/// Takes objects back at the end of a frame instead of letting them be freed, so they can be used
+/// again (a pool); see SceneObject::Recycle. Implemented by a component.
+class ObjectKeeper {
+public:
+    /// Asked at the end of the frame, while the object still has its old identity: false frees it
+    /// as Destroy() would have (a full pool).
+    virtual bool WillKeep(const SceneObject& object) const = 0;
+    /// `object` has left play: it has new identities (SceneObject::RenewIdentity), no longer counts
+    /// as being destroyed, and still hangs where it was; the keeper puts it away.
+    virtual void Keep(SceneObject& object) = 0;
+
+protected:
+    ~ObjectKeeper() = default;
+};
 
 /// An object of a scene: named, shown or hidden, parented, with a transform (position, rotation
 /// about z, scale) and a rect size. A parent owns its children and an object owns its components.
@@ -48,14 +64,30 @@ public:
     /// A descendant by a '/'-separated path of child names, or nullptr.
     SceneObject* Find(const std::string& path) const;
 
-    // Transform.
+    // Transform. A change of a shown object marks the world's canvas changed; setting the value
+    // it already has does not.
     Vector3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+    void SetLocalPosition(Vector3 position) {
+        if (localPosition_ != position) {
+            localPosition_ = position;
+            NoteDrawnChange();
+        }
+    }
     /// Degrees about the z axis, counter-clockwise.
     float LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        if (localRotation_ != degrees) {
+            localRotation_ = degrees;
+            NoteDrawnChange();
+        }
+    }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+    void SetLocalScale(Vector3 scale) {
+        if (localScale_ != scale) {
+            localScale_ = scale;
+            NoteDrawnChange();
+        }
+    }
     Vector3 WorldPosition() const;
     void SetWorldPosition(Vector3 position);
     float WorldRotation() const;
@@ -70,7 +102,12 @@ public:
     float Width() const { return size_.x; }
     float Height() const { return size_.y; }
     Vector2 Size() const { return size_; }
-    void SetSize(Vector2 size) { size_ = size; }
+    void SetSize(Vector2 size) {
+        if (size_ != size) {
+            size_ = size;
+            NoteDrawnChange();
+        }
+    }
 
     /// Kept across single-mode scene loads (only for root objects, which move to the kept scene).
     void KeepAcrossLoads();
@@ -80,6 +117,20 @@ public:
     /// Destroys at once; for authoring tools and for objects of scenes that make no calls.
     void DestroyImmediate();
     bool IsPendingDestroy() const { return pendingDestroy_; }
+
+    /// Takes the object out of play at the end of the frame as Destroy() does (until then it is
+    /// pending destroy), but hands it to `keeper`, a component implementing ObjectKeeper, instead
+    /// of freeing it: no destruction calls are made, and everyone who held it sees it gone. With
+    /// the keeper gone by then, or not willing, the object is freed as by Destroy().
+    void Recycle(Component& keeper);
+
+    /// Gives this object, its descendants and all their components new identities, as for an
+    /// object that is used again: every reference and weak callback taken to any of them before
+    /// tests as none, as after a free, and each InstanceId changes. The references that the tree's
+    /// components hold in their scene-set fields are taken again to the new identities, so the
+    /// tree still fits together; a reference a component keeps for itself outside its scene-set
+    /// fields expires like everyone else's. Main thread.
+    void RenewIdentity();
 
     // Components.
     template <class T, class... Args>
@@ -155,6 +206,19 @@ private:
         }
     }
 
+    /// A change of what the object shows: counts while it is shown (hidden, nothing of it is drawn)
+    /// in a scene of the world.
+    void NoteDrawnChange() const {
+        if (shownInHierarchy_ && inWorld_) {
+            MarkCanvasChanged();
+        }
+    }
+    /// Marks the canvas of the object's world changed (none for a scene in no world).
+    void MarkCanvasChanged() const;
+    struct RenewalList;
+    void RenewTree(RenewalList& list);
+    std::size_t CountTree() const;
+
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);
     std::unique_ptr<SceneObject> DetachFromOwner();
@@ -165,6 +229,9 @@ private:
     bool shownSelf_ = true;
     bool shownInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    // Its scene belongs to the world (the one world there is), so a change marks the world's canvas
+    // without a walk to the scene; kept with scene_.
+    bool inWorld_ = false;
     float localRotation_ = 0.0f;
     Vector3 localPosition_{};
     Vector3 localScale_{1.0f, 1.0f, 1.0f};

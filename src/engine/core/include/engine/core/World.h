@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,6 +69,10 @@ public:
     const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
     /// The scene that holds objects kept across loads.
     Scene& KeptScene() const { return *kept_; }
+    /// The scene that holds objects out of play, kept to be used again (a pool's): not a loaded
+    /// scene, so it is never drawn, hit-tested, dumped, paused or told of a quit; what it holds is
+    /// freed at a quit and with the world.
+    Scene& StorageScene() const { return *storage_; }
     /// Raised with (previous, next) whenever the active scene changes.
     CallbackList<Scene*, Scene*> ActiveSceneChangedAction;
 
@@ -99,7 +104,9 @@ public:
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
     /// Runs one frame: posted work, pending loads, BeforeFrameAction (input), first-frame calls,
-    /// every-frame calls, then the destruction of everything destroyed during the frame.
+    /// every-frame calls, then the destruction of everything destroyed during the frame. While
+    /// paused no game frame runs: the frame is only counted (frameCount, so a script's waits and a
+    /// frame limit go on) and, without an away clock, its time is added to the time away.
     void Step(float unscaledDeltaTime);
     /// Runs frames of a fixed length (tests and headless runs).
     void StepFrames(int frames, float frameTime = 1.0f / 60.0f);
@@ -108,15 +115,38 @@ public:
     /// Raised at the end of each frame after destruction; the front end draws here.
     CallbackList<> AfterFrameAction;
 
-    /// Thread-safe: work to run on the main thread at the start of the next frame.
+    /// Thread-safe: work to run on the main thread at the start of the next frame; wakes a main
+    /// thread that waits (WakeMainThread).
     void PostToMainThread(std::function<void()> work);
+    /// Thread-safe: a loop that sleeps while nothing is due (the window's) looks again, because
+    /// another thread started something that needs a frame (a timer handed work, for instance).
+    void WakeMainThread();
+    /// How the waiting loop is woken from any thread (the front end pushes an event); none by
+    /// default. Set and cleared on the main thread; the hook may run on any thread.
+    void SetWakeHook(std::function<void()> hook);
 
-    /// The app going to the background (true) or coming back (false).
+    /// Seconds of real time until the world next needs a frame: 0 when the next frame has work
+    /// (posted work, a pending load, a component that became ready for its first frame, an
+    /// every-frame call that plays), else the earliest Component::NextFrameDue of the components
+    /// whose every-frame call runs, or Component::NeverDue when only input can start something.
+    double NextFrameDue() const;
+
+    /// The app going to the background (true) or coming back (false). While paused no game frames
+    /// run (Step). On the resume the time away is known before anything hears of it (TimeAway).
     void SetPaused(bool paused);
     /// Raised with the new state whenever it changes, before the components' pause calls (the UI
     /// event system ends every press here).
     CallbackList<bool> PauseChangedAction;
     bool IsPaused() const { return paused_; }
+    /// Seconds the app spent in the background before the last resume (0 before any): what the
+    /// resume calls pay to what refills with time, as play time would have. Measured by the away
+    /// clock when there is one, else the frame time of the frames stepped while paused.
+    double TimeAway() const { return timeAway_; }
+    /// The clock that measures the time away in seconds (a wall clock: the window's). Measured by
+    /// the rule a restored save uses: a clock set back pays nothing, and the moment paid up to only
+    /// moves forward. Without one (headless and offscreen runs, tests) the time away is counted in
+    /// frames, so a run stays the same from one time to the next.
+    void SetAwayClock(std::function<double()> clock);
     /// Quit calls to every created component, then destroys every scene. Idempotent.
     void Quit();
     bool IsQuitting() const { return quitting_; }
@@ -127,6 +157,7 @@ public:
     // Used by scene objects and components.
     void ScheduleDestroy(SceneObject& object);
     void ScheduleDestroy(Component& component);
+    void ScheduleRecycle(SceneObject& object, Component& keeper);
     void OnComponentCreated(Component& component);
     void OnComponentFreed(Component& component);
     /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
@@ -137,11 +168,13 @@ public:
     /// front end compares the version with the one it last drew, so a still frame draws nothing.
     void NoteCanvasChanged() { ++canvasVersion_; }
     std::uint64_t CanvasVersion() const { return canvasVersion_; }
-    /// A creation call threw bad content; kept for AdoptScene while it makes its creation calls.
-    void NoteCreationContentError(const std::string& message);
+    /// A creation call threw bad content. True when it is kept for AdoptScene to throw (the first
+    /// while it makes its creation calls): then whoever catches it reports it, and it is not logged.
+    bool NoteCreationContentError(const std::string& message);
 
 private:
     void FlushDestroyed();
+    void HandBack(SceneObject& object, Component* keeper);
     void RunPostedWork();
     void RunPendingLoads();
     std::unique_ptr<Scene> ReadScene(const std::string& name);
@@ -153,6 +186,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<Scene*> drawOrder_;
     std::unique_ptr<Scene> kept_;
+    std::unique_ptr<Scene> storage_;
     std::vector<std::string> buildScenes_;
     SceneReader sceneReader_;
 
@@ -169,6 +203,14 @@ private:
     std::size_t freedSinceCompact_ = 0;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    struct Recycled {
+        Ref<SceneObject> object;
+        Ref<Component> keeper;
+    };
+    // Objects to hand to their keepers at the end of the frame; the second list is the one being
+    // handed back, swapped in so both keep their capacity.
+    std::vector<Recycled> recycle_;
+    std::vector<Recycled> recycling_;
 
     struct PendingLoad {
         std::shared_ptr<AsyncSceneLoad> handle;
@@ -178,10 +220,16 @@ private:
     };
     std::vector<PendingLoad> pendingLoads_;
 
-    std::mutex postedMutex_;
+    mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> wakeHook_;  // guarded by postedMutex_
 
     bool paused_ = false;
+    double timeAway_ = 0.0;
+    double awayCounted_ = 0.0;  // frame time stepped while paused
+    std::function<double()> awayClock_;
+    double pausedAt_ = 0.0;   // by the away clock
+    double paidUntil_ = -std::numeric_limits<double>::infinity();
     bool quitting_ = false;
     bool quitRequested_ = false;
     bool adopting_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +22,10 @@ class World;
 /// letterboxed. The mouse is pointer 0; each touch gets a pointer id of its own from 1 up, held
 /// while the finger is down. Window and pointer positions become canvas pixels, rounded to
 /// hundredths so a recorded run replays exactly. Minimising or hiding the window, or the system
-/// sending the app to the background, pauses; restoring or showing it, or the system bringing the
-/// app back, resumes; keyboard focus alone changes nothing (a window under an X server without a
-/// window manager never gets focus); closing the window quits.
+/// sending the app to the background (it will or did enter it), pauses, which saves the game;
+/// restoring or showing it, or the system bringing the app back, resumes; keyboard focus alone
+/// changes nothing (a window under an X server without a window manager never gets focus);
+/// closing the window, or the system ending the app, quits, which saves it too.
 ///
 /// Offscreen mode: SDL's software renderer draws into a 1080 x 1920 surface (one output pixel per
 /// canvas pixel), with no display and no video subsystem, so screenshots work on any machine.
@@ -50,21 +52,37 @@ public:
     Mode GetMode() const { return options_.mode; }
 
     /// Hands the window's events since the last call to `target`; nothing happens offscreen.
+    /// Drawing events stay here: an exposed or resized window and lost render targets or a lost
+    /// device (textures made again) redraw every pixel; low memory frees the pictures and texts
+    /// that can be made again, which come back as they are drawn.
     void PumpEvents(InputTarget& target);
+    /// Waits until the window has an event for PumpEvents, or at most `seconds` (infinity: without
+    /// end); returns at once offscreen. The event stays for PumpEvents.
+    void WaitForEvent(double seconds);
+    /// For World::SetWakeHook: callable from any thread, it gives the window an event of its own,
+    /// which ends a WaitForEvent (PumpEvents passes it over). Does nothing before Open.
+    std::function<void()> WakeHook() const;
 
     /// The system's events that can move the app between foreground and background.
     enum class WindowEvent { Minimized, Hidden, Restored, Shown, FocusLost, FocusGained, WillEnterBackground,
-                             DidEnterForeground };
+                             DidEnterBackground, DidEnterForeground };
     /// What PumpEvents does with one of them: pauses or resumes `target` when the app's state
     /// changes, and nothing otherwise (tests drive it directly).
     void HandleWindowEvent(WindowEvent event, InputTarget& target);
 
-    /// Draws the world's shown objects and shows the frame.
-    void Render(const World& world);
+    /// Draws the world's shown objects and shows the frame, drawing only what changed since the
+    /// last frame drawn: nothing at all (no draw, no present) while the world's canvas version is
+    /// the one last drawn and no whole redraw is due, and within a changed frame only the
+    /// rectangles whose picture changed. Returns whether it drew.
+    bool Render(const World& world);
+    /// The next frame draws every pixel again, changed or not.
+    void RedrawAll();
 
-    /// Draws the world as it is now and returns the frame's pixels (top row first).
+    /// Draws the world as it is now and returns the frame's pixels (top row first): the same
+    /// picture a whole redraw gives.
     PixelImage Capture(const World& world);
-    /// Draws the world as it is now and saves the frame as PNG; the error names the file.
+    /// Draws the world as it is now and saves the frame as PNG, atomically (Files::WriteAtomically);
+    /// the error names the file.
     Result<> SaveScreenshot(const World& world, const std::filesystem::path& file);
 
     /// The output's size in pixels (the window's drawable size, or 1080 x 1920 offscreen).
@@ -74,10 +92,17 @@ public:
     Canvas::Viewport Viewport() const;
 
     /// What the drawing has cost so far: pictures read into textures (one per file, shared by
-    /// its sprites) and texts rendered into textures (again only when a label changes).
+    /// its sprites) and texts rendered into textures (again only when a label changes); frames
+    /// that drew, and of those the ones that drew every pixel; the sprites, rectangles, texts and
+    /// particles drawn (one drawn into two damaged rectangles counts twice), and every draw call
+    /// made through SDL (those, the clears, and the copies between the canvas and its layers).
     struct Statistics {
         std::uint64_t textureLoads = 0;
         std::uint64_t textRenders = 0;
+        std::uint64_t framesDrawn = 0;
+        std::uint64_t fullRedraws = 0;
+        std::uint64_t elementsDrawn = 0;
+        std::uint64_t drawCalls = 0;
     };
     Statistics GetStatistics() const;
 

@@ -21,6 +21,7 @@ class SceneObject;
 class Image;
 class TextLabel;
 class ParticleEmitter;
+class PictureLoader;
 class Sprite;
 
 /// Draws the shown objects of a world's scenes onto an SDL renderer: roots in order, parents
@@ -28,25 +29,71 @@ class Sprite;
 /// its tint and the combined alpha of the canvas groups above it. The reference canvas is mapped
 /// onto the output with Canvas::FitToWindow (letterboxed).
 ///
+/// The picture is kept between frames on a canvas (the offscreen surface itself, or a texture at
+/// the window's size) and only what changed is drawn again. Each frame the tree walk makes a list
+/// of what it would draw (one element per sprite, rectangle, text or particle, with everything its
+/// pixels depend on and the output rectangle it can touch); the list is compared with the last
+/// frame's, and the rectangles of every element added, removed, changed or reordered are drawn
+/// again: cleared, then every element that reaches into them drawn in order. The result is the
+/// same, pixel for pixel, as drawing everything.
+///
+/// SDL's software renderer samples a stretched picture differently when the copy is clipped, so
+/// there a stretched element that reaches into a damaged rectangle is drawn whole onto a scratch
+/// layer and only the rectangle is copied to the canvas; a layer holding the elements below the
+/// first one that changes lately (the background, the board's frame and tiles while an item is
+/// dragged) saves drawing them again.
+///
 /// Sprite textures are made from their file the first time a sprite is drawn; sprites of one file
-/// share one texture. A text label is rendered into a texture again only when its Version(), its
-/// rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
+/// drawn at one size share one texture. An SVG is rasterized at the size its image is laid out on
+/// the output (the object's rect at the output's scale, the scale rounded up to a step of 2^(1/8)
+/// so a resize does not rasterize at every size), through the picture cache; a PNG, and a picture
+/// drawn at more sizes than a few, at its own size. An image wholly outside the canvas is not
+/// drawn, so its picture is made only once it shows. A text label is rendered into a texture again
+/// only when its Version(), its rendered font size or its wrapping width changes. A picture or font that cannot be loaded is
 /// reported once as an error naming the file, and its element draws nothing.
 class SceneRenderer {
 public:
-    /// Borrows the renderer, which must outlive this object.
-    explicit SceneRenderer(SDL_Renderer* renderer);
+    /// Borrows the renderer, which must outlive this object. `canvasIsOutput`: the renderer draws
+    /// into a surface that keeps its pixels (offscreen), so that is the canvas; otherwise the
+    /// canvas is a texture of the output's size, copied to the output by Present.
+    SceneRenderer(SDL_Renderer* renderer, bool canvasIsOutput);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    /// Clears the output and draws the world.
-    void Draw(const World& world);
+    /// Brings the canvas up to date with the world, drawing only what changed since the last call
+    /// (everything on the first call, after RedrawAll, a reset or a change of the output's size).
+    /// Returns whether a pixel may have changed. Leaves the output the renderer's target.
+    bool Update(const World& world);
+    /// Shows the canvas on the output and presents it (a window).
+    void Present();
+    /// Reads the canvas's pixels as RGBA rows of `width`, top row first, into `rgba`, which holds
+    /// the output's size.
+    bool ReadCanvas(int width, void* rgba);
     const Canvas::Viewport& Viewport() const { return viewport_; }
 
-    /// Pictures read into textures, and texts rendered into textures, since this renderer began.
-    std::uint64_t TextureLoads() const { return textureLoads_; }
-    std::uint64_t TextRenders() const { return textRenders_; }
+    /// The next Update draws every pixel (a window exposed, a benchmark of the whole frame).
+    void RedrawAll() { fullPending_ = true; }
+    bool RedrawPending() const { return fullPending_; }
+    /// The render targets lost their pixels (SDL_RENDER_TARGETS_RESET): everything is drawn again.
+    void TargetsLost();
+    /// Every texture was lost with the device (SDL_RENDER_DEVICE_RESET): pictures are read and
+    /// texts rendered again as they are drawn, and everything is drawn again.
+    void DeviceLost();
+    /// Frees what can be made again (SDL_APP_LOWMEMORY): the pictures' and texts' textures and the
+    /// layers behind the canvas. The canvas keeps showing; what a later frame draws is made again.
+    void DropCaches();
+
+    /// What drawing has cost since this renderer began.
+    struct Counts {
+        std::uint64_t textureLoads = 0;   ///< pictures read into textures
+        std::uint64_t textRenders = 0;    ///< texts rendered into textures
+        std::uint64_t framesDrawn = 0;    ///< Updates that drew anything
+        std::uint64_t fullRedraws = 0;    ///< of those, the ones that drew every pixel
+        std::uint64_t elementsDrawn = 0;  ///< sprites, rectangles, texts and particles drawn
+        std::uint64_t drawCalls = 0;      ///< every draw call: elements, clears and layer copies
+    };
+    Counts GetCounts() const;
 
     /// The font file text labels use.
     static const char* FontFile();
@@ -59,6 +106,8 @@ private:
         int width = 0;
         int height = 0;
         bool failed = false;
+        /// Names the pixels in draw lists; given the first time the texture is drawn.
+        mutable std::uint64_t content = 0;
     };
     struct SpriteLink;
     struct TextEntry {
@@ -69,12 +118,40 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        std::uint64_t content = 0;
         std::int64_t lastUsedFrame = 0;
     };
     struct Quad {
         float centerX, centerY;  // output pixels
         float width, height;     // output pixels, may be negative (mirrored)
         float angle;             // degrees clockwise on the output
+    };
+
+    // One thing drawn in a frame, with everything its pixels depend on. Lives in the frame's draw
+    // list; the previous frame's list is kept to compare with, and its texture pointers are never
+    // followed (the textures may be gone), only its contents compared.
+    enum class ElementKind : std::uint8_t { Copy, TurnedCopy, Rect, TurnedRect };
+    struct Element {
+        std::int64_t owner = 0;   // the drawing component's instance id
+        std::uint32_t part = 0;   // a particle's index + 1, else 0
+        ElementKind kind = ElementKind::Rect;
+        std::uint8_t flip = 0;
+        bool exact = true;        // may be clipped to a rectangle without changing its pixels
+        SDL_Texture* texture = nullptr;
+        std::uint64_t content = 0;
+        Quad quad{};
+        SDL_Color color{};
+        SDL_Rect bounds{};        // output pixels it can touch, within the canvas area
+        bool SameAs(const Element& other) const;
+    };
+    // Where a draw list element's key sits in the last and this frame's lists (an open-addressed
+    // table reused from frame to frame).
+    struct KeySlot {
+        std::int64_t owner = 0;
+        std::uint32_t part = 0;
+        std::uint32_t used = 0;  // the comparison that filled the slot; others are free
+        std::int32_t previous = -1;
+        std::int32_t next = -1;
     };
 
     // Where an object lands in the world, carried down the tree so no object's transform is
@@ -93,9 +170,32 @@ private:
     void DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha);
     void DrawText(const TextLabel& label, const SceneObject& object, const Placement& placement, float alpha);
     void DrawParticles(const ParticleEmitter& emitter, float alpha);
-    void DrawTexture(const Texture& texture, const Quad& quad, Color tint, float alpha);
-    void DrawRect(const Quad& quad, Color tint, float alpha);
-    const Texture* TextureFor(const Sprite& sprite);
+    // These add to the frame's draw list; DrawElement draws one.
+    void DrawTexture(std::int64_t owner, std::uint32_t part, const Texture& texture, std::uint64_t content,
+                     const Quad& quad, Color tint, float alpha);
+    void DrawRect(std::int64_t owner, std::uint32_t part, const Quad& quad, Color tint, float alpha);
+    SDL_Rect BoundsOf(const Quad& quad) const;
+    void DrawElement(const Element& element);
+    void SetClip(const SDL_Rect* clip);
+    void SetTarget(SDL_Texture* target);
+    std::size_t SamePrefix() const;
+    KeySlot& SlotFor(std::int64_t owner, std::uint32_t part);
+
+    void BuildList(const World& world);
+    void FindDamage();
+    void Damage(const SDL_Rect& rect);
+    void MergeDamage();
+    void DrawFull();
+    void DrawDamage();
+    void DrawDamageOnLayers();
+    void RebuildBase(std::size_t count);
+    bool MakeLayer(SDL_Texture*& layer);
+    void DestroyLayers(bool canvasToo);
+    void ForgetTextures();
+    // width x height: the output pixels the texture is made for; 0 x 0 for the picture's own size.
+    const Texture* TextureFor(const Sprite& sprite, int width = 0, int height = 0);
+    void RasterSize(const SceneObject& object, int& width, int& height) const;
+    bool OffCanvas(const Quad& quad) const;
     TTF_Font* FontFor(int pixelSize);
     TextEntry& TextFor(const TextLabel& label, int pixelSize, int wrapWidth);
     void ForgetUnusedText();
@@ -105,11 +205,46 @@ private:
     Canvas::Viewport viewport_;
     std::int64_t frame_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+    std::unordered_map<std::string, int> sizesPerFile_;
+    std::unique_ptr<PictureLoader> pictures_;
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontFailed_ = false;
     std::unordered_map<std::int64_t, TextEntry> texts_;
     std::uint64_t textureLoads_ = 0;
     std::uint64_t textRenders_ = 0;
+    std::uint64_t nextContent_ = 0;
+
+    // The canvas and the layers behind it. `canvas_` is null when the output is the canvas
+    // (offscreen) or no texture can be made (then every frame is drawn whole).
+    bool canvasIsOutput_;
+    bool software_ = false;  // clipping a stretched copy changes its pixels
+    bool canDamage_ = true;
+    int outputWidth_ = -1;
+    int outputHeight_ = -1;
+    SDL_Rect canvasArea_{};
+    SDL_Texture* canvas_ = nullptr;
+    SDL_Texture* scratch_ = nullptr;  // software: where damaged rectangles are put together
+    SDL_Texture* base_ = nullptr;     // software: the first baseCount_ elements, drawn alone
+    bool baseValid_ = false;
+    std::size_t baseCount_ = 0;
+    std::int64_t baseBuiltFrame_ = 0;
+    std::int64_t baseCooldownUntil_ = 0;
+    bool fullPending_ = true;
+
+    // This frame's and the last frame's draw lists, and what comparing them found. Reused from
+    // frame to frame, so a frame allocates nothing once they have grown.
+    std::vector<Element> list_;
+    std::vector<Element> previous_;
+    std::vector<KeySlot> keys_;
+    std::uint32_t keysUse_ = 0;
+    std::vector<std::uint8_t> handledPrevious_;
+    std::vector<std::uint8_t> handledNext_;
+    std::vector<SDL_Rect> damage_;
+    std::size_t samePrefix_ = 0;  // leading elements the two lists share exactly
+    SDL_Rect clip_{};
+    bool clipKnown_ = false;  // clip_ is the target's clip rect (none when clipNone_)
+    bool clipNone_ = false;
+    Counts counts_;
 };
 
 }  // namespace Engine

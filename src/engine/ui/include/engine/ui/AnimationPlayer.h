@@ -66,6 +66,8 @@ public:
     void Sample();
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame while playing; the poses it applies mark what they change.
+    double NextFrameDue() const override { return playing_ && current_ ? 0.0 : NeverDue; }
 
     static void Describe(ClassBuilder<AnimationPlayer>&);
 

@@ -11,7 +11,12 @@ class CanvasGroup : public Component {
 public:
     CanvasGroup() : Component(ComponentKind::CanvasGroup) {}
     float Alpha() const { return alpha; }
-    void SetAlpha(float value) { alpha = value; }
+    void SetAlpha(float value) {
+        if (alpha != value) {
+            alpha = value;
+            MarkCanvasChanged();
+        }
+    }
     bool Interactable() const { return interactable; }
     void SetInteractable(bool value) { interactable = value; }
     /// Off: pointer hits pass through this object and its descendants to what lies beneath.

@@ -15,9 +15,19 @@ class Image : public Component {
 public:
     Image() : Component(ComponentKind::Image) {}
     const std::shared_ptr<Engine::Sprite>& Sprite() const { return sprite; }
-    void SetSprite(std::shared_ptr<Engine::Sprite> value) { sprite = std::move(value); }
+    void SetSprite(std::shared_ptr<Engine::Sprite> value) {
+        if (sprite != value) {
+            sprite = std::move(value);
+            MarkCanvasChanged();
+        }
+    }
     Color Tint() const { return tint; }
-    void SetTint(Color value) { tint = value; }
+    void SetTint(Color value) {
+        if (tint != value) {
+            tint = value;
+            MarkCanvasChanged();
+        }
+    }
     bool TakesPointerHits() const { return takesPointerHits; }
     void SetTakesPointerHits(bool value) { takesPointerHits = value; }
 

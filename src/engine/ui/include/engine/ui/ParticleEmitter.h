@@ -37,7 +37,12 @@ public:
     /// Starts a new burst now, replacing any running one.
     void Emit();
     /// Ends the running burst.
-    void Clear() { particles_.clear(); }
+    void Clear() {
+        if (!particles_.empty()) {
+            particles_.clear();
+            MarkCanvasChanged();
+        }
+    }
 
     const std::shared_ptr<Engine::Sprite>& Sprite() const { return sprite; }
     Color Tint() const { return color; }
@@ -51,10 +56,23 @@ public:
     void SetLifetime(float value) { lifetime = value; }
     void SetFade(bool value) { fade = value; }
     void SetSize(float value) { size = value; }
-    void SetSprite(std::shared_ptr<Engine::Sprite> value) { sprite = std::move(value); }
-    void SetTint(Color value) { color = value; }
+    /// A running burst draws with the new picture or tint at once.
+    void SetSprite(std::shared_ptr<Engine::Sprite> value) {
+        if (sprite != value) {
+            sprite = std::move(value);
+            MarkIfPlaying();
+        }
+    }
+    void SetTint(Color value) {
+        if (color != value) {
+            color = value;
+            MarkIfPlaying();
+        }
+    }
 
     bool WantsEveryFrame() const override { return true; }
+    /// Every frame while a burst is under way.
+    double NextFrameDue() const override { return particles_.empty() ? NeverDue : 0.0; }
 
     static void Describe(ClassBuilder<ParticleEmitter>&);
 
@@ -67,6 +85,12 @@ protected:
     void OnEveryFrame() override;
 
 private:
+    void MarkIfPlaying() const {
+        if (!particles_.empty()) {
+            MarkCanvasChanged();
+        }
+    }
+
     std::int32_t count = 12;
     float speed = 400.0f;    ///< canvas pixels per second; each particle gets 50 % to 100 % of it
     float lifetime = 0.6f;   ///< seconds

@@ -6,6 +6,31 @@
 
 namespace Engine {
 
+/// The object under the pointer of an event. A drag step's is looked for only when a receiver
+/// first asks for it (the search walks every shown object of the canvases, and a drag's receivers
+/// seldom need it), in the canvases as they are then: a receiver that asks before it changes
+/// anything gets what lay under the pointer when the event came.
+class PointerHit {
+public:
+    SceneObject* Get() const;
+    void Reset(SceneObject* object = nullptr) {
+        object_.Reset(object);
+        pending_ = false;
+    }
+    operator Ref<SceneObject>() const { return Ref<SceneObject>(Get()); }
+
+private:
+    friend class UiEventSystem;
+    void LookUpWhenAsked(Vector2 at) {
+        object_.Reset();
+        at_ = at;
+        pending_ = true;
+    }
+    mutable Ref<SceneObject> object_;
+    mutable bool pending_ = false;
+    Vector2 at_{};
+};
+
 /// What a pointer event carries. Positions are canvas pixels (origin bottom-left, y up).
 struct PointerEventData {
     int pointerId = 0;
@@ -14,7 +39,7 @@ struct PointerEventData {
     /// Where it went down.
     Vector2 pressPosition{};
     /// The topmost object taking pointer hits at `position` now, or none.
-    Ref<SceneObject> hitObject;
+    PointerHit hitObject;
     /// The object hit when the pointer went down.
     Ref<SceneObject> pressObject;
     /// Movement since the last event of this press.

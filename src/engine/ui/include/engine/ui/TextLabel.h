@@ -57,6 +57,12 @@ protected:
     void OnCreated() override;
 
 private:
+    /// The text or its style changed: rendered again, and drawn again.
+    void Changed() {
+        ++version_;
+        MarkCanvasChanged();
+    }
+
     std::string text;
     float fontSize = 36.0f;
     Engine::Color color{0.0f, 0.0f, 0.0f, 1.0f};

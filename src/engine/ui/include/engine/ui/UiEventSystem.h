@@ -80,9 +80,10 @@ private:
     void EndPress(int pointerId, Vector2 position, bool cancelled);
 
     World& world_;
-    ListenerId frameListener_ = 0;
-    ListenerId pauseListener_ = 0;
     std::unique_ptr<State> state_;
+    // Last, so they leave the world's lists first (and safely if the world went before).
+    Subscription frameSubscription_;
+    Subscription pauseSubscription_;
 };
 
 }  // namespace Engine

@@ -1,18 +1,16 @@
-#include "engine/content/JsonReader.h"
+#include "engine/core/JsonReader.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "engine/content/Limits.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Excerpt.h"
+#include "engine/core/Files.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine {
 namespace {
@@ -47,8 +45,7 @@ private:
             }
         }
         const std::size_t column = static_cast<std::size_t>(where - lineStart) + 1;
-        throw ContentError(label_ + ": malformed JSON: line " + std::to_string(line) + ", column " +
-                           std::to_string(column) + ": " + what);
+        throw JsonSyntaxError(label_, line, column, what);
     }
 
     std::string Describe(const char* where) const {
@@ -227,26 +224,7 @@ private:
 
     /// The length of the UTF-8 sequence at `at`, or 0 when it is not valid UTF-8.
     std::size_t Utf8Length(const char* at) const {
-        const auto byte = [&](std::ptrdiff_t i) { return at + i < end_ ? static_cast<unsigned char>(at[i]) : 0u; };
-        const auto continuation = [&](std::ptrdiff_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-            const unsigned b = byte(i);
-            return b >= low && b <= high;
-        };
-        const unsigned lead = byte(0);
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            return continuation(1) ? 2 : 0;
-        }
-        if (lead >= 0xE0 && lead <= 0xEF) {
-            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-            return continuation(1, low, high) && continuation(2) ? 3 : 0;
-        }
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-            return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
-        }
-        return 0;
+        return Engine::Utf8Length(std::string_view(at, static_cast<std::size_t>(end_ - at)));
     }
 
     std::string String() {
@@ -382,6 +360,11 @@ private:
 
 }  // namespace
 
+JsonSyntaxError::JsonSyntaxError(const std::string& label, std::size_t line, std::size_t column, const std::string& what)
+    : ContentError(label + ": malformed JSON: line " + std::to_string(line) + ", column " + std::to_string(column) +
+                   ": " + what),
+      where_("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what) {}
+
 std::string JsonReader::Brief(const nlohmann::json& value) {
     return Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
@@ -390,41 +373,17 @@ nlohmann::json JsonReader::Parse(std::string_view text, const std::string& fileL
     return Parser(text, fileLabel).Document();
 }
 
-nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file) {
-    const std::string label = file.string();
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw ContentError(label + (errno == ENOENT ? ": the file does not exist" : ": the file cannot be read: " +
-                                                                                        std::string(std::strerror(errno))));
-    }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        throw ContentError(label + ": not a readable file");
-    }
-    // Refused before anything is allocated: no content file is anywhere near this.
-    if (static_cast<std::uintmax_t>(info.st_size) > Limits::MaxJsonFileBytes) {
-        ::close(descriptor);
-        throw ContentError(label + ": the file is " + std::to_string(info.st_size) + " bytes, more than the " +
-                           std::to_string(Limits::MaxJsonFileBytes) + " a content file may have");
-    }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
+nlohmann::json JsonReader::ReadFile(const std::filesystem::path& file, std::uintmax_t mostBytes) {
+    Result<std::string, Files::ReadError> text = Files::Read(file, mostBytes);
+    if (!text) {
+        const Files::ReadError& error = text.Error();
+        if (error.Problem() == Files::ReadProblem::TooLarge) {
+            throw ContentError(file.string() + ": the file is " + std::to_string(error.Size()) + " bytes, more than the " +
+                               std::to_string(mostBytes) + " a content file may have");
         }
-        if (count <= 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(count);
+        throw ContentError(error.what());
     }
-    ::close(descriptor);
-    if (done != text.size()) {
-        throw ContentError(label + ": the file cannot be read whole");
-    }
-    return Parse(text, label);
+    return Parse(*text, file.string());
 }
 
 }  // namespace Engine

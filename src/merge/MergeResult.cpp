@@ -1,1 +1,0 @@
-#include "merge/MergeResult.h"
