@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (in the asan tree, build/asan: clang 14 with the address and
-# undefined-behaviour sanitizers; the `fuzz` presets build only them there) and runs each reader's fuzzer in turn for SECONDS (default 20), starting from a
+# Builds the libFuzzer targets (the `fuzz` preset: clang 14 with the address and undefined-behaviour
+# sanitizers) and runs each reader's fuzzer in turn for SECONDS (default 20), starting from a
 # corpus made of the real content, the tests' inputs (fuzz/seeds) and the kept regression inputs.
-# Exits non-zero when any fuzzer finds a fault; the input is kept under build/fuzz/artifacts/
-# (the corpora and logs are under build/fuzz/ too).
+# Exits non-zero when any fuzzer finds a fault; the input is kept under build/fuzz/artifacts/.
 #
 #   bash scripts/fuzz.sh [SECONDS]        every fuzzer, one after another
 #   FUZZ_PARALLEL=4 bash scripts/fuzz.sh  up to 4 at a time
@@ -25,8 +24,7 @@ fi
 # clang 14 and its libFuzzer and sanitizer runtimes come with the developers' packages.
 bash scripts/deps.sh
 
-# The fuzz build preset builds the fuzzers and what they link only (all of it is already built
-# when the asan tree's tests were built first, as in CI).
+# The build preset builds the fuzzers and what they link only.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
@@ -61,7 +59,6 @@ dictionary_of() {
   esac
 }
 
-bin=build/asan/fuzz
 out=build/fuzz
 run_one() {
   local target=$1
@@ -76,7 +73,7 @@ run_one() {
   done
   # Leaks are checked; the ordinary tests replay what is kept under fuzz/regressions/.
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    "$out/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -print_final_stats=1 -dict="$(dictionary_of "$target")" -artifact_prefix="$artifacts/" "$corpus" \
       >"$log" 2>&1; then
     local runs cov
