@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. `deps.sh player` installs what building and
-# playing the game needs; `deps.sh` (or `deps.sh all`) adds the tests, benchmarks and their tools.
+# playing the game needs; `deps.sh` (or `deps.sh all`) adds the tests, benchmarks and their tools,
+# and clang 14 with its sanitizer and libFuzzer runtimes (the asan, tsan and fuzz presets).
 # Quick and quiet when everything is already there.
 set -euo pipefail
 
@@ -13,6 +14,7 @@ developer=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool jq
   python3-numpy vorbis-tools
+  clang-14 libclang-rt-14-dev
 )
 
 case "${1:-all}" in

@@ -21,28 +21,12 @@ if ! [[ "$parallel" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
+# clang 14 and its libFuzzer and sanitizer runtimes come with the developers' packages.
 bash scripts/deps.sh
-# clang and its libFuzzer and sanitizer runtimes, installed the way deps.sh installs the rest.
-native=$(dpkg --print-architecture)
-missing=()
-for package in clang-14 libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
-    grep -qE "^install ok installed ($native|all)\$"; then
-    missing+=("$package")
-  fi
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then
-    sudo=(sudo)
-  fi
-  echo "fuzz.sh: installing ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 
+# The build preset builds the fuzzers and what they link only.
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target fuzzers
+cmake --build --preset fuzz -j "$(nproc)"
 
 all_targets=(json_reader scene_file template_file data_asset animation_clip sprite input_script preference_store save_file)
 all_targets+=(reflection_json binary_formatter light_json legacy_date)

@@ -75,6 +75,8 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
         for (const bool mergeHandlerFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (mergeHandlerFirst ? ", merge handler first" : ", drag handler first"));
             GameContent content;
+            // Before the board: the items it destroys at its end still tell the listeners below.
+            Heard heard;
             GameBoard board(GameBoard::Options{.mergeHandlerFirst = mergeHandlerFirst});
             MergeItem& dragged = board.Spawn(c.draggedType, c.draggedLevel, own.XCoord(), own.YCoord());
             MergeItem* other =
@@ -83,7 +85,6 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
 
             const Engine::Ref<MergeItem> draggedRef(&dragged);
             const Engine::Ref<MergeItem> otherRef(other);
-            Heard heard;
             board.input->DragItemEndAction.Add([&](DragBoardItemInfo& info) {
                 ++heard.dragEnds;
                 heard.kind = info.Outcome.Kind;

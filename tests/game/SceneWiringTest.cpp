@@ -176,7 +176,9 @@ TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectCompon
     EXPECT_EQ(sources.front().file.filename(), "Game.scene.json") << "the game scene loads as it ships";
 
     std::size_t cases = 0;
-    for (const auto& [className, fields] : Expected()) {
+    for (const auto& [classKey, fields] : Expected()) {
+        // Named first: clang 14 lets no lambda capture a structured binding.
+        const std::string& className = classKey;
         for (const std::string& field : fields) {
             SCOPED_TRACE(className + "." + field);
             bool found = false;
