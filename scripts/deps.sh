@@ -13,7 +13,7 @@ player=(
 developer=(
   git googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool jq
-  python3-numpy vorbis-tools
+  python3-numpy vorbis-tools python3-matplotlib
   clang-14 libclang-rt-14-dev
 )
 

@@ -34,6 +34,7 @@
 #include "merge/MergeItem.h"
 #include "merge/MergeItemVariant.h"
 #include "Validate.h"
+#include "balance/BalanceCommand.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ struct Arguments {
     std::optional<std::string> variant;
     std::int32_t levels = 0;
     std::string resource = "XP";
+    Balance::Options balance;
 };
 
 std::filesystem::path ContentRoot(const Arguments& arguments) {
@@ -407,6 +409,8 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
                     "fault, exit 1 when any is found");
     validate->add_option("DIR", parsed.file, "the resources folder (default: as --content)")->type_name("DIR");
 
+    Balance::AddCommand(app, parsed.balance);
+
     // Options of the whole tool may come after the command too.
     for (CLI::App* command : app.get_subcommands({})) {
         command->fallthrough();
@@ -421,7 +425,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
             const auto commands = app.get_subcommands({});
             if (std::none_of(commands.begin(), commands.end(), [&](CLI::App* c) { return c->get_name() == words[i]; })) {
                 throw UsageError("unknown command '" + words[i] +
-                                 "' (commands: create-grid, populate-variants, populate-level-objects, add-type, validate)");
+                                 "' (commands: create-grid, populate-variants, populate-level-objects, add-type, validate, balance)");
             }
         } else if (words[i] == "-h" || words[i] == "--help" || words[i] == "--version") {
             named = true;
@@ -488,6 +492,9 @@ int Run(const std::vector<std::string>& words) {
         }
         if (arguments->command == "add-type") {
             return AddType(*arguments);
+        }
+        if (arguments->command == "balance") {
+            return Balance::Run(arguments->balance, root);
         }
         return PopulateLevelObjects(*arguments);
     } catch (const UsageError& error) {
