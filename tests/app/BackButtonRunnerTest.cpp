@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
@@ -26,21 +27,11 @@ std::string Tap(const Json& pos) {
 class BackButtonRunner : public ::testing::Test {
 protected:
     /// A headless run of the game scene with a fixed seed; returns the dump.
-    Json Run(const std::string& script, std::vector<std::string> extra = {}) {
-        const std::filesystem::path dump = dir.Path() / "dump.json";
-        std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {
-            "--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string(), "--dump-state", dump.string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::string text = TestSupport::ReadFile(dump);
-        return text.empty() ? Json() : Json::parse(text);
+    Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+        return run.dump;
     }
     /// What is open, innermost first.
     static std::string Open(const Json& dump) {

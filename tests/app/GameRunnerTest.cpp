@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 #include "engine/frontend/PixelImage.h"
@@ -16,33 +17,17 @@
 namespace {
 
 using Json = nlohmann::json;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
-}
-
-std::string Point(const Json& pos) {
-    return std::to_string(pos[0].get<int>()) + " " + std::to_string(pos[1].get<int>());
-}
+using AppTests::Describe;
+using AppTests::Point;
 
 class GameRunner : public ::testing::Test {
 protected:
     /// A run of the game scene with a fixed seed; returns the dump.
-    Json Run(const std::string& script, std::vector<std::string> extra = {"--headless"}) {
-        std::vector<std::string> arguments = {"--seed", "7", "--data-dir", (dir.Path() / "data").string(),
-                                              "--dump-state", dump().string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        std::filesystem::remove(dump());
-        const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
-        const std::string text = TestSupport::ReadFile(dump());
-        return text.empty() ? Json() : Json::parse(text);
+    Json Run(const std::string& script, const std::vector<std::string>& extra = {"--headless"}) {
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
+        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
+        return run.dump;
     }
     std::filesystem::path dump() const { return dir.Path() / "dump.json"; }
     /// Two free tiles of the seeded start, as "X Y" board words and canvas points.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstderr:\n" +
-           result.err;
-}
-
-std::string Point(const Json& pos) {
-    return std::to_string(static_cast<int>(pos[0].get<double>())) + " " +
-           std::to_string(static_cast<int>(pos[1].get<double>()));
-}
+using AppTests::Describe;
+using AppTests::Point;
 
 Json Fixture(const char* name) {
     return Json::parse(TestSupport::ReadFile(fs::path(MB_TEST_SOURCE_DIR) / "progress/saves" / name));
@@ -44,24 +37,14 @@ protected:
     }
 
     /// A run with the shared data directory; `script` empty runs two frames. Returns the dump.
-    Json Run(const std::string& script, std::vector<std::string> extra = {}, AppTests::ProcessResult* out = nullptr) {
-        const auto dump = dir.Path() / "dump.json";
-        fs::remove(dump);
-        std::vector<std::string> arguments = {"--headless",    "--seed",       "7",          "--data-dir",
-                                              Data().string(), "--dump-state", dump.string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    Json Run(const std::string& script, const std::vector<std::string>& extra = {}, AppTests::ProcessResult* out = nullptr) {
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", Data().string()}, extra));
+        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
         if (out) {
-            *out = result;
+            *out = run.result;
         }
-        const std::string text = TestSupport::ReadFile(dump);
-        return text.empty() ? Json() : Json::parse(text);
+        return run.dump;
     }
 
     const Json& Start() {

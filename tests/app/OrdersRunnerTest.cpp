@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
@@ -22,30 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
-           result.out + "\nstderr:\n" + result.err;
-}
+using AppTests::Describe;
 
 std::string Point(const Json& pos) { return std::to_string(pos[0].get<int>()) + " " + std::to_string(pos[1].get<int>()); }
 
 class OrdersRunner : public ::testing::Test {
 protected:
     /// A run of the game scene with a fixed seed; returns the dump.
-    Json Run(const std::string& script, std::vector<std::string> extra = {"--headless"}) {
-        std::vector<std::string> arguments = {"--seed", "7", "--data-dir", Data().string(), "--dump-state", Dump().string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        fs::remove(Dump());
-        last = AppTests::RunRunner(arguments);
+    Json Run(const std::string& script, const std::vector<std::string>& extra = {"--headless"}) {
+        auto run = AppTests::RunForDump(dir, script, AppTests::Joined({"--seed", "7", "--data-dir", Data().string()}, extra));
+        last = std::move(run.result);
         EXPECT_EQ(last.exitCode, 0) << Describe(last);
-        const std::string text = TestSupport::ReadFile(Dump());
-        return text.empty() ? Json() : Json::parse(text);
+        return run.dump;
     }
     fs::path Data() const { return dir.Path() / "data"; }
     fs::path Dump() const { return dir.Path() / "dump.json"; }

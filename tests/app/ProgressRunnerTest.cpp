@@ -16,23 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
 namespace {
 
 using Json = nlohmann::json;
+using AppTests::Describe;
+using AppTests::Point;
 using namespace std::chrono_literals;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstderr:\n" +
-           result.err;
-}
-
-std::string Point(const Json& pos) {
-    return std::to_string(static_cast<int>(pos[0].get<double>())) + " " +
-           std::to_string(static_cast<int>(pos[1].get<double>()));
-}
 
 class ProgressRunner : public ::testing::Test {
 protected:
@@ -40,24 +33,14 @@ protected:
     std::filesystem::path SaveFile() const { return Data() / "progress.json"; }
 
     /// A run with the shared data directory; `script` empty runs two frames. Returns the dump.
-    Json Run(const std::string& script, std::vector<std::string> extra, AppTests::ProcessResult* out = nullptr) {
-        const auto dump = dir.Path() / "dump.json";
-        std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {"--headless", "--seed", "7", "--data-dir", Data().string(),
-                                              "--dump-state", dump.string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    Json Run(const std::string& script, const std::vector<std::string>& extra, AppTests::ProcessResult* out = nullptr) {
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", Data().string()}, extra));
+        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
         if (out) {
-            *out = result;
+            *out = run.result;
         }
-        const std::string text = TestSupport::ReadFile(dump);
-        return text.empty() ? Json() : Json::parse(text);
+        return run.dump;
     }
 
     /// A game played a little: two items made by a chest, two placed and merged, an order filled.

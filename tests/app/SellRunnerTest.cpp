@@ -13,39 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstderr:\n" + result.err;
-}
-
-std::string Point(const Json& pos) {
-    return std::to_string(static_cast<int>(pos[0].get<double>())) + " " +
-           std::to_string(static_cast<int>(pos[1].get<double>()));
-}
+using AppTests::Describe;
+using AppTests::Point;
 
 class SellRunner : public ::testing::Test {
 protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
-        const auto dump = dir.Path() / "dump.json";
-        std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {
-            "--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string(), "--dump-state", dump.string()};
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
-        const std::string text = TestSupport::ReadFile(dump);
-        return text.empty() ? Json() : Json::parse(text);
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
+        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
+        return run.dump;
     }
     /// The first free tile of the seeded start, as "X Y" board coordinates and its canvas point.
     void FirstFreeTile() {

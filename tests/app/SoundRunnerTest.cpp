@@ -9,44 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "RunnerDump.h"
 #include "RunnerProcess.h"
 #include "common/TestSupport.h"
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
-}
-
-std::string Point(const Json& pos) {
-    return std::to_string(static_cast<int>(pos[0].get<double>())) + " " +
-           std::to_string(static_cast<int>(pos[1].get<double>()));
-}
+using AppTests::Describe;
+using AppTests::Point;
 
 class SoundRunner : public ::testing::Test {
 protected:
     /// A run of the game scene with a script (or two frames without one); its dump.
-    Json Run(const std::string& script, std::vector<std::string> extra = {"--headless"},
+    Json Run(const std::string& script, const std::vector<std::string>& extra = {"--headless"},
              AppTests::ProcessResult* out = nullptr, const AppTests::EnvironmentChanges& environment = {}) {
-        const auto dump = dir.Path() / "dump.json";
-        std::filesystem::remove(dump);
-        std::vector<std::string> arguments = {"--seed",       "7",          "--data-dir", Data().string(),
-                                              "--dump-state", dump.string()};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        if (script.empty()) {
-            arguments.insert(arguments.end(), {"--frames", "2"});
-        } else {
-            arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
-        }
-        const auto result = AppTests::RunRunner(arguments, environment);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        const auto run = AppTests::RunForDump(
+            dir, script, AppTests::Joined({"--seed", "7", "--data-dir", Data().string()}, extra), environment);
+        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
         if (out) {
-            *out = result;
+            *out = run.result;
         }
-        const std::string text = TestSupport::ReadFile(dump);
-        return text.empty() ? Json() : Json::parse(text);
+        return run.dump;
     }
     std::filesystem::path Data() const { return dir.Path() / "data"; }
     std::string Log() const { return TestSupport::ReadFile(Data() / "merge-board.log"); }
