@@ -289,14 +289,19 @@ void Remember(const std::string& key, const std::shared_ptr<Asset>& asset) {
     state.newAssets.push_back(key);
 }
 
-std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
+/// Reads an asset's file through the loader of its ending; none when no loader reads it. With
+/// `cache` the asset is remembered under its path, before its fields are read, so assets that
+/// refer to each other find one another.
+std::shared_ptr<Asset> ReadAssetFile(const std::string& path, const std::string& ending,
+                                     const std::filesystem::path& file, bool cache) {
     if (ending == DataAssetEnding) {
         const Json document = SceneFile::ReadJsonFile(file);
         const AssetClass& info = DataAssetClass(document, file);
         std::shared_ptr<Asset> asset = info.factory();
         asset->SetPath(path);
-        // Cached before its fields are read, so assets that refer to each other find one another.
-        Remember(path + ending, asset);
+        if (cache) {
+            Remember(path + ending, asset);
+        }
         if (auto fields = document.find("fields"); fields != document.end()) {
             SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
         }
@@ -309,11 +314,17 @@ std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& endi
                 throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
             }
             asset->SetPath(path);
-            Remember(path + ending, asset);
+            if (cache) {
+                Remember(path + ending, asset);
+            }
             return asset;
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
+    return ReadAssetFile(path, ending, file, true);
 }
 
 /// File endings to try for a path, best first: the files the wanted kind reads itself, then data
@@ -592,25 +603,8 @@ std::string AssetEndingOf(const std::string& file) {
 /// A new reading of a loaded asset's file, not cached: what it names resolves through the cache
 /// (itself too, to the object being replaced).
 std::shared_ptr<Asset> ReadFresh(const std::string& path, const std::string& ending, const std::filesystem::path& file) {
-    if (ending == DataAssetEnding) {
-        const Json document = SceneFile::ReadJsonFile(file);
-        const AssetClass& info = DataAssetClass(document, file);
-        std::shared_ptr<Asset> asset = info.factory();
-        asset->SetPath(path);
-        if (auto fields = document.find("fields"); fields != document.end()) {
-            SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
-        }
+    if (std::shared_ptr<Asset> asset = ReadAssetFile(path, ending, file, false)) {
         return asset;
-    }
-    for (const FileKind& kind : Current().fileKinds) {
-        if (kind.ending == ending) {
-            std::shared_ptr<Asset> asset = FileKindClass(kind, file).loadFile(file.string());
-            if (!asset) {
-                throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
-            }
-            asset->SetPath(path);
-            return asset;
-        }
     }
     throw ContentError(file.string() + ": no loader reads this kind of file");
 }
