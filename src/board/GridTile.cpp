@@ -19,6 +19,7 @@ void GridTile::OnItemDroppedOn(BoardItem* other) {
     occupantSubscription =
         other->movedOrDestroyedAction.Subscribe(Engine::WeakCallback(this, &GridTile::OnOccupantLeft));
     isOccupied = true;
+    ++occupancyChanges;
     occupyingBoardItem.Reset(other);
     RefreshLockedState();
 }
@@ -29,6 +30,7 @@ void GridTile::OnOccupantLeft(BoardItem* item) {
     }
     occupantSubscription.Reset();
     isOccupied = false;
+    ++occupancyChanges;
     occupyingBoardItem.Reset();
     RefreshLockedState();
 }

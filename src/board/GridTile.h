@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "board/BoardItem.h"
 #include "engine/core/CallbackList.h"
 #include "engine/core/ClassRegistry.h"
@@ -26,6 +28,9 @@ public:
     /// The tile's rect; the template's size sets the grid's cell size.
     Engine::SceneObject* RectTransform() const { return rectTransform.Get(); }
     bool IsOccupied() const { return isOccupied; }
+    /// Counts every change of any tile's occupancy: what depends on the board being full can keep
+    /// its answer while this stays the same.
+    static std::uint64_t OccupancyChanges() { return occupancyChanges; }
     BoardItem* OccupyingBoardItem() const { return occupyingBoardItem.Get(); }
     Engine::SceneObject* LockedObject() const { return lockedObject.Get(); }
     Engine::SceneObject* NotLockedObject() const { return notLockedObject.Get(); }
@@ -46,6 +51,7 @@ private:
 
     Engine::Ref<Engine::SceneObject> rectTransform;
     bool isOccupied = false;
+    static inline std::uint64_t occupancyChanges = 0;
     Engine::Ref<BoardItem> occupyingBoardItem;
     Engine::Ref<Engine::SceneObject> lockedObject;
     Engine::Ref<Engine::SceneObject> notLockedObject;

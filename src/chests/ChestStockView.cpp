@@ -49,13 +49,14 @@ double ChestStockView::SecondsToNext(const EnergyComponent& counter) {
 }
 
 EnergyComponent* ChestStockView::Stock() const {
-    const Chest* chest = Owner().GetComponent<Chest>();
-    return chest ? chest->EnergyComponent() : nullptr;
+    const Chest* beside = IsCreated() ? chest.Get() : Owner().GetComponent<Chest>();
+    return beside ? beside->EnergyComponent() : nullptr;
 }
 
 void ChestStockView::OnCreated() {
     const std::string where = "ChestStockView on '" + Owner().Path() + "'";
-    if (!Owner().GetComponent<Chest>()) {
+    chest.Reset(Owner().GetComponent<Chest>());
+    if (!chest) {
         Engine::Log::Error(where + ": the object holds no Chest; nothing is shown");
     }
     if (!stockLabel) {

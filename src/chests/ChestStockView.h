@@ -61,6 +61,8 @@ private:
     Engine::Color emptyTint{0.5f, 0.5f, 0.55f, 1.0f};
 
     Engine::Subscription stockChanged;
+    /// The chest beside it, found once (a look-up every frame costs more than the rest).
+    Engine::Ref<Chest> chest;
     Engine::Color lidTint{1.0f, 1.0f, 1.0f, 1.0f};
     std::int32_t shownCount = -1;
     std::int64_t shownWait = -1;

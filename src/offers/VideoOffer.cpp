@@ -79,7 +79,15 @@ void VideoOffer::DropOldWatches() {
     std::erase_if(watchedAt, [now](double at) { return now - at >= Hour; });
 }
 
-IEnergyTarget* VideoOffer::Target() const { return dynamic_cast<IEnergyTarget*>(energyTarget.Get()); }
+IEnergyTarget* VideoOffer::Target() const {
+    Engine::Component* target = energyTarget.Get();
+    const std::int64_t id = target ? target->InstanceId() : 0;
+    if (id != targetCastFrom_) {
+        targetCastFrom_ = id;
+        targetCast_ = dynamic_cast<IEnergyTarget*>(target);
+    }
+    return target ? targetCast_ : nullptr;
+}
 
 Engine::Button* VideoOffer::OfferButton() const { return button.Get(); }
 

@@ -117,4 +117,8 @@ private:
     std::int64_t shownWait = -1;
     /// The button's image, found once rather than every frame.
     Engine::Ref<Engine::Image> buttonImage_;
+    /// energyTarget as the interface, cast again only when the field names another component
+    /// (told apart by its instance id, which no other object shares).
+    mutable std::int64_t targetCastFrom_ = 0;
+    mutable IEnergyTarget* targetCast_ = nullptr;
 };

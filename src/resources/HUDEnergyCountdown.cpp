@@ -16,7 +16,15 @@ void HUDEnergyCountdown::Describe(Engine::ClassBuilder<HUDEnergyCountdown>& c) {
         .Required();
 }
 
-const IEnergyClock* HUDEnergyCountdown::Clock() const { return dynamic_cast<const IEnergyClock*>(energyClock.Get()); }
+const IEnergyClock* HUDEnergyCountdown::Clock() const {
+    const Engine::Component* clock = energyClock.Get();
+    const std::int64_t id = clock ? clock->InstanceId() : 0;
+    if (id != clockCastFrom) {
+        clockCastFrom = id;
+        clockCast = dynamic_cast<const IEnergyClock*>(clock);
+    }
+    return clock ? clockCast : nullptr;
+}
 
 void HUDEnergyCountdown::OnCreated() {
     const std::string where = "HUDEnergyCountdown on '" + Owner().Path() + "'";

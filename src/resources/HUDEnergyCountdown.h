@@ -46,4 +46,8 @@ private:
     Engine::Ref<Engine::TextLabel> textComponent;
 
     std::int64_t shownSeconds = -2;
+    /// energyClock as the interface, cast again only when the field names another component
+    /// (told apart by its instance id, which no other object shares).
+    mutable std::int64_t clockCastFrom = 0;
+    mutable const IEnergyClock* clockCast = nullptr;
 };

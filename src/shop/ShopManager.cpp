@@ -3,6 +3,7 @@
 #include <set>
 
 #include "board/GridManager.h"
+#include "board/GridTile.h"
 #include "chests/EnergyManager.h"
 #include "data/MergeItemDataAccessor.h"
 #include "engine/content/Registry.h"
@@ -54,7 +55,35 @@ void ShopManager::ShowOffersAgain() {
     Refresh();
 }
 
-void ShopManager::OnEveryFrame() { Refresh(); }
+void ShopManager::OnEveryFrame() {
+    // The looks follow the game, which rarely changes between two frames: only a change is worth
+    // the checks of every offer.
+    if (!refreshed_ || LookInputs() != refreshedFor_) {
+        Refresh();
+    }
+}
+
+std::array<std::uint64_t, 7> ShopManager::LookInputs() const {
+    std::array<std::uint64_t, 7> inputs{};
+    if (const PlayerResourcesController* resources = playerResourcesController.Get()) {
+        std::size_t i = 0;
+        for (const PlayerResourceType type :
+             {PlayerResourceType::XP, PlayerResourceType::Gold, PlayerResourceType::Gems, PlayerResourceType::Energy}) {
+            inputs[i++] = static_cast<std::uint32_t>(resources->GetResourceValue(type));
+        }
+    }
+    if (const EnergyManager* energy = energyManager.Get(); energy && energy->Energy()) {
+        inputs[4] = static_cast<std::uint32_t>(energy->CurrentEnergy());
+        inputs[5] = static_cast<std::uint32_t>(energy->EnergyMaximum());
+    }
+    if (GridTile::OccupancyChanges() != occupancySeen_) {
+        occupancySeen_ = GridTile::OccupancyChanges();
+        const GridManager* grid = gridManager.Get();
+        boardFull_ = grid && grid->IsBoardFull();
+    }
+    inputs[6] = boardFull_ ? 1 : 0;
+    return inputs;
+}
 
 void ShopManager::ReadOffers() {
     offers_.clear();
@@ -274,6 +303,8 @@ void ShopManager::ShowMessage(std::string text) {
 }
 
 void ShopManager::Refresh() {
+    refreshedFor_ = LookInputs();
+    refreshed_ = true;
     for (std::size_t i = 0; i < rows_.size() && i < offers_.size(); ++i) {
         if (ShopOfferElement* row = rows_[i].Get()) {
             row->SetAvailable(CanBuy(*offers_[i]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +98,8 @@ private:
     std::string RefusalText(const ShopOfferDataAsset& offer, Refusal refusal) const;
     void ShowMessage(std::string text);
     void Refresh();
+    /// What the rows' looks depend on: the totals, the energy and whether the board is full.
+    std::array<std::uint64_t, 7> LookInputs() const;
 
     /// The offers in row order, as the designer lists them.
     std::vector<std::shared_ptr<ShopOfferDataAsset>> offers;
@@ -115,4 +118,11 @@ private:
     /// Its listener on each row's price.
     std::vector<Engine::Subscription> subscriptions_;
     std::optional<std::string> message_;
+    /// The inputs of the last refresh: a frame with the same ones leaves the rows as they are.
+    std::array<std::uint64_t, 7> refreshedFor_{};
+    bool refreshed_ = false;
+    /// Whether the board was full when the tiles' occupancy last changed (looked at again only
+    /// after a change).
+    mutable std::uint64_t occupancySeen_ = ~std::uint64_t{0};
+    mutable bool boardFull_ = false;
 };
