@@ -523,6 +523,27 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& 
     return found;
 }
 
+namespace {
+
+/// Reads a template's root from its file into the cache under `path`, marked as loading while it
+/// reads, so that a template naming itself is refused by the load it starts.
+SceneObject* ReadTemplateRoot(State& state, const std::string& path, const std::filesystem::path& file) {
+    state.templatesLoading.insert(path);
+    SceneObject* root = nullptr;
+    try {
+        root = &SceneFile::LoadTemplate(file, *state.store);
+    } catch (...) {
+        state.templatesLoading.erase(path);
+        throw;
+    }
+    state.templatesLoading.erase(path);
+    state.templates[path] = root;
+    state.templatePaths[root] = path;
+    return root;
+}
+
+}  // namespace
+
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     State& state = Current();
     if (auto it = state.templates.find(path); it != state.templates.end()) {
@@ -537,17 +558,7 @@ SceneObject* Resources::LoadTemplate(const std::string& path) {
                            "\"}); refer to its own objects by id instead");
     }
     LoadScope scope;
-    state.templatesLoading.insert(path);
-    SceneObject* root = nullptr;
-    try {
-        root = &SceneFile::LoadTemplate(file, *state.store);
-    } catch (...) {
-        state.templatesLoading.erase(path);
-        throw;
-    }
-    state.templatesLoading.erase(path);
-    state.templates[path] = root;
-    state.templatePaths[root] = path;
+    SceneObject* root = ReadTemplateRoot(state, path, file);
     state.newTemplates.push_back(path);
     scope.Succeeded();
     return root;
@@ -657,17 +668,7 @@ void ReadTemplateAgain(ContentReload::State& reload, const std::string& relative
         return;
     }
     LoadScope scope;
-    state.templatesLoading.insert(path);
-    SceneObject* root = nullptr;
-    try {
-        root = &SceneFile::LoadTemplate(file, *state.store);
-    } catch (...) {
-        state.templatesLoading.erase(path);
-        throw;
-    }
-    state.templatesLoading.erase(path);
-    state.templates[path] = root;
-    state.templatePaths[root] = path;
+    ReadTemplateRoot(state, path, file);
     reload.sorted.Templates.push_back(relative);
     scope.Succeeded();
 }
