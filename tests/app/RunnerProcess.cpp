@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "common/TestSupport.h"
@@ -136,8 +138,18 @@ ProcessResult Process::Wait(std::chrono::milliseconds timeout) {
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
                   const EnvironmentChanges& environment, std::chrono::milliseconds timeout) {
-    Process process(program, arguments, environment);
-    return process.Wait(timeout);
+    ProcessResult result = Process(program, arguments, environment).Wait(timeout);
+    // In the sanitizer builds the leak checker runs as the program ends, and once, under a CI
+    // machine's full load, it crashed in its own walk of the threads ("Tracer caught signal 11")
+    // after the program had done all its work: a fault of the checker, which then reports no
+    // finding. Such a run is made once more; a leak it finds still fails the test.
+    constexpr std::string_view CheckerFault = "LeakSanitizer has encountered a fatal error";
+    if (result.err.find(CheckerFault) != std::string::npos) {
+        std::cerr << "note: the leak checker failed in '" << program << "' (" << CheckerFault
+                  << "); running it once more\n";
+        result = Process(program, arguments, environment).Wait(timeout);
+    }
+    return result;
 }
 
 ProcessResult RunRunner(const std::vector<std::string>& arguments, const EnvironmentChanges& environment) {
