@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "BenchGame.h"
@@ -48,11 +49,12 @@ void BM_DragMerge(benchmark::State& state) {
     const Engine::Vector2 end = game.PointOf(to);
     constexpr int Steps = 10;
     for (auto _ : state) {
-        state.PauseTiming();
+        // Set-up and clean-up stay off the clock. The drag is timed on its own: the framework's
+        // pause and resume read the process's CPU clock, about 0.3 us each, which is not the game's.
         game.Spawn(type, 1, from);
         game.Spawn(type, 1, to);
-        state.ResumeTiming();
 
+        const auto began = std::chrono::steady_clock::now();
         // One frame per pointer event, as the event system delivers them.
         game.events->PointerDown(0, start);
         game.world->Step(FrameTime);
@@ -63,8 +65,8 @@ void BM_DragMerge(benchmark::State& state) {
         }
         game.events->PointerUp(0, end);
         game.world->Step(FrameTime);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 
-        state.PauseTiming();
         MergeItem* merged = dynamic_cast<MergeItem*>(game.grid->GetGridTile(to)->OccupyingBoardItem());
         if (!merged || merged->Level() != 2 || !game.grid->GetGridTile(from)->CanHoldItem()) {
             state.SkipWithError("the drag did not merge");
@@ -72,10 +74,9 @@ void BM_DragMerge(benchmark::State& state) {
         }
         merged->Destroy();
         game.world->Step(FrameTime);
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DragMerge);
+BENCHMARK(BM_DragMerge)->UseManualTime();
 
 void BM_GameFrameFullBoard(benchmark::State& state) {
     Game game;

@@ -204,7 +204,20 @@ void OrderStrip::Refresh() {
     std::int32_t ready = 0;
     std::size_t next = 0;
     for (const SellMission* mission : offered) {
-        const bool canComplete = manager.CanCompleteMission(mission->MissionId());
+        // What the board holds of each requirement, counted once for the order and its cells.
+        const auto& requirements = mission->Requirements();
+        held.clear();
+        bool canComplete = true;
+        for (const SellMissionRequirement& requirement : requirements) {
+            held.push_back(manager.HeldFor(requirement));
+            canComplete = canComplete && held.back() >= SellMissionManager::NeededOf(*mission, requirement);
+        }
+        const auto& all = manager.AllMissions();
+        const std::int32_t id = mission->MissionId();
+        if (id < 0 || static_cast<std::size_t>(id) >= all.size() || &all[static_cast<std::size_t>(id)] != mission) {
+            // Offered under an id that names another mission: the manager's own answer stands.
+            canComplete = manager.CanCompleteMission(mission->MissionId());
+        }
         ready += canComplete ? 1 : 0;
         if (next < usable.size()) {
             if (OrderStripEntry* entry = usable[next].Get()) {
@@ -222,7 +235,6 @@ void OrderStrip::Refresh() {
 }
 
 void OrderStrip::ShowOrder(OrderStripEntry& entry, const SellMission& mission, bool canComplete) const {
-    const SellMissionManager& manager = *sellMissionManager;
     const auto& requirements = mission.Requirements();
     for (std::size_t k = 0; k < entry.requirementCells.size(); ++k) {
         OrderStripRequirementCell* cell = entry.requirementCells[k].Get();
@@ -237,7 +249,7 @@ void OrderStrip::ShowOrder(OrderStripEntry& entry, const SellMission& mission, b
         const MergeItemVariantData& look =
             MergeItemDataAccessor::GetVariantData(requirement.TypeId(), requirement.Level());
         const std::int32_t need = SellMissionManager::NeededOf(mission, requirement);
-        const std::int32_t have = std::min(manager.HeldFor(requirement), need);
+        const std::int32_t have = std::min(held[k], need);
         cell->Display(requirement.TypeId().ItemId(), requirement.Level(), look.Sprite(), look.DisplayAngle(), have,
                       need);
     }

@@ -159,6 +159,9 @@ private:
     Engine::Ref<Engine::TextLabel> badgeText;
 
     std::vector<Engine::Ref<OrderStripEntry>> usable;
+    /// What the board holds of each requirement of the order being shown (kept to spare the
+    /// allocations).
+    std::vector<std::int32_t> held;
     bool off = false;
     bool stale = true;
     std::int32_t badgeCount = -1;

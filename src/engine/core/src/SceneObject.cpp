@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <optional>
 #include <stdexcept>
 
@@ -103,7 +102,14 @@ void SceneObject::RefreshShownInHierarchy() {
     if (World* world = scene_->OwnerWorld()) {
         world->NoteActivityChange();
     }
-    shownInHierarchy_ = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
+    const bool shown = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
+    // Every object's state follows its own flag and its parent's state alone, and is kept so at
+    // every change of either; so when this one's stays, all beneath it stays too (a move of an
+    // item between two shown parents walks none of its objects).
+    if (shown == shownInHierarchy_) {
+        return;
+    }
+    shownInHierarchy_ = shown;
     for (auto& child : children_) {
         child->RefreshShownInHierarchy();
     }
@@ -317,30 +323,16 @@ void SceneObject::Recycle(Component& keeper) {
 
 namespace {
 
-// The fields of a class that may hold references, found once per class (classes live for the
-// whole run): a renewal looks at nothing else.
 const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
-    // A deque: what it hands out stays where it is while more classes are added.
-    static std::deque<std::pair<const ComponentClass*, std::vector<const FieldInfo*>>> known;
-    // Neighbouring components are mostly of one class (an item's level objects, their pictures).
-    static const std::pair<const ComponentClass*, std::vector<const FieldInfo*>>* last = nullptr;
-    if (last && last->first == &info) {
-        return last->second;
-    }
-    for (const auto& entry : known) {
-        if (entry.first == &info) {
-            last = &entry;
-            return entry.second;
+    if (!info.referenceFieldsFound) {
+        for (const FieldInfo& field : info.fields) {
+            if (MayHoldReferences(field.kind)) {
+                info.referenceFields.push_back(&field);
+            }
         }
+        info.referenceFieldsFound = true;
     }
-    std::vector<const FieldInfo*> fields;
-    for (const FieldInfo& field : info.fields) {
-        if (MayHoldReferences(field.kind)) {
-            fields.push_back(&field);
-        }
-    }
-    last = &known.emplace_back(&info, std::move(fields));
-    return last->second;
+    return info.referenceFields;
 }
 
 }  // namespace
@@ -348,17 +340,17 @@ const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info)
 // What a renewal gathers on its way through the tree; kept from one renewal to the next (main
 // thread only).
 struct SceneObject::RenewalList {
+    std::vector<Object*> renewed;             // every object of the tree, in the walk's order
     std::vector<std::uint32_t> slots;         // renewed in place, to end their renewal
     std::vector<Object*> moved;               // moved to a fresh slot, to release the old one
     // Components with fields that may hold references, and those fields.
     std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> withReferences;
-    std::int64_t nextId = 0;
     bool inUse = false;
 };
 
 void SceneObject::RenewTree(RenewalList& list) {
     auto renew = [&list](Object& object) {
-        object.TakeInstanceId(list.nextId++);
+        list.renewed.push_back(&object);
         if (LifeTable::RenewInPlace(object.lifeSlot_)) {
             list.slots.push_back(object.lifeSlot_);
         } else {
@@ -381,20 +373,13 @@ void SceneObject::RenewTree(RenewalList& list) {
     }
 }
 
-std::size_t SceneObject::CountTree() const {
-    std::size_t count = 1 + components_.size();
-    for (const auto& child : children_) {
-        count += child->CountTree();
-    }
-    return count;
-}
-
 void SceneObject::RenewIdentity() {
     static RenewalList shared;
     RenewalList own;
     // A renewal started from inside another (a field copy that renews) gets lists of its own.
     RenewalList& list = shared.inUse ? own : shared;
     list.inUse = true;
+    list.renewed.clear();
     list.slots.clear();
     list.moved.clear();
     list.withReferences.clear();
@@ -404,8 +389,12 @@ void SceneObject::RenewIdentity() {
     // outside stay behind. Mostly in place: the generation of each object's slot moves on. An
     // object whose slot has run out of generations moves to a fresh slot instead, the old one
     // released only once the references have followed.
-    list.nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(CountTree()));
     RenewTree(list);
+    // New instance ids in the order of the walk, taken for the whole tree at once.
+    std::int64_t nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(list.renewed.size()));
+    for (Object* object : list.renewed) {
+        object->TakeInstanceId(nextId++);
+    }
     SameObjects same;
     for (const auto& [component, fields] : list.withReferences) {
         void* at = component->class_->toObject(component);

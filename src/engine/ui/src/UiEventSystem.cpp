@@ -1,10 +1,14 @@
 #include "engine/ui/UiEventSystem.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Guard.h"
@@ -134,12 +138,30 @@ SceneObject* HitTestSubtree(SceneObject& root, Vector2 point) {
     return HitsOwnRect(root, local) ? &root : nullptr;
 }
 
+// A cast from a component to one of the receiver interfaces crosses the class's hierarchy, a
+// walk of its whole description each time. Its answer (where in the object the interface lies, or
+// that the class has none) is the same for every component of one class, so it is worked out once
+// per class (main thread only, as all input is).
+template <class Receiver>
+Receiver* AsReceiver(Component& component) {
+    static constexpr std::ptrdiff_t None = PTRDIFF_MIN;
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* type = &typeid(component);
+    char* const at = reinterpret_cast<char*>(&component);
+    auto found = offsets.find(type);
+    if (found == offsets.end()) {
+        auto* receiver = dynamic_cast<Receiver*>(&component);
+        found = offsets.emplace(type, receiver ? reinterpret_cast<char*>(receiver) - at : None).first;
+    }
+    return found->second == None ? nullptr : std::launder(reinterpret_cast<Receiver*>(at + found->second));
+}
+
 template <class Receiver>
 Component* FindReceiver(SceneObject* hit) {
     for (SceneObject* object = hit; object; object = object->Parent()) {
         for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
             Component& component = object->ComponentAt(i);
-            if (component.IsCreated() && component.IsActiveAndEnabled() && dynamic_cast<Receiver*>(&component)) {
+            if (component.IsCreated() && component.IsActiveAndEnabled() && AsReceiver<Receiver>(component)) {
                 return &component;
             }
         }
@@ -153,7 +175,7 @@ void Deliver(const Ref<Component>& target, const char* what, Call&& call) {
     if (!component) {
         return;
     }
-    auto* receiver = dynamic_cast<Receiver*>(component);
+    Receiver* receiver = AsReceiver<Receiver>(*component);
     if (!receiver) {
         return;
     }

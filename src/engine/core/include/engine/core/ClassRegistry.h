@@ -84,6 +84,10 @@ struct ComponentClass : ClassInfo {
     std::function<void*(Component*)> toObject;
     std::vector<OperationInfo> operations;
     const OperationInfo* FindOperation(const std::string& operationName) const;
+    /// The fields that may hold references, found on first use (main thread only; classes and
+    /// their fields live for the whole run): all that a renewed object copies onto itself.
+    mutable std::vector<const FieldInfo*> referenceFields;
+    mutable bool referenceFieldsFound = false;
 };
 
 /// Classes by name and by type, in one store per kind of class (components here, assets in the

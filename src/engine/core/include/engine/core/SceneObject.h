@@ -217,7 +217,6 @@ private:
     void MarkCanvasChanged() const;
     struct RenewalList;
     void RenewTree(RenewalList& list);
-    std::size_t CountTree() const;
 
     void RefreshShownInHierarchy();
     void SetSceneRecursive(Scene& scene);
