@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <random>
 
@@ -18,24 +20,38 @@ RandomState& State() {
     return state;
 }
 
+// A draw with the generator held by the caller.
+int DrawLocked(int min, int max) {
+    if (max <= min) {
+        return min;
+    }
+    // Two ints are less than 2^32 apart, so the reduction fits 32 bits (a 64-bit division costs
+    // several times as much, and a burst of particles draws dozens of times a frame).
+    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
+    // Rejection sampling: drop the top 2^32 % span values, which would make the lower results
+    // more likely. (0 - span) % span is 2^32 % span in 32-bit arithmetic.
+    const std::uint32_t dropped = (0u - span) % span;
+    const std::uint32_t highest = std::numeric_limits<std::uint32_t>::max() - dropped;
+    std::uint32_t draw;
+    do {
+        draw = static_cast<std::uint32_t>(State().engine());
+    } while (draw > highest);
+    return static_cast<int>(static_cast<std::int64_t>(min) + draw % span);
+}
+
 }  // namespace
 
 int Random::Range(int min, int max) {
     if (max <= min) {
         return min;
     }
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    // Rejection sampling: drop the top values that would make the lower results more likely.
-    const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % span);
-    std::uint64_t draw;
-    {
-        std::lock_guard lock(State().mutex);
-        do {
-            draw = State().engine();
-        } while (draw >= limit);
-    }
-    return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(draw % span));
+    std::lock_guard lock(State().mutex);
+    return DrawLocked(min, max);
 }
+
+Random::Batch::Batch() : lock_(State().mutex) {}
+
+int Random::Batch::Range(int min, int max) { return DrawLocked(min, max); }
 
 void Random::Seed(std::uint32_t seed) {
     std::lock_guard lock(State().mutex);

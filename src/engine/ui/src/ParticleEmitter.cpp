@@ -18,17 +18,20 @@ void ParticleEmitter::Emit() {
     const std::int32_t n = std::clamp(count, 0, MaxCount);
     particles_.reserve(static_cast<std::size_t>(n));
     const Vector3 origin = Owner().WorldPosition();
-    for (std::int32_t i = 0; i < n; ++i) {
-        // Whole hundredths of a degree and whole percent: the generator's integer draws are what a
-        // seed fixes.
-        const float angle = static_cast<float>(Random::Range(0, 36000)) * 0.01f * DegreesToRadians;
-        const float share = static_cast<float>(Random::Range(50, 101)) * 0.01f;
-        Particle particle;
-        particle.position = origin;
-        particle.velocity = {std::cos(angle) * speed * share, std::sin(angle) * speed * share, 0.0f};
-        particle.size = size;
-        particle.alpha = color.a;
-        particles_.push_back(particle);
+    {
+        Random::Batch draws;
+        for (std::int32_t i = 0; i < n; ++i) {
+            // Whole hundredths of a degree and whole percent: the generator's integer draws are what a
+            // seed fixes.
+            const float angle = static_cast<float>(draws.Range(0, 36000)) * 0.01f * DegreesToRadians;
+            const float share = static_cast<float>(draws.Range(50, 101)) * 0.01f;
+            Particle particle;
+            particle.position = origin;
+            particle.velocity = {std::cos(angle) * speed * share, std::sin(angle) * speed * share, 0.0f};
+            particle.size = size;
+            particle.alpha = color.a;
+            particles_.push_back(particle);
+        }
     }
     MarkIfPlaying();
 }

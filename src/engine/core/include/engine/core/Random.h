@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace Engine {
 
@@ -12,6 +13,18 @@ public:
     /// A uniform integer in [min, max); min itself when the range is empty (max <= min).
     static int Range(int min, int max);
     static void Seed(std::uint32_t seed);
+
+    /// Many draws under one hold of the generator, for a burst of them (a particle effect's
+    /// emission): the same draws, in the same order, as that many calls of Range. Other threads
+    /// wait while it lives.
+    class Batch {
+    public:
+        Batch();
+        int Range(int min, int max);
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+    };
 };
 
 }  // namespace Engine
