@@ -37,7 +37,8 @@ protected:
 private:
     void Announce(PlayerResourceType type, IntValueChangedEvent change);
 
-    /// One entry per resource type, indexed by the type's value, from creation on.
-    std::array<std::int32_t, 4> Resources{};
+    /// One entry per resource type, indexed by the type's value, from creation on. The game's
+    /// design gives this private field its PascalCase name.
+    std::array<std::int32_t, 4> Resources{};  // NOLINT(readability-identifier-naming)
     PlayerResourceUpdateInfoEvent playerResourceUpdateInfoEvent;
 };

@@ -328,6 +328,9 @@ private:
 
 }  // namespace
 
+// The platform's private fields, under the names the game's design gives them (camelCase, as
+// private fields are), though C++ makes them public members of this private record.
+// NOLINTBEGIN(readability-identifier-naming)
 struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlatform::State> {
     std::atomic<bool> isInitialized{false};
 
@@ -446,6 +449,7 @@ struct AdMobAdvertPlatform::State : std::enable_shared_from_this<AdMobAdvertPlat
                    ErrorCallback completionError, RewardCallback rewardGiven);
     void HideAd(AdType adType, bool hidden);
 };
+// NOLINTEND(readability-identifier-naming)
 
 namespace {
 

@@ -38,7 +38,7 @@ const FrameTime& Component::WorldTime() const {
 
 const std::string& Component::ClassName() const {
     static const std::string unregistered = "Component";
-    return class_ ? class_->name : unregistered;
+    return componentClass_ ? componentClass_->name : unregistered;
 }
 
 void Component::Destroy() {

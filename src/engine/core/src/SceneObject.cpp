@@ -361,7 +361,7 @@ void SceneObject::RenewTree(RenewalList& list) {
     renew(*this);
     for (const auto& component : components_) {
         renew(*component);
-        if (const ComponentClass* info = component->class_) {
+        if (const ComponentClass* info = component->componentClass_) {
             const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
             if (!fields.empty()) {
                 list.withReferences.emplace_back(component.get(), &fields);
@@ -397,7 +397,7 @@ void SceneObject::RenewIdentity() {
     }
     SameObjects same;
     for (const auto& [component, fields] : list.withReferences) {
-        void* at = component->class_->toObject(component);
+        void* at = component->componentClass_->toObject(component);
         for (const FieldInfo* field : *fields) {
             field->copy(at, at, same);  // a field copied onto itself follows the renewal
         }
@@ -414,7 +414,7 @@ void SceneObject::RenewIdentity() {
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
-    raw->class_ = ComponentRegistry::FindByType(typeid(*raw));
+    raw->componentClass_ = ComponentRegistry::FindByType(typeid(*raw));
     if (shownInHierarchy_ && scene_->MakesCalls()) {
         // Created at once: a component that needs references set is added to a hidden object,
         // wired, and created when the object is shown.

@@ -54,7 +54,7 @@ public:
     const FrameTime& WorldTime() const;
 
     /// The registered class of this component, or nullptr for an unregistered class.
-    const ComponentClass* Class() const { return class_; }
+    const ComponentClass* Class() const { return componentClass_; }
     /// The registered class name, or "Component" when unregistered.
     const std::string& ClassName() const;
 
@@ -98,7 +98,7 @@ private:
     friend struct ComponentLifecycle;
 
     SceneObject* owner_ = nullptr;
-    const ComponentClass* class_ = nullptr;
+    const ComponentClass* componentClass_ = nullptr;
     ComponentKind kind_ = ComponentKind::Plain;
     bool enabled_ = true;
     bool created_ = false;
