@@ -97,14 +97,23 @@ def designer_named(replacements, old):
     return False
 
 
-found = set()
+# One source may see the Describe that registers a field and another only its header: a field
+# registered under its own name is kept for all of them.
+diagnostics = []
+kept = set()
 for d in doc.get("Diagnostics") or []:
     message = d["DiagnosticMessage"]
     path = os.path.realpath(message["FilePath"]) if message.get("FilePath") else ""
     if d.get("DiagnosticName") != "readability-identifier-naming" or not path.startswith(here + "/"):
         continue
     old = re.search(r"'([^']+)'", message["Message"]).group(1)
+    diagnostics.append((message, path, old))
     if designer_named(message.get("Replacements") or [], old):
+        kept.add((path, message["FileOffset"]))
+
+found = set()
+for message, path, old in diagnostics:
+    if (path, message["FileOffset"]) in kept:
         continue
     data = text(path)
     line = data.count(b"\n", 0, message["FileOffset"]) + 1
