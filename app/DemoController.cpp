@@ -42,7 +42,7 @@ void DemoController::OnDestroyed() {
 }
 
 void DemoController::ToggleLamp() {
-    ++clicks_;
+    ++clicks;
     if (SceneObject* lampObject = lamp.Get()) {
         lampObject->SetShown(!lampObject->IsShownSelf());
     }
@@ -54,7 +54,7 @@ void DemoController::ToggleLamp() {
 
 void DemoController::ShowCount() {
     if (TextLabel* label = counterLabel.Get()) {
-        label->SetText(clicks_ == 1 ? "1 click" : std::to_string(clicks_) + " clicks");
+        label->SetText(clicks == 1 ? "1 click" : std::to_string(clicks) + " clicks");
     }
 }
 

@@ -20,7 +20,7 @@ class DemoController : public Engine::Component {
 public:
     /// Bound to the button's click in the scene.
     void ToggleLamp();
-    std::int32_t Clicks() const { return clicks_; }
+    std::int32_t Clicks() const { return clicks; }
 
     static void Describe(Engine::ClassBuilder<DemoController>& c);
 
@@ -34,5 +34,5 @@ private:
     Engine::Ref<Engine::SceneObject> lamp;
     Engine::Ref<Engine::TextLabel> counterLabel;
     Engine::Ref<Engine::AnimationPlayer> spinner;
-    std::int32_t clicks_ = 0;
+    std::int32_t clicks = 0;
 };

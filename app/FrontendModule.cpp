@@ -11,20 +11,20 @@ namespace {
 
 class LoadedFrontend final : public RunnerFrontend {
 public:
-    explicit LoadedFrontend(const Engine::Frontend::Options& options) : frontend_(options) {}
-    Engine::Result<> Open() override { return frontend_.Open(); }
-    Engine::Frontend::Mode GetMode() const override { return frontend_.GetMode(); }
-    void PumpEvents(Engine::InputTarget& target) override { frontend_.PumpEvents(target); }
-    bool Render(const Engine::World& world) override { return frontend_.Render(world); }
-    void WaitForEvent(double seconds) override { frontend_.WaitForEvent(seconds); }
-    std::function<void()> WakeHook() const override { return frontend_.WakeHook(); }
+    explicit LoadedFrontend(const Engine::Frontend::Options& options) : frontend(options) {}
+    Engine::Result<> Open() override { return frontend.Open(); }
+    Engine::Frontend::Mode GetMode() const override { return frontend.GetMode(); }
+    void PumpEvents(Engine::InputTarget& target) override { frontend.PumpEvents(target); }
+    bool Render(const Engine::World& world) override { return frontend.Render(world); }
+    void WaitForEvent(double seconds) override { frontend.WaitForEvent(seconds); }
+    std::function<void()> WakeHook() const override { return frontend.WakeHook(); }
     std::unique_ptr<Engine::AudioBackend> OpenAudio() override { return Engine::MixerAudio::Open(); }
     Engine::Result<> SaveScreenshot(const Engine::World& world, const std::filesystem::path& file) override {
-        return frontend_.SaveScreenshot(world, file);
+        return frontend.SaveScreenshot(world, file);
     }
 
 private:
-    Engine::Frontend frontend_;
+    Engine::Frontend frontend;
 };
 
 class Module final : public FrontendModule {

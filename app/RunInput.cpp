@@ -6,53 +6,53 @@
 #include "engine/automation/ScriptError.h"
 
 void RunInput::PointerDown(int pointerId, Engine::Vector2 position) {
-    events_.PointerDown(pointerId, position);
-    recorder_.PointerLine(Frame(), "down", pointerId, position);
+    events.PointerDown(pointerId, position);
+    recorder.PointerLine(Frame(), "down", pointerId, position);
 }
 
 void RunInput::PointerMove(int pointerId, Engine::Vector2 position) {
-    events_.PointerMove(pointerId, position);
-    recorder_.PointerLine(Frame(), "move", pointerId, position);
+    events.PointerMove(pointerId, position);
+    recorder.PointerLine(Frame(), "move", pointerId, position);
 }
 
 void RunInput::PointerUp(int pointerId, Engine::Vector2 position) {
-    events_.PointerUp(pointerId, position);
-    recorder_.PointerLine(Frame(), "up", pointerId, position);
+    events.PointerUp(pointerId, position);
+    recorder.PointerLine(Frame(), "up", pointerId, position);
 }
 
-void RunInput::PointerCancel(int pointerId) { events_.PointerCancel(pointerId); }
+void RunInput::PointerCancel(int pointerId) { events.PointerCancel(pointerId); }
 
 void RunInput::Back() {
-    events_.Back();
-    recorder_.Write(Frame(), "back");
+    events.Back();
+    recorder.Write(Frame(), "back");
 }
 
 void RunInput::Pause(bool paused) {
-    if (world_.IsPaused() == paused) {
+    if (world.IsPaused() == paused) {
         return;
     }
-    world_.SetPaused(paused);
-    recorder_.Write(Frame(), paused ? "pause" : "resume");
+    world.SetPaused(paused);
+    recorder.Write(Frame(), paused ? "pause" : "resume");
 }
 
 void RunInput::Quit() {
     // A closed window reports both the close and the quit; the recording has one quit line.
-    if (world_.QuitRequested()) {
+    if (world.QuitRequested()) {
         return;
     }
-    world_.RequestQuit();
-    recorder_.Write(Frame(), "quit");
+    world.RequestQuit();
+    recorder.Write(Frame(), "quit");
 }
 
 void RunInput::RunCommand(const Engine::ScriptLine& line) {
-    const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.command);
+    const Engine::ScriptCommands::Command* command = Engine::ScriptCommands::Find(line.Command);
     if (!command) {
-        throw Engine::ScriptError("the command \"" + line.command + "\" is not available");
+        throw Engine::ScriptError("the command \"" + line.Command + "\" is not available");
     }
-    command->run(line);
-    std::string text = line.command;
-    for (const auto& word : line.arguments) {
+    command->Run(line);
+    std::string text = line.Command;
+    for (const auto& word : line.Arguments) {
         text += " " + word;
     }
-    recorder_.Write(Frame(), text);
+    recorder.Write(Frame(), text);
 }

@@ -15,7 +15,7 @@
 class RunInput : public Engine::InputTarget {
 public:
     RunInput(Engine::World& world, Engine::UiEventSystem& events, Engine::InputRecorder& recorder)
-        : world_(world), events_(events), recorder_(recorder) {}
+        : world(world), events(events), recorder(recorder) {}
 
     void PointerDown(int pointerId, Engine::Vector2 position) override;
     void PointerMove(int pointerId, Engine::Vector2 position) override;
@@ -28,8 +28,8 @@ public:
     void RunCommand(const Engine::ScriptLine& line) override;
 
 private:
-    std::int64_t Frame() const { return world_.Time().frameCount; }
-    Engine::World& world_;
-    Engine::UiEventSystem& events_;
-    Engine::InputRecorder& recorder_;
+    std::int64_t Frame() const { return world.Time().FrameCount; }
+    Engine::World& world;
+    Engine::UiEventSystem& events;
+    Engine::InputRecorder& recorder;
 };

@@ -66,8 +66,8 @@ void Say(const std::string& message) {
 /// --content, else MB_CONTENT_DIR, else the installed folder beside the program (the build tree
 /// has one too); empty when there is none.
 std::filesystem::path ContentRoot(const RunnerOptions& options) {
-    if (options.content) {
-        return *options.content;
+    if (options.Content) {
+        return *options.Content;
     }
     if (const char* fromEnvironment = std::getenv("MB_CONTENT_DIR"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
@@ -78,8 +78,8 @@ std::filesystem::path ContentRoot(const RunnerOptions& options) {
 /// Where the log lives: $XDG_STATE_HOME/merge-board, else ~/.local/state/merge-board; a run with
 /// --data-dir keeps everything in that folder.
 std::filesystem::path StateDirectory(const RunnerOptions& options) {
-    if (options.dataDir) {
-        return *options.dataDir;
+    if (options.DataDir) {
+        return *options.DataDir;
     }
     const char* xdg = std::getenv("XDG_STATE_HOME");
     // The XDG rules ignore a relative value.
@@ -119,32 +119,32 @@ std::string OptionsLine(const RunnerOptions& options) {
             line += std::string(" ") + name + " " + *value;
         }
     };
-    if (options.headless) {
+    if (options.Headless) {
         line += " --headless";
     }
-    if (options.offscreen) {
+    if (options.Offscreen) {
         line += " --offscreen";
     }
-    add("--scene", options.scene);
-    if (options.frameTime) {
-        line += " --frame-time " + std::to_string(*options.frameTime);
+    add("--scene", options.Scene);
+    if (options.FrameTime) {
+        line += " --frame-time " + std::to_string(*options.FrameTime);
     }
-    if (options.frames) {
-        line += " --frames " + std::to_string(*options.frames);
+    if (options.Frames) {
+        line += " --frames " + std::to_string(*options.Frames);
     }
-    add("--replay", options.replay);
-    add("--record", options.record);
-    add("--screenshot", options.screenshot);
-    add("--dump-state", options.dumpState);
-    add("--data-dir", options.dataDir);
-    add("--content", options.content);
-    if (options.continueGame) {
+    add("--replay", options.Replay);
+    add("--record", options.Record);
+    add("--screenshot", options.Screenshot);
+    add("--dump-state", options.DumpState);
+    add("--data-dir", options.DataDir);
+    add("--content", options.Content);
+    if (options.ContinueGame) {
         line += " --continue";
     }
-    if (options.newGame) {
+    if (options.NewGame) {
         line += " --new-game";
     }
-    if (options.verbose) {
+    if (options.Verbose) {
         line += " --verbose";
     }
     return line.empty() ? " (none)" : line;
@@ -177,26 +177,26 @@ Stop SetUpFoldersAndLog(const RunnerOptions& options, const std::filesystem::pat
     }
     Engine::Resources::SetRoot(root);
 
-    if (options.dataDir) {
-        std::filesystem::create_directories(*options.dataDir, ignored);
-        if (!std::filesystem::is_directory(*options.dataDir, ignored)) {
-            Say("option --data-dir: '" + *options.dataDir + "' is not a folder and cannot be made one");
+    if (options.DataDir) {
+        std::filesystem::create_directories(*options.DataDir, ignored);
+        if (!std::filesystem::is_directory(*options.DataDir, ignored)) {
+            Say("option --data-dir: '" + *options.DataDir + "' is not a folder and cannot be made one");
             return ExitUsage;
         }
-        Engine::Platform::SetDataDirectory(*options.dataDir);
+        Engine::Platform::SetDataDirectory(*options.DataDir);
     }
     const std::filesystem::path stateDirectory = StateDirectory(options);
     std::filesystem::create_directories(stateDirectory, ignored);
     // A player's terminal stays quiet: the log file has every line, and --verbose shows them here
     // too. Without a log file the terminal is the only place left for them.
     if (Engine::Log::OpenFile((stateDirectory / "merge-board.log").string())) {
-        Engine::Log::SetEchoToStandardError(options.verbose);
+        Engine::Log::SetEchoToStandardError(options.Verbose);
     }
     Engine::Log::FileLine(std::string("merge-board ") + MB_VERSION + " run: seed " +
-                          (options.seed ? std::to_string(*options.seed) : std::string("none")) + ", content " +
+                          (options.Seed ? std::to_string(*options.Seed) : std::string("none")) + ", content " +
                           root.string() + ", options" + OptionsLine(options));
-    if (options.seed) {
-        Engine::Random::Seed(*options.seed);
+    if (options.Seed) {
+        Engine::Random::Seed(*options.Seed);
     }
     return std::nullopt;
 }
@@ -208,7 +208,7 @@ void RegisterTheGame(const RunnerOptions& options) {
 
     // Before the scene loads: its progress keeper restores on its first frame. --new-game sets the
     // save aside in any run; one that cannot be set aside is not saved over.
-    const bool setAside = !options.newGame || GameProgress::StartNewGame();
+    const bool setAside = !options.NewGame || GameProgress::StartNewGame();
     GameProgress::Configure(options.KeepsProgress() && setAside);
 }
 
@@ -236,7 +236,7 @@ struct CloseAudio {
 class Session {
 public:
     Session(const RunnerOptions& options, std::filesystem::path root)
-        : options_(options), root_(std::move(root)) {}
+        : options(options), root(std::move(root)) {}
 
     /// The stages in order; the first that stops the run gives its exit status.
     int Run();
@@ -254,22 +254,22 @@ private:
     bool StepAndDraw(std::uint64_t canvasBefore, bool counted);
     int Finish();
 
-    const RunnerOptions& options_;
-    const std::filesystem::path root_;
-    Engine::World world_;
-    Engine::UiEventSystem events_{world_};
-    Engine::InputRecorder recorder_;
-    std::optional<Engine::InputScript> script_;
-    std::unique_ptr<RunnerFrontend> frontend_;
-    CloseAudio closeAudio_;
-    RunInput input_{world_, events_, recorder_};
-    std::optional<Engine::ScriptPlayer> player_;
-    bool window_ = false;
+    const RunnerOptions& options;
+    const std::filesystem::path root;
+    Engine::World world;
+    Engine::UiEventSystem events{world};
+    Engine::InputRecorder recorder;
+    std::optional<Engine::InputScript> script;
+    std::unique_ptr<RunnerFrontend> frontend;
+    CloseAudio closeAudio;
+    RunInput input{world, events, recorder};
+    std::optional<Engine::ScriptPlayer> player;
+    bool window = false;
     // Headless and offscreen runs step every frame at once; a window paces its frames and, left
     // still, waits for input or for what is due next.
-    Engine::FramePacer pacer_{{[] { return Seconds(Clock::now()); },
+    Engine::FramePacer pacer{{[] { return Seconds(Clock::now()); },
                                [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
-                               [this](double seconds) { frontend_->WaitForEvent(seconds); }},
+                               [this](double seconds) { frontend->WaitForEvent(seconds); }},
                               WindowFramePeriod,
                               LongestRealFrame};
 };
@@ -299,8 +299,8 @@ int Session::Run() {
 /// The scene reader and the start-up hooks, which load the catalogues.
 Stop Session::StartHooks() {
     try {
-        Engine::SceneFile::InstallSceneReader(world_);
-        if (!options_.WantsWindow()) {
+        Engine::SceneFile::InstallSceneReader(world);
+        if (!options.WantsWindow()) {
             RunnerHooks::UseLockStepAdverts();
         }
         Engine::StartupHooks::RunAll();
@@ -313,9 +313,9 @@ Stop Session::StartHooks() {
 
 /// The script is read whole before anything runs, so a bad line stops the run at once.
 Stop Session::ReadScriptAndOpenRecording() {
-    if (options_.replay) {
+    if (options.Replay) {
         try {
-            script_ = Engine::InputScript::Load(*options_.replay);
+            script = Engine::InputScript::Load(*options.Replay);
         } catch (const Engine::ScriptError& error) {
             Say(std::string("input script error: ") + error.what());
             return ExitUsage;
@@ -324,8 +324,8 @@ Stop Session::ReadScriptAndOpenRecording() {
             return ExitContent;
         }
     }
-    if (options_.record) {
-        if (const Engine::Result<> opened = recorder_.Open(*options_.record); !opened) {
+    if (options.Record) {
+        if (const Engine::Result<> opened = recorder.Open(*options.Record); !opened) {
             Say(std::string("option --record: ") + opened.Error().what());
             return ExitUsage;
         }
@@ -335,7 +335,7 @@ Stop Session::ReadScriptAndOpenRecording() {
 
 /// The front end (a window, or the offscreen renderer), from its module; none for --headless.
 Stop Session::OpenFrontend() {
-    if (options_.headless) {
+    if (options.Headless) {
         return std::nullopt;
     }
     const Engine::Result<FrontendModule*> module = LoadFrontendModule();
@@ -343,13 +343,13 @@ Stop Session::OpenFrontend() {
         Say(module.Error().what());
         return ExitContent;
     }
-    ChooseFont(**module, root_);
+    ChooseFont(**module, root);
     Engine::Frontend::Options frontendOptions;
-    frontendOptions.mode = options_.offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
-    frontend_ = (*module)->Make(frontendOptions);
-    if (const Engine::Result<> opened = frontend_->Open(); !opened) {
+    frontendOptions.Mode = options.Offscreen ? Engine::Frontend::Mode::Offscreen : Engine::Frontend::Mode::Window;
+    frontend = (*module)->Make(frontendOptions);
+    if (const Engine::Result<> opened = frontend->Open(); !opened) {
         const std::string error = opened.Error().what();
-        if (options_.offscreen) {
+        if (options.Offscreen) {
             Say(error);
         } else {
             Say(error + ". To run without a display, use --offscreen (renders without one) or --headless "
@@ -357,16 +357,16 @@ Stop Session::OpenFrontend() {
         }
         return ExitContent;
     }
-    window_ = frontend_->GetMode() == Engine::Frontend::Mode::Window;
+    window = frontend->GetMode() == Engine::Frontend::Mode::Window;
     return std::nullopt;
 }
 
 /// The scene of --scene, else the game's (the demo's while there is none).
 Stop Session::LoadScene() {
     std::error_code ignored;
-    const std::string sceneName = options_.scene.value_or(
-        std::filesystem::exists(root_ / "scenes" / "Game.scene.json", ignored) ? "Game" : "Demo");
-    const std::filesystem::path sceneFile = root_ / "scenes" / (sceneName + ".scene.json");
+    const std::string sceneName = options.Scene.value_or(
+        std::filesystem::exists(root / "scenes" / "Game.scene.json", ignored) ? "Game" : "Demo");
+    const std::filesystem::path sceneFile = root / "scenes" / (sceneName + ".scene.json");
     if (sceneName.find('/') != std::string::npos || sceneName.find('\\') != std::string::npos ||
         sceneName.find("..") != std::string::npos) {
         Say("option --scene: '" + sceneName + "' is not a scene name (names have no folders)");
@@ -380,7 +380,7 @@ Stop Session::LoadScene() {
         return ExitContent;
     }
     try {
-        world_.LoadScene(sceneName);
+        world.LoadScene(sceneName);
     } catch (const std::exception& error) {
         Say(std::string("cannot load scene '") + sceneName + "': " + error.what());
         return ExitContent;
@@ -391,23 +391,23 @@ Stop Session::LoadScene() {
 /// Sound only in a window: headless and offscreen runs open no audio device (and read no sound
 /// file), yet count what they play. After the scene, so its settings are in before the music.
 void Session::StartSound() {
-    if (window_) {
-        Engine::Audio::Open(frontend_->OpenAudio(), root_);
+    if (window) {
+        Engine::Audio::Open(frontend->OpenAudio(), root);
     }
-    world_.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
+    world.PauseChangedAction.Add([](bool paused) { Engine::Audio::SetPaused(paused); });
 }
 
 /// Live editing: the folder's changes come from the platform's thread, which wakes a loop that
 /// waits; a folder that cannot be watched leaves the game as it is, with the reason in the log.
 void Session::StartLiveEditing() {
-    if (!options_.WatchesContent()) {
+    if (!options.WatchesContent()) {
         return;
     }
     Engine::Result<std::unique_ptr<Engine::FolderWatcher>> watcher =
-        Engine::FolderWatcher::Open(root_, [this] { world_.WakeMainThread(); });
+        Engine::FolderWatcher::Open(root, [this] { world.WakeMainThread(); });
     if (watcher) {
-        LiveReload::Start(world_, std::move(*watcher), [] { return Seconds(Clock::now()); });
-        Engine::Log::Info("Live editing: watching '" + root_.string() + "' for changes");
+        LiveReload::Start(world, std::move(*watcher), [] { return Seconds(Clock::now()); });
+        Engine::Log::Info("Live editing: watching '" + root.string() + "' for changes");
     } else {
         Engine::Log::Warning(std::string("Live editing is off: ") + watcher.Error().what());
     }
@@ -415,15 +415,15 @@ void Session::StartLiveEditing() {
 
 /// The script's player, and a window's hooks into the world.
 void Session::ConnectInput() {
-    if (script_) {
-        player_.emplace(*script_, input_);
+    if (script) {
+        player.emplace(*script, input);
     }
-    if (window_) {
+    if (window) {
         // Work other threads hand over, and timers they start, wake a loop that waits for input.
-        world_.SetWakeHook(frontend_->WakeHook());
+        world.SetWakeHook(frontend->WakeHook());
         // In the background a window runs no frames: the time away is real (the wall clock, as a
         // restored save counts it), paid when the app comes back.
-        world_.SetAwayClock([] {
+        world.SetAwayClock([] {
             return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         });
     }
@@ -436,17 +436,17 @@ Stop Session::RunLoop() {
         }
     } catch (const Engine::ScriptError& error) {
         Say(std::string("input script error: ") + error.what());
-        recorder_.Finish(world_.Time().frameCount);
+        recorder.Finish(world.Time().FrameCount);
         return ExitUsage;
     } catch (const Engine::ContentError& error) {
         // Content read during the run (a scene loaded by the game, a picture drawn) that cannot be used.
         Say(error.what());
-        recorder_.Finish(world_.Time().frameCount);
+        recorder.Finish(world.Time().FrameCount);
         return ExitContent;
     } catch (const std::exception& error) {
         // Anything else ends the run with a message rather than an abort; the recording is kept.
         Say(std::string("the run stopped: ") + error.what());
-        recorder_.Finish(world_.Time().frameCount);
+        recorder.Finish(world.Time().FrameCount);
         return ExitContent;
     }
     return std::nullopt;
@@ -454,35 +454,35 @@ Stop Session::RunLoop() {
 
 /// One turn of the loop: the time waited, the input, then the frame; false when the run ends.
 bool Session::Turn() {
-    if (options_.frames && world_.Time().frameCount >= *options_.frames) {
+    if (options.Frames && world.Time().FrameCount >= *options.Frames) {
         return false;
     }
-    const std::uint64_t canvasBefore = world_.CanvasVersion();
-    if (const double waited = pacer_.TakeWaited(); waited > 0.0) {
+    const std::uint64_t canvasBefore = world.CanvasVersion();
+    if (const double waited = pacer.TakeWaited(); waited > 0.0) {
         // The time the window waited for input, as a frame of its own before the input.
-        world_.Step(static_cast<float>(waited));
-        if (world_.QuitRequested() || world_.IsQuitting()) {
+        world.Step(static_cast<float>(waited));
+        if (world.QuitRequested() || world.IsQuitting()) {
             return false;
         }
     }
-    if (window_) {
-        frontend_->PumpEvents(input_);
+    if (window) {
+        frontend->PumpEvents(input);
     }
-    if (player_) {
-        if (player_->Finished() && !window_) {
+    if (player) {
+        if (player->Finished() && !window) {
             return false;
         }
-        player_->BeforeFrame();
+        player->BeforeFrame();
     }
-    if (world_.QuitRequested()) {
+    if (world.QuitRequested()) {
         return false;
     }
     // A window run that counts frames (a frame limit, a fixed frame time, a script still
     // playing) steps every frame; any other may wait while nothing changes.
-    const bool counted = options_.frames || options_.frameTime || (player_ && !player_->Finished());
-    if (window_ && world_.IsPaused() && !counted) {
+    const bool counted = options.Frames || options.FrameTime || (player && !player->Finished());
+    if (window && world.IsPaused() && !counted) {
         // In the background: no frames and nothing drawn until the resume.
-        pacer_.WaitWhilePaused();
+        pacer.WaitWhilePaused();
         return true;
     }
     return StepAndDraw(canvasBefore, counted);
@@ -490,26 +490,26 @@ bool Session::Turn() {
 
 /// The frame itself: the world's step, the script's end of frame, the picture, the pacing.
 bool Session::StepAndDraw(std::uint64_t canvasBefore, bool counted) {
-    float frameTime = options_.frameTime.value_or(FixedFrameTime);
-    if (window_) {
-        const float real = pacer_.BeginFrame();
-        if (!options_.frameTime) {
+    float frameTime = options.FrameTime.value_or(FixedFrameTime);
+    if (window) {
+        const float real = pacer.BeginFrame();
+        if (!options.FrameTime) {
             frameTime = real;
         }
     }
-    world_.Step(frameTime);
-    if (player_) {
-        player_->AfterFrame();
+    world.Step(frameTime);
+    if (player) {
+        player->AfterFrame();
     }
-    if (world_.QuitRequested() || world_.IsQuitting()) {
+    if (world.QuitRequested() || world.IsQuitting()) {
         return false;
     }
-    if (frontend_ && !world_.IsPaused()) {
-        frontend_->Render(world_);
+    if (frontend && !world.IsPaused()) {
+        frontend->Render(world);
     }
-    if (window_) {
-        const bool changed = counted || world_.CanvasVersion() != canvasBefore;
-        pacer_.EndFrame(changed, changed ? 0.0 : world_.NextFrameDue());
+    if (window) {
+        const bool changed = counted || world.CanvasVersion() != canvasBefore;
+        pacer.EndFrame(changed, changed ? 0.0 : world.NextFrameDue());
     }
     return true;
 }
@@ -518,23 +518,23 @@ bool Session::StepAndDraw(std::uint64_t canvasBefore, bool counted) {
 /// world's quit and the log's close.
 int Session::Finish() {
     int status = ExitClean;
-    recorder_.Finish(world_.Time().frameCount);
-    if (options_.screenshot && frontend_) {
+    recorder.Finish(world.Time().FrameCount);
+    if (options.Screenshot && frontend) {
         // Atomic, so a killed run leaves the previous picture whole.
-        if (const Engine::Result<> saved = frontend_->SaveScreenshot(world_, *options_.screenshot); !saved) {
+        if (const Engine::Result<> saved = frontend->SaveScreenshot(world, *options.Screenshot); !saved) {
             Say(std::string("option --screenshot: ") + saved.Error().what());
             status = ExitUsage;
         }
     }
-    if (options_.dumpState) {
-        if (const Engine::Result<> written = WriteDump(world_, *options_.dumpState); !written) {
+    if (options.DumpState) {
+        if (const Engine::Result<> written = WriteDump(world, *options.DumpState); !written) {
             Say(std::string("option --dump-state: ") + written.Error().what());
             status = ExitUsage;
         }
     }
-    world_.SetWakeHook({});
-    world_.Quit();
-    frontend_.reset();
+    world.SetWakeHook({});
+    world.Quit();
+    frontend.reset();
     Engine::Log::CloseFile();
     return status;
 }
@@ -543,11 +543,11 @@ int Session::Finish() {
 
 int Runner::Run() {
     Engine::Log::ResetErrorCount();
-    const std::filesystem::path root = ContentRoot(options_);
-    if (const Stop stop = SetUpFoldersAndLog(options_, root)) {
+    const std::filesystem::path root = ContentRoot(options);
+    if (const Stop stop = SetUpFoldersAndLog(options, root)) {
         return *stop;
     }
-    RegisterTheGame(options_);
-    Session session(options_, root);
+    RegisterTheGame(options);
+    Session session(options, root);
     return session.Run();
 }

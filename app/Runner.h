@@ -13,9 +13,9 @@ enum RunnerExit : int {
 /// end (screenshot, state dump, recording). Messages for the player go to standard error.
 class Runner {
 public:
-    explicit Runner(RunnerOptions options) : options_(std::move(options)) {}
+    explicit Runner(RunnerOptions options) : options(std::move(options)) {}
     int Run();
 
 private:
-    RunnerOptions options_;
+    RunnerOptions options;
 };

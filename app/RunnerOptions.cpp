@@ -57,9 +57,9 @@ const char* const Footer =
 
 /// The values the parser fills in; options that were not given stay unset in RunnerOptions.
 struct Values {
-    std::uint32_t seed = 0;
-    double frameTime = 0.0;
-    std::int64_t frames = 0;
+    std::uint32_t Seed = 0;
+    double FrameTime = 0.0;
+    std::int64_t Frames = 0;
 };
 
 void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
@@ -70,16 +70,16 @@ void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
     // Every option once: a second one is more likely a mistake than an override.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 
-    app.add_flag("--headless", options.headless,
+    app.add_flag("--headless", options.Headless,
                  "no window and no rendering; frames run as fast as they can");
-    app.add_flag("--offscreen", options.offscreen, "render every frame without a display (software renderer)");
-    app.add_option("--scene", options.scene,
+    app.add_flag("--offscreen", options.Offscreen, "render every frame without a display (software renderer)");
+    app.add_option("--scene", options.Scene,
                    "the scene to open (default: the game scene, or the demo scene while there is none)")
         ->type_name("NAME");
-    app.add_option("--seed", values.seed, "seed the shared random generator with N")
+    app.add_option("--seed", values.Seed, "seed the shared random generator with N")
         ->type_name("N")
         ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max()));
-    app.add_option("--frame-time", values.frameTime,
+    app.add_option("--frame-time", values.FrameTime,
                    "fixed frame time in seconds (default 1/60 with --headless and --offscreen, real time "
                    "in the window)")
         ->type_name("S")
@@ -92,32 +92,32 @@ void Describe(CLI::App& app, RunnerOptions& options, Values& values) {
                 return {};
             },
             "S in (0, 10]"));
-    app.add_option("--frames", values.frames, "quit after N frames")
+    app.add_option("--frames", values.Frames, "quit after N frames")
         ->type_name("N")
         ->check(WholeNumber(0, MostFrames));
-    app.add_option("--replay", options.replay,
+    app.add_option("--replay", options.Replay,
                    "play an input script; without a window the run quits after its last line")
         ->type_name("FILE");
-    app.add_option("--record", options.record, "write the run's input as an input script")->type_name("FILE");
-    app.add_option("--screenshot", options.screenshot, "save the last rendered frame as PNG when the run ends")
+    app.add_option("--record", options.Record, "write the run's input as an input script")->type_name("FILE");
+    app.add_option("--screenshot", options.Screenshot, "save the last rendered frame as PNG when the run ends")
         ->type_name("FILE");
-    app.add_option("--dump-state", options.dumpState, "write the game state as JSON when the run ends")
+    app.add_option("--dump-state", options.DumpState, "write the game state as JSON when the run ends")
         ->type_name("FILE");
-    app.add_option("--data-dir", options.dataDir,
+    app.add_option("--data-dir", options.DataDir,
                    "where the preference store, the saved game and the log file live (default: the "
                    "user's data directory, and the state directory for the log)")
         ->type_name("DIR");
-    app.add_option("--content", options.content,
+    app.add_option("--content", options.Content,
                    "the resources folder to load (default: $MB_CONTENT_DIR, else the installed or built-in one)")
         ->type_name("DIR");
-    app.add_flag("--continue", options.continueGame,
+    app.add_flag("--continue", options.ContinueGame,
                  "restore the saved game and keep saving it, also with --headless, --offscreen and --replay "
                  "(which otherwise neither read nor write it)");
-    app.add_flag("--new-game", options.newGame, "start over: the saved game is set aside, not deleted");
-    app.add_flag("--verbose", options.verbose,
+    app.add_flag("--new-game", options.NewGame, "start over: the saved game is set aside, not deleted");
+    app.add_flag("--verbose", options.Verbose,
                  "every log line on the terminal too (by default the terminal shows only what stops the run "
                  "or needs the player; the log file has everything)");
-    app.add_flag("--watch", options.watch,
+    app.add_flag("--watch", options.Watch,
                  "reload content files as they change while the game runs (on by default in a window run "
                  "without --replay, off otherwise)");
 }
@@ -133,20 +133,22 @@ std::string Message(const CLI::Error& error) {
 
 /// Options that cannot go together, or a file option whose folder is missing; none when all fit.
 std::optional<std::string> Contradiction(const RunnerOptions& options) {
-    if (options.headless && options.offscreen) {
+    if (options.Headless && options.Offscreen) {
         return "options --headless and --offscreen exclude each other (--headless renders nothing)";
     }
-    if (options.headless && options.screenshot) {
+    if (options.Headless && options.Screenshot) {
         return "option --screenshot needs rendering: use --offscreen (or a window) instead of --headless";
     }
-    for (const auto& [option, file] : {std::pair{"--record", options.record}, std::pair{"--screenshot", options.screenshot},
-                                        std::pair{"--dump-state", options.dumpState}}) {
+    for (const auto& [option, file] :
+         {std::pair{"--record", options.Record}, std::pair{"--screenshot", options.Screenshot},
+          std::pair{"--dump-state", options.DumpState}}) {
         if (file && !ParentExists(*file)) {
             return std::string("option ") + option + ": the folder of '" + *file + "' does not exist";
         }
     }
-    if (options.record && options.replay && std::filesystem::path(*options.record) == std::filesystem::path(*options.replay)) {
-        return "options --record and --replay name the same file '" + *options.record + "'";
+    if (options.Record && options.Replay &&
+        std::filesystem::path(*options.Record) == std::filesystem::path(*options.Replay)) {
+        return "options --record and --replay name the same file '" + *options.Record + "'";
     }
     return std::nullopt;
 }
@@ -171,10 +173,10 @@ RunnerOptions::ParseResult RunnerOptions::Parse(const std::vector<std::string>& 
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        options.help = true;
+        options.Help = true;
         return options;
     } catch (const CLI::CallForVersion&) {
-        options.version = true;
+        options.Version = true;
         return options;
     } catch (const CLI::Error& parseError) {
         return ParseResult::Failure(Message(parseError));
@@ -192,13 +194,13 @@ RunnerOptions::ParseResult RunnerOptions::Parse(const std::vector<std::string>& 
         }
     }
     if (given("--seed")) {
-        options.seed = values.seed;
+        options.Seed = values.Seed;
     }
     if (given("--frame-time")) {
-        options.frameTime = static_cast<float>(values.frameTime);
+        options.FrameTime = static_cast<float>(values.FrameTime);
     }
     if (given("--frames")) {
-        options.frames = values.frames;
+        options.Frames = values.Frames;
     }
     if (const std::optional<std::string> fault = Contradiction(options)) {
         return ParseResult::Failure(*fault);

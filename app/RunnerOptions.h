@@ -16,36 +16,36 @@ struct OptionError : std::runtime_error {
 /// The runner's command line. Every option is a contract with tests, benchmarks and bug reports:
 /// names and formats only ever grow.
 struct RunnerOptions {
-    bool help = false;
-    bool version = false;
-    bool headless = false;
-    bool offscreen = false;
-    std::optional<std::string> scene;
-    std::optional<std::uint32_t> seed;
-    std::optional<float> frameTime;
-    std::optional<std::int64_t> frames;
-    std::optional<std::string> replay;
-    std::optional<std::string> record;
-    std::optional<std::string> screenshot;
-    std::optional<std::string> dumpState;
-    std::optional<std::string> dataDir;
-    std::optional<std::string> content;
+    bool Help = false;
+    bool Version = false;
+    bool Headless = false;
+    bool Offscreen = false;
+    std::optional<std::string> Scene;
+    std::optional<std::uint32_t> Seed;
+    std::optional<float> FrameTime;
+    std::optional<std::int64_t> Frames;
+    std::optional<std::string> Replay;
+    std::optional<std::string> Record;
+    std::optional<std::string> Screenshot;
+    std::optional<std::string> DumpState;
+    std::optional<std::string> DataDir;
+    std::optional<std::string> Content;
     /// Restore the saved game and keep saving it, also without a window or with --replay.
-    bool continueGame = false;
+    bool ContinueGame = false;
     /// Start over: the saved game is set aside, not deleted.
-    bool newGame = false;
+    bool NewGame = false;
     /// Every log line on the terminal too; by default only the log file has them.
-    bool verbose = false;
+    bool Verbose = false;
     /// Reload content files as they change while the game runs.
-    bool watch = false;
+    bool Watch = false;
 
-    bool WantsWindow() const { return !headless && !offscreen; }
+    bool WantsWindow() const { return !Headless && !Offscreen; }
     /// The window game keeps the player's progress; runs for tests and bug reports (--headless,
     /// --offscreen, --replay) keep none unless --continue asks.
     /// The window game watches its resources folder; runs for tests and bug reports only when
     /// --watch asks.
-    bool WatchesContent() const { return watch || (WantsWindow() && !replay); }
-    bool KeepsProgress() const { return continueGame || (WantsWindow() && !replay); }
+    bool WatchesContent() const { return Watch || (WantsWindow() && !Replay); }
+    bool KeepsProgress() const { return ContinueGame || (WantsWindow() && !Replay); }
 
     /// Reads the arguments after the program name; a bad option is an error naming it.
     using ParseResult = Engine::Result<RunnerOptions, OptionError>;

@@ -12,11 +12,11 @@ int main(int argc, char** argv) {
         std::cerr << "merge-board: " << options.Error().what() << '\n';
         return ExitUsage;
     }
-    if (options->help) {
+    if (options->Help) {
         std::cout << RunnerOptions::HelpText();
         return ExitClean;
     }
-    if (options->version) {
+    if (options->Version) {
         std::cout << "merge-board " << MB_VERSION << '\n';
         return ExitClean;
     }

@@ -28,9 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Scratch {
-    fs::path root;      ///< the scratch resources folder
-    fs::path dataDir;   ///< the data directory of the preference store
-    std::vector<std::string> loggedErrors;
+    fs::path Root;      ///< the scratch resources folder
+    fs::path DataDir;   ///< the data directory of the preference store
+    std::vector<std::string> LoggedErrors;
 };
 
 Scratch& TheScratch() {
@@ -40,8 +40,8 @@ Scratch& TheScratch() {
 
 void RemoveScratch() {
     std::error_code ignored;
-    if (!TheScratch().root.empty()) {
-        fs::remove_all(TheScratch().root.parent_path(), ignored);
+    if (!TheScratch().Root.empty()) {
+        fs::remove_all(TheScratch().Root.parent_path(), ignored);
     }
 }
 
@@ -71,7 +71,7 @@ void Prepare(const fs::path& contentDir) {
         Engine::Log::SetEchoToStandardError(false);
         Engine::Log::AddSink([](Engine::LogLevel level, const std::string& message) {
             if (level == Engine::LogLevel::Error) {
-                TheScratch().loggedErrors.push_back(message);
+                TheScratch().LoggedErrors.push_back(message);
             }
         });
         RegisterGameClasses();
@@ -81,15 +81,15 @@ void Prepare(const fs::path& contentDir) {
             throw std::runtime_error("fuzz: cannot make a scratch folder under " + fs::temp_directory_path().string());
         }
         Scratch& scratch = TheScratch();
-        scratch.root = fs::path(pattern) / "resources";
-        scratch.dataDir = fs::path(pattern) / "data";
-        fs::create_directories(scratch.root);
-        fs::create_directories(scratch.dataDir);
+        scratch.Root = fs::path(pattern) / "resources";
+        scratch.DataDir = fs::path(pattern) / "data";
+        fs::create_directories(scratch.Root);
+        fs::create_directories(scratch.DataDir);
         // A copy, not links: the resources folder refuses a link that leads out of it.
-        fs::copy(contentDir, scratch.root, fs::copy_options::recursive);
+        fs::copy(contentDir, scratch.Root, fs::copy_options::recursive);
         std::atexit(RemoveScratch);
-        Engine::Resources::SetRoot(scratch.root);
-        Engine::Platform::SetDataDirectory(scratch.dataDir);
+        Engine::Resources::SetRoot(scratch.Root);
+        Engine::Platform::SetDataDirectory(scratch.DataDir);
     });
 }
 
@@ -133,10 +133,10 @@ Outcome SceneText(std::string_view input) {
 
 Outcome TemplateFile(std::string_view input) {
     const std::string name = "fuzz_input";
-    WriteFile(TheScratch().root / (name + ".template.json"), input);
+    WriteFile(TheScratch().Root / (name + ".template.json"), input);
     Outcome outcome;
     try {
-        outcome.read = Engine::Resources::LoadTemplate(name) != nullptr;
+        outcome.Read = Engine::Resources::LoadTemplate(name) != nullptr;
     } catch (const Engine::ContentError& error) {
         outcome = Refused(error, name + ".template.json");
     }
@@ -146,10 +146,10 @@ Outcome TemplateFile(std::string_view input) {
 
 Outcome DataAssetFile(std::string_view input) {
     const std::string name = "fuzz_input";
-    WriteFile(TheScratch().root / (name + ".asset.json"), input);
+    WriteFile(TheScratch().Root / (name + ".asset.json"), input);
     Outcome outcome;
     try {
-        outcome.read = Engine::Resources::LoadAsset(name, typeid(Engine::Asset)) != nullptr;
+        outcome.Read = Engine::Resources::LoadAsset(name, typeid(Engine::Asset)) != nullptr;
     } catch (const Engine::ContentError& error) {
         outcome = Refused(error, name + ".asset.json");
     }
@@ -159,7 +159,7 @@ Outcome DataAssetFile(std::string_view input) {
 
 Outcome AnimationClipText(std::string_view input) {
     const std::string name = "fuzz_input";
-    WriteFile(TheScratch().root / (name + ".clip.json"), input);
+    WriteFile(TheScratch().Root / (name + ".clip.json"), input);
     std::shared_ptr<Engine::AnimationClip> clip;
     Outcome outcome;
     try {
@@ -169,12 +169,12 @@ Outcome AnimationClipText(std::string_view input) {
     }
     // A clip that was read plays: every curve answers a finite value before, inside and after it.
     if (clip) {
-        outcome.read = true;
+        outcome.Read = true;
         const float length = clip->Length();
         for (const Engine::AnimationCurve& curve : clip->Curves()) {
             for (const float time : {-1.0f, 0.0f, length * 0.5f, length, length + 1.0f}) {
                 if (!std::isfinite(curve.Evaluate(time))) {
-                    throw Fault("the clip's curve '" + curve.path + "' answers a value that is not finite");
+                    throw Fault("the clip's curve '" + curve.Path + "' answers a value that is not finite");
                 }
             }
         }
@@ -184,7 +184,7 @@ Outcome AnimationClipText(std::string_view input) {
 }
 
 Outcome SpriteFile(std::string_view input) {
-    const fs::path file = TheScratch().root / "fuzz_input.svg";
+    const fs::path file = TheScratch().Root / "fuzz_input.svg";
     WriteFile(file, input);
     try {
         const std::shared_ptr<Engine::Sprite> sprite = Engine::Sprite::FromFile(file.string());
@@ -210,30 +210,30 @@ Outcome InputScriptText(std::string_view input) {
 
 Outcome PreferenceFile(std::string_view input) {
     Scratch& scratch = TheScratch();
-    const fs::path file = scratch.dataDir / "preferences.json";
+    const fs::path file = scratch.DataDir / "preferences.json";
     std::error_code ignored;
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.dataDir, ignored)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.DataDir, ignored)) {
         fs::remove(entry.path(), ignored);
     }
     WriteFile(file, input);
-    scratch.loggedErrors.clear();
+    scratch.LoggedErrors.clear();
     Engine::PreferenceStore::Reload();
     Engine::PreferenceStore::GetInt("fuzz");
     Outcome outcome;
-    outcome.read = scratch.loggedErrors.empty();
-    if (!outcome.read) {
-        outcome.error = scratch.loggedErrors.front();
-        if (outcome.error.find("preferences.json") == std::string::npos) {
-            throw Fault("the error does not name the store's file: " + outcome.error);
+    outcome.Read = scratch.LoggedErrors.empty();
+    if (!outcome.Read) {
+        outcome.Error = scratch.LoggedErrors.front();
+        if (outcome.Error.find("preferences.json") == std::string::npos) {
+            throw Fault("the error does not name the store's file: " + outcome.Error);
         }
     }
     // A store read from any file (or started empty after a bad one) writes a file it reads back.
     Engine::PreferenceStore::SetInt("fuzz", 1);
-    scratch.loggedErrors.clear();
+    scratch.LoggedErrors.clear();
     Engine::PreferenceStore::Reload();
-    if (Engine::PreferenceStore::GetInt("fuzz") != 1 || !scratch.loggedErrors.empty()) {
+    if (Engine::PreferenceStore::GetInt("fuzz") != 1 || !scratch.LoggedErrors.empty()) {
         throw Fault("the store cannot read back what it wrote: " +
-                    (scratch.loggedErrors.empty() ? std::string("the value is lost") : scratch.loggedErrors.front()));
+                    (scratch.LoggedErrors.empty() ? std::string("the value is lost") : scratch.LoggedErrors.front()));
     }
     return outcome;
 }
@@ -259,7 +259,7 @@ const std::vector<Target>& Targets() {
 
 const Target* FindTarget(std::string_view name) {
     for (const Target& target : Targets()) {
-        if (name == target.name) {
+        if (name == target.Name) {
             return &target;
         }
     }

@@ -22,15 +22,15 @@ public:
 
 /// What a reader made of one input: read, or refused with this error.
 struct Outcome {
-    bool read = false;
-    std::string error;
+    bool Read = false;
+    std::string Error;
 };
 
 using Entry = Outcome (*)(std::string_view input);
 
 struct Target {
-    const char* name;
-    Entry entry;
+    const char* Name;
+    Fuzz::Entry Entry;
 };
 
 /// Every reader, by target name (the fuzzer's name without "fuzz_", the folder under regressions/).
@@ -49,8 +49,8 @@ Outcome LegacyDateText(std::string_view input);
 
 /// A seed input for a fuzzer: its file name under fuzz/seeds/<target>/ and its bytes.
 struct Seed {
-    std::string name;
-    std::string bytes;
+    std::string Name;
+    std::string Bytes;
 };
 /// The seeds of the serializers' fuzzers, written by the libraries themselves (plus the tests'
 /// inputs); tests/fuzz checks the files kept under fuzz/seeds/ are these.

@@ -10,19 +10,19 @@ namespace Fuzz {
 
 Outcome SaveFileText(std::string_view input) {
     const GameProgress::ReadOutcome read = GameProgress::ReadText(std::string(input));
-    if (!read.progress) {
-        if (read.problem.empty()) {
+    if (!read.Progress) {
+        if (read.Problem.empty()) {
             throw Fault("a save was refused without saying why");
         }
-        return Outcome{false, read.problem};
+        return Outcome{false, read.Problem};
     }
     // What the game reads it can write, and what it writes it reads back the same.
-    const std::string written = GameProgress::ToText(*read.progress);
+    const std::string written = GameProgress::ToText(*read.Progress);
     const GameProgress::ReadOutcome again = GameProgress::ReadText(written);
-    if (!again.progress) {
-        throw Fault("the save cannot read back what it wrote: " + again.problem);
+    if (!again.Progress) {
+        throw Fault("the save cannot read back what it wrote: " + again.Problem);
     }
-    if (GameProgress::ToText(*again.progress) != written) {
+    if (GameProgress::ToText(*again.Progress) != written) {
         throw Fault("the save read back differs from what was written");
     }
     return Outcome{true, {}};

@@ -230,7 +230,7 @@ bool SameBits(const T& a, const T& b) {
     } else if constexpr (std::is_same_v<T, double>) {
         return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
     } else if constexpr (std::is_same_v<T, Engine::Vector3>) {
-        return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+        return SameBits(a.X, b.X) && SameBits(a.Y, b.Y) && SameBits(a.Z, b.Z);
     } else if constexpr (std::is_same_v<T, std::vector<Engine::Vector3>>) {
         if (a.size() != b.size()) {
             return false;
@@ -458,10 +458,10 @@ Outcome ReflectionJsonText(std::string_view input) {
     Outcome outcome;
     try {
         Reflect::CheckDates(ReflectionJsonSerializerWrapper::FromJson<Reflect::Document>(text));
-        outcome.read = true;
+        outcome.Read = true;
     } catch (const SerializationError& error) {
-        outcome.error = error.what();
-        if (outcome.error.empty()) {
+        outcome.Error = error.what();
+        if (outcome.Error.empty()) {
             throw Fault("the reflection JSON text was refused without a message");
         }
     }
@@ -470,13 +470,13 @@ Outcome ReflectionJsonText(std::string_view input) {
     const JsonSerializer serializer;
     const Zelk::Serialization::JsonResult<Zelk::Serialization::Json> tree = JsonSerializer::Parse(text);
     if (tree.Failed()) {
-        if (outcome.read) {
+        if (outcome.Read) {
             throw Fault("the wrapper read a text the library cannot parse: " + tree.Messages());
         }
         return outcome;
     }
     Zelk::Serialization::JsonResult<Reflect::Document> result = serializer.Deserialize<Reflect::Document>(*tree.Value);
-    if (outcome.read != (!result.Failed() && !result.HasWarnings())) {
+    if (outcome.Read != (!result.Failed() && !result.HasWarnings())) {
         throw Fault("the wrapper and the library disagree on the text: " + result.Messages());
     }
     if (result.Value.has_value() == result.Failed()) {
@@ -723,7 +723,7 @@ std::vector<Seed> SerializationSeeds(std::string_view target) {
     }
     if (target == "binary_formatter") {
         BinaryFormatter::Writer extra;
-        extra.bytes = {'Z', 'B', 'S', 1};
+        extra.Bytes = {'Z', 'B', 'S', 1};
         extra.Text(Zelk::Serialization::BinaryTypeName(typeid(Engine::Vector3)));
         extra.Fixed(std::uint32_t{4});
         for (const char* name : {"z", "y", "x"}) {
@@ -751,7 +751,7 @@ std::vector<Seed> SerializationSeeds(std::string_view target) {
             {"list-list-byte.bin", Stream(std::vector<std::vector<std::uint8_t>>{{1, 2}, {}})},
             {"vector3.bin", Stream(Engine::Vector3{1.5f, -2.25f, 1e-30f})},
             {"list-vector3.bin", Stream(std::vector<Engine::Vector3>{{1, 2, 3}, {-0.0f, 0, 3.4e38f}})},
-            {"vector3-reordered.bin", Text(extra.bytes)},
+            {"vector3-reordered.bin", Text(extra.Bytes)},
         };
     }
     if (target == "light_json") {

@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A Fault or any exception other than the reader's own error escapes: libFuzzer reports it
     // as a crash and keeps the input.
-    target->entry(std::string_view(reinterpret_cast<const char*>(data), size));
+    target->Entry(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -54,20 +54,20 @@ struct UsageError : std::runtime_error {
 };
 
 struct Arguments {
-    std::optional<std::string> content;
-    std::string command;
-    std::string file;
-    std::optional<std::int32_t> width;
-    std::optional<std::int32_t> height;
-    std::optional<std::string> variant;
-    std::int32_t levels = 0;
-    std::string resource = "XP";
-    Balance::Options balance;
+    std::optional<std::string> Content;
+    std::string Command;
+    std::string File;
+    std::optional<std::int32_t> Width;
+    std::optional<std::int32_t> Height;
+    std::optional<std::string> Variant;
+    std::int32_t Levels = 0;
+    std::string Resource = "XP";
+    Balance::Options Balance;
 };
 
 std::filesystem::path ContentRoot(const Arguments& arguments) {
-    if (arguments.content) {
-        return *arguments.content;
+    if (arguments.Content) {
+        return *arguments.Content;
     }
     if (const char* fromEnvironment = std::getenv("MB_CONTENT_DIR"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
@@ -137,7 +137,7 @@ void SetFields(Engine::Component& component, const Engine::Json& fields, const s
     if (!info) {
         throw Engine::ContentError(label + ": the component's class is not registered");
     }
-    Engine::SceneFile::ReadAssetFields(*info, info->toObject(&component), fields, label);
+    Engine::SceneFile::ReadAssetFields(*info, info->ToObject(&component), fields, label);
 }
 
 /// The board's frame fits the new board: the grid's object takes the tiles' extent, and its parent
@@ -149,7 +149,7 @@ void FitBoardFrame(GridManager& grid) {
     }
     const Engine::SceneObject* rect = tiles.front()->RectTransform();
     const Engine::Vector2 tile = rect ? rect->Size() : tiles.front()->Owner().Size();
-    const Engine::Vector2 extent{tile.x * static_cast<float>(grid.Width()), tile.y * static_cast<float>(grid.Height())};
+    const Engine::Vector2 extent{tile.X * static_cast<float>(grid.Width()), tile.Y * static_cast<float>(grid.Height())};
     Engine::SceneObject& gridObject = grid.Owner();
     const Engine::Vector2 before = gridObject.Size();
     gridObject.SetSize(extent);
@@ -158,10 +158,10 @@ void FitBoardFrame(GridManager& grid) {
         return;
     }
     const Engine::Vector2 boardSize = board->Size();
-    const Engine::Vector2 fitted{extent.x + boardSize.x - before.x, extent.y + boardSize.y - before.y};
+    const Engine::Vector2 fitted{extent.X + boardSize.X - before.X, extent.Y + boardSize.Y - before.Y};
     for (std::size_t i = 0; i < board->ChildCount(); ++i) {
         Engine::SceneObject& child = board->Child(i);
-        if (&child != &gridObject && child.Size().x == boardSize.x && child.Size().y == boardSize.y) {
+        if (&child != &gridObject && child.Size().X == boardSize.X && child.Size().Y == boardSize.Y) {
             child.SetSize(fitted);
         }
     }
@@ -170,13 +170,13 @@ void FitBoardFrame(GridManager& grid) {
 
 int CreateGrid(const Arguments& arguments) {
     Engine::Json sizes = Engine::Json::object();
-    if (arguments.width) {
-        sizes["width"] = *arguments.width;
+    if (arguments.Width) {
+        sizes["width"] = *arguments.Width;
     }
-    if (arguments.height) {
-        sizes["height"] = *arguments.height;
+    if (arguments.Height) {
+        sizes["height"] = *arguments.Height;
     }
-    const std::filesystem::path file = ContentFile(arguments.file, "scenes", ".scene.json");
+    const std::filesystem::path file = ContentFile(arguments.File, "scenes", ".scene.json");
     std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(file);
     const std::vector<GridManager*> grids = AllInScene<GridManager>(*scene);
     if (grids.size() != 1) {
@@ -198,7 +198,7 @@ int CreateGrid(const Arguments& arguments) {
 }
 
 int PopulateVariants(const Arguments& arguments) {
-    const std::filesystem::path file = ContentFile(arguments.file, "", ".template.json");
+    const std::filesystem::path file = ContentFile(arguments.File, "", ".template.json");
     std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(file);
     const std::vector<MergeItem*> items = AllInScene<MergeItem>(*scene);
     if (items.empty()) {
@@ -215,19 +215,19 @@ int PopulateVariants(const Arguments& arguments) {
 }
 
 int PopulateLevelObjects(const Arguments& arguments) {
-    const std::filesystem::path file = ContentFile(arguments.file, "", ".template.json");
+    const std::filesystem::path file = ContentFile(arguments.File, "", ".template.json");
     std::unique_ptr<Engine::Scene> scene = Engine::SceneFile::LoadForAuthoring(file);
     std::vector<MergeItemVariant*> variants = AllInScene<MergeItemVariant>(*scene);
-    if (arguments.variant) {
+    if (arguments.Variant) {
         std::vector<MergeItemVariant*> named;
         for (MergeItemVariant* variant : variants) {
-            if (variant->Owner().Name() == *arguments.variant) {
+            if (variant->Owner().Name() == *arguments.Variant) {
                 named.push_back(variant);
             }
         }
         if (named.empty()) {
             throw Engine::ContentError(file.string() + ": no MergeItemVariant on an object named '" +
-                                       *arguments.variant + "'");
+                                       *arguments.Variant + "'");
         }
         variants = std::move(named);
     }
@@ -285,7 +285,7 @@ std::vector<std::filesystem::path> WritePlaceholderPictures(const std::string& i
 }
 
 int AddType(const Arguments& arguments) {
-    const std::string& id = arguments.file;
+    const std::string& id = arguments.File;
     static const std::regex idShape("[a-z][a-z0-9_]*");
     if (id.size() > LongestTypeId || !std::regex_match(id, idShape)) {
         throw UsageError("add-type: the type id '" + id.substr(0, LongestTypeId + 8) +
@@ -316,7 +316,7 @@ int AddType(const Arguments& arguments) {
 
     Engine::Json levels = Engine::Json::array();
     std::int32_t value = 1;
-    for (std::int32_t level = 0; level < arguments.levels; ++level) {
+    for (std::int32_t level = 0; level < arguments.Levels; ++level) {
         levels.push_back({{"value", value},
                           {"sprite", {{"asset", "items/" + id + "_" + std::to_string(level)}}},
                           {"displayAngle", 0},
@@ -326,13 +326,13 @@ int AddType(const Arguments& arguments) {
     const Engine::Json asset = {{"kind", "MergeItemVariantDataAsset"},
                                 {"fields",
                                  {{"mergeItemTypeId", {{"itemId", id}}},
-                                  {"itemPlayerResourceType", arguments.resource},
+                                  {"itemPlayerResourceType", arguments.Resource},
                                   {"mergeItemVariantDatas", levels}}}};
     std::filesystem::create_directories(assetFile.parent_path(), error);
     WriteWhole(assetFile, asset.dump(2) + "\n");
     std::vector<std::filesystem::path> pictures;
     try {
-        pictures = WritePlaceholderPictures(id, arguments.levels);
+        pictures = WritePlaceholderPictures(id, arguments.Levels);
         Engine::SceneObject& variantObject = scene->CreateObject(variantName, &item);
         variantObject.SetShown(false);
         variantObject.SetSize(size);
@@ -349,11 +349,11 @@ int AddType(const Arguments& arguments) {
         }
         throw;
     }
-    std::cout << assetFile.string() << ": new type '" << id << "' with " << arguments.levels << " level(s)\n"
+    std::cout << assetFile.string() << ": new type '" << id << "' with " << arguments.Levels << " level(s)\n"
               << templateFile.string() << ": added " << variantName << "\n";
     if (!pictures.empty()) {
         std::cout << "stand-in pictures written; draw the real ones with: python3 tools/art/make_art.py --type " << id
-                  << " --levels " << arguments.levels << "\n";
+                  << " --levels " << arguments.Levels << "\n";
     }
     return ExitDone;
 }
@@ -367,7 +367,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
                  "merge-board-tool");
     app.set_version_flag("--version", std::string("merge-board-tool ") + MB_VERSION, "print the version and exit");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-    app.add_option("--content", parsed.content,
+    app.add_option("--content", parsed.Content,
                    "the resources folder (default: $MB_CONTENT_DIR, else the installed one)")
         ->type_name("DIR");
     app.require_subcommand(1, 1);
@@ -376,30 +376,30 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
 
     CLI::App* grid = app.add_subcommand("create-grid", "lays out the board of the scene's grid manager anew (rows, "
                                                        "tiles, their positions, and the board frame around them)");
-    grid->add_option("SCENE", parsed.file, "the scene")->required();
-    grid->add_option("--width", parsed.width, "columns, set first")->type_name("N")->check(side);
-    grid->add_option("--height", parsed.height, "rows, set first")->type_name("N")->check(side);
+    grid->add_option("SCENE", parsed.File, "the scene")->required();
+    grid->add_option("--width", parsed.Width, "columns, set first")->type_name("N")->check(side);
+    grid->add_option("--height", parsed.Height, "rows, set first")->type_name("N")->check(side);
 
     CLI::App* variants = app.add_subcommand(
         "populate-variants", "rebuilds the level objects of every item variant of an item template from the "
                              "variants' item type assets");
-    variants->add_option("TEMPLATE", parsed.file, "the item template")->required();
+    variants->add_option("TEMPLATE", parsed.File, "the item template")->required();
 
     CLI::App* levels = app.add_subcommand(
         "populate-level-objects", "rebuilds the level objects of the variants in the file (or of the one object NAME)");
-    levels->add_option("TEMPLATE", parsed.file, "the template or scene")->required();
-    levels->add_option("--variant", parsed.variant, "the name of the variant's object")->type_name("NAME");
+    levels->add_option("TEMPLATE", parsed.File, "the template or scene")->required();
+    levels->add_option("--variant", parsed.Variant, "the name of the variant's object")->type_name("NAME");
 
     CLI::App* type = app.add_subcommand(
         "add-type", "a new item type: its data asset data/ID.asset.json, its variant object in "
                     "prefab_merge_item.template.json with fresh ids and its levels populated, and stand-in "
                     "pictures where items/ID_L.svg is missing");
-    type->add_option("ID", parsed.file, "the type id (lower case, as in scripts and the state dump)")->required();
-    type->add_option("--levels", parsed.levels, "how many levels the type has")
+    type->add_option("ID", parsed.File, "the type id (lower case, as in scripts and the state dump)")->required();
+    type->add_option("--levels", parsed.Levels, "how many levels the type has")
         ->type_name("N")
         ->required()
         ->check(CLI::Range(1, MostLevels));
-    type->add_option("--resource", parsed.resource, "the resource its items are valued in (default XP)")
+    type->add_option("--resource", parsed.Resource, "the resource its items are valued in (default XP)")
         ->type_name("NAME")
         ->check(CLI::IsMember({"XP", "Gold", "Gems", "Energy"}));
 
@@ -407,9 +407,9 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
         "validate", "checks the whole resources folder as the game loads it (names that exist, pictures for every "
                     "level, missions chests can fill, known rewards, texts that fit, picture sizes); one line per "
                     "fault, exit 1 when any is found");
-    validate->add_option("DIR", parsed.file, "the resources folder (default: as --content)")->type_name("DIR");
+    validate->add_option("DIR", parsed.File, "the resources folder (default: as --content)")->type_name("DIR");
 
-    Balance::AddCommand(app, parsed.balance);
+    Balance::AddCommand(app, parsed.Balance);
 
     // Options of the whole tool may come after the command too.
     for (CLI::App* command : app.get_subcommands({})) {
@@ -451,7 +451,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words) {
         throw UsageError(text);
     }
     for (CLI::App* command : app.get_subcommands()) {
-        parsed.command = command->get_name();
+        parsed.Command = command->get_name();
     }
     return parsed;
 }
@@ -471,8 +471,8 @@ int Run(const std::vector<std::string>& words) {
     // Engine messages (a missing sprite, a refused path) go to standard error as they happen.
     Engine::Log::SetEchoToStandardError(true);
     RegisterGameClasses();
-    const std::filesystem::path root = arguments->command == "validate" && !arguments->file.empty()
-                                           ? std::filesystem::path(arguments->file)
+    const std::filesystem::path root = arguments->Command == "validate" && !arguments->File.empty()
+                                           ? std::filesystem::path(arguments->File)
                                            : ContentRoot(*arguments);
     if (root.empty()) {
         std::cerr << "merge-board-tool: no resources folder is installed beside the program; give one with --content DIR\n";
@@ -481,20 +481,20 @@ int Run(const std::vector<std::string>& words) {
     Engine::Resources::SetRoot(root);
 
     try {
-        if (arguments->command == "create-grid") {
+        if (arguments->Command == "create-grid") {
             return CreateGrid(*arguments);
         }
-        if (arguments->command == "populate-variants") {
+        if (arguments->Command == "populate-variants") {
             return PopulateVariants(*arguments);
         }
-        if (arguments->command == "validate") {
+        if (arguments->Command == "validate") {
             return Validate::Run(root, std::cout);
         }
-        if (arguments->command == "add-type") {
+        if (arguments->Command == "add-type") {
             return AddType(*arguments);
         }
-        if (arguments->command == "balance") {
-            return Balance::Run(arguments->balance, root);
+        if (arguments->Command == "balance") {
+            return Balance::Run(arguments->Balance, root);
         }
         return PopulateLevelObjects(*arguments);
     } catch (const UsageError& error) {

@@ -53,8 +53,8 @@ std::vector<Fault> SceneWiringFaults(const std::string& file, const Engine::Scen
     std::vector<Fault> faults;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         for (const Engine::WiringFault& fault : Engine::WiringFaults(scene.Root(i))) {
-            faults.push_back({file, "object '" + fault.objectPath + "': " + fault.className + "." + fault.field,
-                              fault.reason + "; " + fault.className + " cannot work without it"});
+            faults.push_back({file, "object '" + fault.ObjectPath + "': " + fault.ClassName + "." + fault.Field,
+                              fault.Reason + "; " + fault.ClassName + " cannot work without it"});
         }
     }
     return faults;
@@ -63,56 +63,56 @@ std::vector<Fault> SceneWiringFaults(const std::string& file, const Engine::Scen
 class Checker : public ContentView {
 public:
     /// `logged` collects the errors the engine logs meanwhile.
-    Checker(fs::path root, const std::vector<std::string>& logged) : root_(std::move(root)), logged_(logged) {}
+    Checker(fs::path root, const std::vector<std::string>& logged) : root(std::move(root)), logged(logged) {}
 
     // -- what the game's parts see of the folder --
 
-    const std::map<std::string, fs::path>& Files() const override { return files_; }
+    const std::map<std::string, fs::path>& Files() const override { return files; }
     const Engine::Json* FileJson(const std::string& relative) const override {
-        const auto found = json_.find(relative);
-        return found == json_.end() ? nullptr : &found->second;
+        const auto found = json.find(relative);
+        return found == json.end() ? nullptr : &found->second;
     }
-    const LoadedAssets& Assets() const override { return assets_; }
+    const LoadedAssets& Assets() const override { return assets; }
     std::vector<std::pair<std::string, Engine::SceneObject*>> Roots(bool scenes, bool templates) const override {
         std::vector<std::pair<std::string, Engine::SceneObject*>> roots;
         if (scenes) {
-            for (const auto& [file, scene] : scenes_) {
+            for (const auto& [file, scene] : this->scenes) {
                 for (std::size_t i = 0; i < scene->RootCount(); ++i) {
                     roots.emplace_back(file, &scene->Root(i));
                 }
             }
         }
         if (templates) {
-            roots.insert(roots.end(), templates_.begin(), templates_.end());
+            roots.insert(roots.end(), this->templates.begin(), this->templates.end());
         }
         return roots;
     }
-    bool AllScenesLoaded() const override { return allScenesLoaded_; }
+    bool AllScenesLoaded() const override { return allScenesLoaded; }
     /// With the game's font at the size the label's text is drawn on the reference canvas.
     TextSize MeasureText(const std::string& text, float fontSize, float wrapWidth) const override {
-        if (!font_) {
+        if (!font) {
             return {};
         }
         const Engine::TextMeasure::Size size =
-            font_->Measure(text, std::max(1, static_cast<int>(std::lround(fontSize))),
+            font->Measure(text, std::max(1, static_cast<int>(std::lround(fontSize))),
                            wrapWidth > 0.0f ? std::max(1, static_cast<int>(std::lround(wrapWidth))) : 0);
-        return {static_cast<float>(size.width), static_cast<float>(size.height)};
+        return {static_cast<float>(size.Width), static_cast<float>(size.Height)};
     }
 
-    const std::vector<Fault>& Faults() const { return faults_; }
+    const std::vector<Fault>& Faults() const { return faults; }
 
     /// Logged errors that no fault found already says, under the file they name (the folder
     /// itself when they name none).
     void AddLogged(const std::vector<std::string>& errors) {
         for (const std::string& message : errors) {
-            const bool said = std::any_of(faults_.begin(), faults_.end(), [&](const Fault& fault) {
-                return message.find(fault.what) != std::string::npos || fault.what.find(message) != std::string::npos;
+            const bool said = std::any_of(faults.begin(), faults.end(), [&](const Fault& fault) {
+                return message.find(fault.What) != std::string::npos || fault.What.find(message) != std::string::npos;
             });
             if (said) {
                 continue;
             }
             std::string file = ".";
-            for (const auto& [relative, path] : files_) {
+            for (const auto& [relative, path] : files) {
                 const std::string stem = relative.substr(0, relative.find('.'));
                 if (message.find("'" + stem + "'") != std::string::npos || message.find(relative) != std::string::npos) {
                     file = relative;
@@ -125,13 +125,13 @@ public:
 
     void Run() {
         std::error_code error;
-        if (!fs::is_directory(root_, error)) {
-            Add(root_.string(), "", "the resources folder does not exist (or is not a folder)");
+        if (!fs::is_directory(root, error)) {
+            Add(root.string(), "", "the resources folder does not exist (or is not a folder)");
             return;
         }
-        Engine::Resources::SetRoot(root_);
+        Engine::Resources::SetRoot(root);
         ListFiles();
-        for (const auto& [relative, file] : files_) {
+        for (const auto& [relative, file] : files) {
             if (EndsWith(relative, ".json")) {
                 CheckReferences(relative, file);
             }
@@ -139,37 +139,37 @@ public:
         CheckBuildList();
         LoadEverything();
         OpenFont();
-        for (const auto& [file, scene] : scenes_) {
+        for (const auto& [file, scene] : scenes) {
             for (const Fault& fault : SceneWiringFaults(file, *scene)) {
-                Add(fault.file, fault.field, fault.what);
+                Add(fault.File, fault.Field, fault.What);
             }
         }
         CheckTexts();
         // What only the game's own parts know of their content, each part's faults all at once.
         for (const GamePart& part : GameParts::All()) {
-            if (!part.checkContent) {
+            if (!part.CheckContent) {
                 continue;
             }
-            for (const ContentFault& fault : part.checkContent(*this)) {
-                Add(fault.file, fault.field, fault.what);
+            for (const ContentFault& fault : part.CheckContent(*this)) {
+                Add(fault.File, fault.Field, fault.What);
             }
         }
     }
 
 private:
     void Add(const std::string& file, const std::string& field, const std::string& what) {
-        for (const Fault& fault : faults_) {
-            if (fault.file == file && fault.field == field && fault.what == what) {
+        for (const Fault& fault : faults) {
+            if (fault.File == file && fault.Field == field && fault.What == what) {
                 return;
             }
         }
-        faults_.push_back({file, field, what});
+        faults.push_back({file, field, what});
     }
 
     /// A ContentError's message names the file already: it becomes the fault as it is.
     void AddError(const std::string& file, const std::string& message) {
         std::string what = message;
-        const std::string full = (root_ / file).string() + ": ";
+        const std::string full = (root / file).string() + ": ";
         if (what.rfind(full, 0) == 0) {
             what = what.substr(full.size());
         }
@@ -178,10 +178,10 @@ private:
 
     void ListFiles() {
         std::error_code error;
-        for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::recursive_directory_iterator();
-             it.increment(error)) {
+        for (auto it = fs::recursive_directory_iterator(root, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             if (it->is_regular_file(error)) {
-                files_.emplace(it->path().lexically_relative(root_).generic_string(), it->path());
+                files.emplace(it->path().lexically_relative(root).generic_string(), it->path());
             }
         }
         if (error) {
@@ -197,10 +197,10 @@ private:
             json = Engine::SceneFile::ReadJsonFile(file);
         } catch (const std::exception& error) {
             AddError(relative, error.what());
-            unreadable_.insert(relative);
+            unreadable.insert(relative);
             return;
         }
-        const Engine::Json& held = json_.emplace(relative, std::move(json)).first->second;
+        const Engine::Json& held = this->json.emplace(relative, std::move(json)).first->second;
         WalkFile(relative, held);
     }
 
@@ -276,7 +276,7 @@ private:
         }
         std::error_code error;
         for (const std::string& ending : endings) {
-            if (fs::is_regular_file(root_ / (path + ending), error)) {
+            if (fs::is_regular_file(root / (path + ending), error)) {
                 return;
             }
         }
@@ -288,17 +288,17 @@ private:
     }
 
     void CheckBuildList() {
-        const auto found = files_.find("build.json");
-        if (found == files_.end() || unreadable_.count("build.json")) {
+        const auto found = files.find("build.json");
+        if (found == files.end() || unreadable.count("build.json")) {
             return;
         }
-        const Engine::Json& json = json_.at("build.json");
+        const Engine::Json& json = this->json.at("build.json");
         if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array()) {
             return;
         }
         for (std::size_t i = 0; i < json["scenes"].size(); ++i) {
             const Engine::Json& name = json["scenes"][i];
-            if (name.is_string() && !files_.count("scenes/" + name.get<std::string>() + ".scene.json")) {
+            if (name.is_string() && !files.count("scenes/" + name.get<std::string>() + ".scene.json")) {
                 Add("build.json", "scenes[" + std::to_string(i) + "]",
                     "names the scene '" + name.get<std::string>() + "', which does not exist (no scenes/" +
                         name.get<std::string>() + ".scene.json)");
@@ -329,10 +329,10 @@ private:
 
     void LoadEverything() {
         // Plain names, not a structured binding: clang 14 lets no lambda capture one.
-        for (const auto& entry : files_) {
+        for (const auto& entry : files) {
             const std::string& relative = entry.first;
             const fs::path& file = entry.second;
-            if (unreadable_.count(relative)) {
+            if (unreadable.count(relative)) {
                 continue;
             }
             const auto without = [&](const std::string& ending) { return relative.substr(0, relative.size() - ending.size()); };
@@ -341,11 +341,11 @@ private:
                 // this very file, in case a picture of the other ending shadows it; the loader's
                 // bounds (file size, width and height) apply to both.
                 Try(relative, [&] {
-                    const std::size_t before = logged_.size();
+                    const std::size_t before = logged.size();
                     if (!Engine::Resources::LoadAsset(without(relative.substr(relative.size() - 4)), typeid(Engine::Sprite))) {
                         std::string why = "the game cannot load the picture";
-                        for (std::size_t i = before; i < logged_.size(); ++i) {
-                            why += ": " + logged_[i];
+                        for (std::size_t i = before; i < logged.size(); ++i) {
+                            why += ": " + logged[i];
                         }
                         Add(relative, "", why);
                     }
@@ -356,19 +356,19 @@ private:
             } else if (EndsWith(relative, ".asset.json")) {
                 Try(relative, [&] {
                     if (auto asset = Engine::Resources::LoadAsset(without(".asset.json"), typeid(Engine::Asset))) {
-                        assets_.emplace_back(relative, asset);
+                        assets.emplace_back(relative, asset);
                     }
                 });
             } else if (EndsWith(relative, ".template.json")) {
                 Try(relative, [&] {
                     if (Engine::SceneObject* root = Engine::Resources::LoadTemplate(without(".template.json"))) {
-                        templates_.emplace_back(relative, root);
+                        templates.emplace_back(relative, root);
                     }
                 });
             } else if (EndsWith(relative, ".scene.json") && relative.rfind("scenes/", 0) == 0) {
-                allScenesLoaded_ &= Try(relative, [&] {
+                allScenesLoaded &= Try(relative, [&] {
                     const std::string name = fs::path(without(".scene.json")).filename().string();
-                    scenes_.emplace_back(relative, Engine::SceneFile::Load(file, name));
+                    scenes.emplace_back(relative, Engine::SceneFile::Load(file, name));
                 });
             }
         }
@@ -377,36 +377,36 @@ private:
     // -- texts --
 
     void OpenFont() {
-        const std::string file = GameFont(root_);
+        const std::string file = GameFont(root);
         auto opened = Engine::TextMeasure::Open(file);
         if (!opened) {
             Add(".", "", std::string("the game's font cannot be opened, so no text was measured: ") + opened.Error().what());
             return;
         }
-        font_ = std::move(*opened);
+        font = std::move(*opened);
     }
 
     void CheckTexts() {
         for (const auto& [file, label] : ComponentsOf<Engine::TextLabel>(true, true)) {
             if (auto fault = TextFault(file, *label, Where(*label, "TextLabel", "text"), label->Text())) {
-                Add(fault->file, fault->field, fault->what);
+                Add(fault->File, fault->Field, fault->What);
             }
         }
     }
 
-    fs::path root_;
-    const std::vector<std::string>& logged_;
-    std::vector<Fault> faults_;
-    std::map<std::string, fs::path> files_;  // by relative path, in byte order
-    std::set<std::string> unreadable_;
-    std::vector<std::pair<std::string, std::shared_ptr<Engine::Asset>>> assets_;
-    std::vector<std::pair<std::string, Engine::SceneObject*>> templates_;
-    std::vector<std::pair<std::string, std::unique_ptr<Engine::Scene>>> scenes_;
+    fs::path root;
+    const std::vector<std::string>& logged;
+    std::vector<Fault> faults;
+    std::map<std::string, fs::path> files;  // by relative path, in byte order
+    std::set<std::string> unreadable;
+    std::vector<std::pair<std::string, std::shared_ptr<Engine::Asset>>> assets;
+    std::vector<std::pair<std::string, Engine::SceneObject*>> templates;
+    std::vector<std::pair<std::string, std::unique_ptr<Engine::Scene>>> scenes;
     // The JSON files as written, by relative path.
-    std::map<std::string, Engine::Json> json_;
+    std::map<std::string, Engine::Json> json;
     // What the scenes hold is known whole only when every scene loaded.
-    bool allScenesLoaded_ = true;
-    std::unique_ptr<Engine::TextMeasure> font_;
+    bool allScenesLoaded = true;
+    std::unique_ptr<Engine::TextMeasure> font;
 };
 
 }  // namespace
@@ -419,33 +419,33 @@ std::vector<Fault> Check(const fs::path& root) {
     // Errors the loaders log rather than throw (a resource listed twice, a refused path) are
     // faults too; kept off standard error so the output is the list of faults alone.
     struct LogGuard {
-        std::vector<std::string> errors;
-        int sink;
+        std::vector<std::string> Errors;
+        int Sink;
         LogGuard() {
-            sink = Engine::Log::AddSink([this](Engine::LogLevel level, const std::string& message) {
+            Sink = Engine::Log::AddSink([this](Engine::LogLevel level, const std::string& message) {
                 if (level == Engine::LogLevel::Error) {
-                    errors.push_back(message);
+                    Errors.push_back(message);
                 }
             });
             Engine::Log::SetEchoToStandardError(false);
         }
         ~LogGuard() {
-            Engine::Log::RemoveSink(sink);
+            Engine::Log::RemoveSink(Sink);
             Engine::Log::SetEchoToStandardError(true);
         }
         LogGuard(const LogGuard&) = delete;
         LogGuard& operator=(const LogGuard&) = delete;
     } log;
-    Checker checker(root, log.errors);
+    Checker checker(root, log.Errors);
     checker.Run();
-    checker.AddLogged(log.errors);
+    checker.AddLogged(log.Errors);
     return checker.Faults();
 }
 
 int Run(const fs::path& root, std::ostream& out) {
     const std::vector<Fault> faults = Check(root);
     for (const Fault& fault : faults) {
-        out << fault.file << ": " << (fault.field.empty() ? "" : fault.field + ": ") << fault.what << '\n';
+        out << fault.File << ": " << (fault.Field.empty() ? "" : fault.Field + ": ") << fault.What << '\n';
     }
     if (faults.empty()) {
         out << root.string() << ": no faults found\n";

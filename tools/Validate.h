@@ -22,9 +22,9 @@
 namespace Validate {
 
 struct Fault {
-    std::string file;   ///< relative to the resources folder
-    std::string field;  ///< the object, component and field, or the entry of an asset
-    std::string what;
+    std::string File;   ///< relative to the resources folder
+    std::string Field;  ///< the object, component and field, or the entry of an asset
+    std::string What;
 };
 
 /// Checks the resources folder at `root`; the engine and game classes must be registered.

@@ -45,21 +45,21 @@ public:
     BenchFolder() {
         Engine::RegisterEngineClasses();
         Engine::ComponentRegistry::Register<BenchLink>("BenchLink");
-        path_ = std::filesystem::temp_directory_path() / ("mb-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_ / "scenes");
-        Engine::Resources::SetRoot(path_);
+        path = std::filesystem::temp_directory_path() / ("mb-bench-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(path / "scenes");
+        Engine::Resources::SetRoot(path);
     }
     ~BenchFolder() {
         Engine::Resources::SetRoot({});
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
     void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(path_ / relative, std::ios::binary) << text;
+        std::ofstream(path / relative, std::ios::binary) << text;
     }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path path;
 };
 
 /// `count` objects, eight children to a parent, one component each: in pre-order object i has id

@@ -12,12 +12,12 @@ namespace {
 class IdleComponent : public Engine::Component {
 public:
     bool WantsEveryFrame() const override { return true; }
-    int frames = 0;
+    int Frames = 0;
 
 protected:
     void OnEveryFrame() override {
-        ++frames;
-        benchmark::DoNotOptimize(frames);
+        ++Frames;
+        benchmark::DoNotOptimize(Frames);
     }
 };
 

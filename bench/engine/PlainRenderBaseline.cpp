@@ -13,63 +13,63 @@ namespace Engine {
 
 struct PlainRenderBaseline::Impl {
     struct Draw {
-        SDL_Texture* texture;
-        SDL_FRect target;
-        double angle;  // clockwise on the output
-        Uint8 alpha;
+        SDL_Texture* Texture;
+        SDL_FRect Target;
+        double Angle;  // clockwise on the output
+        Uint8 Alpha;
     };
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::map<std::string, SDL_Texture*> textures;
-    std::vector<SDL_Texture*> texts;
-    std::vector<Draw> draws;
-    bool ready = false;
-    bool ttf = false;
+    SDL_Surface* Surface = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    std::map<std::string, SDL_Texture*> Textures;
+    std::vector<SDL_Texture*> Texts;
+    std::vector<Draw> Draws;
+    bool Ready = false;
+    bool Ttf = false;
 };
 
 PlainRenderBaseline::PlainRenderBaseline(const std::vector<Sprite>& sprites, const std::vector<Text>& texts)
-    : impl_(std::make_unique<Impl>()) {
-    Impl& impl = *impl_;
-    impl.surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
-    impl.renderer = impl.surface ? SDL_CreateSoftwareRenderer(impl.surface) : nullptr;
-    impl.ttf = TTF_Init() == 0;
-    if (!impl.renderer || !impl.ttf) {
+    : impl(std::make_unique<Impl>()) {
+    Impl& impl = *this->impl;
+    impl.Surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    impl.Renderer = impl.Surface ? SDL_CreateSoftwareRenderer(impl.Surface) : nullptr;
+    impl.Ttf = TTF_Init() == 0;
+    if (!impl.Renderer || !impl.Ttf) {
         return;
     }
-    impl.ready = true;
+    impl.Ready = true;
     for (const auto& sprite : sprites) {
-        SDL_Texture*& texture = impl.textures[sprite.file];
+        SDL_Texture*& texture = impl.Textures[sprite.File];
         if (!texture) {
-            texture = IMG_LoadTexture(impl.renderer, sprite.file.c_str());
+            texture = IMG_LoadTexture(impl.Renderer, sprite.File.c_str());
             if (!texture) {
-                impl.ready = false;
+                impl.Ready = false;
                 continue;
             }
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
-        const float alpha = sprite.alpha < 0.0f ? 0.0f : (sprite.alpha > 1.0f ? 1.0f : sprite.alpha);
-        impl.draws.push_back({texture,
-                              {sprite.x - sprite.width * 0.5f, 1920.0f - sprite.y - sprite.height * 0.5f,
-                               sprite.width, sprite.height},
-                              -static_cast<double>(sprite.angle), static_cast<Uint8>(std::lround(alpha * 255.0f))});
+        const float alpha = sprite.Alpha < 0.0f ? 0.0f : (sprite.Alpha > 1.0f ? 1.0f : sprite.Alpha);
+        impl.Draws.push_back({texture,
+                              {sprite.X - sprite.Width * 0.5f, 1920.0f - sprite.Y - sprite.Height * 0.5f,
+                               sprite.Width, sprite.Height},
+                              -static_cast<double>(sprite.Angle), static_cast<Uint8>(std::lround(alpha * 255.0f))});
     }
     std::map<int, TTF_Font*> fonts;
     for (const auto& text : texts) {
-        TTF_Font*& font = fonts[static_cast<int>(text.fontSize)];
+        TTF_Font*& font = fonts[static_cast<int>(text.FontSize)];
         if (!font) {
-            font = TTF_OpenFont(Frontend::FontFile().c_str(), static_cast<int>(text.fontSize));
+            font = TTF_OpenFont(Frontend::FontFile().c_str(), static_cast<int>(text.FontSize));
         }
         SDL_Surface* rendered =
-            font ? TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255}, 0) : nullptr;
-        SDL_Texture* texture = rendered ? SDL_CreateTextureFromSurface(impl.renderer, rendered) : nullptr;
+            font ? TTF_RenderUTF8_Blended_Wrapped(font, text.Text.c_str(), SDL_Color{255, 255, 255, 255}, 0) : nullptr;
+        SDL_Texture* texture = rendered ? SDL_CreateTextureFromSurface(impl.Renderer, rendered) : nullptr;
         if (!texture) {
-            impl.ready = false;
+            impl.Ready = false;
         } else {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            impl.texts.push_back(texture);
+            impl.Texts.push_back(texture);
             const float w = static_cast<float>(rendered->w);
             const float h = static_cast<float>(rendered->h);
-            impl.draws.push_back({texture, {text.x - w * 0.5f, 1920.0f - text.y - h * 0.5f, w, h}, 0.0, 255});
+            impl.Draws.push_back({texture, {text.X - w * 0.5f, 1920.0f - text.Y - h * 0.5f, w, h}, 0.0, 255});
         }
         if (rendered) {
             SDL_FreeSurface(rendered);
@@ -83,39 +83,39 @@ PlainRenderBaseline::PlainRenderBaseline(const std::vector<Sprite>& sprites, con
 }
 
 PlainRenderBaseline::~PlainRenderBaseline() {
-    Impl& impl = *impl_;
-    for (auto& [file, texture] : impl.textures) {
+    Impl& impl = *this->impl;
+    for (auto& [file, texture] : impl.Textures) {
         if (texture) {
             SDL_DestroyTexture(texture);
         }
     }
-    for (SDL_Texture* texture : impl.texts) {
+    for (SDL_Texture* texture : impl.Texts) {
         SDL_DestroyTexture(texture);
     }
-    if (impl.renderer) {
-        SDL_DestroyRenderer(impl.renderer);
+    if (impl.Renderer) {
+        SDL_DestroyRenderer(impl.Renderer);
     }
-    if (impl.surface) {
-        SDL_FreeSurface(impl.surface);
+    if (impl.Surface) {
+        SDL_FreeSurface(impl.Surface);
     }
-    if (impl.ttf) {
+    if (impl.Ttf) {
         TTF_Quit();
     }
 }
 
-bool PlainRenderBaseline::Ready() const { return impl_->ready; }
+bool PlainRenderBaseline::Ready() const { return impl->Ready; }
 
 void PlainRenderBaseline::DrawFrame() {
-    Impl& impl = *impl_;
-    SDL_SetRenderDrawColor(impl.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl.renderer);
-    for (const auto& draw : impl.draws) {
-        SDL_SetTextureColorMod(draw.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(draw.texture, draw.alpha);
-        if (draw.angle == 0.0) {
-            SDL_RenderCopyF(impl.renderer, draw.texture, nullptr, &draw.target);
+    Impl& impl = *this->impl;
+    SDL_SetRenderDrawColor(impl.Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl.Renderer);
+    for (const auto& draw : impl.Draws) {
+        SDL_SetTextureColorMod(draw.Texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(draw.Texture, draw.Alpha);
+        if (draw.Angle == 0.0) {
+            SDL_RenderCopyF(impl.Renderer, draw.Texture, nullptr, &draw.Target);
         } else {
-            SDL_RenderCopyExF(impl.renderer, draw.texture, nullptr, &draw.target, draw.angle, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(impl.Renderer, draw.Texture, nullptr, &draw.Target, draw.Angle, nullptr, SDL_FLIP_NONE);
         }
     }
 }

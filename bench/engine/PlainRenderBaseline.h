@@ -16,15 +16,15 @@ public:
     /// `angle` turns counter-clockwise in degrees and `alpha` dims, as an object's world rotation
     /// and its canvas groups would.
     struct Sprite {
-        std::string file;
-        float x, y, width, height;
-        float angle = 0.0f;
-        float alpha = 1.0f;
+        std::string File;
+        float X, Y, Width, Height;
+        float Angle = 0.0f;
+        float Alpha = 1.0f;
     };
     struct Text {
-        std::string text;
-        float fontSize;
-        float x, y;
+        std::string Text;
+        float FontSize;
+        float X, Y;
     };
 
     PlainRenderBaseline(const std::vector<Sprite>& sprites, const std::vector<Text>& texts);
@@ -38,7 +38,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace Engine

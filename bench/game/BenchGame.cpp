@@ -19,24 +19,24 @@ BenchGame::BenchGame() {
     MergeItemDataAccessor::Initialize();
     PlayerResourceDataAccessor::Initialize();
     Engine::Random::Seed(5);
-    world = std::make_unique<Engine::World>();
-    events = std::make_unique<Engine::UiEventSystem>(*world);
-    Engine::SceneFile::InstallSceneReader(*world);
-    world->LoadScene("Game");
-    grid = Find<GridManager>();
-    spawner = Find<ItemSpawner>();
-    world->StepFrames(2, FrameTime);
+    World = std::make_unique<Engine::World>();
+    Events = std::make_unique<Engine::UiEventSystem>(*World);
+    Engine::SceneFile::InstallSceneReader(*World);
+    World->LoadScene("Game");
+    Grid = Find<GridManager>();
+    Spawner = Find<ItemSpawner>();
+    World->StepFrames(2, FrameTime);
 }
 
 BenchGame::~BenchGame() {
-    events.reset();
-    world.reset();
+    Events.reset();
+    World.reset();
     Engine::Resources::ClearCache();
 }
 
 std::vector<BoardPosition> BenchGame::FreeTiles() const {
     std::vector<BoardPosition> free;
-    for (const auto& tile : grid->Tiles()) {
+    for (const auto& tile : Grid->Tiles()) {
         if (tile->CanHoldItem()) {
             free.push_back(tile->BoardPosition());
         }
@@ -46,7 +46,7 @@ std::vector<BoardPosition> BenchGame::FreeTiles() const {
 
 MergeItem* BenchGame::Spawn(const MergeItemTypeId& type, int level, const BoardPosition& at) {
     MergeItem* item = nullptr;
-    if (!spawner->TrySpawnMergeItem(item, type, level, grid->GetWorldPosition(at), at, true)) {
+    if (!Spawner->TrySpawnMergeItem(item, type, level, Grid->GetWorldPosition(at), at, true)) {
         throw std::runtime_error("spawn failed at " + at.ToString());
     }
     return item;
@@ -59,12 +59,12 @@ void BenchGame::FillBoard(int levels, int settleFrames) {
         Spawn(types[i % types.size()], static_cast<int>(i % static_cast<std::size_t>(levels)), at);
         ++i;
     }
-    world->StepFrames(settleFrames, FrameTime);
+    World->StepFrames(settleFrames, FrameTime);
 }
 
 Engine::Vector2 BenchGame::PointOf(const BoardPosition& at) const {
-    const Engine::Vector3 position = grid->GetWorldPosition(at);
-    return {position.x, position.y};
+    const Engine::Vector3 position = Grid->GetWorldPosition(at);
+    return {position.X, position.Y};
 }
 
 }  // namespace Bench

@@ -29,7 +29,7 @@ struct BenchGame {
     /// The scene's first component of this class, shown or not; a bench without it cannot run.
     template <class T>
     T* Find() const {
-        const Engine::Scene& scene = world->ActiveScene();
+        const Engine::Scene& scene = World->ActiveScene();
         for (std::size_t i = 0; i < scene.RootCount(); ++i) {
             if (T* found = scene.Root(i).GetComponentInChildren<T>(true)) {
                 return found;
@@ -45,10 +45,10 @@ struct BenchGame {
     void FillBoard(int levels, int settleFrames);
     Engine::Vector2 PointOf(const BoardPosition& at) const;
 
-    std::unique_ptr<Engine::World> world;
-    std::unique_ptr<Engine::UiEventSystem> events;
-    GridManager* grid = nullptr;
-    ItemSpawner* spawner = nullptr;
+    std::unique_ptr<Engine::World> World;
+    std::unique_ptr<Engine::UiEventSystem> Events;
+    GridManager* Grid = nullptr;
+    ItemSpawner* Spawner = nullptr;
 };
 
 }  // namespace Bench

@@ -30,7 +30,7 @@ void BM_SpawnItem(benchmark::State& state) {
                 item->Destroy();
             }
             spawned.clear();
-            game.world->Step(FrameTime);
+            game.World->Step(FrameTime);
             next = 0;
             state.ResumeTiming();
         }
@@ -56,24 +56,24 @@ void BM_DragMerge(benchmark::State& state) {
 
         const auto began = std::chrono::steady_clock::now();
         // One frame per pointer event, as the event system delivers them.
-        game.events->PointerDown(0, start);
-        game.world->Step(FrameTime);
+        game.Events->PointerDown(0, start);
+        game.World->Step(FrameTime);
         for (int i = 1; i <= Steps; ++i) {
             const float t = static_cast<float>(i) / Steps;
-            game.events->PointerMove(0, {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t});
-            game.world->Step(FrameTime);
+            game.Events->PointerMove(0, {start.X + (end.X - start.X) * t, start.Y + (end.Y - start.Y) * t});
+            game.World->Step(FrameTime);
         }
-        game.events->PointerUp(0, end);
-        game.world->Step(FrameTime);
+        game.Events->PointerUp(0, end);
+        game.World->Step(FrameTime);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 
-        MergeItem* merged = dynamic_cast<MergeItem*>(game.grid->GetGridTile(to)->OccupyingBoardItem());
-        if (!merged || merged->Level() != 2 || !game.grid->GetGridTile(from)->CanHoldItem()) {
+        MergeItem* merged = dynamic_cast<MergeItem*>(game.Grid->GetGridTile(to)->OccupyingBoardItem());
+        if (!merged || merged->Level() != 2 || !game.Grid->GetGridTile(from)->CanHoldItem()) {
             state.SkipWithError("the drag did not merge");
             break;
         }
         merged->Destroy();
-        game.world->Step(FrameTime);
+        game.World->Step(FrameTime);
     }
 }
 BENCHMARK(BM_DragMerge)->UseManualTime();
@@ -82,13 +82,13 @@ void BM_GameFrameFullBoard(benchmark::State& state) {
     Game game;
     // Every free tile an item, of every type and six levels; then everything comes to rest.
     game.FillBoard(6, 120);
-    if (!game.grid->IsBoardFull()) {
+    if (!game.Grid->IsBoardFull()) {
         state.SkipWithError("the board is not full");
         return;
     }
     const std::size_t errors = Engine::Log::ErrorCount();
     for (auto _ : state) {
-        game.world->Step(FrameTime);
+        game.World->Step(FrameTime);
     }
     if (Engine::Log::ErrorCount() != errors) {
         state.SkipWithError("errors in the log during the frames");

@@ -24,32 +24,32 @@ namespace {
 /// The game scene with every tile holding an item, keeping its progress in a folder of its own.
 struct SavedGame {
     SavedGame() {
-        folder = std::filesystem::temp_directory_path() / ("mb-bench-progress-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Engine::Platform::SetDataDirectory(folder);
+        Folder = std::filesystem::temp_directory_path() / ("mb-bench-progress-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Folder);
+        Engine::Platform::SetDataDirectory(Folder);
         Engine::PreferenceStore::Reload();
         GameProgress::Configure(true);
         // The scene loads only once its progress is to be kept here.
-        game.emplace();
-        keeper = game->Find<ProgressKeeper>();
-        game->FillBoard(4, 30);
-        if (!game->grid->IsBoardFull() || game->Find<ChestManager>()->Chests().size() != 3 ||
-            game->Find<SellMissionManager>()->ActiveMissions().size() != 4) {
+        Game.emplace();
+        Keeper = Game->Find<ProgressKeeper>();
+        Game->FillBoard(4, 30);
+        if (!Game->Grid->IsBoardFull() || Game->Find<ChestManager>()->Chests().size() != 3 ||
+            Game->Find<SellMissionManager>()->ActiveMissions().size() != 4) {
             throw std::runtime_error("the bench's game is not a full board with three chests and four missions");
         }
     }
     ~SavedGame() {
         GameProgress::Configure(false);
-        game.reset();
+        Game.reset();
         Engine::Platform::SetDataDirectory({});
         Engine::PreferenceStore::Reload();
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(Folder, ignored);
     }
 
-    std::filesystem::path folder;
-    std::optional<Bench::BenchGame> game;
-    ProgressKeeper* keeper = nullptr;
+    std::filesystem::path Folder;
+    std::optional<Bench::BenchGame> Game;
+    ProgressKeeper* Keeper = nullptr;
 };
 
 // A save as a frame of play takes it: the scene read into the record, the text made, and both
@@ -57,7 +57,7 @@ struct SavedGame {
 void BM_SaveProgress(benchmark::State& state) {
     SavedGame game;
     for (auto _ : state) {
-        if (!game.keeper->SaveNow()) {
+        if (!game.Keeper->SaveNow()) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -72,7 +72,7 @@ BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMicrosecond);
 void BM_SaveProgressToDisk(benchmark::State& state) {
     SavedGame game;
     for (auto _ : state) {
-        if (!game.keeper->SaveNow(true)) {
+        if (!game.Keeper->SaveNow(true)) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -83,10 +83,10 @@ BENCHMARK(BM_SaveProgressToDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Reading a save back and checking it against the scene, as a start does.
 void BM_RestoreCheck(benchmark::State& state) {
     SavedGame game;
-    game.keeper->SaveNow(true);
+    game.Keeper->SaveNow(true);
     for (auto _ : state) {
         GameProgress::ReadOutcome outcome = GameProgress::Read(GameProgress::SaveFile());
-        std::string problem = game.keeper->Check(*outcome.progress);
+        std::string problem = game.Keeper->Check(*outcome.Progress);
         benchmark::DoNotOptimize(problem);
     }
 }

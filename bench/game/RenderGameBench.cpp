@@ -20,10 +20,10 @@ using Bench::FrameTime;
 struct DragScene : Bench::BenchGame {
     DragScene() {
         FillBoard(4, 120);
-        for (const auto& tile : grid->Tiles()) {
+        for (const auto& tile : Grid->Tiles()) {
             const auto* item = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
             if (item && !item->IsLocked()) {
-                from = PointOf(tile->BoardPosition());
+                From = PointOf(tile->BoardPosition());
                 break;
             }
         }
@@ -31,16 +31,16 @@ struct DragScene : Bench::BenchGame {
 
     /// Opens the front end and picks the item up; false (with the reason) when it cannot.
     bool Start(std::string& error) {
-        if (!grid->IsBoardFull() || !from) {
+        if (!Grid->IsBoardFull() || !From) {
             error = "the board is not full or holds no unlocked item";
             return false;
         }
-        if (const auto opened = frontend.Open(); !opened) {
+        if (const auto opened = Frontend.Open(); !opened) {
             error = opened.Error().what();
             return false;
         }
-        events->PointerDown(0, *from);
-        world->Step(FrameTime);
+        Events->PointerDown(0, *From);
+        World->Step(FrameTime);
         // Past the drag threshold, then some frames so every picture and text is made.
         for (int i = 0; i < 2 * Steps; ++i) {
             Step();
@@ -50,17 +50,17 @@ struct DragScene : Bench::BenchGame {
 
     /// One frame of the drag: the item moves along a line of two tiles and back, over the others.
     void Step() {
-        const float t = static_cast<float>(step_ < Steps ? step_ : 2 * Steps - step_) / Steps;
-        step_ = (step_ + 1) % (2 * Steps);
-        events->PointerMove(0, {from->x + 280.0f * t, from->y - 140.0f * t});
-        world->Step(FrameTime);
-        frontend.Render(*world);
+        const float t = static_cast<float>(StepIndex < Steps ? StepIndex : 2 * Steps - StepIndex) / Steps;
+        StepIndex = (StepIndex + 1) % (2 * Steps);
+        Events->PointerMove(0, {From->X + 280.0f * t, From->Y - 140.0f * t});
+        World->Step(FrameTime);
+        Frontend.Render(*World);
     }
 
     static constexpr int Steps = 16;
-    std::optional<Engine::Vector2> from;
-    Engine::Frontend frontend{Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen}};
-    int step_ = 1;
+    std::optional<Engine::Vector2> From;
+    Engine::Frontend Frontend{Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen}};
+    int StepIndex = 1;
 };
 
 void RenderDrag(benchmark::State& state, bool everyPixel) {
@@ -71,17 +71,17 @@ void RenderDrag(benchmark::State& state, bool everyPixel) {
         return;
     }
     const std::size_t errors = Engine::Log::ErrorCount();
-    const auto before = scene.frontend.GetStatistics();
+    const auto before = scene.Frontend.GetStatistics();
     for (auto _ : state) {
         if (everyPixel) {
-            scene.frontend.RedrawAll();
+            scene.Frontend.RedrawAll();
         }
         scene.Step();
     }
-    const auto after = scene.frontend.GetStatistics();
+    const auto after = scene.Frontend.GetStatistics();
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["drawn"] = static_cast<double>(after.framesDrawn - before.framesDrawn) / frames;
-    state.counters["elements"] = static_cast<double>(after.elementsDrawn - before.elementsDrawn) / frames;
+    state.counters["drawn"] = static_cast<double>(after.FramesDrawn - before.FramesDrawn) / frames;
+    state.counters["elements"] = static_cast<double>(after.ElementsDrawn - before.ElementsDrawn) / frames;
     if (Engine::Log::ErrorCount() != errors) {
         state.SkipWithError("errors in the log during the frames");
     }

@@ -28,7 +28,7 @@ void BM_SellItem(benchmark::State& state) {
     for (MergeItem* item : made) {
         item->Destroy();
     }
-    game.world->Step(FrameTime);
+    game.World->Step(FrameTime);
     const BoardPosition at = game.FreeTiles().front();
     selection->OnSelectedMergeItem(game.Spawn(MergeItemTypeId("shell"), 1, at));
     if (!seller->IsSellShown()) {
@@ -37,10 +37,10 @@ void BM_SellItem(benchmark::State& state) {
     }
     const std::size_t errors = Engine::Log::ErrorCount();
     for (auto _ : state) {
-        if (game.spawner->PooledItemCount() == 0) {
+        if (game.Spawner->PooledItemCount() == 0) {
             // The sold items go back to the pool at the end of the frame, off the clock.
             state.PauseTiming();
-            game.world->Step(FrameTime);
+            game.World->Step(FrameTime);
             state.ResumeTiming();
         }
         if (!seller->Sell()) {
@@ -52,7 +52,7 @@ void BM_SellItem(benchmark::State& state) {
             return;
         }
     }
-    if (Engine::Log::ErrorCount() != errors || game.grid->GetGridTile(at)->CanHoldItem()) {
+    if (Engine::Log::ErrorCount() != errors || game.Grid->GetGridTile(at)->CanHoldItem()) {
         state.SkipWithError("errors in the log, or the item is not back on its tile");
     }
 }

@@ -37,12 +37,12 @@ void BM_ShopPurchase(benchmark::State& state) {
         if (free == 0) {
             // The board is full: clear the bought items, off the clock.
             state.PauseTiming();
-            for (MergeItem* item : game.world->ActiveScene().Root(0).GetComponentsInChildren<MergeItem>()) {
+            for (MergeItem* item : game.World->ActiveScene().Root(0).GetComponentsInChildren<MergeItem>()) {
                 if (!item->IsLocked()) {
                     item->Destroy();
                 }
             }
-            game.world->Step(FrameTime);
+            game.World->Step(FrameTime);
             free = game.FreeTiles().size();
             state.ResumeTiming();
         }

@@ -36,7 +36,7 @@ void BM_FramePlayingEffects(benchmark::State& state) {
                 Engine::Audio::Play(GameSounds::Button);
                 Engine::Audio::Play(GameSounds::Drop);
             }
-            game.world->Step(FrameTime);
+            game.World->Step(FrameTime);
         }
     }
     Engine::Audio::Reset();

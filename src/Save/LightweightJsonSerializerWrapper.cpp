@@ -38,8 +38,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void CannotRead(const std::string& text, const char* typeName) {
-    constexpr std::size_t shown = 60;
-    throw SerializationError("Cannot read \"" + text.substr(0, shown) + (text.size() > shown ? "..." : "") +
+    constexpr std::size_t Shown = 60;
+    throw SerializationError("Cannot read \"" + text.substr(0, Shown) + (text.size() > Shown ? "..." : "") +
                              "\" as " + typeName);
 }
 
@@ -130,7 +130,7 @@ class PlainFields final : public Engine::ReadContext, public Engine::WriteContex
 public:
     [[noreturn]] void Fail(const std::string& what) const override {
         std::string place;
-        for (const std::string& field : fields_) {
+        for (const std::string& field : fields) {
             place += (place.empty() || field.front() == '[' ? "" : ".") + field;
         }
         throw SerializationError("Cannot read the record" + (place.empty() ? std::string() : " field " + place) +
@@ -142,8 +142,8 @@ public:
         Refuse();
     }
     std::shared_ptr<Engine::Asset> ResolveAsset(const Engine::Json&, const std::type_info&) override { Refuse(); }
-    void PushField(const std::string& name) override { fields_.push_back(name); }
-    void PopField() override { fields_.pop_back(); }
+    void PushField(const std::string& name) override { fields.push_back(name); }
+    void PopField() override { fields.pop_back(); }
     Engine::Json ObjectRef(const Engine::SceneObject* object) override { return WriteRef(object); }
     Engine::Json ComponentRef(const Engine::Component* component) override { return WriteRef(component); }
     Engine::Json AssetRef(const Engine::Asset* asset) override { return WriteRef(asset); }
@@ -156,7 +156,7 @@ private:
         }
         return nullptr;
     }
-    std::vector<std::string> fields_;
+    std::vector<std::string> fields;
 };
 
 }  // namespace

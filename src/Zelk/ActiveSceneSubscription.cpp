@@ -14,7 +14,7 @@ void ActiveSceneSubscription::Subscribe(const char* owner, Handler handler) {
                              ": no world exists at start-up, so active-scene changes will not be seen.");
         return;
     }
-    subscription_ = Engine::World::Current().ActiveSceneChangedAction.Subscribe(std::move(handler));
+    subscription = Engine::World::Current().ActiveSceneChangedAction.Subscribe(std::move(handler));
 }
 
 }  // namespace Zelk

@@ -24,11 +24,11 @@ public:
     /// warning naming `owner`, when no world exists yet.
     void Subscribe(const char* owner, Handler handler);
     /// Leaves the list; safe at any time, also from inside the handler.
-    void Cancel() { subscription_.Reset(); }
-    bool IsSubscribed() const { return subscription_.Holds(); }
+    void Cancel() { subscription.Reset(); }
+    bool IsSubscribed() const { return subscription.Holds(); }
 
 private:
-    Engine::Subscription subscription_;
+    Engine::Subscription subscription;
 };
 
 }  // namespace Zelk

@@ -115,7 +115,7 @@ void IdleTimeManager::Deliver() {
     // and keep the span for a later scene when none is left.
     std::vector<Listener> live;
     for (const Listener& entry : IdleTimeListeners) {
-        if (entry.component.Get() != nullptr) {
+        if (entry.Component.Get() != nullptr) {
             live.push_back(entry);
         }
     }
@@ -127,9 +127,9 @@ void IdleTimeManager::Deliver() {
     const double seconds = timeSinceAway.TotalSeconds();
     timeSinceAway = TimeSpan();
     for (const Listener& entry : live) {
-        if (Engine::Component* component = entry.component.Get()) {
+        if (Engine::Component* component = entry.Component.Get()) {
             Engine::GuardedCall([&] { return "IIdleTimeListener.OnRecoverFromIdle of " + component->ClassName(); },
-                                [&] { entry.listener->OnRecoverFromIdle(seconds); });
+                                [&] { entry.Listener->OnRecoverFromIdle(seconds); });
         }
     }
 }

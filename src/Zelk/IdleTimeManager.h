@@ -50,8 +50,8 @@ public:
 
 private:
     struct Listener {
-        Engine::Ref<Engine::Component> component;
-        IIdleTimeListener* listener;
+        Engine::Ref<Engine::Component> Component;
+        IIdleTimeListener* Listener;
     };
 
     static void Initialize();

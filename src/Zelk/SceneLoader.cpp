@@ -87,7 +87,7 @@ void SceneLoader::LoadScene(const std::string& sceneName) { LoadScene(sceneName,
 
 Engine::Scene& SceneLoader::LoadScene(const std::string& sceneName, LoadSceneParameters parameters) {
     OnBeforeSceneLoad();
-    return CurrentWorld().LoadScene(sceneName, parameters.loadSceneMode);
+    return CurrentWorld().LoadScene(sceneName, parameters.LoadSceneMode);
 }
 
 void SceneLoader::LoadScene(int sceneBuildIndex, Engine::LoadSceneMode mode) {
@@ -98,7 +98,7 @@ void SceneLoader::LoadScene(int sceneBuildIndex) { LoadScene(sceneBuildIndex, En
 
 Engine::Scene& SceneLoader::LoadScene(int sceneBuildIndex, LoadSceneParameters parameters) {
     OnBeforeSceneLoad();
-    return CurrentWorld().LoadScene(sceneBuildIndex, parameters.loadSceneMode);
+    return CurrentWorld().LoadScene(sceneBuildIndex, parameters.LoadSceneMode);
 }
 
 std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(int sceneBuildIndex, Engine::LoadSceneMode mode) {
@@ -112,7 +112,7 @@ std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(int sceneBui
 std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(int sceneBuildIndex,
                                                                     LoadSceneParameters parameters) {
     OnBeforeSceneLoad();
-    return CurrentWorld().LoadSceneAsync(sceneBuildIndex, parameters.loadSceneMode);
+    return CurrentWorld().LoadSceneAsync(sceneBuildIndex, parameters.LoadSceneMode);
 }
 
 std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(const std::string& sceneName,
@@ -127,7 +127,7 @@ std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(const std::s
 std::shared_ptr<Engine::AsyncSceneLoad> SceneLoader::LoadSceneAsync(const std::string& sceneName,
                                                                     LoadSceneParameters parameters) {
     OnBeforeSceneLoad();
-    return CurrentWorld().LoadSceneAsync(sceneName, parameters.loadSceneMode);
+    return CurrentWorld().LoadSceneAsync(sceneName, parameters.LoadSceneMode);
 }
 
 }  // namespace Zelk

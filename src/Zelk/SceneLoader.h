@@ -21,12 +21,12 @@ enum class LocalPhysicsMode { None = 0, Physics2D = 1, Physics3D = 2 };
 /// The engine's load parameters: a load mode plus a physics mode.
 struct LoadSceneParameters {
     LoadSceneParameters() = default;
-    explicit LoadSceneParameters(Engine::LoadSceneMode mode) : loadSceneMode(mode) {}
+    explicit LoadSceneParameters(Engine::LoadSceneMode mode) : LoadSceneMode(mode) {}
     LoadSceneParameters(Engine::LoadSceneMode mode, LocalPhysicsMode physicsMode)
-        : loadSceneMode(mode), localPhysicsMode(physicsMode) {}
+        : LoadSceneMode(mode), LocalPhysicsMode(physicsMode) {}
 
-    Engine::LoadSceneMode loadSceneMode = Engine::LoadSceneMode::Single;
-    LocalPhysicsMode localPhysicsMode = LocalPhysicsMode::None;
+    Engine::LoadSceneMode LoadSceneMode = Engine::LoadSceneMode::Single;
+    Zelk::LocalPhysicsMode LocalPhysicsMode = LocalPhysicsMode::None;
 };
 
 /// The framework's one entry point for loading scenes, and the source of its scene events.

@@ -11,7 +11,7 @@ void BoardInputHandler::Describe(Engine::ClassBuilder<BoardInputHandler>& c) {
 }
 
 BoardItem* BoardInputHandler::BoardItemUnderPointer(const Engine::PointerEventData& data) {
-    Engine::SceneObject* hit = data.hitObject.Get();
+    Engine::SceneObject* hit = data.HitObject.Get();
     if (!hit) {
         return nullptr;
     }
@@ -39,15 +39,15 @@ bool BoardInputHandler::DropDestroyedItem() {
 }
 
 void BoardInputHandler::OnPointerDown(const Engine::PointerEventData& data) {
-    if (pressActive && data.pointerId != pressPointerId) {
+    if (pressActive && data.PointerId != pressPointerId) {
         return;
     }
     pressActive = true;
-    pressPointerId = data.pointerId;
+    pressPointerId = data.PointerId;
     clickPending = false;
 
     hasDraggedThisSequence = false;
-    touchDownObject = data.hitObject;
+    touchDownObject = data.HitObject;
     TouchDownEvent.Invoke(touchDownObject.Get());
     // A press on nothing, or on an object without a board item, forgets the earlier item, so a
     // drag that starts there cannot move an item touched before.
@@ -60,7 +60,7 @@ void BoardInputHandler::OnPointerDown(const Engine::PointerEventData& data) {
 }
 
 void BoardInputHandler::OnDrag(const Engine::PointerEventData& data) {
-    if (!pressActive || data.pointerId != pressPointerId) {
+    if (!pressActive || data.PointerId != pressPointerId) {
         return;
     }
     hasDraggedThisSequence = true;
@@ -75,11 +75,11 @@ void BoardInputHandler::OnDrag(const Engine::PointerEventData& data) {
         Engine::Audio::Play(GameSounds::Pickup);
     }
     isDraggingItem = true;
-    DragItemAction.Raise(item, Engine::Vector3{data.position.x, data.position.y, 0.0f});
+    DragItemAction.Raise(item, Engine::Vector3{data.Position.X, data.Position.Y, 0.0f});
 }
 
 void BoardInputHandler::OnPointerUp(const Engine::PointerEventData& data) {
-    if (!pressActive || data.pointerId != pressPointerId) {
+    if (!pressActive || data.PointerId != pressPointerId) {
         return;
     }
     pressActive = false;
@@ -98,7 +98,7 @@ void BoardInputHandler::OnPointerUp(const Engine::PointerEventData& data) {
 }
 
 void BoardInputHandler::OnPointerClick(const Engine::PointerEventData& data) {
-    if (!clickPending || data.pointerId != pressPointerId) {
+    if (!clickPending || data.PointerId != pressPointerId) {
         return;
     }
     clickPending = false;

@@ -109,8 +109,8 @@ void GridManager::CreateGrid() {
     // 3.-5. Cell size and the start of the centred layout.
     const Engine::SceneObject* templateRect = tileTemplate->RectTransform();
     const Engine::Vector2 size = templateRect ? templateRect->Size() : tileTemplate->Owner().Size();
-    const auto w = static_cast<std::int32_t>(size.x);
-    const auto h = static_cast<std::int32_t>(size.y);
+    const auto w = static_cast<std::int32_t>(size.X);
+    const auto h = static_cast<std::int32_t>(size.Y);
     const auto halfW = static_cast<std::int32_t>(std::floor(static_cast<float>(width) * 0.5f));
     const auto halfH = static_cast<std::int32_t>(std::floor(static_cast<float>(height) * 0.5f));
     const float offX = width % 2 == 0 ? static_cast<float>(w) * 0.5f : 0.0f;

@@ -35,7 +35,7 @@ void MoveToTarget::OnEveryFrame() {
     if (!inMoveMode) {
         return;
     }
-    const float t = std::clamp(moveToTargetSpeed * WorldTime().deltaTime, 0.0f, 1.0f);
+    const float t = std::clamp(moveToTargetSpeed * WorldTime().DeltaTime, 0.0f, 1.0f);
     Engine::SceneObject& owner = Owner();
     const Engine::Vector3 position = Engine::Vector3::Lerp(owner.WorldPosition(), targetPosition, t);
     owner.SetWorldPosition(position);

@@ -75,7 +75,7 @@ void ChestStockView::OnEveryFrame() { Refresh(false); }
 
 double ChestStockView::NextFrameDue() const {
     const EnergyComponent* stock = Stock();
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     // A change of the count raises the stock's event; only the wait of an empty chest runs by itself.
     if (!stock || !refillLabel || stock->GetCurrentEnergyTotal() > 0 || !(scale > 0.0f)) {
         return NeverDue;
@@ -117,8 +117,8 @@ void ChestStockView::Refresh(bool force) {
         (refillObject ? *refillObject : label->Owner()).SetShown(empty);
     }
     if (Engine::Image* image = lid.Get(); image && (force || empty != shownEmpty)) {
-        image->SetTint(empty ? Engine::Color{lidTint.r * emptyTint.r, lidTint.g * emptyTint.g, lidTint.b * emptyTint.b,
-                                             lidTint.a * emptyTint.a}
+        image->SetTint(empty ? Engine::Color{lidTint.R * emptyTint.R, lidTint.G * emptyTint.G, lidTint.B * emptyTint.B,
+                                             lidTint.A * emptyTint.A}
                              : lidTint);
     }
     shownCount = count;

@@ -234,11 +234,11 @@ std::set<std::string> ItemTypesChestsProduce(const ContentView& content) {
 
 GamePart EnergyAndChestsPart() {
     return GamePart{
-        .name = "energy and chests",
-        .save = {MakeSavePart<SavedCounter>("energy", &CaptureEnergy, &CheckEnergy, &ApplyEnergy),
+        .Name = "energy and chests",
+        .Save = {MakeSavePart<SavedCounter>("energy", &CaptureEnergy, &CheckEnergy, &ApplyEnergy),
                  MakeSavePart<SavedChests>("chests", &CaptureChests, &CheckChests, &ApplyChests)},
-        .dump = {{"energy", &EnergySection}, {"chests", &ChestsSection}},
-        .checkContent = &CheckContent,
-        .payTimeAway = &PayEnergyAndChestsTimeAway,
+        .Dump = {{"energy", &EnergySection}, {"chests", &ChestsSection}},
+        .CheckContent = &CheckContent,
+        .PayTimeAway = &PayEnergyAndChestsTimeAway,
     };
 }

@@ -88,7 +88,7 @@ void EnergyComponent::OnAppPause(bool paused) {
 }
 
 double EnergyComponent::NextFrameDue() const {
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     const std::int32_t count = GetCurrentEnergyTotal();
     if (!(currentTimeToMaxEnergy > 0.0f) || count >= maxEnergy || singleEnergyRegenTime <= 0 || !(scale > 0.0f)) {
         return NeverDue;
@@ -104,7 +104,7 @@ void EnergyComponent::OnEveryFrame() {
     if (currentTimeToMaxEnergy == 0.0f) {
         return;
     }
-    IncrementTimeToMaxEnergy(-WorldTime().deltaTime);
+    IncrementTimeToMaxEnergy(-WorldTime().DeltaTime);
 }
 
 std::int32_t EnergyComponent::GetTimeToNextEnergyGain() const {

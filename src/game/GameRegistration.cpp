@@ -157,7 +157,7 @@ void RegisterGameClasses() {
     GameParts::Register(ShopViewPart());
     GameParts::Register(SellPart());
     GameParts::Register(AdvertsPart());
-    GameParts::Register({.name = "attribution", .dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
+    GameParts::Register({.Name = "attribution", .Dump = {{"attribution", &Zelk::Tenjin::AttributionSection}}});
     GameParts::Register(SoundPart());
     GameParts::Register(ProgressPart());
 

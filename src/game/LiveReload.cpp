@@ -198,8 +198,8 @@ public:
     std::vector<ContentFault> Faults() const {
         std::vector<ContentFault> faults;
         for (const GamePart& part : GameParts::All()) {
-            if (part.checkContent) {
-                for (ContentFault& fault : part.checkContent(*this)) {
+            if (part.CheckContent) {
+                for (ContentFault& fault : part.CheckContent(*this)) {
                     faults.push_back(std::move(fault));
                 }
             }
@@ -428,7 +428,8 @@ LiveReload::Outcome LiveReload::Reload(const std::vector<std::string>& files) {
         std::vector<ContentFault> faults = LiveContentView().Faults();
         for (const ContentFault& fault : faults) {
             if (std::find(knownFaults.begin(), knownFaults.end(), fault) == knownFaults.end()) {
-                throw Engine::ContentError(fault.file + ": " + (fault.field.empty() ? "" : fault.field + ": ") + fault.what);
+                throw Engine::ContentError(fault.File + ": " + (fault.Field.empty() ? "" : fault.Field + ": ") +
+                                           fault.What);
             }
         }
         newFaults = std::move(faults);

@@ -24,10 +24,10 @@ namespace {
 using Json = nlohmann::json;
 
 struct SpawnRequest {
-    MergeItemTypeId typeId;
-    std::int32_t level = 0;
-    BoardPosition position;
-    bool locked = false;
+    MergeItemTypeId TypeId;
+    std::int32_t Level = 0;
+    BoardPosition Position;
+    bool Locked = false;
 };
 
 std::int32_t ReadWhole(const std::string& word, const char* what) {
@@ -41,20 +41,20 @@ std::int32_t ReadWhole(const std::string& word, const char* what) {
 }
 
 SpawnRequest ReadSpawn(const Engine::ScriptLine& line) {
-    const auto& words = line.arguments;
+    const auto& words = line.Arguments;
     if (words.size() < 4 || words.size() > 5) {
         throw Engine::ScriptError("expected spawn TYPE LEVEL X Y [locked], found " + std::to_string(words.size()) +
                                   " word(s) after spawn");
     }
     SpawnRequest request;
-    request.typeId = MergeItemTypeId(words[0]);
-    request.level = ReadWhole(words[1], "LEVEL");
-    request.position = BoardPosition(ReadWhole(words[2], "X"), ReadWhole(words[3], "Y"));
+    request.TypeId = MergeItemTypeId(words[0]);
+    request.Level = ReadWhole(words[1], "LEVEL");
+    request.Position = BoardPosition(ReadWhole(words[2], "X"), ReadWhole(words[3], "Y"));
     if (words.size() == 5) {
         if (words[4] != "locked") {
             throw Engine::ScriptError("the last word may only be 'locked', found '" + words[4] + "'");
         }
-        request.locked = true;
+        request.Locked = true;
     }
     return request;
 }
@@ -72,13 +72,13 @@ void CheckAgainstCatalogue(const SpawnRequest& request) {
     if (MergeItemDataAccessor::MergeItemTypes().empty()) {
         return;
     }
-    const MergeItemVariantDataAsset* type = MergeItemDataAccessor::FindMergeItemData(request.typeId);
+    const MergeItemVariantDataAsset* type = MergeItemDataAccessor::FindMergeItemData(request.TypeId);
     if (!type) {
-        throw Engine::ScriptError("unknown item type '" + request.typeId.ItemId() + "' (known: " + KnownTypes() + ")");
+        throw Engine::ScriptError("unknown item type '" + request.TypeId.ItemId() + "' (known: " + KnownTypes() + ")");
     }
-    if (request.level < 0 || request.level >= type->TotalLevels()) {
-        throw Engine::ScriptError("item type '" + request.typeId.ItemId() + "' has no level " +
-                                  std::to_string(request.level) + " (levels 0 to " +
+    if (request.Level < 0 || request.Level >= type->TotalLevels()) {
+        throw Engine::ScriptError("item type '" + request.TypeId.ItemId() + "' has no level " +
+                                  std::to_string(request.Level) + " (levels 0 to " +
                                   std::to_string(type->TotalLevels() - 1) + ")");
     }
 }
@@ -100,30 +100,30 @@ void RunSpawnLine(const Engine::ScriptLine& line) {
         throw Engine::ScriptError("the scene '" + scene.Name() + "' has no board (no " +
                                   (spawner ? "GridManager" : "ItemSpawner") + ")");
     }
-    if (!grid->Contains(request.position)) {
-        throw Engine::ScriptError("tile " + request.position.ToString() + " is off the board (" +
+    if (!grid->Contains(request.Position)) {
+        throw Engine::ScriptError("tile " + request.Position.ToString() + " is off the board (" +
                                   std::to_string(grid->Width()) + " x " + std::to_string(grid->Height()) + ")");
     }
-    GridTile* tile = grid->GetGridTile(request.position);
+    GridTile* tile = grid->GetGridTile(request.Position);
     if (!tile->CanHoldItem()) {
         const auto* occupant = dynamic_cast<const MergeItem*>(tile->OccupyingBoardItem());
-        throw Engine::ScriptError("tile " + request.position.ToString() + " is occupied" +
+        throw Engine::ScriptError("tile " + request.Position.ToString() + " is occupied" +
                                   (occupant ? " by " + occupant->TypeId().ItemId() + " level " +
                                                   std::to_string(occupant->Level())
                                             : std::string()));
     }
-    if (const std::string reason = spawner->CheckSpawnable(request.typeId, request.level); !reason.empty()) {
+    if (const std::string reason = spawner->CheckSpawnable(request.TypeId, request.Level); !reason.empty()) {
         throw Engine::ScriptError(reason);
     }
     MergeItem* item = nullptr;
-    if (!spawner->TrySpawnMergeItem(item, request.typeId, request.level, grid->GetWorldPosition(request.position),
-                                    request.position, true) ||
+    if (!spawner->TrySpawnMergeItem(item, request.TypeId, request.Level, grid->GetWorldPosition(request.Position),
+                                    request.Position, true) ||
         !item) {
-        throw Engine::ScriptError("the item spawner made no " + request.typeId.ItemId() + " level " +
-                                  std::to_string(request.level) + " on tile " + request.position.ToString() +
+        throw Engine::ScriptError("the item spawner made no " + request.TypeId.ItemId() + " level " +
+                                  std::to_string(request.Level) + " on tile " + request.Position.ToString() +
                                   " (see the log)");
     }
-    if (request.locked) {
+    if (request.Locked) {
         // As the starting items: the item and the tile under it.
         item->Lock(true);
         tile->Lock(true);
@@ -135,14 +135,15 @@ void UseLockStepAdverts() { Sdk::Ads::StandIn::SetLockStep(true); }
 void Register() {
     Engine::ScriptCommands::Register({"spawn", "TYPE LEVEL X Y [locked]", &CheckSpawnLine, &RunSpawnLine});
     for (const GamePart& part : GameParts::All()) {
-        for (const DumpSection& section : part.dump) {
-            Engine::StateDump::Register(section.key, [fill = section.fill](Engine::World& world) -> std::optional<Json> {
-                Json value;
-                if (!fill(world.ActiveScene(), value)) {
-                    return std::nullopt;
-                }
-                return value;
-            });
+        for (const DumpSection& section : part.Dump) {
+            Engine::StateDump::Register(section.Key,
+                                        [fill = section.Fill](Engine::World& world) -> std::optional<Json> {
+                                            Json value;
+                                            if (!fill(world.ActiveScene(), value)) {
+                                                return std::nullopt;
+                                            }
+                                            return value;
+                                        });
         }
     }
 }

@@ -243,7 +243,7 @@ bool RegistrySection(const Engine::Scene& scene, Json& out) {
 /// Every item type has an id of its own, its level count within the catalogue's bounds and a
 /// picture for each level.
 void CheckItemTypes(const ContentView& content, const ContentItemTypes& types, std::vector<ContentFault>& faults) {
-    if (types.declared.empty()) {
+    if (types.Declared.empty()) {
         faults.push_back({".", "", "the folder has no item type (no data asset of kind MergeItemVariantDataAsset)"});
     }
     std::map<std::string, std::string> idFiles;
@@ -293,7 +293,7 @@ void CheckItemTemplate(const ContentView& content, const ContentItemTypes& types
                                   " level(s) of '" + id + "' (run merge-board-tool populate-variants)"});
         }
     }
-    for (const auto& [id, asset] : types.loaded) {
+    for (const auto& [id, asset] : types.Loaded) {
         if (!shown.count(id)) {
             faults.push_back({items.front().first, "object '" + items.front().second->Owner().Path() + "'",
                               "no MergeItemVariant shows the item type '" + id + "' (" + asset->Path() +
@@ -369,7 +369,7 @@ ContentItemTypes ItemTypesOf(const ContentView& content) {
     ContentItemTypes types;
     for (const auto& [file, asset] : content.AssetsOf<MergeItemVariantDataAsset>()) {
         if (const std::string& id = asset->MergeItemTypeId().ItemId(); !id.empty()) {
-            types.loaded.emplace(id, asset.get());
+            types.Loaded.emplace(id, asset.get());
         }
     }
     // From the files as written, so a type whose file does not load still counts as declared.
@@ -387,7 +387,7 @@ ContentItemTypes ItemTypesOf(const ContentView& content) {
             continue;
         }
         if (const auto itemId = typeId->find("itemId"); itemId != typeId->end() && itemId->is_string()) {
-            types.declared.insert(itemId->get<std::string>());
+            types.Declared.insert(itemId->get<std::string>());
         }
     }
     return types;
@@ -395,10 +395,10 @@ ContentItemTypes ItemTypesOf(const ContentView& content) {
 
 GamePart BoardPart() {
     return GamePart{
-        .name = "board",
-        .save = {MakeSavePart<SavedBoard>("board", &Capture, &Check, &Apply)},
-        .dump = {{"board", &BoardSection}, {"registry", &RegistrySection}},
-        .checkContent = &CheckContent,
-        .showContent = &ShowContent,
+        .Name = "board",
+        .Save = {MakeSavePart<SavedBoard>("board", &Capture, &Check, &Apply)},
+        .Dump = {{"board", &BoardSection}, {"registry", &RegistrySection}},
+        .CheckContent = &CheckContent,
+        .ShowContent = &ShowContent,
     };
 }

@@ -38,12 +38,12 @@ struct SavedBoard {
 /// The item types of a resources folder as `validate` loaded it.
 struct ContentItemTypes {
     /// The types that loaded, by id: the first asset of each id.
-    std::map<std::string, const MergeItemVariantDataAsset*> loaded;
+    std::map<std::string, const MergeItemVariantDataAsset*> Loaded;
     /// The ids the item type files declare, loaded or not: a type whose file is faulty is not
     /// unknown, only faulty.
-    std::set<std::string> declared;
+    std::set<std::string> Declared;
 
-    bool Known(const std::string& id) const { return loaded.count(id) || declared.count(id); }
+    bool Known(const std::string& id) const { return Loaded.count(id) || Declared.count(id); }
 };
 ContentItemTypes ItemTypesOf(const ContentView& content);
 

@@ -181,13 +181,13 @@ std::string ItemSpawner::CheckSpawnable(const MergeItemTypeId& mergeItemTypeId, 
                ": " + why;
     };
     for (const TemplateVariant& variant : TemplateVariants()) {
-        if (!(variant.typeId == mergeItemTypeId)) {
+        if (!(variant.TypeId == mergeItemTypeId)) {
             continue;
         }
-        if (level < 0 || level >= variant.totalLevels) {
-            return cannot("the type has levels 0 to " + std::to_string(variant.totalLevels - 1));
+        if (level < 0 || level >= variant.TotalLevels) {
+            return cannot("the type has levels 0 to " + std::to_string(variant.TotalLevels - 1));
         }
-        if (level >= variant.levelObjects) {
+        if (level >= variant.LevelObjects) {
             return cannot("its variant in the item template has no level object " + std::to_string(level));
         }
         return {};

@@ -81,9 +81,9 @@ private:
     /// What a spawn needs to know of the template's variants, gathered once per template (and
     /// again when the content is read again while the game runs, ContentChanged).
     struct TemplateVariant {
-        MergeItemTypeId typeId;
-        std::int32_t totalLevels = 0;
-        std::int32_t levelObjects = 0;
+        MergeItemTypeId TypeId;
+        std::int32_t TotalLevels = 0;
+        std::int32_t LevelObjects = 0;
     };
     const std::vector<TemplateVariant>& TemplateVariants() const;
     /// An item from the pool placed under `row`, or a new copy of the template there.

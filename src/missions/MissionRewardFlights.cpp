@@ -47,12 +47,12 @@ HUDResourceElement* MissionRewardFlights::PillFor(PlayerResourceType resource) c
 
 std::size_t MissionRewardFlights::FlightsUnderway() const {
     return static_cast<std::size_t>(std::count_if(flights.begin(), flights.end(),
-                                                  [](const Flight& flight) { return flight.stage != Stage::Free; }));
+                                                  [](const Flight& flight) { return flight.Stage != Stage::Free; }));
 }
 
 double MissionRewardFlights::NextFrameDue() const {
     const bool flying =
-        std::any_of(flights.begin(), flights.end(), [](const Flight& flight) { return flight.stage == Stage::Flying; });
+        std::any_of(flights.begin(), flights.end(), [](const Flight& flight) { return flight.Stage == Stage::Flying; });
     return flying ? 0.0 : NeverDue;
 }
 
@@ -69,17 +69,17 @@ void MissionRewardFlights::Prepare(const SellMissionRewards& rewards) {
             continue;
         }
         std::size_t free = 0;
-        while (free < flights.size() && (flights[free].stage != Stage::Free || !icons[free].Get())) {
+        while (free < flights.size() && (flights[free].Stage != Stage::Free || !icons[free].Get())) {
             ++free;
         }
         if (free == flights.size()) {
             continue;  // every icon in the air: this amount shows at once
         }
         Flight& flight = flights[free];
-        flight.stage = Stage::Prepared;
-        flight.hud.Reset(pill);
-        flight.resource = resource;
-        flight.amount = amount;
+        flight.Stage = Stage::Prepared;
+        flight.Hud.Reset(pill);
+        flight.Resource = resource;
+        flight.Amount = amount;
         pill->HoldBack(amount);
     }
 }
@@ -90,8 +90,8 @@ void MissionRewardFlights::Launch(const SellMissionElement& from) {
     for (std::size_t i = 0; i < flights.size(); ++i) {
         Flight& flight = flights[i];
         Engine::Image* icon = icons[i].Get();
-        HUDResourceElement* pill = flight.hud.Get();
-        if (flight.stage != Stage::Prepared) {
+        HUDResourceElement* pill = flight.Hud.Get();
+        if (flight.Stage != Stage::Prepared) {
             continue;
         }
         if (!icon || !pill) {
@@ -102,33 +102,33 @@ void MissionRewardFlights::Launch(const SellMissionElement& from) {
         const Engine::SceneObject* start = &from.Owner();
         if (collect) {
             for (const Engine::Ref<SellMissionRewardElement>& line : collect->RewardElements()) {
-                if (line.Get() && line->ResourceType() == flight.resource) {
+                if (line.Get() && line->ResourceType() == flight.Resource) {
                     start = &line->Owner();
                     break;
                 }
             }
         }
         try {
-            icon->SetSprite(PlayerResourceDataAccessor::GetResourceSprite(flight.resource));
+            icon->SetSprite(PlayerResourceDataAccessor::GetResourceSprite(flight.Resource));
         } catch (const std::exception& error) {
             Engine::Log::Error("MissionRewardFlights on '" + Owner().Path() + "': " + error.what() +
                                "; that reward shows at once");
             LandAt(i);
             continue;
         }
-        flight.from = start->WorldPosition();
-        flight.to = pill->FlightTarget().WorldPosition();
-        flight.wait = wait;
-        flight.elapsed = 0.0f;
-        flight.stage = Stage::Flying;
-        flight.restScale = icon->Owner().LocalScale();
+        flight.From = start->WorldPosition();
+        flight.To = pill->FlightTarget().WorldPosition();
+        flight.Wait = wait;
+        flight.Elapsed = 0.0f;
+        flight.Stage = Stage::Flying;
+        flight.RestScale = icon->Owner().LocalScale();
         wait += std::max(staggerSeconds, 0.0f);
     }
 }
 
 void MissionRewardFlights::Cancel() {
     for (std::size_t i = 0; i < flights.size(); ++i) {
-        if (flights[i].stage == Stage::Prepared) {
+        if (flights[i].Stage == Stage::Prepared) {
             LandAt(i);
         }
     }
@@ -138,41 +138,41 @@ void MissionRewardFlights::Place(Flight& flight, Engine::Image& icon, float t) c
     // Eased along a curve that rises above the straight line: quick off the row, slowing into the pill.
     const float eased = 1.0f - (1.0f - t) * (1.0f - t);
     const Engine::Vector3 middle =
-        Engine::Vector3::Lerp(flight.from, flight.to, 0.5f) + Engine::Vector3{0.0f, arcHeight, 0.0f};
+        Engine::Vector3::Lerp(flight.From, flight.To, 0.5f) + Engine::Vector3{0.0f, arcHeight, 0.0f};
     const float u = 1.0f - eased;
-    const Engine::Vector3 at = flight.from * (u * u) + middle * (2.0f * u * eased) + flight.to * (eased * eased);
+    const Engine::Vector3 at = flight.From * (u * u) + middle * (2.0f * u * eased) + flight.To * (eased * eased);
     Engine::SceneObject& object = icon.Owner();
     object.SetWorldPosition(at);
     const float scale = 1.0f + (landScale - 1.0f) * eased;
-    object.SetLocalScale({flight.restScale.x * scale, flight.restScale.y * scale, flight.restScale.z});
+    object.SetLocalScale({flight.RestScale.X * scale, flight.RestScale.Y * scale, flight.RestScale.Z});
 }
 
 void MissionRewardFlights::OnEveryFrame() {
-    const float step = WorldTime().unscaledDeltaTime;
+    const float step = WorldTime().UnscaledDeltaTime;
     for (std::size_t i = 0; i < flights.size(); ++i) {
         Flight& flight = flights[i];
-        if (flight.stage != Stage::Flying) {
+        if (flight.Stage != Stage::Flying) {
             continue;
         }
         Engine::Image* icon = icons[i].Get();
-        if (!icon || !flight.hud.Get()) {
+        if (!icon || !flight.Hud.Get()) {
             LandAt(i);
             continue;
         }
         float time = step;
-        if (flight.wait > 0.0f) {
-            flight.wait -= time;
-            if (flight.wait > 0.0f) {
+        if (flight.Wait > 0.0f) {
+            flight.Wait -= time;
+            if (flight.Wait > 0.0f) {
                 continue;
             }
-            time = -flight.wait;  // the part of this frame after its start
-            flight.wait = 0.0f;
+            time = -flight.Wait;  // the part of this frame after its start
+            flight.Wait = 0.0f;
             icon->Owner().SetShown(true);
         } else if (!icon->Owner().IsShownSelf()) {
             icon->Owner().SetShown(true);
         }
-        flight.elapsed += time;
-        const float t = std::min(flight.elapsed / flightSeconds, 1.0f);
+        flight.Elapsed += time;
+        const float t = std::min(flight.Elapsed / flightSeconds, 1.0f);
         if (t >= 1.0f) {
             LandAt(i);
             continue;
@@ -183,21 +183,21 @@ void MissionRewardFlights::OnEveryFrame() {
 
 void MissionRewardFlights::LandAt(std::size_t index) {
     Flight& flight = flights[index];
-    if (flight.stage == Stage::Free) {
+    if (flight.Stage == Stage::Free) {
         return;
     }
     if (Engine::Image* icon = icons[index].Get()) {
         icon->Owner().SetShown(false);
-        if (flight.stage == Stage::Flying) {
-            icon->Owner().SetLocalScale(flight.restScale);
+        if (flight.Stage == Stage::Flying) {
+            icon->Owner().SetLocalScale(flight.RestScale);
         }
     }
-    if (HUDResourceElement* pill = flight.hud.Get()) {
-        pill->Land(flight.amount);
+    if (HUDResourceElement* pill = flight.Hud.Get()) {
+        pill->Land(flight.Amount);
     }
-    flight.stage = Stage::Free;
-    flight.hud.Reset(nullptr);
-    flight.amount = 0;
+    flight.Stage = Stage::Free;
+    flight.Hud.Reset(nullptr);
+    flight.Amount = 0;
 }
 
 void MissionRewardFlights::LandAll() {

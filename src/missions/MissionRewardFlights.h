@@ -52,15 +52,15 @@ private:
     enum class Stage : std::uint8_t { Free, Prepared, Flying };
     /// One icon's trip; flights[i] uses icons[i].
     struct Flight {
-        Stage stage = Stage::Free;
-        Engine::Ref<HUDResourceElement> hud;
-        PlayerResourceType resource = PlayerResourceType::XP;
-        std::int32_t amount = 0;
-        Engine::Vector3 from{};
-        Engine::Vector3 to{};
-        float wait = 0.0f;
-        float elapsed = 0.0f;
-        Engine::Vector3 restScale{1.0f, 1.0f, 1.0f};
+        MissionRewardFlights::Stage Stage = Stage::Free;
+        Engine::Ref<HUDResourceElement> Hud;
+        PlayerResourceType Resource = PlayerResourceType::XP;
+        std::int32_t Amount = 0;
+        Engine::Vector3 From{};
+        Engine::Vector3 To{};
+        float Wait = 0.0f;
+        float Elapsed = 0.0f;
+        Engine::Vector3 RestScale{1.0f, 1.0f, 1.0f};
     };
 
     HUDResourceElement* PillFor(PlayerResourceType resource) const;

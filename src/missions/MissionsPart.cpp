@@ -308,9 +308,9 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
                 const std::string field =
                     "sellMissionDatas[" + std::to_string(m) + "].requirements[" + std::to_string(r) + "]";
                 const std::string& id = requirement.TypeId().ItemId();
-                const auto type = types.loaded.find(id);
-                if (type == types.loaded.end()) {
-                    if (!types.declared.count(id)) {
+                const auto type = types.Loaded.find(id);
+                if (type == types.Loaded.end()) {
+                    if (!types.Declared.count(id)) {
                         faults.push_back({file, field + ".typeId", "no item type '" + id + "'"});
                     }
                     continue;
@@ -335,7 +335,7 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     // largest mission.
     for (const auto& [file, strip] : content.ComponentsOf<OrderStrip>(true, true)) {
         for (const OrderStrip::LayoutFault& fault : strip->LayoutFaults()) {
-            faults.push_back({file, ContentView::Where(*fault.component, fault.className, fault.field), fault.what});
+            faults.push_back({file, ContentView::Where(*fault.Component, fault.ClassName, fault.Field), fault.What});
         }
         // The widest count a cell shows ("2/2" at the most a random order asks, or an authored
         // order's largest need), and the badge's largest number (every order ready).
@@ -381,13 +381,13 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
 
 GamePart MissionsPart() {
     return GamePart{
-        .name = "missions",
-        .save = {MakeSavePart<SavedMissions>("missions", &Capture, &Check, &Apply)},
-        .dump = {{"missions", &MissionsSection},
+        .Name = "missions",
+        .Save = {MakeSavePart<SavedMissions>("missions", &Capture, &Check, &Apply)},
+        .Dump = {{"missions", &MissionsSection},
                  {"orderStrip", &OrderStripSection},
                  {"missionBoard", &MissionBoardSection}},
-        .checkContent = &CheckContent,
-        .showContent =
+        .CheckContent = &CheckContent,
+        .ShowContent =
             [](Engine::Scene& scene) {
                 for (SellMissionManager* missions : GameParts::AllInScene<SellMissionManager>(scene)) {
                     missions->TakeAuthoredMissions();

@@ -84,7 +84,7 @@ void OrderStripEntry::Arrange(std::size_t used) {
     for (std::size_t k = 0; k < used && k < requirementCells.size(); ++k) {
         if (OrderStripRequirementCell* cell = requirementCells[k].Get()) {
             Engine::Vector3 at = cell->Owner().LocalPosition();
-            at.x = first + cellSpacing * static_cast<float>(k);
+            at.X = first + cellSpacing * static_cast<float>(k);
             cell->Owner().SetLocalPosition(at);
         }
     }
@@ -154,8 +154,8 @@ std::vector<OrderStrip::LayoutFault> OrderStrip::LayoutFaults() const {
 void OrderStrip::OnCreated() {
     const std::int32_t largest = sellMissionManager->LargestMissionSize();
     for (const LayoutFault& fault : LayoutFaults()) {
-        Engine::Log::Error(File() + ", object '" + fault.component->Owner().Path() + "': " + fault.className + "." +
-                           fault.field + ": " + fault.what);
+        Engine::Log::Error(File() + ", object '" + fault.Component->Owner().Path() + "': " + fault.ClassName + "." +
+                           fault.Field + ": " + fault.What);
     }
     usable.clear();
     for (const Engine::Ref<OrderStripEntry>& entry : entries) {

@@ -108,10 +108,10 @@ public:
     /// A fault of the layout: the component whose field is wrong (the strip or an entry), its class
     /// name, the field, and what is wrong.
     struct LayoutFault {
-        const Engine::Component* component = nullptr;
-        std::string className;
-        std::string field;
-        std::string what;
+        const Engine::Component* Component = nullptr;
+        std::string ClassName;
+        std::string Field;
+        std::string What;
     };
     /// Every fault of the strip's layout against its manager's offer (the scene-set fields only, so
     /// `validate` asks it of a scene that does not run).

@@ -16,9 +16,9 @@ std::int32_t ToAmount(float amount) {
     if (std::isnan(amount)) {
         return 0;
     }
-    constexpr float low = static_cast<float>(std::numeric_limits<std::int32_t>::min());
-    constexpr float high = 2147483520.0f;  // the largest float below 2^31
-    return static_cast<std::int32_t>(std::clamp(amount, low, high));
+    constexpr float Low = static_cast<float>(std::numeric_limits<std::int32_t>::min());
+    constexpr float High = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<std::int32_t>(std::clamp(amount, Low, High));
 }
 
 }  // namespace

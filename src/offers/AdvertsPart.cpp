@@ -53,5 +53,5 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
 }  // namespace
 
 GamePart AdvertsPart() {
-    return GamePart{.name = "adverts", .dump = {{"adverts", &AdvertsSection}}, .checkContent = &CheckContent};
+    return GamePart{.Name = "adverts", .Dump = {{"adverts", &AdvertsSection}}, .CheckContent = &CheckContent};
 }

@@ -72,7 +72,7 @@ double VideoOffer::SecondsToNextVideo() const {
     return std::max(at + Hour - now, 0.0);
 }
 
-double VideoOffer::Now() const { return WorldTime().unscaledTime; }
+double VideoOffer::Now() const { return WorldTime().UnscaledTime; }
 
 void VideoOffer::DropOldWatches() {
     const double now = Now();
@@ -82,18 +82,18 @@ void VideoOffer::DropOldWatches() {
 IEnergyTarget* VideoOffer::Target() const {
     Engine::Component* target = energyTarget.Get();
     const std::int64_t id = target ? target->InstanceId() : 0;
-    if (id != targetCastFrom_) {
-        targetCastFrom_ = id;
-        targetCast_ = dynamic_cast<IEnergyTarget*>(target);
+    if (id != targetCastFrom) {
+        targetCastFrom = id;
+        targetCast = dynamic_cast<IEnergyTarget*>(target);
     }
-    return target ? targetCast_ : nullptr;
+    return target ? targetCast : nullptr;
 }
 
 Engine::Button* VideoOffer::OfferButton() const { return button.Get(); }
 
 bool VideoOffer::IsOfferEnabled() const {
     const IEnergyTarget* target = Target();
-    return target && !showing_ && rewardAmount > 0 &&
+    return target && !showing && rewardAmount > 0 &&
            static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount <= target->EnergyMaximum() &&
            SecondsToNextVideo() <= 0.0 && AdvertController::HasAdOfType(AdType::VideoReward);
 }
@@ -104,7 +104,7 @@ std::string VideoOffer::ButtonText() const {
 }
 
 double VideoOffer::NextFrameDue() const {
-    double due = messageLeft_ > 0.0f ? messageLeft_ : NeverDue;
+    double due = messageLeft > 0.0f ? messageLeft : NeverDue;
     // The limit's wait is shown by the second; it ends by itself.
     if (const double wait = SecondsToNextVideo(); wait > 0.0 && videosPerHour > 0) {
         const double shownDown = std::max(std::ceil(wait) - 1.0, 0.0);
@@ -131,10 +131,10 @@ void VideoOffer::OnCreated() {
 }
 
 void VideoOffer::OnEveryFrame() {
-    if (messageLeft_ > 0.0f) {
-        messageLeft_ -= WorldTime().unscaledDeltaTime;
-        if (messageLeft_ <= 0.0f) {
-            messageLeft_ = 0.0f;
+    if (messageLeft > 0.0f) {
+        messageLeft -= WorldTime().UnscaledDeltaTime;
+        if (messageLeft <= 0.0f) {
+            messageLeft = 0.0f;
             if (Engine::TextLabel* message = messageLabel.Get()) {
                 message->Owner().SetShown(false);
             }
@@ -145,9 +145,9 @@ void VideoOffer::OnEveryFrame() {
 
 void VideoOffer::OnDestroyed() {
     // A display that ends after the offer has gone pays nobody.
-    if (showing_) {
-        showing_->ended = true;
-        showing_.reset();
+    if (showing) {
+        showing->Ended = true;
+        showing.reset();
     }
 }
 
@@ -161,7 +161,8 @@ void VideoOffer::Refresh() {
         now = Shown::Limit;
         wait = ShownSeconds(seconds);
     } else if (const IEnergyTarget* target = Target();
-               target && !showing_ && static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount > target->EnergyMaximum()) {
+               target && !showing &&
+               static_cast<std::int64_t>(target->EnergyNow()) + rewardAmount > target->EnergyMaximum()) {
         now = Shown::AlmostFull;
     }
     if (Engine::TextLabel* text = label.Get(); text && (now != shown || wait != shownWait)) {
@@ -178,10 +179,10 @@ void VideoOffer::Refresh() {
         shownWait = wait;
     }
     button->SetInteractable(enabled);
-    Engine::Image* image = buttonImage_.Get();
+    Engine::Image* image = buttonImage.Get();
     if (!image || &image->Owner() != &button->Owner()) {
         image = button->Owner().GetComponent<Engine::Image>();
-        buttonImage_.Reset(image);
+        buttonImage.Reset(image);
     }
     if (image) {
         image->SetTint(enabled ? enabledTint : disabledTint);
@@ -195,11 +196,11 @@ void VideoOffer::ShowMessage(const std::string& text) {
     }
     message->SetText(text);
     message->Owner().SetShown(true);
-    messageLeft_ = messageSeconds;
+    messageLeft = messageSeconds;
 }
 
 void VideoOffer::OnOfferPressed() {
-    if (showing_) {
+    if (showing) {
         return;
     }
     IEnergyTarget* target = Target();
@@ -213,25 +214,25 @@ void VideoOffer::OnOfferPressed() {
         return;
     }
     auto display = std::make_shared<Display>();
-    display->amount = rewardAmount;
-    showing_ = display;
+    display->Amount = rewardAmount;
+    showing = display;
     Engine::Ref<VideoOffer> self(this);
     // Each end counts once, and only for the display it belongs to.
     auto end = [self, display]() -> VideoOffer* {
         VideoOffer* offer = self.Get();
-        if (!offer || display->ended || offer->showing_ != display) {
+        if (!offer || display->Ended || offer->showing != display) {
             return nullptr;
         }
-        display->ended = true;
-        offer->showing_.reset();
+        display->Ended = true;
+        offer->showing.reset();
         return offer;
     };
-    const std::int32_t amount = display->amount;
+    const std::int32_t amount = display->Amount;
     auto watched = [end, amount] {
         if (VideoOffer* offer = end()) {
             if (IEnergyTarget* paid = offer->Target()) {
                 paid->PayEnergy(amount);
-                ++offer->rewardsPaid_;
+                ++offer->rewardsPaid;
             }
             offer->watchedAt.push_back(offer->Now());
             offer->Refresh();

@@ -45,8 +45,8 @@ public:
 
     bool IsOfferEnabled() const;
     /// Rewards paid into the energy since the component was created.
-    std::int32_t RewardsPaid() const { return rewardsPaid_; }
-    bool IsShowingVideo() const { return showing_ != nullptr; }
+    std::int32_t RewardsPaid() const { return rewardsPaid; }
+    bool IsShowingVideo() const { return showing != nullptr; }
     /// The button's object, or none.
     Engine::Button* OfferButton() const;
     /// "Watch a video: +10 energy" for an amount of 10.
@@ -101,13 +101,13 @@ private:
 
     /// The display under way: shared with its callbacks, which pay only while it is current.
     struct Display {
-        bool ended = false;
+        bool Ended = false;
         /// What the button said when it was pressed: what the video pays.
-        std::int32_t amount = 0;
+        std::int32_t Amount = 0;
     };
-    std::shared_ptr<Display> showing_;
-    std::int32_t rewardsPaid_ = 0;
-    float messageLeft_ = 0.0f;
+    std::shared_ptr<Display> showing;
+    std::int32_t rewardsPaid = 0;
+    float messageLeft = 0.0f;
     /// When (unscaled play time) each video of the last hour was watched to the end, oldest first.
     std::vector<double> watchedAt;
     /// What the button shows: the offer, or why it is off (set only on a change: no text is built
@@ -116,9 +116,9 @@ private:
     Shown shown = Shown::None;
     std::int64_t shownWait = -1;
     /// The button's image, found once rather than every frame.
-    Engine::Ref<Engine::Image> buttonImage_;
+    Engine::Ref<Engine::Image> buttonImage;
     /// energyTarget as the interface, cast again only when the field names another component
     /// (told apart by its instance id, which no other object shares).
-    mutable std::int64_t targetCastFrom_ = 0;
-    mutable IEnergyTarget* targetCast_ = nullptr;
+    mutable std::int64_t targetCastFrom = 0;
+    mutable IEnergyTarget* targetCast = nullptr;
 };

@@ -39,15 +39,15 @@ std::optional<ContentFault> ContentView::TextFault(const std::string& file, cons
         return std::nullopt;
     }
     const Engine::Vector2 rect = label.Owner().Size();
-    const TextSize size = MeasureText(text, label.FontSize(), label.Wrap() ? rect.x : 0.0f);
-    if (size.width <= rect.x && size.height <= rect.y) {
+    const TextSize size = MeasureText(text, label.FontSize(), label.Wrap() ? rect.X : 0.0f);
+    if (size.Width <= rect.X && size.Height <= rect.Y) {
         return std::nullopt;
     }
     return ContentFault{file, field,
                         "the text " + ShownText(text) + " at font size " + std::to_string(std::lround(label.FontSize())) +
-                            " needs about " + std::to_string(std::lround(size.width)) + " x " +
-                            std::to_string(std::lround(size.height)) + " pixels; its label is " +
-                            std::to_string(std::lround(rect.x)) + " x " + std::to_string(std::lround(rect.y))};
+                            " needs about " + std::to_string(std::lround(size.Width)) + " x " +
+                            std::to_string(std::lround(size.Height)) + " pixels; its label is " +
+                            std::to_string(std::lround(rect.X)) + " x " + std::to_string(std::lround(rect.Y))};
 }
 
 namespace GameParts {
@@ -55,7 +55,7 @@ namespace GameParts {
 void Register(GamePart part) {
     std::vector<GamePart>& parts = Parts();
     for (GamePart& known : parts) {
-        if (known.name == part.name) {
+        if (known.Name == part.Name) {
             known = std::move(part);
             return;
         }
@@ -64,7 +64,7 @@ void Register(GamePart part) {
 }
 
 void Unregister(const std::string& name) {
-    std::erase_if(Parts(), [&](const GamePart& part) { return part.name == name; });
+    std::erase_if(Parts(), [&](const GamePart& part) { return part.Name == name; });
 }
 
 const std::vector<GamePart>& All() { return Parts(); }
@@ -72,7 +72,7 @@ const std::vector<GamePart>& All() { return Parts(); }
 std::vector<const SavePart*> SaveParts() {
     std::vector<const SavePart*> members;
     for (const GamePart& part : Parts()) {
-        for (const SavePart& member : part.save) {
+        for (const SavePart& member : part.Save) {
             members.push_back(&member);
         }
     }
@@ -81,29 +81,29 @@ std::vector<const SavePart*> SaveParts() {
 
 void PayTimeAway(Engine::Scene& scene, double seconds) {
     for (const GamePart& part : Parts()) {
-        if (part.payTimeAway) {
-            part.payTimeAway(scene, std::max(seconds, 0.0));
+        if (part.PayTimeAway) {
+            part.PayTimeAway(scene, std::max(seconds, 0.0));
         }
     }
 }
 
 void ShowContent(Engine::Scene& scene) {
     for (const GamePart& part : Parts()) {
-        if (part.showContent) {
-            part.showContent(scene);
+        if (part.ShowContent) {
+            part.ShowContent(scene);
         }
     }
 }
 
 nlohmann::json PositionOf(const Engine::SceneObject& object) {
     const Engine::Vector3 world = object.WorldPosition();
-    return nlohmann::json::array({Engine::RoundToHundredths(world.x), Engine::RoundToHundredths(world.y)});
+    return nlohmann::json::array({Engine::RoundToHundredths(world.X), Engine::RoundToHundredths(world.Y)});
 }
 
 nlohmann::json ButtonPosition(const Engine::Scene& scene, const Engine::Component* target, const std::string& operation) {
     for (const Engine::Button* button : AllInScene<Engine::Button>(scene)) {
-        for (const Engine::SceneEventBinding& binding : button->onClickEvent.bindings) {
-            if (binding.target.Get() == target && binding.operation == operation) {
+        for (const Engine::SceneEventBinding& binding : button->onClickEvent.Bindings) {
+            if (binding.Target.Get() == target && binding.Operation == operation) {
                 return PositionOf(button->Owner());
             }
         }

@@ -40,17 +40,17 @@ class JsonWriter;
 
 /// A fault of the content, as `validate` prints it: FILE: FIELD: WHAT.
 struct ContentFault {
-    std::string file;   ///< relative to the resources folder
-    std::string field;  ///< the object, component and field, or the entry of an asset
-    std::string what;
+    std::string File;   ///< relative to the resources folder
+    std::string Field;  ///< the object, component and field, or the entry of an asset
+    std::string What;
 
     bool operator==(const ContentFault&) const = default;
 };
 
 /// The size in canvas pixels of a text as a label draws it.
 struct TextSize {
-    float width = 0.0f;
-    float height = 0.0f;
+    float Width = 0.0f;
+    float Height = 0.0f;
 };
 
 /// The resources folder as `validate` loaded it, for the parts' checks: its files, what each
@@ -116,48 +116,48 @@ public:
 /// std::any of that record.
 struct SavePart {
     /// The member's name in the save.
-    std::string key;
+    std::string Key;
     /// The save version that brought the member in: a save of an earlier version lacks it, and
     /// then the new game's state of this part stands.
-    std::int32_t sinceVersion = 1;
+    std::int32_t SinceVersion = 1;
     /// The record as the scene holds it now.
-    std::function<std::any(const Engine::Scene& scene)> capture;
+    std::function<std::any(const Engine::Scene& scene)> Capture;
     /// Why the record cannot be put into this scene with this content, or empty.
-    std::function<std::string(const std::any& record, const Engine::Scene& scene)> check;
+    std::function<std::string(const std::any& record, const Engine::Scene& scene)> Check;
     /// Puts the checked record into the scene in place of what its start made.
-    std::function<void(const std::any& record, Engine::Scene& scene)> apply;
+    std::function<void(const std::any& record, Engine::Scene& scene)> Apply;
     std::function<void(const std::any& record, Zelk::Serialization::JsonWriter& out,
                        Zelk::Serialization::JsonContext& context)>
-        write;
-    std::function<std::any(const nlohmann::json& in, Zelk::Serialization::JsonContext& context)> read;
+        Write;
+    std::function<std::any(const nlohmann::json& in, Zelk::Serialization::JsonContext& context)> Read;
 };
 
 /// One section of the runner's state dump: fills `out` and answers true while its part of the
 /// game exists in the scene; false leaves the key out.
 struct DumpSection {
-    std::string key;
-    std::function<bool(const Engine::Scene& scene, nlohmann::json& out)> fill;
+    std::string Key;
+    std::function<bool(const Engine::Scene& scene, nlohmann::json& out)> Fill;
 };
 
 /// One subsystem's seams. Every member but the name may be left empty.
 struct GamePart {
     /// What the subsystem is, for messages and tests ("board", "energy and chests").
-    std::string name{};
+    std::string Name{};
     /// Its members of the saved game, in the order the save holds them.
-    std::vector<SavePart> save{};
+    std::vector<SavePart> Save{};
     /// Its sections of the state dump.
-    std::vector<DumpSection> dump{};
+    std::vector<DumpSection> Dump{};
     /// Every fault of the content it finds (not only the first). Parts check in the order they
     /// were registered, after the folder's files, references and loads are checked.
-    std::function<std::vector<ContentFault>(const ContentView& content)> checkContent{};
+    std::function<std::vector<ContentFault>(const ContentView& content)> CheckContent{};
     /// Lets this much time away (seconds, 0 or more) run off the part as play time would, and
     /// announces what changes as play does: a restart from a save and a return from the
     /// background both pay through it.
-    std::function<void(Engine::Scene& scene, double seconds)> payTimeAway{};
+    std::function<void(Engine::Scene& scene, double seconds)> PayTimeAway{};
     /// Live editing: data assets were read again in place while the game runs and the catalogues
     /// loaded anew. Makes what the part shows follow the new content (names, pictures, values,
     /// offers), keeping the player's state.
-    std::function<void(Engine::Scene& scene)> showContent{};
+    std::function<void(Engine::Scene& scene)> ShowContent{};
 };
 
 namespace GameParts {

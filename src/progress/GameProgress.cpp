@@ -24,81 +24,81 @@ class Writer {
 public:
     ~Writer() {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            std::lock_guard lock(mutex);
+            stopping = true;
         }
-        wake_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
         }
     }
 
     void Post(std::filesystem::path file, std::string text, std::function<void()> written) {
         {
-            std::lock_guard lock(mutex_);
-            pending_ = Job{std::move(file), std::move(text), std::move(written)};
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { Run(); });
+            std::lock_guard lock(mutex);
+            pending = Job{std::move(file), std::move(text), std::move(written)};
+            if (!thread.joinable()) {
+                thread = std::thread([this] { Run(); });
             }
         }
-        wake_.notify_all();
+        wake.notify_all();
     }
 
     bool Flush() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !pending_ && !busy_; });
-        return lastSucceeded_;
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return !pending && !busy; });
+        return lastSucceeded;
     }
 
 private:
     struct Job {
-        std::filesystem::path file;
-        std::string text;
-        std::function<void()> written;
+        std::filesystem::path File;
+        std::string Text;
+        std::function<void()> Written;
     };
 
     void Run() {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(mutex);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || pending_; });
-            if (!pending_) {
+            wake.wait(lock, [this] { return stopping || pending; });
+            if (!pending) {
                 return;
             }
-            Job job = std::move(*pending_);
-            pending_.reset();
-            busy_ = true;
+            Job job = std::move(*pending);
+            pending.reset();
+            busy = true;
             lock.unlock();
             bool succeeded = true;
             std::string failure;
             try {
-                GameProgress::Write(job.file, job.text);
+                GameProgress::Write(job.File, job.Text);
             } catch (const std::exception& error) {
                 succeeded = false;
                 failure = error.what();
             }
-            if (succeeded && job.written) {
-                job.written();
+            if (succeeded && job.Written) {
+                job.Written();
             }
             lock.lock();
-            if (!succeeded && lastSucceeded_) {
+            if (!succeeded && lastSucceeded) {
                 Engine::Log::Warning("The game cannot be saved: " + failure);
             }
-            lastSucceeded_ = succeeded;
-            busy_ = false;
-            if (!pending_) {
-                idle_.notify_all();
+            lastSucceeded = succeeded;
+            busy = false;
+            if (!pending) {
+                idle.notify_all();
             }
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::optional<Job> pending_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    bool lastSucceeded_ = true;
-    std::thread thread_;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<Job> pending;
+    bool busy = false;
+    bool stopping = false;
+    bool lastSucceeded = true;
+    std::thread thread;
 };
 
 Writer& TheWriter() {
@@ -139,9 +139,10 @@ GameProgress::ReadOutcome GameProgress::Read(const std::filesystem::path& file) 
     switch (text.Error().Problem()) {
         case Engine::Files::ReadProblem::Missing: break;
         case Engine::Files::ReadProblem::TooLarge:
-            outcome.problem = "it is " + std::to_string(text.Error().Size()) + " bytes long, far more than a save holds";
+            outcome.Problem =
+                "it is " + std::to_string(text.Error().Size()) + " bytes long, far more than a save holds";
             break;
-        default: outcome.problem = "it " + text.Error().Detail(); break;
+        default: outcome.Problem = "it " + text.Error().Detail(); break;
     }
     return outcome;
 }
@@ -150,44 +151,44 @@ GameProgress::ReadOutcome GameProgress::ReadText(const std::string& text) {
     using Zelk::Serialization::Json;
     ReadOutcome outcome;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        outcome.problem = "it is empty (cut short)";
+        outcome.Problem = "it is empty (cut short)";
         return outcome;
     }
     const auto tree = Zelk::Serialization::JsonSerializer::Parse(text);
     if (tree.Failed()) {
-        outcome.problem = "it is not whole JSON (cut short or corrupt): " + tree.Messages();
+        outcome.Problem = "it is not whole JSON (cut short or corrupt): " + tree.Messages();
         return outcome;
     }
     const Json& root = *tree.Value;
     if (!root.is_object()) {
-        outcome.problem = "it holds " + Zelk::Serialization::DescribeJsonValue(root) + ", not a saved game";
+        outcome.Problem = "it holds " + Zelk::Serialization::DescribeJsonValue(root) + ", not a saved game";
         return outcome;
     }
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer()) {
-        outcome.problem = "it has no version number";
+        outcome.Problem = "it has no version number";
         return outcome;
     }
     const auto number = version->get<std::int64_t>();
     if (number > PlayerProgress::CurrentVersion) {
-        outcome.problem = "it was saved by a newer version of the game (save version " + std::to_string(number) +
+        outcome.Problem = "it was saved by a newer version of the game (save version " + std::to_string(number) +
                           ", this game reads up to " + std::to_string(PlayerProgress::CurrentVersion) + ")";
         return outcome;
     }
     if (number < 1) {
-        outcome.problem = "its version " + std::to_string(number) + " is not a save version";
+        outcome.Problem = "its version " + std::to_string(number) + " is not a save version";
         return outcome;
     }
     for (const std::string& member : PlayerProgress::RequiredMembers(static_cast<std::int32_t>(number))) {
         if (!root.contains(member)) {
-            outcome.problem = "it has no '" + member + "' (cut short)";
+            outcome.Problem = "it has no '" + member + "' (cut short)";
             return outcome;
         }
     }
     try {
-        outcome.progress = PlayerProgress::FromJson(root);
+        outcome.Progress = PlayerProgress::FromJson(root);
     } catch (const std::exception& failure) {
-        outcome.problem = failure.what();
+        outcome.Problem = failure.what();
     }
     return outcome;
 }

@@ -36,8 +36,8 @@ public:
     /// What reading a save gives: the progress, or nothing; `problem` says what is wrong with a file
     /// that exists but cannot be read (empty when there was simply no file).
     struct ReadOutcome {
-        std::optional<PlayerProgress> progress;
-        std::string problem;
+        std::optional<PlayerProgress> Progress;
+        std::string Problem;
     };
     /// Reads and checks the shape of a save: whole JSON, an object of a version this game reads,
     /// every member present and of its kind. The members are those of the game's registered parts

@@ -16,7 +16,7 @@ const char* const TypeName = "PlayerProgress";
 
 const SavePart* MemberNamed(const std::string& key) {
     for (const SavePart* member : GameParts::SaveParts()) {
-        if (member->key == key) {
+        if (member->Key == key) {
             return member;
         }
     }
@@ -25,14 +25,15 @@ const SavePart* MemberNamed(const std::string& key) {
 
 /// The messages as the framework's serializer reports a record it cannot write or read.
 [[noreturn]] void Fail(const char* verb, JsonContext& context) {
-    throw Zelk::Serialization::SerializationError(std::string("Cannot ") + verb + " a " + TypeName + " as JSON:\n" +
-                                                  Zelk::Serialization::JoinJsonMessages(context.errors, context.warnings));
+    throw Zelk::Serialization::SerializationError(
+        std::string("Cannot ") + verb + " a " + TypeName + " as JSON:\n" +
+        Zelk::Serialization::JoinJsonMessages(context.Errors, context.Warnings));
 }
 
 }  // namespace
 
 const std::any* PlayerProgress::Find(const std::string& key) const {
-    for (const auto& [name, record] : parts) {
+    for (const auto& [name, record] : Parts) {
         if (name == key) {
             return &record;
         }
@@ -41,20 +42,20 @@ const std::any* PlayerProgress::Find(const std::string& key) const {
 }
 
 void PlayerProgress::Set(const std::string& key, std::any record) {
-    for (auto& [name, held] : parts) {
+    for (auto& [name, held] : Parts) {
         if (name == key) {
             held = std::move(record);
             return;
         }
     }
-    parts.emplace_back(key, std::move(record));
+    Parts.emplace_back(key, std::move(record));
 }
 
 std::vector<std::string> PlayerProgress::RequiredMembers(std::int32_t version) {
     std::vector<std::string> members = {"version", "savedAt", "randomSeed"};
     for (const SavePart* member : GameParts::SaveParts()) {
-        if (member->sinceVersion <= version) {
-            members.push_back(member->key);
+        if (member->SinceVersion <= version) {
+            members.push_back(member->Key);
         }
     }
     return members;
@@ -72,10 +73,10 @@ std::string PlayerProgress::ToText() const {
             write();
             context.Pop();
         };
-        member("version", [&] { JsonTraits<std::int32_t>::Write(version, out, context); });
-        member("savedAt", [&] { JsonTraits<Zelk::Save::SerializableDateTime>::Write(savedAt, out, context); });
-        member("randomSeed", [&] { JsonTraits<std::uint32_t>::Write(randomSeed, out, context); });
-        for (const auto& [key, record] : parts) {
+        member("version", [&] { JsonTraits<std::int32_t>::Write(Version, out, context); });
+        member("savedAt", [&] { JsonTraits<Zelk::Save::SerializableDateTime>::Write(SavedAt, out, context); });
+        member("randomSeed", [&] { JsonTraits<std::uint32_t>::Write(RandomSeed, out, context); });
+        for (const auto& [key, record] : Parts) {
             const SavePart* part = MemberNamed(key);
             if (!part) {
                 context.PushMember(key);
@@ -83,16 +84,16 @@ std::string PlayerProgress::ToText() const {
                 context.Pop();
                 continue;
             }
-            member(key, [&, &record = record] { part->write(record, out, context); });
+            member(key, [&, &record = record] { part->Write(record, out, context); });
         }
         context.Leave();
     }
     out.EndObject();
     context.Close();
-    if (!context.errors.empty() || !context.warnings.empty()) {
+    if (!context.Errors.empty() || !context.Warnings.empty()) {
         Fail("write", context);
     }
-    return std::move(out.text);
+    return std::move(out.Text);
 }
 
 PlayerProgress PlayerProgress::FromJson(const nlohmann::json& root) {
@@ -108,13 +109,13 @@ PlayerProgress PlayerProgress::FromJson(const nlohmann::json& root) {
         for (const auto& [name, value] : root.items()) {
             context.PushMember(name);
             if (name == "version") {
-                JsonTraits<std::int32_t>::Read(progress.version, value, context);
+                JsonTraits<std::int32_t>::Read(progress.Version, value, context);
             } else if (name == "savedAt") {
-                JsonTraits<Zelk::Save::SerializableDateTime>::Read(progress.savedAt, value, context);
+                JsonTraits<Zelk::Save::SerializableDateTime>::Read(progress.SavedAt, value, context);
             } else if (name == "randomSeed") {
-                JsonTraits<std::uint32_t>::Read(progress.randomSeed, value, context);
+                JsonTraits<std::uint32_t>::Read(progress.RandomSeed, value, context);
             } else if (const SavePart* part = MemberNamed(name)) {
-                read[name] = part->read(value, context);
+                read[name] = part->Read(value, context);
             } else {
                 context.Warning(std::string("unknown member of ") + TypeName + ", ignored");
             }
@@ -123,13 +124,13 @@ PlayerProgress PlayerProgress::FromJson(const nlohmann::json& root) {
         context.Leave();
     }
     context.Close();
-    if (!context.errors.empty() || !context.warnings.empty()) {
+    if (!context.Errors.empty() || !context.Warnings.empty()) {
         Fail("read", context);
     }
     // In the save's order, whatever order the text had.
     for (const SavePart* member : GameParts::SaveParts()) {
-        if (auto found = read.find(member->key); found != read.end()) {
-            progress.parts.emplace_back(member->key, std::move(found->second));
+        if (auto found = read.find(member->Key); found != read.end()) {
+            progress.Parts.emplace_back(member->Key, std::move(found->second));
         }
     }
     return progress;

@@ -25,14 +25,14 @@ struct PlayerProgress {
     /// player's level ("level"); a save of version 1 restores with the level its XP gives.
     static constexpr std::int32_t CurrentVersion = 2;
 
-    std::int32_t version = CurrentVersion;
+    std::int32_t Version = CurrentVersion;
     /// When it was saved, in universal time, to whole seconds: time away is counted from here.
-    Zelk::Save::SerializableDateTime savedAt;
+    Zelk::Save::SerializableDateTime SavedAt;
     /// The shared random generator restarts from this seed: the generator is reseeded with it
     /// when the save is taken, so the restored game draws what the saved one would have.
-    std::uint32_t randomSeed = 0;
+    std::uint32_t RandomSeed = 0;
     /// Each save member's record by its key, in the save's order.
-    std::vector<std::pair<std::string, std::any>> parts;
+    std::vector<std::pair<std::string, std::any>> Parts;
 
     /// The member's record, or null when the progress has none.
     const std::any* Find(const std::string& key) const;

@@ -30,7 +30,7 @@ PlayerProgress ProgressKeeper::Capture() const {
     PlayerProgress progress;
     const Engine::Scene& scene = Owner().OwnerScene();
     for (const SavePart* member : GameParts::SaveParts()) {
-        progress.parts.emplace_back(member->key, member->capture(scene));
+        progress.Parts.emplace_back(member->Key, member->Capture(scene));
     }
     return progress;
 }
@@ -39,15 +39,15 @@ std::string ProgressKeeper::Check(const PlayerProgress& progress) const { return
 
 std::string ProgressKeeper::CheckIn(const PlayerProgress& progress, const Engine::Scene& scene) {
     for (const SavePart* member : GameParts::SaveParts()) {
-        const std::any* record = progress.Find(member->key);
+        const std::any* record = progress.Find(member->Key);
         if (!record) {
             // A save from before the member existed: that part starts new.
-            if (progress.version < member->sinceVersion) {
+            if (progress.Version < member->SinceVersion) {
                 continue;
             }
-            return "it has no '" + member->key + "' (cut short)";
+            return "it has no '" + member->Key + "' (cut short)";
         }
-        if (std::string fault = member->check(*record, scene); !fault.empty()) {
+        if (std::string fault = member->Check(*record, scene); !fault.empty()) {
             return fault;
         }
     }
@@ -57,13 +57,13 @@ std::string ProgressKeeper::CheckIn(const PlayerProgress& progress, const Engine
 void ProgressKeeper::Apply(const PlayerProgress& progress, double awaySeconds) {
     Engine::Scene& scene = Owner().OwnerScene();
     for (const SavePart* member : GameParts::SaveParts()) {
-        if (const std::any* record = progress.Find(member->key)) {
-            member->apply(*record, scene);
+        if (const std::any* record = progress.Find(member->Key)) {
+            member->Apply(*record, scene);
         }
     }
     // After every part is back: a refill while away adds to the totals as a refill in play does.
     GameParts::PayTimeAway(scene, awaySeconds);
-    Engine::Random::Seed(progress.randomSeed);
+    Engine::Random::Seed(progress.RandomSeed);
 }
 
 void ProgressKeeper::PayTimeAway(double seconds) { GameParts::PayTimeAway(Owner().OwnerScene(), seconds); }
@@ -80,14 +80,14 @@ GamePart ProgressPart() {
                                                  {"saves", cloud.GetInt(ProgressKeeper::SavesKey)}};
                             return true;
                         }};
-    return GamePart{.name = "progress", .dump = {std::move(section)}};
+    return GamePart{.Name = "progress", .Dump = {std::move(section)}};
 }
 
 struct ProgressKeeper::HandedOver {
-    PlayerProgress progress;
-    bool restored = false;
-    bool savingDisabled = false;
-    std::optional<Zelk::Helper::DateTime> paidUntil;
+    PlayerProgress Progress;
+    bool Restored = false;
+    bool SavingDisabled = false;
+    std::optional<Zelk::Helper::DateTime> PaidUntil;
 };
 
 std::optional<ProgressKeeper::HandedOver>& ProgressKeeper::Handed() {
@@ -100,8 +100,8 @@ void ProgressKeeper::HandOver() {
     SaveNow(true);
     HandedOver handed{Capture(), restored, savingDisabled, paidUntil};
     // The generator goes on from a seed drawn from it, as after a save.
-    handed.progress.randomSeed = DrawSeed();
-    Engine::Random::Seed(handed.progress.randomSeed);
+    handed.Progress.RandomSeed = DrawSeed();
+    Engine::Random::Seed(handed.Progress.RandomSeed);
     Handed() = std::move(handed);
 }
 
@@ -110,10 +110,10 @@ void ProgressKeeper::CancelHandOver() { Handed().reset(); }
 bool ProgressKeeper::HandOverWaiting() { return Handed().has_value(); }
 
 void ProgressKeeper::TakeOver(HandedOver handed) {
-    restored = handed.restored;
-    savingDisabled = handed.savingDisabled;
-    paidUntil = handed.paidUntil;
-    if (const std::string problem = Check(handed.progress); !problem.empty()) {
+    restored = handed.Restored;
+    savingDisabled = handed.SavingDisabled;
+    paidUntil = handed.PaidUntil;
+    if (const std::string problem = Check(handed.Progress); !problem.empty()) {
         // The new scene's start stands; the saved game (as it was before) is not written over.
         savingDisabled = true;
         Engine::Log::Error("The game cannot be carried over into the scene read again (" + problem + ")" +
@@ -121,7 +121,7 @@ void ProgressKeeper::TakeOver(HandedOver handed) {
                                                   : ""));
         return;
     }
-    Apply(handed.progress, 0.0);
+    Apply(handed.Progress, 0.0);
     lastSavedKey = ChangeKey(Capture());
 }
 
@@ -141,28 +141,28 @@ void ProgressKeeper::OnFirstFrame() {
 void ProgressKeeper::Restore() {
     const std::filesystem::path file = GameProgress::SaveFile();
     GameProgress::ReadOutcome outcome = GameProgress::Read(file);
-    std::string problem = outcome.problem;
+    std::string problem = outcome.Problem;
     std::optional<Zelk::Helper::DateTime> savedAt;
-    if (outcome.progress && problem.empty()) {
+    if (outcome.Progress && problem.empty()) {
         try {
-            savedAt = outcome.progress->savedAt.DateTime();
+            savedAt = outcome.Progress->SavedAt.DateTime();
         } catch (const std::out_of_range& error) {
             problem = std::string("its savedAt is not a date: ") + error.what();
         }
     }
-    if (outcome.progress && problem.empty()) {
-        problem = Check(*outcome.progress);
+    if (outcome.Progress && problem.empty()) {
+        problem = Check(*outcome.Progress);
     }
     const Zelk::Helper::DateTime now = GameProgress::NowUtc();
     if (!problem.empty()) {
         if (!GameProgress::SetAsideUnreadable(file, problem)) {
             savingDisabled = true;
         }
-    } else if (outcome.progress) {
+    } else if (outcome.Progress) {
         // A clock set back pays nothing, and the moment paid up to stays where it was.
         const double away = std::max((now - *savedAt).TotalSeconds(), 0.0);
         paidUntil = std::max(now, *savedAt);
-        Apply(*outcome.progress, away);
+        Apply(*outcome.Progress, away);
         restored = true;
         lastSavedKey = ChangeKey(Capture());
         Engine::Log::Info("The saved game '" + file.string() + "' is restored (" +
@@ -172,8 +172,8 @@ void ProgressKeeper::Restore() {
 
 std::string ProgressKeeper::ChangeKey(const PlayerProgress& progress) const {
     PlayerProgress copy = progress;
-    copy.randomSeed = 0;
-    copy.savedAt = Zelk::Save::SerializableDateTime();
+    copy.RandomSeed = 0;
+    copy.SavedAt = Zelk::Save::SerializableDateTime();
     return GameProgress::ToText(copy);
 }
 
@@ -185,10 +185,10 @@ bool ProgressKeeper::SaveNow(bool wait) {
     PlayerProgress progress = Capture();
     const Zelk::Helper::DateTime now = GameProgress::NowUtc();
     paidUntil = paidUntil ? std::max(*paidUntil, now) : now;
-    progress.savedAt = Zelk::Save::SerializableDateTime(*paidUntil);
+    progress.SavedAt = Zelk::Save::SerializableDateTime(*paidUntil);
     // The generator restarts from a seed drawn from it, so its state is exactly what the save holds.
-    progress.randomSeed = DrawSeed();
-    Engine::Random::Seed(progress.randomSeed);
+    progress.RandomSeed = DrawSeed();
+    Engine::Random::Seed(progress.RandomSeed);
     std::string text = GameProgress::ToText(progress);
     lastSavedKey = ChangeKey(progress);
     GameProgress::WriteInBackground(GameProgress::SaveFile(), std::move(text), [] {
@@ -213,7 +213,7 @@ void ProgressKeeper::OnEveryFrame() {
     if (!started || !GameProgress::Keeps() || savingDisabled) {
         return;
     }
-    sinceSave += WorldTime().unscaledDeltaTime;
+    sinceSave += WorldTime().UnscaledDeltaTime;
     if (sinceSave < saveInterval) {
         return;
     }

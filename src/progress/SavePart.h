@@ -26,20 +26,20 @@ SavePart MakeSavePart(std::string key, std::function<Record(const Engine::Scene&
         return *held;
     };
     SavePart part;
-    part.key = std::move(key);
-    part.sinceVersion = sinceVersion;
-    part.capture = [capture = std::move(capture)](const Engine::Scene& scene) { return std::any(capture(scene)); };
-    part.check = [typed, check = std::move(check)](const std::any& record, const Engine::Scene& scene) {
+    part.Key = std::move(key);
+    part.SinceVersion = sinceVersion;
+    part.Capture = [capture = std::move(capture)](const Engine::Scene& scene) { return std::any(capture(scene)); };
+    part.Check = [typed, check = std::move(check)](const std::any& record, const Engine::Scene& scene) {
         return check(typed(record), scene);
     };
-    part.apply = [typed, apply = std::move(apply)](const std::any& record, Engine::Scene& scene) {
+    part.Apply = [typed, apply = std::move(apply)](const std::any& record, Engine::Scene& scene) {
         apply(typed(record), scene);
     };
-    part.write = [typed](const std::any& record, Zelk::Serialization::JsonWriter& out,
+    part.Write = [typed](const std::any& record, Zelk::Serialization::JsonWriter& out,
                          Zelk::Serialization::JsonContext& context) {
         Zelk::Serialization::JsonTraits<Record>::Write(typed(record), out, context);
     };
-    part.read = [](const nlohmann::json& in, Zelk::Serialization::JsonContext& context) {
+    part.Read = [](const nlohmann::json& in, Zelk::Serialization::JsonContext& context) {
         Record record{};
         Zelk::Serialization::JsonTraits<Record>::Read(record, in, context);
         return std::any(std::move(record));

@@ -30,7 +30,7 @@ void CopyTextToClipboard::ShowCopied() {
     }
     label->SetText(CopiedText);
     // Real time: the moment is the player's, whatever the game's time scale.
-    copiedUntil = WorldTime().unscaledTime + static_cast<double>(std::max(feedbackSeconds, 0.0f));
+    copiedUntil = WorldTime().UnscaledTime + static_cast<double>(std::max(feedbackSeconds, 0.0f));
 }
 
 void CopyTextToClipboard::RestoreLabel() {
@@ -41,7 +41,7 @@ void CopyTextToClipboard::RestoreLabel() {
 }
 
 void CopyTextToClipboard::OnEveryFrame() {
-    if (showsCopied && WorldTime().unscaledTime >= copiedUntil) {
+    if (showsCopied && WorldTime().UnscaledTime >= copiedUntil) {
         RestoreLabel();
     }
 }
@@ -53,5 +53,5 @@ void CopyTextToClipboard::OnHidden() {
 }
 
 double CopyTextToClipboard::NextFrameDue() const {
-    return showsCopied ? std::max(copiedUntil - WorldTime().unscaledTime, 0.0) : NeverDue;
+    return showsCopied ? std::max(copiedUntil - WorldTime().UnscaledTime, 0.0) : NeverDue;
 }

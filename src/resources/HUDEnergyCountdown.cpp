@@ -65,7 +65,7 @@ void HUDEnergyCountdown::OnEveryFrame() { Refresh(false); }
 
 double HUDEnergyCountdown::NextFrameDue() const {
     const IEnergyClock* clock = Clock();
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     if (!clock || clock->EnergyIsFull() || !(scale > 0.0f)) {
         return NeverDue;
     }

@@ -34,8 +34,8 @@ void HUDLevelElement::OnLevelProgress(const PlayerLevelInfo& info) {
     // The fill sits in the track's parent space: from the track's left edge, as wide as the fraction.
     const Engine::Vector2 size = track->Size();
     const Engine::Vector3 at = track->LocalPosition();
-    const float width = size.x * fraction;
+    const float width = size.X * fraction;
     fill->SetShown(width > 0.0f);
-    fill->SetSize({width, size.y});
-    fill->SetLocalPosition({at.x - size.x / 2.0f + width / 2.0f, at.y, at.z});
+    fill->SetSize({width, size.Y});
+    fill->SetLocalPosition({at.X - size.X / 2.0f + width / 2.0f, at.Y, at.Z});
 }

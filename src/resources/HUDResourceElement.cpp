@@ -57,7 +57,7 @@ void HUDResourceElement::OnEveryFrame() {
     if (!IsPulsing()) {
         return;
     }
-    pulseLeft -= WorldTime().unscaledDeltaTime;
+    pulseLeft -= WorldTime().UnscaledDeltaTime;
     if (pulseLeft <= 0.0f) {
         EndPulse();
         return;
@@ -65,7 +65,7 @@ void HUDResourceElement::OnEveryFrame() {
     // Up and back down once: a half sine over the pulse.
     const float phase = 1.0f - pulseLeft / pulseSeconds;
     const float grow = 1.0f + (pulseScale - 1.0f) * std::sin(phase * 3.14159265f);
-    Owner().SetLocalScale({restScale.x * grow, restScale.y * grow, restScale.z});
+    Owner().SetLocalScale({restScale.X * grow, restScale.Y * grow, restScale.Z});
 }
 
 void HUDResourceElement::OnHidden() {

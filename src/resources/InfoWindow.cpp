@@ -55,7 +55,7 @@ void InfoWindow::OnEveryFrame() {
     if (!showingMessage) {
         return;
     }
-    messageLeft -= WorldTime().unscaledDeltaTime;
+    messageLeft -= WorldTime().UnscaledDeltaTime;
     if (messageLeft <= 0.0f) {
         ShowDefaultView();
     }

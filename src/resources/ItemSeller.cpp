@@ -214,7 +214,7 @@ void ItemSeller::RefreshButtons() {
 }
 
 double ItemSeller::NextFrameDue() const {
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     if (!sale || !(scale > 0.0f)) {
         return NeverDue;
     }
@@ -228,7 +228,7 @@ void ItemSeller::OnEveryFrame() {
     if (!sale) {
         return;
     }
-    undoSecondsLeft -= WorldTime().deltaTime;
+    undoSecondsLeft -= WorldTime().DeltaTime;
     if (undoSecondsLeft <= 0.0f) {
         CloseUndo();
         return;

@@ -41,7 +41,7 @@ bool LevelBanner::IsShowing() const {
 }
 
 double LevelBanner::NextFrameDue() const {
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     return secondsLeft > 0.0f && scale > 0.0f ? static_cast<double>(secondsLeft) / scale : NeverDue;
 }
 
@@ -49,7 +49,7 @@ void LevelBanner::OnEveryFrame() {
     if (secondsLeft <= 0.0f) {
         return;
     }
-    secondsLeft -= WorldTime().deltaTime;
+    secondsLeft -= WorldTime().DeltaTime;
     if (secondsLeft <= 0.0f) {
         secondsLeft = 0.0f;
         if (Engine::AnimationPlayer* player = animation.Get()) {

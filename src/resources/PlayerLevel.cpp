@@ -22,8 +22,8 @@ void PlayerLevel::ReadTable() {
         table = PlayerLevelTable::From(*asset);
         const std::string file = asset->Path() + ".asset.json";
         for (const PlayerLevelFault& fault : table.Faults()) {
-            Engine::Log::Error(file + ": " + fault.field + ": " + fault.what +
-                               (fault.field == "levels" ? "" : "; the level is left out"));
+            Engine::Log::Error(file + ": " + fault.Field + ": " + fault.What +
+                               (fault.Field == "levels" ? "" : "; the level is left out"));
         }
     } else {
         Engine::Log::Error("PlayerLevel on '" + Owner().Path() +
@@ -96,8 +96,8 @@ void PlayerLevel::PayLevelsReached() {
         ++highestLevelPaid;
         const PlayerLevelStep* step = table.Step(highestLevelPaid);
         PlayerResourcesController* resources = playerResourcesController.Get();
-        if (step && resources && step->rewardAmount != 0) {
-            resources->IncrementResource(step->rewardResource, step->rewardAmount);
+        if (step && resources && step->RewardAmount != 0) {
+            resources->IncrementResource(step->RewardResource, step->RewardAmount);
         }
         const std::int32_t reached = highestLevelPaid;  // listeners get a value of their own
         Engine::Audio::Play(GameSounds::LevelUp);

@@ -38,13 +38,13 @@ PlayerLevelTable PlayerLevelTable::From(const PlayerLevelDataAsset& asset) {
         const std::string at = "levels[" + std::to_string(i) + "]";
         const std::string written = " (level " + std::to_string(i + 2) + " as written)";
         const std::size_t faultsBefore = table.faults.size();
-        const std::int32_t floor = table.steps.empty() ? 0 : table.steps.back().xp;
+        const std::int32_t floor = table.steps.empty() ? 0 : table.steps.back().Xp;
         if (entry.XP() <= floor) {
             table.faults.push_back(
                 {at + ".xp", "the XP " + std::to_string(entry.XP()) + written + " is not above " +
                                  (table.steps.empty() ? std::string("0, the XP every player starts with at level 1")
                                                       : std::to_string(floor) + ", the XP of level " +
-                                                            std::to_string(table.steps.back().level)) +
+                                                            std::to_string(table.steps.back().Level)) +
                                  ": the table must increase"});
         }
         std::optional<PlayerResourceType> resource;
@@ -72,7 +72,7 @@ PlayerLevelTable PlayerLevelTable::From(const PlayerLevelDataAsset& asset) {
 std::int32_t PlayerLevelTable::LevelFor(std::int32_t xp) const {
     const auto reached =
         std::upper_bound(steps.begin(), steps.end(), xp,
-                         [](std::int32_t total, const PlayerLevelStep& step) { return total < step.xp; });
+                         [](std::int32_t total, const PlayerLevelStep& step) { return total < step.Xp; });
     return static_cast<std::int32_t>(reached - steps.begin()) + 1;
 }
 
@@ -85,12 +85,12 @@ const PlayerLevelStep* PlayerLevelTable::Step(std::int32_t level) const {
 
 std::int32_t PlayerLevelTable::XPOf(std::int32_t level) const {
     const PlayerLevelStep* step = Step(level);
-    return step ? step->xp : 0;
+    return step ? step->Xp : 0;
 }
 
 std::optional<std::int32_t> PlayerLevelTable::XPForNext(std::int32_t level) const {
     if (const PlayerLevelStep* next = Step(std::max(level, 1) + 1)) {
-        return next->xp;
+        return next->Xp;
     }
     return std::nullopt;
 }

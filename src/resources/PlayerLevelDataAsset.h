@@ -48,17 +48,17 @@ private:
 
 /// A level of the table that passed its checks.
 struct PlayerLevelStep {
-    std::int32_t level = 2;
+    std::int32_t Level = 2;
     /// The XP total at which it is reached.
-    std::int32_t xp = 0;
-    PlayerResourceType rewardResource = PlayerResourceType::Gems;
-    std::int32_t rewardAmount = 0;
+    std::int32_t Xp = 0;
+    PlayerResourceType RewardResource = PlayerResourceType::Gems;
+    std::int32_t RewardAmount = 0;
 };
 
 /// A fault of one entry (or of the whole table) of a level asset.
 struct PlayerLevelFault {
-    std::string field;  ///< "levels[2].xp", or "levels" for the whole table
-    std::string what;
+    std::string Field;  ///< "levels[2].xp", or "levels" for the whole table
+    std::string What;
 };
 
 /// The level table as the game plays it: the asset's entries that passed their checks, in order,

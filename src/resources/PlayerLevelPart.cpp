@@ -76,7 +76,7 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
     for (const auto& [file, asset] : content.AssetsOf<PlayerLevelDataAsset>()) {
         const PlayerLevelTable table = PlayerLevelTable::From(*asset);
         for (const PlayerLevelFault& fault : table.Faults()) {
-            faults.push_back({file, fault.field, fault.what});
+            faults.push_back({file, fault.Field, fault.What});
         }
         const auto& levels = asset->Levels();
         for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -133,11 +133,11 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
 
 GamePart PlayerLevelPart() {
     return GamePart{
-        .name = "player level",
-        .save = {MakeSavePart<SavedLevel>("level", &Capture, &Check, &Apply, LevelSaveVersion)},
-        .dump = {{"level", &LevelSection}},
-        .checkContent = &CheckContent,
-        .showContent =
+        .Name = "player level",
+        .Save = {MakeSavePart<SavedLevel>("level", &Capture, &Check, &Apply, LevelSaveVersion)},
+        .Dump = {{"level", &LevelSection}},
+        .CheckContent = &CheckContent,
+        .ShowContent =
             [](Engine::Scene& scene) {
                 for (PlayerLevel* level : GameParts::AllInScene<PlayerLevel>(scene)) {
                     level->TakeTable();

@@ -182,7 +182,7 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
         if (!label) {
             continue;
         }
-        for (const auto& [id, asset] : types.loaded) {
+        for (const auto& [id, asset] : types.Loaded) {
             for (std::int32_t level = 0; level < asset->TotalLevels(); ++level) {
                 const auto& data = asset->MergeItemVariantDatas()[static_cast<std::size_t>(level)];
                 const MergeItemInfo info(asset->MergeItemTypeId(), level, asset->ItemPlayerResourceType(), data.Value(),
@@ -220,10 +220,10 @@ void ShowContent(Engine::Scene& scene) {
 
 GamePart ResourcesPart() {
     return GamePart{
-        .name = "resources",
-        .save = {MakeSavePart<SavedResources>("resources", &Capture, &Check, &Apply)},
-        .dump = {{"resources", &ResourcesSection}, {"hud", &HudSection}, {"info", &InfoSection}},
-        .checkContent = &CheckContent,
-        .showContent = &ShowContent,
+        .Name = "resources",
+        .Save = {MakeSavePart<SavedResources>("resources", &Capture, &Check, &Apply)},
+        .Dump = {{"resources", &ResourcesSection}, {"hud", &HudSection}, {"info", &InfoSection}},
+        .CheckContent = &CheckContent,
+        .ShowContent = &ShowContent,
     };
 }

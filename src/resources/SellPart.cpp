@@ -46,9 +46,9 @@ std::string Shown(const std::string& text) {
 }
 
 bool RunsOperation(const Engine::Button& button, const ItemSeller& seller, const std::string& operation) {
-    return std::any_of(button.onClickEvent.bindings.begin(), button.onClickEvent.bindings.end(),
+    return std::any_of(button.onClickEvent.Bindings.begin(), button.onClickEvent.Bindings.end(),
                        [&](const Engine::SceneEventBinding& binding) {
-                           return binding.target.Get() == &seller && binding.operation == operation;
+                           return binding.Target.Get() == &seller && binding.Operation == operation;
                        });
 }
 
@@ -56,14 +56,14 @@ bool RunsOperation(const Engine::Button& button, const ItemSeller& seller, const
 /// edge to the nearest button's, for a button that lies within the label's rect.
 float RoomBeside(const Engine::TextLabel& label, const std::vector<const Engine::Button*>& buttons) {
     const Engine::SceneObject& object = label.Owner();
-    const float left = object.WorldPosition().x - object.Size().x * 0.5f;
-    const float right = object.WorldPosition().x + object.Size().x * 0.5f;
-    float room = object.Size().x;
+    const float left = object.WorldPosition().X - object.Size().X * 0.5f;
+    const float right = object.WorldPosition().X + object.Size().X * 0.5f;
+    float room = object.Size().X;
     for (const Engine::Button* button : buttons) {
         if (!button) {
             continue;
         }
-        const float buttonLeft = button->Owner().WorldPosition().x - button->Owner().Size().x * 0.5f;
+        const float buttonLeft = button->Owner().WorldPosition().X - button->Owner().Size().X * 0.5f;
         if (buttonLeft > left && buttonLeft < right) {
             room = std::min(room, buttonLeft - left);
         }
@@ -123,9 +123,9 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
         // Line by line as written: a line that fits the room is not wrapped, one that does not
         // fit it runs under the buttons.
         const TextSize size = content.MeasureText(text, info->FontSize(), 0.0f);
-        if (size.width > room) {
+        if (size.Width > room) {
             faults.push_back({assetFile, field,
-                              "the text " + Shown(text) + " needs about " + std::to_string(std::lround(size.width)) +
+                              "the text " + Shown(text) + " needs about " + std::to_string(std::lround(size.Width)) +
                                   " pixels of width, but the sell and undo buttons leave its label '" +
                                   info->Owner().Path() + "' " + std::to_string(std::lround(room))});
         }
@@ -135,7 +135,7 @@ void CheckSeller(const ContentView& content, const ContentItemTypes& types, cons
                     ItemSeller::EnergyFullText, true);
     }
     std::set<std::int32_t> values;
-    for (const auto& [id, asset] : types.loaded) {
+    for (const auto& [id, asset] : types.Loaded) {
         const auto& levels = asset->MergeItemVariantDatas();
         for (std::size_t level = 0; level < levels.size(); ++level) {
             const MergeItemInfo item(asset->MergeItemTypeId(), static_cast<std::int32_t>(level),
@@ -175,8 +175,8 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
 
 GamePart SellPart() {
     return GamePart{
-        .name = "selling",
-        .dump = {{"sell", &SellSection}},
-        .checkContent = &CheckContent,
+        .Name = "selling",
+        .Dump = {{"sell", &SellSection}},
+        .CheckContent = &CheckContent,
     };
 }

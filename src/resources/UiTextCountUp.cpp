@@ -11,9 +11,9 @@
 namespace {
 
 std::int32_t ToInt(double value) {
-    constexpr double low = std::numeric_limits<std::int32_t>::min();
-    constexpr double high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(value, low, high));
+    constexpr double Low = std::numeric_limits<std::int32_t>::min();
+    constexpr double High = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, Low, High));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void UiTextCountUp::OnEveryFrame() {
     if (!IsCounting()) {
         return;
     }
-    const float f = std::clamp(countSpeed * WorldTime().deltaTime, 0.0f, 1.0f);
+    const float f = std::clamp(countSpeed * WorldTime().DeltaTime, 0.0f, 1.0f);
     currentValue += (static_cast<float>(targetValue) - currentValue) * f;
     // Rounded toward the target, the count reaches it in finite time: take it exactly then, so
     // the element goes idle instead of creeping on below (or above) it.

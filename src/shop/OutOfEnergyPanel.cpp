@@ -111,7 +111,7 @@ void OutOfEnergyPanel::SetShown(Engine::Button* button, bool shown) const {
 
 double OutOfEnergyPanel::NextFrameDue() const {
     const EnergyManager* energy = energyManager.Get();
-    const float scale = WorldTime().timeScale;
+    const float scale = WorldTime().TimeScale;
     if (!IsShown() || !energy || energy->EnergyIsFull() || !(scale > 0.0f)) {
         return NeverDue;
     }

@@ -58,7 +58,7 @@ void ShopManager::ShowOffersAgain() {
 void ShopManager::OnEveryFrame() {
     // The looks follow the game, which rarely changes between two frames: only a change is worth
     // the checks of every offer.
-    if (!refreshed_ || LookInputs() != refreshedFor_) {
+    if (!refreshed || LookInputs() != refreshedFor) {
         Refresh();
     }
 }
@@ -76,18 +76,18 @@ std::array<std::uint64_t, 7> ShopManager::LookInputs() const {
         inputs[4] = static_cast<std::uint32_t>(energy->CurrentEnergy());
         inputs[5] = static_cast<std::uint32_t>(energy->EnergyMaximum());
     }
-    if (GridTile::OccupancyChanges() != occupancySeen_) {
-        occupancySeen_ = GridTile::OccupancyChanges();
+    if (GridTile::OccupancyChanges() != occupancySeen) {
+        occupancySeen = GridTile::OccupancyChanges();
         const GridManager* grid = gridManager.Get();
-        boardFull_ = grid && grid->IsBoardFull();
+        boardFull = grid && grid->IsBoardFull();
     }
-    inputs[6] = boardFull_ ? 1 : 0;
+    inputs[6] = boardFull ? 1 : 0;
     return inputs;
 }
 
 void ShopManager::ReadOffers() {
-    offers_.clear();
-    rows_.clear();
+    offersOnSale.clear();
+    rows.clear();
     const ShopOfferDataAsset::LevelsOfType levelsOfType = [](const std::string& type) -> std::optional<std::int32_t> {
         const MergeItemVariantDataAsset* asset = MergeItemDataAccessor::FindMergeItemData(MergeItemTypeId(type));
         return asset ? std::optional<std::int32_t>(asset->TotalLevels()) : std::nullopt;
@@ -106,7 +106,7 @@ void ShopManager::ReadOffers() {
         if (!faults.empty()) {
             std::string what;
             for (const auto& fault : faults) {
-                what += (what.empty() ? "" : "; ") + fault.field + ": " + fault.what;
+                what += (what.empty() ? "" : "; ") + fault.Field + ": " + fault.What;
             }
             // One line per offer, naming its file and the entry of the list that sells it.
             Engine::Log::Error("shop offer '" + offer->File() + "' (offers[" + std::to_string(i) + "] of " + Where() +
@@ -114,7 +114,7 @@ void ShopManager::ReadOffers() {
             continue;
         }
         ids.insert(offer->Id());
-        offers_.push_back(offer);
+        offersOnSale.push_back(offer);
     }
 
     std::vector<ShopOfferElement*> elements;
@@ -123,24 +123,24 @@ void ShopManager::ReadOffers() {
             elements.push_back(element.Get());
         }
     }
-    if (offers_.size() > elements.size()) {
-        Engine::Log::Error(Where() + ": " + std::to_string(offers_.size()) + " offers for " +
+    if (offersOnSale.size() > elements.size()) {
+        Engine::Log::Error(Where() + ": " + std::to_string(offersOnSale.size()) + " offers for " +
                            std::to_string(elements.size()) + " rows; the offers from '" +
-                           offers_[elements.size()]->Id() + "' on are not shown");
-        offers_.resize(elements.size());
+                           offersOnSale[elements.size()]->Id() + "' on are not shown");
+        offersOnSale.resize(elements.size());
     }
     for (std::size_t k = 0; k < elements.size(); ++k) {
-        if (k < offers_.size()) {
-            elements[k]->Display(offers_[k]);
-            rows_.emplace_back(elements[k]);
+        if (k < offersOnSale.size()) {
+            elements[k]->Display(offersOnSale[k]);
+            rows.emplace_back(elements[k]);
         } else {
             elements[k]->Hide();
         }
     }
-    subscriptions_.clear();
-    for (const Engine::Ref<ShopOfferElement>& reference : rows_) {
+    subscriptions.clear();
+    for (const Engine::Ref<ShopOfferElement>& reference : rows) {
         if (ShopOfferElement* row = reference.Get()) {
-            subscriptions_.push_back(row->pricePressedAction.Subscribe([this](ShopOfferElement* pressed) {
+            subscriptions.push_back(row->pricePressedAction.Subscribe([this](ShopOfferElement* pressed) {
                 if (pressed) {
                     Buy(*pressed);
                 }
@@ -299,15 +299,15 @@ void ShopManager::ShowMessage(std::string text) {
     if (Engine::TextLabel* label = textMessage.Get()) {
         label->SetText(text);
     }
-    message_ = std::move(text);
+    message = std::move(text);
 }
 
 void ShopManager::Refresh() {
-    refreshedFor_ = LookInputs();
-    refreshed_ = true;
-    for (std::size_t i = 0; i < rows_.size() && i < offers_.size(); ++i) {
-        if (ShopOfferElement* row = rows_[i].Get()) {
-            row->SetAvailable(CanBuy(*offers_[i]));
+    refreshedFor = LookInputs();
+    refreshed = true;
+    for (std::size_t i = 0; i < rows.size() && i < offersOnSale.size(); ++i) {
+        if (ShopOfferElement* row = rows[i].Get()) {
+            row->SetAvailable(CanBuy(*offersOnSale[i]));
         }
     }
 }

@@ -54,9 +54,9 @@ public:
     enum class Refusal { None, NotEnough, EnergyFull, BoardFull, Unavailable };
 
     /// The offers on sale, in row order (the authored list without the ones left out).
-    const std::vector<std::shared_ptr<const ShopOfferDataAsset>>& Offers() const { return offers_; }
+    const std::vector<std::shared_ptr<const ShopOfferDataAsset>>& Offers() const { return offersOnSale; }
     /// The row of each offer on sale, in the same order.
-    const std::vector<Engine::Ref<ShopOfferElement>>& OfferRows() const { return rows_; }
+    const std::vector<Engine::Ref<ShopOfferElement>>& OfferRows() const { return rows; }
     /// Why the offer cannot be bought now, or None.
     Refusal WhyNot(const ShopOfferDataAsset& offer) const;
     bool CanBuy(const ShopOfferDataAsset& offer) const { return WhyNot(offer) == Refusal::None; }
@@ -66,7 +66,7 @@ public:
     void ShowOffersAgain();
 
     /// The panel's last text, or none before the first.
-    const std::optional<std::string>& Message() const { return message_; }
+    const std::optional<std::string>& Message() const { return message; }
     /// Raised with the offer's id after each purchase (the sound of a purchase binds here).
     StringEvent& OfferPurchased() { return offerPurchasedEvent; }
 
@@ -113,16 +113,16 @@ private:
     Engine::Ref<Engine::TextLabel> textMessage;
     StringEvent offerPurchasedEvent;
 
-    std::vector<std::shared_ptr<const ShopOfferDataAsset>> offers_;
-    std::vector<Engine::Ref<ShopOfferElement>> rows_;
+    std::vector<std::shared_ptr<const ShopOfferDataAsset>> offersOnSale;
+    std::vector<Engine::Ref<ShopOfferElement>> rows;
     /// Its listener on each row's price.
-    std::vector<Engine::Subscription> subscriptions_;
-    std::optional<std::string> message_;
+    std::vector<Engine::Subscription> subscriptions;
+    std::optional<std::string> message;
     /// The inputs of the last refresh: a frame with the same ones leaves the rows as they are.
-    std::array<std::uint64_t, 7> refreshedFor_{};
-    bool refreshed_ = false;
+    std::array<std::uint64_t, 7> refreshedFor{};
+    bool refreshed = false;
     /// Whether the board was full when the tiles' occupancy last changed (looked at again only
     /// after a change).
-    mutable std::uint64_t occupancySeen_ = ~std::uint64_t{0};
-    mutable bool boardFull_ = false;
+    mutable std::uint64_t occupancySeen = ~std::uint64_t{0};
+    mutable bool boardFull = false;
 };

@@ -74,8 +74,8 @@ public:
 
     /// One fault of an offer: the field (as the file names it) and what is wrong.
     struct Fault {
-        std::string field;
-        std::string what;
+        std::string Field;
+        std::string What;
     };
     /// The levels an item type has, or none for a type the content lacks.
     using LevelsOfType = std::function<std::optional<std::int32_t>(const std::string& typeId)>;

@@ -28,28 +28,28 @@ void ShopOfferElement::Describe(Engine::ClassBuilder<ShopOfferElement>& c) {
 void ShopOfferElement::OnPricePressed() { pricePressedAction.Raise(this); }
 
 void ShopOfferElement::Display(std::shared_ptr<const ShopOfferDataAsset> offer) {
-    offer_ = std::move(offer);
-    if (!offer_) {
+    this->offer = std::move(offer);
+    if (!this->offer) {
         Hide();
         return;
     }
     Owner().SetShown(true);
     if (Engine::TextLabel* label = textName.Get()) {
-        label->SetText(offer_->Name());
+        label->SetText(this->offer->Name());
     }
     if (Engine::TextLabel* label = textDescription.Get()) {
-        label->SetText(offer_->Text());
+        label->SetText(this->offer->Text());
     }
     if (Engine::Image* image = imageIcon.Get()) {
-        image->SetSprite(offer_->Icon());
+        image->SetSprite(this->offer->Icon());
     }
     if (Engine::TextLabel* label = textPriceAmount.Get()) {
-        label->SetText(std::to_string(offer_->PriceAmount()));
+        label->SetText(std::to_string(this->offer->PriceAmount()));
     }
     if (Engine::Image* image = imagePriceIcon.Get()) {
         // The resource's own icon, as the HUD shows it; a resource without one keeps the authored
         // picture (validate reports it).
-        if (const auto resource = ResourceNamed(offer_->PriceResource())) {
+        if (const auto resource = ResourceNamed(this->offer->PriceResource())) {
             try {
                 if (const auto& sprite = PlayerResourceDataAccessor::GetResourceSprite(*resource)) {
                     image->SetSprite(sprite);
@@ -58,20 +58,20 @@ void ShopOfferElement::Display(std::shared_ptr<const ShopOfferDataAsset> offer) 
             }
         }
     }
-    showsAvailable_ = false;  // so that the look below is written whatever it was
+    showsAvailable = false;  // so that the look below is written whatever it was
     SetAvailable(true);
 }
 
 void ShopOfferElement::Hide() {
-    offer_.reset();
+    offer.reset();
     Owner().SetShown(false);
 }
 
 void ShopOfferElement::SetAvailable(bool available) {
-    if (available == showsAvailable_) {
+    if (available == showsAvailable) {
         return;
     }
-    showsAvailable_ = available;
+    showsAvailable = available;
     if (Engine::Button* button = priceButton.Get()) {
         if (Engine::Image* tag = button->Owner().GetComponent<Engine::Image>()) {
             const auto& sprite = available ? spriteAvailable : spriteUnavailable;

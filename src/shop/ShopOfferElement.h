@@ -37,14 +37,14 @@ public:
     /// The price tag's look: its own, or greyed while the offer cannot be bought. Changes the
     /// pictures only when the look changes.
     void SetAvailable(bool available);
-    bool ShowsAvailable() const { return showsAvailable_; }
+    bool ShowsAvailable() const { return showsAvailable; }
 
     /// The row's short confirmation of a purchase, and the price tag's shake of a refusal.
     void PlayBought();
     void PlayRefused();
 
     /// The offer shown, or none.
-    const std::shared_ptr<const ShopOfferDataAsset>& Offer() const { return offer_; }
+    const std::shared_ptr<const ShopOfferDataAsset>& Offer() const { return offer; }
     Engine::Button* PriceButton() const { return priceButton.Get(); }
     Engine::TextLabel* TextName() const { return textName.Get(); }
     Engine::TextLabel* TextDescription() const { return textDescription.Get(); }
@@ -77,6 +77,6 @@ private:
     std::shared_ptr<Engine::AnimationClip> clipBought;
     std::shared_ptr<Engine::AnimationClip> clipRefused;
 
-    std::shared_ptr<const ShopOfferDataAsset> offer_;
-    bool showsAvailable_ = true;
+    std::shared_ptr<const ShopOfferDataAsset> offer;
+    bool showsAvailable = true;
 };

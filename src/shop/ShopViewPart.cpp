@@ -71,11 +71,11 @@ void CheckOfferAssets(const ContentView& content, std::vector<ContentFault>& fau
     const ContentItemTypes types = ItemTypesOf(content);
     const ShopOfferDataAsset::LevelsOfType levelsOfType =
         [&types](const std::string& id) -> std::optional<std::int32_t> {
-        if (const auto type = types.loaded.find(id); type != types.loaded.end()) {
+        if (const auto type = types.Loaded.find(id); type != types.Loaded.end()) {
             return type->second->TotalLevels();
         }
         // A type whose own file is faulty is reported there; its levels are not known.
-        if (types.declared.count(id)) {
+        if (types.Declared.count(id)) {
             return std::numeric_limits<std::int32_t>::max();
         }
         return std::nullopt;
@@ -83,7 +83,7 @@ void CheckOfferAssets(const ContentView& content, std::vector<ContentFault>& fau
     std::map<std::string, std::string> ids;
     for (const auto& [file, offer] : content.AssetsOf<ShopOfferDataAsset>()) {
         for (ShopOfferDataAsset::Fault& fault : offer->Faults(levelsOfType)) {
-            faults.push_back({file, fault.field, std::move(fault.what)});
+            faults.push_back({file, fault.Field, std::move(fault.What)});
         }
         if (const auto price = ResourceNamed(offer->PriceResource()); price && !ResourceHasIcon(*price)) {
             faults.push_back({file, "priceResource",
@@ -215,14 +215,14 @@ std::vector<ContentFault> CheckContent(const ContentView& content) {
 
 GamePart ShopViewPart() {
     return GamePart{
-        .name = "shop view",
-        .dump = {{"view", &ViewSection},
+        .Name = "shop view",
+        .Dump = {{"view", &ViewSection},
                  SwitchButtonSection("shopPos", "SwitchToShop"),
                  SwitchButtonSection("boardPos", "SwitchToBoard"),
                  {"shop", &ShopSection},
                  {"outOfEnergy", &OutOfEnergySection}},
-        .checkContent = &CheckContent,
-        .showContent =
+        .CheckContent = &CheckContent,
+        .ShowContent =
             [](Engine::Scene& scene) {
                 for (ShopManager* shop : GameParts::AllInScene<ShopManager>(scene)) {
                     shop->ShowOffersAgain();

@@ -38,5 +38,5 @@ bool SettingsSection(const Engine::Scene& scene, Json& out) {
 }  // namespace
 
 GamePart SoundPart() {
-    return {.name = "sound", .dump = {{"audio", &AudioSection}, {"settings", &SettingsSection}}};
+    return {.Name = "sound", .Dump = {{"audio", &AudioSection}, {"settings", &SettingsSection}}};
 }

@@ -25,9 +25,9 @@ protected:
 };
 
 TEST_F(ApplicationEventBroadcasterTest, NothingIsRelayedBeforeTheFirstValidScene) {
-    fixture.world->LoadScene("");
-    fixture.world->SetPaused(true);
-    fixture.world->SetPaused(false);
+    fixture.World->LoadScene("");
+    fixture.World->SetPaused(true);
+    fixture.World->SetPaused(false);
     fixture.Frames(3);
     EXPECT_EQ(fixture.CountObjects("ApplicationEventBroadcaster"), 0);
     EXPECT_TRUE(events.empty());
@@ -35,10 +35,10 @@ TEST_F(ApplicationEventBroadcasterTest, NothingIsRelayedBeforeTheFirstValidScene
 }
 
 TEST_F(ApplicationEventBroadcasterTest, OneKeptObjectFromTheFirstValidSceneRelaysPauseFramesAndQuit) {
-    fixture.world->LoadScene("");
-    fixture.world->LoadScene("Game");
+    fixture.World->LoadScene("");
+    fixture.World->LoadScene("Game");
     ASSERT_EQ(fixture.CountObjects("ApplicationEventBroadcaster"), 1);
-    EXPECT_EQ(fixture.world->KeptScene().RootCount(), 1u);
+    EXPECT_EQ(fixture.World->KeptScene().RootCount(), 1u);
 
     Zelk::SceneLoader::LoadScene("Shop");
     Zelk::SceneLoader::LoadScene("Game");
@@ -46,38 +46,38 @@ TEST_F(ApplicationEventBroadcasterTest, OneKeptObjectFromTheFirstValidSceneRelay
 
     fixture.Frames(4);
     EXPECT_EQ(updates, 4);
-    fixture.world->SetPaused(true);
-    fixture.world->SetPaused(false);
-    fixture.world->Quit();
+    fixture.World->SetPaused(true);
+    fixture.World->SetPaused(false);
+    fixture.World->Quit();
     EXPECT_EQ(events, (std::vector<std::string>{"paused", "resumed", "quit"}));
 }
 
 TEST_F(ApplicationEventBroadcasterTest, WithoutListenersPauseQuitAndFramesDoNothing) {
     ApplicationEventBroadcaster::ResetForTests();
-    fixture.world->LoadScene("Game");
+    fixture.World->LoadScene("Game");
     fixture.Frames(2);
-    fixture.world->SetPaused(true);
-    fixture.world->Quit();
+    fixture.World->SetPaused(true);
+    fixture.World->Quit();
     EXPECT_TRUE(events.empty());
 }
 
 TEST(BeforeSceneDestroyBroadcaster, RaisesWhenItsObjectIsDestroyedOrItsSceneUnloaded) {
     FrameworkTests::FrameworkWorld fixture;
     int destroyed = 0;
-    fixture.scenes["Game"] = [&](Engine::Scene& scene) {
+    fixture.Scenes["Game"] = [&](Engine::Scene& scene) {
         scene.CreateObject("Quiet").AddComponent<BeforeSceneDestroyBroadcaster>();  // nobody listens
         scene.CreateObject("Panel").AddComponent<BeforeSceneDestroyBroadcaster>()->BeforeSceneDestroyedEvent.Add(
             [&] { ++destroyed; });
     };
-    fixture.world->LoadScene("Game");
-    auto* panel = fixture.world->ActiveScene().Root(1).GetComponent<BeforeSceneDestroyBroadcaster>();
+    fixture.World->LoadScene("Game");
+    auto* panel = fixture.World->ActiveScene().Root(1).GetComponent<BeforeSceneDestroyBroadcaster>();
     panel->Owner().Destroy();
     EXPECT_EQ(destroyed, 0);  // at the end of the frame
     fixture.Frame();
     EXPECT_EQ(destroyed, 1);
 
-    fixture.world->LoadScene("Game");
-    fixture.world->LoadScene("Shop");  // unloads the second Game scene
+    fixture.World->LoadScene("Game");
+    fixture.World->LoadScene("Shop");  // unloads the second Game scene
     EXPECT_EQ(destroyed, 2);
 }
 

@@ -20,7 +20,7 @@ TEST(FrameworkGameScene, TheLaunchSceneIsTheFirstValidSceneAndListsItsComponents
     Engine::Resources::SetRoot(MB_CONTENT_DIR);
     MergeItemDataAccessor::Initialize();
     PlayerResourceDataAccessor::Initialize();
-    Engine::SceneFile::InstallSceneReader(*fixture.world);
+    Engine::SceneFile::InstallSceneReader(*fixture.World);
     Zelk::SceneLoader::EnableUnauthorizedSceneLoadErrors();
     Zelk::SceneLoader::BeforeSceneLoadAction.Add([] {});
     int firstValid = 0;
@@ -29,7 +29,7 @@ TEST(FrameworkGameScene, TheLaunchSceneIsTheFirstValidSceneAndListsItsComponents
     Zelk::SceneLoader::LoadedSceneAction.Add([&](const std::vector<Engine::Component*>& components) { listed = components; });
 
     TestSupport::LogCapture log;
-    fixture.world->LoadScene("Game");
+    fixture.World->LoadScene("Game");
     fixture.Frames(3);
 
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
@@ -39,6 +39,6 @@ TEST(FrameworkGameScene, TheLaunchSceneIsTheFirstValidSceneAndListsItsComponents
                             [](Engine::Component* c) { return dynamic_cast<GridManager*>(c) != nullptr; }),
               1);
     EXPECT_EQ(fixture.CountObjects("ApplicationEventBroadcaster"), 1);
-    fixture.world.reset();
+    fixture.World.reset();
     Engine::Resources::ClearCache();
 }

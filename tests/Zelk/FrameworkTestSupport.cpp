@@ -9,11 +9,11 @@ namespace FrameworkTests {
 
 FrameworkWorld::FrameworkWorld() {
     RegisterGameClasses();
-    world = std::make_unique<Engine::World>();
-    world->SetSceneReader([this](const std::string& name) {
+    World = std::make_unique<Engine::World>();
+    World->SetSceneReader([this](const std::string& name) {
         auto scene = std::make_unique<Engine::Scene>(name);
-        auto found = scenes.find(name);
-        if (found != scenes.end()) {
+        auto found = Scenes.find(name);
+        if (found != Scenes.end()) {
             found->second(*scene);
         }
         return scene;
@@ -24,7 +24,7 @@ FrameworkWorld::FrameworkWorld() {
     Zelk::Tenjin::AttributionKey::SetForTests(std::nullopt);
 }
 
-FrameworkWorld::~FrameworkWorld() { world.reset(); }
+FrameworkWorld::~FrameworkWorld() { World.reset(); }
 
 namespace {
 int CountIn(const Engine::SceneObject& object, const std::string& name) {
@@ -38,7 +38,7 @@ int CountIn(const Engine::SceneObject& object, const std::string& name) {
 
 int FrameworkWorld::CountObjects(const std::string& name) const {
     int count = 0;
-    for (Engine::Scene* scene : world->ScenesInDrawOrder()) {
+    for (Engine::Scene* scene : World->ScenesInDrawOrder()) {
         for (Engine::SceneObject* root : scene->RootObjects()) {
             if (!root->IsPendingDestroy()) {
                 count += CountIn(*root, name);

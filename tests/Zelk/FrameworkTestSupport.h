@@ -18,11 +18,11 @@ public:
     FrameworkWorld();
     ~FrameworkWorld();
 
-    std::unique_ptr<Engine::World> world;
-    std::map<std::string, std::function<void(Engine::Scene&)>> scenes;
+    std::unique_ptr<Engine::World> World;
+    std::map<std::string, std::function<void(Engine::Scene&)>> Scenes;
 
-    void Frame(float seconds = 1.0f / 60.0f) { world->Step(seconds); }
-    void Frames(int count, float seconds = 1.0f / 60.0f) { world->StepFrames(count, seconds); }
+    void Frame(float seconds = 1.0f / 60.0f) { World->Step(seconds); }
+    void Frames(int count, float seconds = 1.0f / 60.0f) { World->StepFrames(count, seconds); }
     /// Objects named `name` in every scene of the world, the kept scene included.
     int CountObjects(const std::string& name) const;
 };

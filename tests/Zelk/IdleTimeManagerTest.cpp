@@ -26,13 +26,13 @@ namespace {
 class AwayListener : public Engine::Component, public IIdleTimeListener {
 public:
     void OnRecoverFromIdle(double seconds) override {
-        received.push_back(seconds);
-        if (fails) {
+        Received.push_back(seconds);
+        if (Fails) {
             throw std::runtime_error("listener failed");
         }
     }
-    std::vector<double> received;
-    bool fails = false;
+    std::vector<double> Received;
+    bool Fails = false;
 };
 
 const DateTime Start(2021, 3, 5, 14, 7, 9);
@@ -43,8 +43,8 @@ protected:
     IdleTimeTest() {
         UnbiasedClock::SetSourcesForTests([] { return Start.Ticks(); }, [this] { return monotonic.load(); });
         UnbiasedClock::Now();  // the first reading anchors the clock at Start
-        fixture.scenes["Quiet"] = [](Engine::Scene& scene) { scene.CreateObject("Nobody"); };
-        fixture.scenes["Listening"] = [this](Engine::Scene& scene) {
+        fixture.Scenes["Quiet"] = [](Engine::Scene& scene) { scene.CreateObject("Nobody"); };
+        fixture.Scenes["Listening"] = [this](Engine::Scene& scene) {
             first = scene.CreateObject("First").AddComponent<AwayListener>();
             Engine::SceneObject& hidden = scene.CreateObject("Hidden");
             hidden.SetShown(false);
@@ -62,68 +62,68 @@ protected:
 };
 
 TEST_F(IdleTimeTest, TheSpanReachesEveryListenerHiddenOnesIncludedAfterATenthOfASecond) {
-    fixture.world->LoadScene("Listening");
+    fixture.World->LoadScene("Listening");
     ReportAway(90);
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan::FromSeconds(90));
     fixture.Frames(5, 0.015f);  // 0.075 s
-    EXPECT_TRUE(first->received.empty());
+    EXPECT_TRUE(first->Received.empty());
     fixture.Frames(2, 0.015f);
-    EXPECT_EQ(first->received, std::vector<double>{90.0});
-    EXPECT_EQ(second->received, std::vector<double>{90.0});
+    EXPECT_EQ(first->Received, std::vector<double>{90.0});
+    EXPECT_EQ(second->Received, std::vector<double>{90.0});
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan());
     EXPECT_EQ(fixture.CountObjects(IdleTimeManager::DelayTimerName), 0);
 }
 
 TEST_F(IdleTimeTest, ASpanWithoutListenersStaysPendingUntilASceneWithListenersBecomesActive) {
-    fixture.world->LoadScene("Quiet");
+    fixture.World->LoadScene("Quiet");
     ReportAway(42);
     fixture.Frames(20);
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan::FromSeconds(42));
-    fixture.world->LoadScene("Listening");
-    EXPECT_TRUE(first->received.empty());
+    fixture.World->LoadScene("Listening");
+    EXPECT_TRUE(first->Received.empty());
     fixture.Frames(10);
-    EXPECT_EQ(first->received, std::vector<double>{42.0});
+    EXPECT_EQ(first->Received, std::vector<double>{42.0});
 }
 
 TEST_F(IdleTimeTest, OfTwoReportsTheLongerSpanWinsAndASecondTimerDeliversZero) {
-    fixture.world->LoadScene("Listening");
+    fixture.World->LoadScene("Listening");
     ReportAway(300);
     ReportAway(120);
     fixture.Frames(10);
-    EXPECT_EQ(first->received, (std::vector<double>{300.0, 0.0}));
+    EXPECT_EQ(first->Received, (std::vector<double>{300.0, 0.0}));
 }
 
 TEST_F(IdleTimeTest, AnIdleStartInTheFutureNeverReplacesAPendingSpan) {
-    fixture.world->LoadScene("Quiet");
+    fixture.World->LoadScene("Quiet");
     ReportAway(30);
     IdleTimeManager::OnRecoverFromIdle(Start + TimeSpan::FromSeconds(500));
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan::FromSeconds(30));
 }
 
 TEST_F(IdleTimeTest, TheSpanCountsFromTheUnbiasedClockWithFractions) {
-    fixture.world->LoadScene("Listening");
+    fixture.World->LoadScene("Listening");
     monotonic = 15'000'000;  // 1.5 s later
     ReportAway(10);
     fixture.Frames(10);
-    EXPECT_EQ(first->received, std::vector<double>{11.5});
+    EXPECT_EQ(first->Received, std::vector<double>{11.5});
 }
 
 TEST_F(IdleTimeTest, AListenerMadeAfterTheSceneChangeWaitsForTheNextChange) {
-    fixture.world->LoadScene("Quiet");
-    auto* late = fixture.world->CreateObject("Late").AddComponent<AwayListener>();
+    fixture.World->LoadScene("Quiet");
+    auto* late = fixture.World->CreateObject("Late").AddComponent<AwayListener>();
     ReportAway(5);
     fixture.Frames(10);
-    EXPECT_TRUE(late->received.empty());
+    EXPECT_TRUE(late->Received.empty());
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan::FromSeconds(5));
 }
 
 TEST_F(IdleTimeTest, ADestroyedListenerIsSkippedAndWithNoneLeftTheSpanStaysPending) {
-    fixture.world->LoadScene("Listening");
+    fixture.World->LoadScene("Listening");
     first->Owner().Destroy();
     fixture.Frame();
     ReportAway(7);
     fixture.Frames(10);
-    EXPECT_EQ(second->received, std::vector<double>{7.0});
+    EXPECT_EQ(second->Received, std::vector<double>{7.0});
 
     second->Owner().Destroy();
     fixture.Frame();
@@ -133,25 +133,25 @@ TEST_F(IdleTimeTest, ADestroyedListenerIsSkippedAndWithNoneLeftTheSpanStaysPendi
 }
 
 TEST_F(IdleTimeTest, AFailingListenerIsLoggedAndNobodyIsGrantedTheSameSpanTwice) {
-    fixture.world->LoadScene("Listening");
-    first->fails = true;
+    fixture.World->LoadScene("Listening");
+    first->Fails = true;
     TestSupport::LogCapture log;
     ReportAway(60);
     fixture.Frames(10);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "listener failed"), 1u);
-    EXPECT_EQ(first->received, std::vector<double>{60.0});
-    EXPECT_EQ(second->received, std::vector<double>{60.0});
+    EXPECT_EQ(first->Received, std::vector<double>{60.0});
+    EXPECT_EQ(second->Received, std::vector<double>{60.0});
     EXPECT_EQ(IdleTimeManager::TimeSinceAway(), TimeSpan());
-    fixture.world->LoadScene("Quiet");
-    fixture.world->LoadScene("Listening");
+    fixture.World->LoadScene("Quiet");
+    fixture.World->LoadScene("Listening");
     fixture.Frames(10);
-    EXPECT_TRUE(first->received.empty());
+    EXPECT_TRUE(first->Received.empty());
 }
 
 TEST(IdleTimeLegacyDate, WritesPlainDecimalFieldsAndReadsThemBack) {
     struct Case {
-        DateTime date;
-        const char* text;
+        DateTime Date;
+        const char* Text;
     };
     const Case cases[] = {
         {DateTime(2000, 1, 1), "2000:1:1:0:0:0"},
@@ -160,8 +160,8 @@ TEST(IdleTimeLegacyDate, WritesPlainDecimalFieldsAndReadsThemBack) {
         {DateTime(1, 1, 1), "1:1:1:0:0:0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IdleTimeManager::GetLegacyDateString(c.date), c.text);
-        EXPECT_EQ(IdleTimeManager::ConvertFromLegacyDateString(std::string(c.text), DateTime()), c.date);
+        EXPECT_EQ(IdleTimeManager::GetLegacyDateString(c.Date), c.Text);
+        EXPECT_EQ(IdleTimeManager::ConvertFromLegacyDateString(std::string(c.Text), DateTime()), c.Date);
     }
     // The fraction of a second is not written.
     EXPECT_EQ(IdleTimeManager::GetLegacyDateString(DateTime(2020, 12, 31, 23, 59, 59, 750)), "2020:12:31:23:59:59");
@@ -177,8 +177,8 @@ TEST(IdleTimeLegacyDate, AbsentEmptyOrWronglySplitTextsGiveTheDefault) {
 
 TEST(IdleTimeLegacyDate, SixPartsThatMakeNoDateAreAnErrorNamingTheText) {
     struct Case {
-        const char* text;
-        bool format;  // otherwise out of range
+        const char* Text;
+        bool Format;  // otherwise out of range
     };
     const Case cases[] = {
         {"2021:13:1:0:0:0", false}, {"2021:2:30:0:0:0", false}, {"2021:1:1:24:0:0", false},
@@ -187,16 +187,16 @@ TEST(IdleTimeLegacyDate, SixPartsThatMakeNoDateAreAnErrorNamingTheText) {
         {"2021:+-3:5:14:7:9", true}, {"2021:3:5:14:7:++9", true}, {"2021:3:5:14:+:9", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.Text);
         try {
-            IdleTimeManager::ConvertFromLegacyDateString(std::string(c.text), DateTime());
+            IdleTimeManager::ConvertFromLegacyDateString(std::string(c.Text), DateTime());
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& error) {
-            EXPECT_TRUE(c.format) << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos);
+            EXPECT_TRUE(c.Format) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Text), std::string::npos);
         } catch (const std::out_of_range& error) {
-            EXPECT_FALSE(c.format) << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos);
+            EXPECT_FALSE(c.Format) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Text), std::string::npos);
         }
     }
     EXPECT_EQ(IdleTimeManager::ConvertFromLegacyDateString(std::string(" 2021:+3:5:14:7:9"), DateTime()),

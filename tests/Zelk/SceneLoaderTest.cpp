@@ -20,13 +20,13 @@ class Marker : public Engine::Component {};
 class SceneLoaderTest : public ::testing::Test {
 protected:
     SceneLoaderTest() {
-        fixture.world->SetBuildScenes({"Launch", "Second", "Third"});
+        fixture.World->SetBuildScenes({"Launch", "Second", "Third"});
         SceneLoader::BeforeSceneLoadAction.Add([this] { events.push_back("before"); });
         SceneLoader::LoadedFirstValidSceneAction.Add([this] {
             events.push_back(std::string("first ") + (SceneLoader::HasLoadedValidScene() ? "flag set" : "flag clear"));
         });
         SceneLoader::LoadedSceneAction.Add([this](const std::vector<Engine::Component*>& components) {
-            events.push_back("loaded " + fixture.world->ActiveScene().Name());
+            events.push_back("loaded " + fixture.World->ActiveScene().Name());
             lastComponents = components;
         });
     }
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SceneLoaderTest, TheFirstValidSceneIsRaisedOnceWithTheFlagAlreadySet) {
     EXPECT_FALSE(SceneLoader::HasLoadedValidScene());
-    fixture.world->LoadScene("Launch");  // the launch scene, loaded by the engine itself
+    fixture.World->LoadScene("Launch");  // the launch scene, loaded by the engine itself
     SceneLoader::LoadScene("Second");
     SceneLoader::LoadScene("Third");
     EXPECT_TRUE(SceneLoader::HasLoadedValidScene());
@@ -48,47 +48,47 @@ TEST_F(SceneLoaderTest, TheFirstValidSceneIsRaisedOnceWithTheFlagAlreadySet) {
 
 TEST_F(SceneLoaderTest, ASceneWithAnEmptyNameChangesNoFlagAndKeepsAPendingPermission) {
     SceneLoader::EnableUnauthorizedSceneLoadErrors();
-    fixture.world->LoadScene("");
+    fixture.World->LoadScene("");
     EXPECT_FALSE(SceneLoader::HasLoadedValidScene());
     EXPECT_TRUE(events.empty());
     // The permission from the start is still there for the first valid change.
     TestSupport::LogCapture log;
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
     EXPECT_EQ(events, (std::vector<std::string>{"first flag set", "loaded Launch"}));
 }
 
 TEST(SceneLoaderAuthorization, AChangeNotAskedForIsAnErrorOnlyWhenEnabledAndSomeoneListensBeforeLoads) {
     struct Case {
-        bool enabled;
-        bool beforeListeners;
-        bool error;
+        bool Enabled;
+        bool BeforeListeners;
+        bool Error;
     };
     for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
         FrameworkTests::FrameworkWorld world;
         std::vector<std::string> loaded;
-        SceneLoader::LoadedSceneAction.Add([&](const auto&) { loaded.push_back(world.world->ActiveScene().Name()); });
-        if (c.beforeListeners) {
+        SceneLoader::LoadedSceneAction.Add([&](const auto&) { loaded.push_back(world.World->ActiveScene().Name()); });
+        if (c.BeforeListeners) {
             SceneLoader::BeforeSceneLoadAction.Add([] {});
         }
-        if (c.enabled) {
+        if (c.Enabled) {
             SceneLoader::EnableUnauthorizedSceneLoadErrors();
         }
-        world.world->LoadScene("Launch");  // accepted: the permission starts true
+        world.World->LoadScene("Launch");  // accepted: the permission starts true
         TestSupport::LogCapture log;
-        world.world->LoadScene("Second");  // not through the loader
-        SCOPED_TRACE(std::to_string(c.enabled) + " " + std::to_string(c.beforeListeners));
-        EXPECT_EQ(log.Count(Engine::LogLevel::Error, "not started through SceneLoader"), c.error ? 1u : 0u);
-        EXPECT_EQ(log.Contains("SceneLoader.LoadScene"), c.error);
+        world.World->LoadScene("Second");  // not through the loader
+        SCOPED_TRACE(std::to_string(c.Enabled) + " " + std::to_string(c.BeforeListeners));
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error, "not started through SceneLoader"), c.Error ? 1u : 0u);
+        EXPECT_EQ(log.Contains("SceneLoader.LoadScene"), c.Error);
         const std::vector<std::string> expected =
-            c.error ? std::vector<std::string>{"Launch"} : std::vector<std::string>{"Launch", "Second"};
+            c.Error ? std::vector<std::string>{"Launch"} : std::vector<std::string>{"Launch", "Second"};
         EXPECT_EQ(loaded, expected);
     }
 }
 
 TEST_F(SceneLoaderTest, TwoRequestsThenTwoChangesLeaveTheSecondChangeUnauthorized) {
     SceneLoader::EnableUnauthorizedSceneLoadErrors();
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     auto first = SceneLoader::LoadSceneAsync("Second");
     auto second = SceneLoader::LoadSceneAsync("Third");
     TestSupport::LogCapture log;
@@ -100,19 +100,19 @@ TEST_F(SceneLoaderTest, TwoRequestsThenTwoChangesLeaveTheSecondChangeUnauthorize
 
 TEST_F(SceneLoaderTest, AnAdditiveLoadRaisesOnlyBeforeLoadAndLeavesThePermissionPending) {
     SceneLoader::EnableUnauthorizedSceneLoadErrors();
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     events.clear();
     SceneLoader::LoadScene("Second", LoadSceneMode::Additive);
-    EXPECT_EQ(fixture.world->ActiveScene().Name(), "Launch");
+    EXPECT_EQ(fixture.World->ActiveScene().Name(), "Launch");
     EXPECT_EQ(events, (std::vector<std::string>{"before"}));
     TestSupport::LogCapture log;
-    fixture.world->LoadScene("Third");  // uses the pending permission
+    fixture.World->LoadScene("Third");  // uses the pending permission
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
     EXPECT_EQ(events, (std::vector<std::string>{"before", "loaded Third"}));
 }
 
 TEST_F(SceneLoaderTest, ACallbackAddedAfterTheFirstValidSceneNeverRuns) {
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     int late = 0;
     SceneLoader::LoadedFirstValidSceneAction.Add([&] { ++late; });
     SceneLoader::LoadScene("Second");
@@ -122,7 +122,7 @@ TEST_F(SceneLoaderTest, ACallbackAddedAfterTheFirstValidSceneNeverRuns) {
 
 TEST_F(SceneLoaderTest, TheLoadedListHoldsEveryComponentOfTheSceneHiddenAndDisabledIncluded) {
     std::vector<Engine::Component*> made;
-    fixture.scenes["Launch"] = [&](Engine::Scene& scene) {
+    fixture.Scenes["Launch"] = [&](Engine::Scene& scene) {
         Engine::SceneObject& first = scene.CreateObject("First");
         made.push_back(first.AddComponent<Marker>());
         Engine::SceneObject& child = scene.CreateObject("Hidden child", &first);
@@ -134,7 +134,7 @@ TEST_F(SceneLoaderTest, TheLoadedListHoldsEveryComponentOfTheSceneHiddenAndDisab
         disabled->SetEnabled(false);
         made.push_back(disabled);
     };
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     EXPECT_EQ(lastComponents, made);
 
     SceneLoader::LoadScene("Empty");
@@ -143,14 +143,14 @@ TEST_F(SceneLoaderTest, TheLoadedListHoldsEveryComponentOfTheSceneHiddenAndDisab
 }
 
 TEST_F(SceneLoaderTest, EveryLoadOperationRaisesBeforeLoadAndLoadsTheScene) {
-    fixture.world->LoadScene("Launch");
+    fixture.World->LoadScene("Launch");
     const Zelk::LoadSceneParameters single(LoadSceneMode::Single);
     const Zelk::LoadSceneParameters additive(LoadSceneMode::Additive, Zelk::LocalPhysicsMode::Physics2D);
     struct Case {
-        const char* what;
-        std::function<void()> load;
-        const char* activeAfter;
-        std::size_t loadedScenes;
+        const char* What;
+        std::function<void()> Load;
+        const char* ActiveAfter;
+        std::size_t LoadedScenes;
     };
     const Case cases[] = {
         {"name, mode", [] { SceneLoader::LoadScene("Second", LoadSceneMode::Single); }, "Second", 1},
@@ -167,18 +167,18 @@ TEST_F(SceneLoaderTest, EveryLoadOperationRaisesBeforeLoadAndLoadsTheScene) {
         {"async name, parameters", [&] { SceneLoader::LoadSceneAsync("Second", additive); }, "Launch", 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         events.clear();
-        c.load();
+        c.Load();
         EXPECT_EQ(events.front(), "before");
         fixture.Frames(2);
-        EXPECT_EQ(fixture.world->ActiveScene().Name(), c.activeAfter);
-        EXPECT_EQ(fixture.world->Scenes().size(), c.loadedScenes);
+        EXPECT_EQ(fixture.World->ActiveScene().Name(), c.ActiveAfter);
+        EXPECT_EQ(fixture.World->Scenes().size(), c.LoadedScenes);
     }
 }
 
 TEST_F(SceneLoaderTest, AnUnknownSceneRaisesBeforeLoadAndTheEngineReportsIt) {
-    fixture.world->SetSceneReader([](const std::string&) { return std::unique_ptr<Engine::Scene>(); });
+    fixture.World->SetSceneReader([](const std::string&) { return std::unique_ptr<Engine::Scene>(); });
     EXPECT_THROW(SceneLoader::LoadScene("Missing"), std::runtime_error);
     EXPECT_EQ(events, (std::vector<std::string>{"before"}));
 }

@@ -96,7 +96,7 @@ protected:
         const auto process = AppTests::RunRunner({"--headless", "--content", content.string(), "--scene", scene,
                                                   "--data-dir", (dir.Path() / "data").string(), "--dump-state",
                                                   dump.string(), "--replay", dir.Write("script.txt", script).string()});
-        EXPECT_EQ(process.exitCode, 0) << process.err;
+        EXPECT_EQ(process.ExitCode, 0) << process.Err;
         const std::string text = TestSupport::ReadFile(dump);
         return text.empty() ? Json() : Json::parse(text);
     }

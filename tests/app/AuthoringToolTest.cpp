@@ -21,21 +21,21 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 class AuthoringTool : public ::testing::Test {
 protected:
     AuthoringTool() {
-        std::filesystem::copy(MB_CONTENT_DIR, content(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(MB_CONTENT_DIR, Content(), std::filesystem::copy_options::recursive);
     }
 
-    std::filesystem::path content() const { return dir.Path() / "content"; }
-    std::filesystem::path scene() const { return content() / "scenes" / "Game.scene.json"; }
-    std::filesystem::path itemTemplate() const { return content() / "prefab_merge_item.template.json"; }
+    std::filesystem::path Content() const { return dir.Path() / "content"; }
+    std::filesystem::path Scene() const { return Content() / "scenes" / "Game.scene.json"; }
+    std::filesystem::path ItemTemplate() const { return Content() / "prefab_merge_item.template.json"; }
 
     AppTests::ProcessResult Tool(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), {"--content", content().string()});
+        arguments.insert(arguments.begin(), {"--content", Content().string()});
         return AppTests::Run(MB_TOOL_PATH, arguments);
     }
 
@@ -44,32 +44,32 @@ protected:
 
 TEST_F(AuthoringTool, HelpListsTheCommands) {
     const auto result = AppTests::Run(MB_TOOL_PATH, {"--help"});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     for (const char* command : {"create-grid", "populate-variants", "populate-level-objects", "add-type", "--content"}) {
-        EXPECT_NE(result.out.find(command), std::string::npos) << command;
+        EXPECT_NE(result.Out.find(command), std::string::npos) << command;
     }
     const auto grid = AppTests::Run(MB_TOOL_PATH, {"create-grid", "-h"});
-    ASSERT_EQ(grid.exitCode, 0) << Describe(grid);
+    ASSERT_EQ(grid.ExitCode, 0) << Describe(grid);
     for (const char* option : {"--width", "--height"}) {
-        EXPECT_NE(grid.out.find(option), std::string::npos) << option;
+        EXPECT_NE(grid.Out.find(option), std::string::npos) << option;
     }
     const auto version = AppTests::Run(MB_TOOL_PATH, {"--version"});
-    EXPECT_EQ(version.exitCode, 0) << Describe(version);
-    EXPECT_EQ(version.out, std::string("merge-board-tool ") + MB_VERSION + "\n");
+    EXPECT_EQ(version.ExitCode, 0) << Describe(version);
+    EXPECT_EQ(version.Out, std::string("merge-board-tool ") + MB_VERSION + "\n");
 }
 
 TEST_F(AuthoringTool, AddTypeMakesATypeTheGameStartsWithAndRefusesItTwice) {
-    const std::string templateBefore = TestSupport::ReadFile(itemTemplate());
+    const std::string templateBefore = TestSupport::ReadFile(ItemTemplate());
     // The largest board and type the tool allows are accepted.
     const auto added = Tool({"add-type", "moon", "--levels", "4"});
-    ASSERT_EQ(added.exitCode, 0) << Describe(added);
-    const Json asset = Json::parse(TestSupport::ReadFile(content() / "data" / "moon.asset.json"));
+    ASSERT_EQ(added.ExitCode, 0) << Describe(added);
+    const Json asset = Json::parse(TestSupport::ReadFile(Content() / "data" / "moon.asset.json"));
     EXPECT_EQ(asset["fields"]["mergeItemTypeId"]["itemId"], "moon");
     EXPECT_EQ(asset["fields"]["mergeItemVariantDatas"].size(), 4u);
     for (int level = 0; level < 4; ++level) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(content() / "items" / ("moon_" + std::to_string(level) + ".svg")));
+        EXPECT_TRUE(std::filesystem::is_regular_file(Content() / "items" / ("moon_" + std::to_string(level) + ".svg")));
     }
-    const std::string templateAfter = TestSupport::ReadFile(itemTemplate());
+    const std::string templateAfter = TestSupport::ReadFile(ItemTemplate());
     EXPECT_NE(templateAfter.find("Variant(moon)"), std::string::npos);
     EXPECT_NE(templateAfter.find("items/moon_3"), std::string::npos);
     EXPECT_EQ(templateAfter.find("items/moon_4"), std::string::npos);
@@ -78,21 +78,21 @@ TEST_F(AuthoringTool, AddTypeMakesATypeTheGameStartsWithAndRefusesItTwice) {
     // The game starts with it, without an error in its log.
     TestSupport::TempDir data;
     const auto dump = data.Path() / "dump.json";
-    const auto run = AppTests::RunRunner({"--headless", "--frames", "2", "--content", content().string(),
+    const auto run = AppTests::RunRunner({"--headless", "--frames", "2", "--content", Content().string(),
                                           "--data-dir", data.Path().string(), "--dump-state", dump.string()});
-    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    ASSERT_EQ(run.ExitCode, 0) << Describe(run);
     EXPECT_EQ(Json::parse(TestSupport::ReadFile(dump))["errors"], 0) << Describe(run);
 
     const auto again = Tool({"add-type", "moon", "--levels", "4"});
-    EXPECT_EQ(again.exitCode, 1) << Describe(again);
-    EXPECT_NE(again.err.find("moon.asset.json: the type 'moon' has a data asset already"), std::string::npos)
+    EXPECT_EQ(again.ExitCode, 1) << Describe(again);
+    EXPECT_NE(again.Err.find("moon.asset.json: the type 'moon' has a data asset already"), std::string::npos)
         << Describe(again);
-    EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), templateAfter);
+    EXPECT_EQ(TestSupport::ReadFile(ItemTemplate()), templateAfter);
 
     const auto most = Tool({"add-type", "sun", "--levels", "20"});
-    EXPECT_EQ(most.exitCode, 0) << Describe(most);
+    EXPECT_EQ(most.ExitCode, 0) << Describe(most);
     const auto widest = Tool({"create-grid", "Game", "--width", "64", "--height", "64"});
-    EXPECT_EQ(widest.exitCode, 0) << Describe(widest);
+    EXPECT_EQ(widest.ExitCode, 0) << Describe(widest);
 }
 
 // A new type's stand-ins tell its levels apart by outline and size, not by colour alone: each level
@@ -101,14 +101,15 @@ TEST_F(AuthoringTool, AddTypesStandInsGainAPointAndGrowWithEveryLevel) {
     const std::string drawn = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>\n";
     dir.Write("content/items/moon_2.svg", drawn);
     const auto added = Tool({"add-type", "moon", "--levels", "6"});
-    ASSERT_EQ(added.exitCode, 0) << Describe(added);
-    EXPECT_EQ(TestSupport::ReadFile(content() / "items" / "moon_2.svg"), drawn);
+    ASSERT_EQ(added.ExitCode, 0) << Describe(added);
+    EXPECT_EQ(TestSupport::ReadFile(Content() / "items" / "moon_2.svg"), drawn);
     static const std::regex outline("<polygon points=\"([^\"]*)\"");
     static const std::regex point("(-?[0-9]+),(-?[0-9]+)");
     std::size_t corners = 0;
     double reach = 0;
     for (int level : {0, 1, 3, 4, 5}) {
-        const std::string picture = TestSupport::ReadFile(content() / "items" / ("moon_" + std::to_string(level) + ".svg"));
+        const std::string picture =
+            TestSupport::ReadFile(Content() / "items" / ("moon_" + std::to_string(level) + ".svg"));
         std::smatch found;
         ASSERT_TRUE(std::regex_search(picture, found, outline)) << level << ": " << picture;
         const std::string points = found[1];
@@ -128,23 +129,23 @@ TEST_F(AuthoringTool, AddTypesStandInsGainAPointAndGrowWithEveryLevel) {
 }
 
 TEST_F(AuthoringTool, TheGameSceneAndItemTemplateAreItsOutputAndRunningAgainGivesTheSameBytes) {
-    const std::string sceneBefore = TestSupport::ReadFile(scene());
-    const std::string templateBefore = TestSupport::ReadFile(itemTemplate());
+    const std::string sceneBefore = TestSupport::ReadFile(Scene());
+    const std::string templateBefore = TestSupport::ReadFile(ItemTemplate());
     for (int run = 0; run < 2; ++run) {
-        const auto grid = Tool({"create-grid", scene().string(), "--width", "7", "--height", "9"});
-        ASSERT_EQ(grid.exitCode, 0) << Describe(grid);
-        EXPECT_EQ(TestSupport::ReadFile(scene()), sceneBefore) << "run " << run;
+        const auto grid = Tool({"create-grid", Scene().string(), "--width", "7", "--height", "9"});
+        ASSERT_EQ(grid.ExitCode, 0) << Describe(grid);
+        EXPECT_EQ(TestSupport::ReadFile(Scene()), sceneBefore) << "run " << run;
         // By name inside the resources folder, too.
         const auto variants = Tool({"populate-variants", "prefab_merge_item"});
-        ASSERT_EQ(variants.exitCode, 0) << Describe(variants);
-        EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), templateBefore) << "run " << run;
+        ASSERT_EQ(variants.ExitCode, 0) << Describe(variants);
+        EXPECT_EQ(TestSupport::ReadFile(ItemTemplate()), templateBefore) << "run " << run;
     }
 }
 
 TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
     const auto result = Tool({"create-grid", "Game", "--width", "4", "--height", "3"});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    const Json file = Json::parse(TestSupport::ReadFile(scene()));
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
+    const Json file = Json::parse(TestSupport::ReadFile(Scene()));
     // The grid manager's fields, found by class.
     const Json* grid = nullptr;
     std::vector<std::string> tileNames;
@@ -180,7 +181,7 @@ TEST_F(AuthoringTool, CreateGridLaysOutTheGivenSize) {
 }
 
 TEST_F(AuthoringTool, PopulateLevelObjectsRebuildsAVariantFromItsItemType) {
-    const std::string complete = TestSupport::ReadFile(itemTemplate());
+    const std::string complete = TestSupport::ReadFile(ItemTemplate());
     // A variant that lost its level objects, as after an item type gained levels.
     Json file = Json::parse(complete);
     for (Json& variant : file["objects"][0]["children"]) {
@@ -189,19 +190,19 @@ TEST_F(AuthoringTool, PopulateLevelObjectsRebuildsAVariantFromItsItemType) {
             variant["components"][0]["fields"]["mergeItemVariantLevels"] = Json::array();
         }
     }
-    std::filesystem::remove(itemTemplate());
+    std::filesystem::remove(ItemTemplate());
     dir.Write("content/prefab_merge_item.template.json", file.dump(2));
 
-    const auto result = Tool({"populate-level-objects", itemTemplate().string(), "--variant", "Variant(gem)"});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_EQ(TestSupport::ReadFile(itemTemplate()), complete);
+    const auto result = Tool({"populate-level-objects", ItemTemplate().string(), "--variant", "Variant(gem)"});
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
+    EXPECT_EQ(TestSupport::ReadFile(ItemTemplate()), complete);
 }
 
 TEST_F(AuthoringTool, BadUsageExitsWithTwoNamingTheProblemAndLeavesTheFileAlone) {
-    const std::string before = TestSupport::ReadFile(scene());
+    const std::string before = TestSupport::ReadFile(Scene());
     struct Case {
-        std::vector<std::string> arguments;
-        const char* message;
+        std::vector<std::string> Arguments;
+        const char* Message;
     };
     const Case cases[] = {
         {{}, "no command given"},
@@ -222,11 +223,11 @@ TEST_F(AuthoringTool, BadUsageExitsWithTwoNamingTheProblemAndLeavesTheFileAlone)
         {{"add-type", std::string(33, 'm'), "--levels", "4"}, "at most 32 characters"},
     };
     for (const Case& c : cases) {
-        const auto result = Tool(c.arguments);
-        EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << Describe(result);
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+        const auto result = Tool(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << c.Message << "\n" << Describe(result);
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << Describe(result);
     }
-    EXPECT_EQ(TestSupport::ReadFile(scene()), before);
+    EXPECT_EQ(TestSupport::ReadFile(Scene()), before);
 }
 
 TEST_F(AuthoringTool, BadContentExitsWithOneNamingTheFileAndLeavesItAlone) {
@@ -237,26 +238,26 @@ TEST_F(AuthoringTool, BadContentExitsWithOneNamingTheFileAndLeavesItAlone) {
         "children": [{"id": 3, "name": "Variant(pearl)", "components": [{"id": 4, "class": "MergeItemVariant",
             "fields": {"mergeItemVariantDataAsset": {"asset": "data/pearl"}}}]}]}]})json");
     struct Case {
-        std::vector<std::string> arguments;
-        std::filesystem::path file;
-        const char* message;
+        std::vector<std::string> Arguments;
+        std::filesystem::path File;
+        const char* Message;
     };
     const Case cases[] = {
         {{"create-grid", noGrid.string()}, noGrid, "expected one GridManager, found 0"},
         {{"populate-variants", brokenTemplate.string()}, brokenTemplate, "malformed JSON"},
         {{"populate-variants", noAsset.string()}, noAsset, "no asset 'data/pearl'"},
-        {{"populate-level-objects", scene().string(), "--variant", "Variant(pearl)"}, scene(),
+        {{"populate-level-objects", Scene().string(), "--variant", "Variant(pearl)"}, Scene(),
          "no MergeItemVariant on an object named 'Variant(pearl)'"},
         {{"create-grid", "Nowhere"}, {}, "no scenes/Nowhere.scene.json in the resources folder"},
     };
     for (const Case& c : cases) {
-        const std::string before = c.file.empty() ? "" : TestSupport::ReadFile(c.file);
-        const auto result = Tool(c.arguments);
-        EXPECT_EQ(result.exitCode, 1) << c.message << "\n" << Describe(result);
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
-        if (!c.file.empty()) {
-            EXPECT_NE(result.err.find(c.file.filename().string()), std::string::npos) << Describe(result);
-            EXPECT_EQ(TestSupport::ReadFile(c.file), before) << c.file;
+        const std::string before = c.File.empty() ? "" : TestSupport::ReadFile(c.File);
+        const auto result = Tool(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 1) << c.Message << "\n" << Describe(result);
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << Describe(result);
+        if (!c.File.empty()) {
+            EXPECT_NE(result.Err.find(c.File.filename().string()), std::string::npos) << Describe(result);
+            EXPECT_EQ(TestSupport::ReadFile(c.File), before) << c.File;
         }
     }
 }

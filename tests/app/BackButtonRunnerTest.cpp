@@ -30,8 +30,8 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
-        EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
-        return run.dump;
+        EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.Err;
+        return run.Dump;
     }
     /// What is open, innermost first.
     static std::string Open(const Json& dump) {
@@ -81,8 +81,8 @@ TEST_F(BackButtonRunner, BackLinesCloseWhatIsOpenInnermostFirstAndNothingOnceAll
     }
     script += Tap(start["shopPos"]) + "wait 60\n" + Tap(start["settings"]["openPos"]);
     struct Step {
-        std::string line;
-        std::string open;
+        std::string Line;
+        std::string Open;
     };
     const Step steps[] = {
         {"", "settings, shop"},
@@ -97,10 +97,10 @@ TEST_F(BackButtonRunner, BackLinesCloseWhatIsOpenInnermostFirstAndNothingOnceAll
     for (const Step& step : steps) {
         // The advert closes a moment after its skip (the SDK says so): a press in that frame still
         // goes to it, so each step lets two frames pass.
-        script += step.line + "wait 2\n";
+        script += step.Line + "wait 2\n";
         SCOPED_TRACE(script);
         const Json dump = Run(script);
-        EXPECT_EQ(Open(dump), step.open);
+        EXPECT_EQ(Open(dump), step.Open);
         EXPECT_TRUE(dump["info"].is_string()) << "the chest's text stays";
         EXPECT_EQ(dump["errors"], 0);
     }

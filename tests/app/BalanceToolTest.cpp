@@ -25,8 +25,8 @@ using Json = nlohmann::json;
 const char* const Plays[] = {"without_video", "with_video"};
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
-           result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) + "\nstdout:\n" +
+           result.Out + "\nstderr:\n" + result.Err;
 }
 
 /// Calls `edit` with every component of the class in a scene's object tree.
@@ -75,7 +75,7 @@ bool IsPng(const fs::path& file) {
 /// An interpreter that has matplotlib, or empty.
 std::string PythonWithMatplotlib() {
     for (const std::string& python : {AppTests::FindOnPath("python3"), std::string("/usr/bin/python3")}) {
-        if (!python.empty() && fs::exists(python) && AppTests::Run(python, {"-c", "import matplotlib"}).exitCode == 0) {
+        if (!python.empty() && fs::exists(python) && AppTests::Run(python, {"-c", "import matplotlib"}).ExitCode == 0) {
             return python;
         }
     }
@@ -122,14 +122,14 @@ protected:
 
 TEST_F(BalanceTool, TheSameSeedAndContentGiveTheSameLinesWithOneJobOrFour) {
     const auto one = Balance({"--sessions", "4", "--minutes", "3", "--seed", "11", "--jobs", "1", "--out", Out("one")});
-    ASSERT_EQ(one.exitCode, 0) << Describe(one);
+    ASSERT_EQ(one.ExitCode, 0) << Describe(one);
     const auto four =
         Balance({"--sessions", "4", "--minutes", "3", "--seed", "11", "--jobs", "4", "--out", Out("four")});
-    ASSERT_EQ(four.exitCode, 0) << Describe(four);
+    ASSERT_EQ(four.ExitCode, 0) << Describe(four);
     const std::string lines = TestSupport::ReadFile(Out("one") / "sessions.jsonl");
     EXPECT_EQ(lines, TestSupport::ReadFile(Out("four") / "sessions.jsonl"));
     EXPECT_EQ(TestSupport::ReadFile(Out("one") / "report.md"), TestSupport::ReadFile(Out("four") / "report.md"));
-    EXPECT_NE(one.out.find("4 sessions (8 plays)"), std::string::npos) << one.out;
+    EXPECT_NE(one.Out.find("4 sessions (8 plays)"), std::string::npos) << one.Out;
 
     // One line a session, seeded S + i, each with both plays' figures and time series.
     const std::vector<Json> sessions = ReadLines(Out("one") / "sessions.jsonl");
@@ -163,7 +163,7 @@ TEST_F(BalanceTool, TheSameSeedAndContentGiveTheSameLinesWithOneJobOrFour) {
     // A different seed plays differently.
     const auto other =
         Balance({"--sessions", "4", "--minutes", "3", "--seed", "12", "--jobs", "4", "--out", Out("other")});
-    ASSERT_EQ(other.exitCode, 0) << Describe(other);
+    ASSERT_EQ(other.ExitCode, 0) << Describe(other);
     EXPECT_NE(TestSupport::ReadFile(Out("other") / "sessions.jsonl"), lines);
 
     // The table holds the medians of the lines.
@@ -182,7 +182,7 @@ TEST_F(BalanceTool, TheSameSeedAndContentGiveTheSameLinesWithOneJobOrFour) {
 
 TEST_F(BalanceTool, HalvingTheEnergyMaximumMeansMoreMinutesWaitingForEnergy) {
     const auto before = Balance({"--sessions", "4", "--minutes", "5", "--jobs", "2", "--out", Out("before")});
-    ASSERT_EQ(before.exitCode, 0) << Describe(before);
+    ASSERT_EQ(before.ExitCode, 0) << Describe(before);
     int edited = 0;
     EditScene([&](Json& scene) {
         ForEachComponent(scene["objects"], "EnergyManager", [&](Json& manager) {
@@ -197,7 +197,7 @@ TEST_F(BalanceTool, HalvingTheEnergyMaximumMeansMoreMinutesWaitingForEnergy) {
     });
     ASSERT_EQ(edited, 1);
     const auto after = Balance({"--sessions", "4", "--minutes", "5", "--jobs", "2", "--out", Out("after")}, Content());
-    ASSERT_EQ(after.exitCode, 0) << Describe(after);
+    ASSERT_EQ(after.ExitCode, 0) << Describe(after);
     const std::vector<Json> full = ReadLines(Out("before") / "sessions.jsonl");
     const std::vector<Json> half = ReadLines(Out("after") / "sessions.jsonl");
     const double waitedBefore = Median(Figures(full, "without_video", "minutes_waiting_for_energy"));
@@ -217,9 +217,9 @@ TEST_F(BalanceTool, ThePlayerActsThroughTheGamesInputSoABrokenChestBindingSpawns
                          [](Json& handler) { handler["fields"]["SelectedObjectEvent"] = Json::array(); });
     });
     const auto broken = Balance({"--sessions", "1", "--minutes", "1", "--out", Out("broken")}, Content());
-    ASSERT_EQ(broken.exitCode, 0) << Describe(broken);
+    ASSERT_EQ(broken.ExitCode, 0) << Describe(broken);
     const auto intact = Balance({"--sessions", "1", "--minutes", "1", "--out", Out("intact")});
-    ASSERT_EQ(intact.exitCode, 0) << Describe(intact);
+    ASSERT_EQ(intact.ExitCode, 0) << Describe(intact);
     for (const char* play : Plays) {
         SCOPED_TRACE(play);
         const Json brokenPlay = ReadLines(Out("broken") / "sessions.jsonl").at(0)[play];
@@ -285,7 +285,7 @@ TEST_F(BalanceTool, OnAFullBoardThePlayerSellsItsLeastValuableItemOrWaitsWhereTh
     CopyContent();
     const auto grid = AppTests::Run(
         MB_TOOL_PATH, {"--content", Content().string(), "create-grid", "Game", "--width", "4", "--height", "4"});
-    ASSERT_EQ(grid.exitCode, 0) << Describe(grid);
+    ASSERT_EQ(grid.ExitCode, 0) << Describe(grid);
     for (const bool seller : {true, false}) {
         SCOPED_TRACE(seller ? "with the seller" : "without the seller");
         if (!seller) {
@@ -298,7 +298,7 @@ TEST_F(BalanceTool, OnAFullBoardThePlayerSellsItsLeastValuableItemOrWaitsWhereTh
         }
         const fs::path out = Out(seller ? "sells" : "waits");
         const auto run = Balance({"--sessions", "2", "--minutes", "10", "--jobs", "2", "--out", out}, Content());
-        ASSERT_EQ(run.exitCode, 0) << Describe(run);
+        ASSERT_EQ(run.ExitCode, 0) << Describe(run);
         const std::string report = TestSupport::ReadFile(out / "report.md");
         EXPECT_EQ(report.find("The game scene has no sell button") != std::string::npos, !seller) << report;
         for (const Json& session : ReadLines(out / "sessions.jsonl")) {
@@ -326,10 +326,10 @@ TEST_F(BalanceTool, ThePlottingScriptReadsTheLinesAndWritesEveryPicture) {
         GTEST_SKIP() << "matplotlib is not installed (Debian: python3-matplotlib): the pictures cannot be drawn";
     }
     const auto run = Balance({"--sessions", "3", "--minutes", "2", "--jobs", "2", "--out", Out("run")});
-    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    ASSERT_EQ(run.ExitCode, 0) << Describe(run);
     const std::string script = fs::path(MB_TEST_SOURCE_DIR).parent_path() / "tools" / "balance" / "plot.py";
     const auto drawn = AppTests::Run(python, {script, "--out", Out("run").string()});
-    ASSERT_EQ(drawn.exitCode, 0) << Describe(drawn);
+    ASSERT_EQ(drawn.ExitCode, 0) << Describe(drawn);
     for (const char* picture : Pictures) {
         EXPECT_TRUE(IsPng(Out("run") / picture)) << picture;
     }
@@ -338,24 +338,24 @@ TEST_F(BalanceTool, ThePlottingScriptReadsTheLinesAndWritesEveryPicture) {
     fs::remove(Out("again") / "energy.png");
     const auto compared =
         AppTests::Run(python, {script, "--out", Out("again").string(), "--compare", Out("run").string()});
-    ASSERT_EQ(compared.exitCode, 0) << Describe(compared);
+    ASSERT_EQ(compared.ExitCode, 0) << Describe(compared);
     EXPECT_TRUE(IsPng(Out("again") / "energy.png"));
 
     // A line that is no session is named.
     std::ofstream(Out("run") / "sessions.jsonl", std::ios::app) << "{\"session\": 3}\n";
     const auto bad = AppTests::Run(python, {script, "--out", Out("run").string()});
-    EXPECT_EQ(bad.exitCode, 2) << Describe(bad);
-    EXPECT_NE(bad.err.find("sessions.jsonl line 4: not a session"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.ExitCode, 2) << Describe(bad);
+    EXPECT_NE(bad.Err.find("sessions.jsonl line 4: not a session"), std::string::npos) << bad.Err;
 }
 
 TEST_F(BalanceTool, WithoutMatplotlibTheReportIsTheTableAndOneLineSayingSo) {
     const auto run = Balance({"--sessions", "2", "--minutes", "1", "--jobs", "2", "--out", Out("run")});
-    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    ASSERT_EQ(run.ExitCode, 0) << Describe(run);
     const std::string report = TestSupport::ReadFile(Out("run") / "report.md");
     EXPECT_NE(report.find("| Missions per 10 minutes | "), std::string::npos) << report;
     EXPECT_NE(report.find("No pictures: python3 with matplotlib is not on this machine"), std::string::npos) << report;
     EXPECT_EQ(report.find("](resources.png)"), std::string::npos);
-    EXPECT_NE(run.err.find("no pictures"), std::string::npos) << run.err;
+    EXPECT_NE(run.Err.find("no pictures"), std::string::npos) << run.Err;
     for (const char* picture : Pictures) {
         EXPECT_FALSE(fs::exists(Out("run") / picture)) << picture;
     }
@@ -363,12 +363,12 @@ TEST_F(BalanceTool, WithoutMatplotlibTheReportIsTheTableAndOneLineSayingSo) {
 
 TEST_F(BalanceTool, CompareAddsTheOldFiguresAndTheChangeToTheTableAndThePictures) {
     const auto old = Balance({"--sessions", "3", "--minutes", "2", "--jobs", "2", "--out", Out("old")});
-    ASSERT_EQ(old.exitCode, 0) << Describe(old);
+    ASSERT_EQ(old.ExitCode, 0) << Describe(old);
     const bool pictures = !PythonWithMatplotlib().empty();
     const auto now = Balance({"--sessions", "2", "--minutes", "2", "--seed", "5", "--jobs", "2", "--out", Out("new"),
                               "--compare", Out("old")},
                              MB_CONTENT_DIR, pictures);
-    ASSERT_EQ(now.exitCode, 0) << Describe(now);
+    ASSERT_EQ(now.ExitCode, 0) << Describe(now);
     const std::string report = TestSupport::ReadFile(Out("new") / "report.md");
     EXPECT_NE(report.find("| Figure | Without the video | before | change | With the video | before | change |"),
               std::string::npos)
@@ -402,7 +402,7 @@ TEST_F(BalanceTool, CompareAddsTheOldFiguresAndTheChangeToTheTableAndThePictures
     const auto again = Balance({"--sessions", "2", "--minutes", "2", "--seed", "9", "--jobs", "2", "--out", Out("new"),
                                 "--compare", Out("new")},
                                MB_CONTENT_DIR, pictures);
-    ASSERT_EQ(again.exitCode, 0) << Describe(again);
+    ASSERT_EQ(again.ExitCode, 0) << Describe(again);
     const std::string second = TestSupport::ReadFile(Out("new") / "report.md");
     for (const char* label : {"Merges", "XP earned per hour"}) {
         EXPECT_EQ(cell(second, label, 1), cell(first, label, 0)) << label << "\n" << second;
@@ -418,8 +418,8 @@ TEST_F(BalanceTool, BadOptionsExitTwoNamingTheOption) {
     const fs::path noReport = dir.Path() / "no-report";
     fs::create_directories(noReport);
     const struct {
-        std::vector<std::string> options;
-        const char* named;
+        std::vector<std::string> Options;
+        const char* Named;
     } cases[] = {
         {{"--sessions", "0"}, "--sessions"},
         {{"--sessions", "100001"}, "--sessions"},
@@ -435,14 +435,14 @@ TEST_F(BalanceTool, BadOptionsExitTwoNamingTheOption) {
         {{"--compare", (dir.Path() / "nowhere").string()}, "--compare"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> options = c.options;
-        if (std::string(c.named) != "--out") {
+        std::vector<std::string> options = c.Options;
+        if (std::string(c.Named) != "--out") {
             options.insert(options.end(), {"--out", Out("out").string()});
         }
         const auto result = Balance(options);
-        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
-        EXPECT_EQ(result.exitCode, 2) << Describe(result);
-        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        SCOPED_TRACE(c.Options[0] + " " + c.Options[1]);
+        EXPECT_EQ(result.ExitCode, 2) << Describe(result);
+        EXPECT_NE(result.Err.find(c.Named), std::string::npos) << result.Err;
         EXPECT_FALSE(fs::exists(Out("out") / "sessions.jsonl"));
     }
     EXPECT_EQ(TestSupport::ReadFile(file), "not a folder");
@@ -453,15 +453,15 @@ TEST_F(BalanceTool, AContentFolderTheGameCannotLoadExitsOneWithTheLoadersMessage
     const std::string text = TestSupport::ReadFile(scene);
     std::ofstream(scene, std::ios::trunc) << text.substr(0, text.size() / 2);
     const auto result = Balance({"--sessions", "3", "--minutes", "1", "--out", Out("out")}, Content());
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("Game.scene.json"), std::string::npos) << result.err;
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("Game.scene.json"), std::string::npos) << result.Err;
     // Said once, not once a play.
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
     EXPECT_FALSE(fs::exists(Out("out") / "sessions.jsonl"));
 
     const auto missing = Balance({"--sessions", "1", "--minutes", "1", "--out", Out("out")}, dir.Path() / "nowhere");
-    EXPECT_EQ(missing.exitCode, 1) << Describe(missing);
-    EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.ExitCode, 1) << Describe(missing);
+    EXPECT_NE(missing.Err.find("nowhere"), std::string::npos) << missing.Err;
 }
 
 }  // namespace

@@ -21,15 +21,15 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 struct Tile {
-    int x = 0;
-    int y = 0;
-    std::string Point() const { return std::to_string(120 + 140 * x) + " " + std::to_string(1690 - 140 * y); }
-    std::string Words() const { return std::to_string(x) + " " + std::to_string(y); }
+    int X = 0;
+    int Y = 0;
+    std::string Point() const { return std::to_string(120 + 140 * X) + " " + std::to_string(1690 - 140 * Y); }
+    std::string Words() const { return std::to_string(X) + " " + std::to_string(Y); }
 };
 
 class BoardRunner : public ::testing::Test {
@@ -37,25 +37,25 @@ protected:
     /// A headless run of the game scene with a fixed seed; returns the dump.
     Json Run(const std::string& script, AppTests::ProcessResult* out = nullptr, std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {"--headless", "--seed", seed, "--data-dir", (dir.Path() / "data").string(),
-                                              "--dump-state", dump().string()};
+                                              "--dump-state", Dump().string()};
         if (script.empty()) {
             arguments.insert(arguments.end(), {"--frames", "2"});
         } else {
             arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
         }
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        std::filesystem::remove(dump());
+        std::filesystem::remove(Dump());
         const auto result = AppTests::RunRunner(arguments);
         if (out) {
             *out = result;
         } else {
-            EXPECT_EQ(result.exitCode, 0) << Describe(result);
+            EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         }
-        const std::string text = TestSupport::ReadFile(dump());
+        const std::string text = TestSupport::ReadFile(Dump());
         return text.empty() ? Json() : Json::parse(text);
     }
 
-    std::filesystem::path dump() const { return dir.Path() / "dump.json"; }
+    std::filesystem::path Dump() const { return dir.Path() / "dump.json"; }
 
     /// Free tiles of the seeded start, in board order.
     std::vector<Tile> FreeTiles(std::size_t count) {
@@ -71,7 +71,7 @@ protected:
     }
 
     static const Json& TileAt(const Json& dump, const Tile& tile) {
-        return dump["board"]["tiles"][static_cast<std::size_t>(tile.y * 7 + tile.x)];
+        return dump["board"]["tiles"][static_cast<std::size_t>(tile.Y * 7 + tile.X)];
     }
 
     /// Empty when the tiles and the registry tell the same board; otherwise the first difference.
@@ -159,7 +159,7 @@ TEST_F(BoardRunner, SpawnLinesSetUpABoardThatPointerLinesPlayOn) {
     EXPECT_EQ(end["registry"][6]["type"], "gem");
     EXPECT_EQ(end["registry"][7]["type"], "leaf");
     EXPECT_EQ(end["registry"][8], Json::parse(R"({"type": "shell", "level": 1, "locked": false, "x": )" +
-                                              std::to_string(free[1].x) + R"(, "y": )" + std::to_string(free[1].y) +
+                                              std::to_string(free[1].X) + R"(, "y": )" + std::to_string(free[1].Y) +
                                               "}"));
     EXPECT_EQ(Disagreement(end), "");
 }
@@ -169,7 +169,7 @@ TEST_F(BoardRunner, ThePlayScriptsDemoMergesFreesALockedGemAndSwaps) {
     seed = "7";
     AppTests::ProcessResult result;
     const Json end = Run(TestSupport::ReadFile(std::filesystem::path(MB_CONTENT_DIR) / "scripts" / "demo.txt"), &result);
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     EXPECT_EQ(end["errors"], 0);
     EXPECT_EQ(TileAt(end, {2, 0})["item"], Json::parse(R"({"type": "shell", "level": 2, "locked": false})"));
     EXPECT_EQ(TileAt(end, {5, 0})["item"], Json::parse(R"({"type": "leaf", "level": 1, "locked": false})"));
@@ -183,8 +183,8 @@ TEST_F(BoardRunner, ThePlayScriptsDemoMergesFreesALockedGemAndSwaps) {
 TEST_F(BoardRunner, ABadSpawnLineIsAScriptErrorNamingTheLine) {
     const auto free = FreeTiles(1);
     struct Case {
-        std::string script;
-        std::string message;
+        std::string Script;
+        std::string Message;
     };
     const std::vector<Case> cases = {
         {"wait 1\nspawn pearl 0 0 0\n", ":2: \"spawn pearl 0 0 0\": unknown item type 'pearl'"},
@@ -192,18 +192,18 @@ TEST_F(BoardRunner, ABadSpawnLineIsAScriptErrorNamingTheLine) {
         {"spawn shell 0 7 3\n", ":1: \"spawn shell 0 7 3\": tile (7,3) is off the board"},
         {"spawn shell 0 3 -1\n", ":1: \"spawn shell 0 3 -1\": tile (3,-1) is off the board"},
         {"spawn shell 0 " + free[0].Words() + "\nspawn leaf 1 " + free[0].Words() + "\n",
-         ":2: \"spawn leaf 1 " + free[0].Words() + "\": tile (" + std::to_string(free[0].x) + "," +
-             std::to_string(free[0].y) + ") is occupied by shell level 0"},
+         ":2: \"spawn leaf 1 " + free[0].Words() + "\": tile (" + std::to_string(free[0].X) + "," +
+             std::to_string(free[0].Y) + ") is occupied by shell level 0"},
         {"spawn shell 0 1\n", ":1: \"spawn shell 0 1\": expected spawn TYPE LEVEL X Y [locked]"},
         {"spawn shell 0 1 1 lock\n", "the last word may only be 'locked', found 'lock'"},
         {"spawn shell one 1 1\n", "LEVEL must be a whole number, found 'one'"},
     };
     for (const Case& c : cases) {
         AppTests::ProcessResult result;
-        Run(c.script, &result);
-        EXPECT_EQ(result.exitCode, 2) << c.script << Describe(result);
-        EXPECT_NE(result.err.find("script.txt:"), std::string::npos) << Describe(result);
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+        Run(c.Script, &result);
+        EXPECT_EQ(result.ExitCode, 2) << c.Script << Describe(result);
+        EXPECT_NE(result.Err.find("script.txt:"), std::string::npos) << Describe(result);
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << Describe(result);
     }
 }
 
@@ -228,24 +228,24 @@ TEST_F(BoardRunner, ARecordedRunWithSpawnsReplaysToTheSameBoard) {
 
 class BoardContent : public ::testing::Test {
 public:
-    BoardContent() { std::filesystem::copy(MB_CONTENT_DIR, content(), std::filesystem::copy_options::recursive); }
+    BoardContent() { std::filesystem::copy(MB_CONTENT_DIR, Content(), std::filesystem::copy_options::recursive); }
 
-    std::filesystem::path content() const { return dir.Path() / "content"; }
+    std::filesystem::path Content() const { return Dir.Path() / "content"; }
 
     void EditJson(const std::string& relative, const std::function<void(Json&)>& edit) const {
-        const auto file = content() / relative;
+        const auto file = Content() / relative;
         Json document = Json::parse(TestSupport::ReadFile(file));
         edit(document);
         std::filesystem::remove(file);
-        dir.Write("content/" + relative, document.dump(1));
+        Dir.Write("content/" + relative, document.dump(1));
     }
 
     AppTests::ProcessResult RunGame() const {
-        return AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (dir.Path() / "data").string()},
-                                   {{"MB_CONTENT_DIR", content().string()}});
+        return AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (Dir.Path() / "data").string()},
+                                   {{"MB_CONTENT_DIR", Content().string()}});
     }
 
-    TestSupport::TempDir dir;
+    TestSupport::TempDir Dir;
 };
 
 /// Keeps the first `count` elements.
@@ -283,9 +283,9 @@ Json& GridFields(Json& scene) {
 
 TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
     struct Case {
-        const char* what;
-        std::function<void(const BoardContent&)> spoil;
-        std::vector<std::string> message;
+        const char* What;
+        std::function<void(const BoardContent&)> Spoil;
+        std::vector<std::string> Message;
     };
     const std::vector<Case> cases = {
         {"an item type with three levels",
@@ -304,10 +304,10 @@ TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
          },
          {"data/leaf.asset.json", "mergeItemVariantDatas[2].sprite is missing"}},
         {"a missing picture",
-         [](const BoardContent& t) { std::filesystem::remove(t.content() / "items" / "gem_3.svg"); },
+         [](const BoardContent& t) { std::filesystem::remove(t.Content() / "items" / "gem_3.svg"); },
          {"gem.asset.json", "mergeItemVariantDatas[3].sprite", "items/gem_3"}},
         {"an empty picture",
-         [](const BoardContent& t) { t.dir.Write("content/items/gem_3.svg", ""); },
+         [](const BoardContent& t) { t.Dir.Write("content/items/gem_3.svg", ""); },
          {"gem_3.svg", "empty"}},
         {"a variant with fewer level objects than its type has levels",
          [](const BoardContent& t) {
@@ -333,12 +333,15 @@ TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
          {"prefab_merge_item", "more than one variant shows type 'gem'"}},
         {"an item type the template lacks",
          [](const BoardContent& t) {
-             std::filesystem::copy_file(t.content() / "data" / "shell.asset.json", t.content() / "data" / "pearl.asset.json");
+             std::filesystem::copy_file(t.Content() / "data" / "shell.asset.json",
+                                        t.Content() / "data" / "pearl.asset.json");
              t.EditJson("data/pearl.asset.json", [](Json& a) { a["fields"]["mergeItemTypeId"]["itemId"] = "pearl"; });
          },
          {"prefab_merge_item", "no variant shows type 'pearl'", "data/pearl.asset.json"}},
         {"a tile array that does not match the width",
-         [](const BoardContent& t) { t.EditJson("scenes/Game.scene.json", [](Json& s) { GridFields(s)["width"] = 6; }); },
+         [](const BoardContent& t) {
+             t.EditJson("scenes/Game.scene.json", [](Json& s) { GridFields(s)["width"] = 6; });
+         },
          {"Game.scene.json", "GridManager", "'tiles' has 63 elements but width x height is 6 x 9"}},
         {"a row list that does not match the height",
          [](const BoardContent& t) {
@@ -354,30 +357,32 @@ TEST_F(BoardContent, BadContentStopsTheRunnerNamingTheFileAndTheFault) {
          },
          {"Game.scene.json", "tiles[3]", "stores position (4,0)"}},
         {"no resource asset",
-         [](const BoardContent& t) { std::filesystem::remove(t.content() / "PlayerResourceDataAsset.asset.json"); },
+         [](const BoardContent& t) { std::filesystem::remove(t.Content() / "PlayerResourceDataAsset.asset.json"); },
          {"PlayerResourceDataAsset"}},
         {"no item types",
-         [](const BoardContent& t) { std::filesystem::remove_all(t.content() / "data"); },
+         [](const BoardContent& t) { std::filesystem::remove_all(t.Content() / "data"); },
          {"No item type", "MergeItemVariantDataAsset"}},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(content());
-        std::filesystem::copy(MB_CONTENT_DIR, content(), std::filesystem::copy_options::recursive);
-        c.spoil(*this);
+        std::filesystem::remove_all(Content());
+        std::filesystem::copy(MB_CONTENT_DIR, Content(), std::filesystem::copy_options::recursive);
+        c.Spoil(*this);
         const auto result = RunGame();
-        EXPECT_EQ(result.exitCode, 1) << c.what << "\n" << Describe(result);
-        for (const std::string& part : c.message) {
-            EXPECT_NE(result.err.find(part), std::string::npos) << c.what << ": no '" << part << "'\n" << Describe(result);
+        EXPECT_EQ(result.ExitCode, 1) << c.What << "\n" << Describe(result);
+        for (const std::string& part : c.Message) {
+            EXPECT_NE(result.Err.find(part), std::string::npos) << c.What << ": no '" << part << "'\n"
+                                                                << Describe(result);
         }
     }
 }
 
 TEST_F(BoardContent, TwoItemTypesOfOneIdStopTheRunWithOneNamingTheIdAndBothFiles) {
-    std::filesystem::copy_file(content() / "data" / "shell.asset.json", content() / "data" / "shell_copy.asset.json");
-    const auto result = AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (dir.Path() / "data").string()},
-                                            {{"MB_CONTENT_DIR", content().string()}});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("'data/shell_copy.asset.json': its type id 'shell' is already used by "
+    std::filesystem::copy_file(Content() / "data" / "shell.asset.json", Content() / "data" / "shell_copy.asset.json");
+    const auto result =
+        AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", (Dir.Path() / "data").string()},
+                            {{"MB_CONTENT_DIR", Content().string()}});
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("'data/shell_copy.asset.json': its type id 'shell' is already used by "
                               "'data/shell.asset.json'"),
               std::string::npos)
         << Describe(result);

@@ -32,8 +32,8 @@ constexpr bool Sanitized = false;
 #endif
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           (result.timedOut ? " (timed out)" : "") + "\nstderr:\n" + result.err.substr(0, 4000);
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           (result.TimedOut ? " (timed out)" : "") + "\nstderr:\n" + result.Err.substr(0, 4000);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -46,11 +46,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 struct Fault {
-    const char* name;
-    std::function<void(const fs::path& content, const fs::path& outside)> mutate;
-    std::vector<std::string> arguments;  // besides --content, --data-dir and --frames
-    int exitCode;
-    std::string message;
+    const char* Name;
+    std::function<void(const fs::path& content, const fs::path& outside)> Mutate;
+    std::vector<std::string> Arguments;  // besides --content, --data-dir and --frames
+    int ExitCode;
+    std::string Message;
 };
 
 void ReplaceWith(const fs::path& file, const std::string& text) {
@@ -183,34 +183,34 @@ TEST(ContentFaults, EachClassOfFaultExitsWithItsStatusAndAMessageNamingIt) {
          {"--headless"}, 1, "star.asset.json: the file is 16777217 bytes, more than the 16777216"},
     };
     for (const Fault& fault : faults) {
-        SCOPED_TRACE(fault.name);
+        SCOPED_TRACE(fault.Name);
         TestSupport::TempDir dir;
         const fs::path content = dir.Path() / "content";
         const fs::path outside = dir.Path() / "outside";
         fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
         fs::create_directory(outside);
-        fault.mutate(content, outside);
-        std::vector<std::string> arguments = fault.arguments;
+        fault.Mutate(content, outside);
+        std::vector<std::string> arguments = fault.Arguments;
         for (const std::string& word : {std::string("--frames"), std::string("3"), std::string("--content"),
                                         content.string(), std::string("--data-dir"), (dir.Path() / "data").string()}) {
             arguments.push_back(word);
         }
         const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, fault.exitCode) << Describe(result);
-        if (!fault.message.empty()) {
+        EXPECT_EQ(result.ExitCode, fault.ExitCode) << Describe(result);
+        if (!fault.Message.empty()) {
             // What stops the run is said on the terminal; what the game survives only in the log.
-            const std::string said = fault.exitCode != 0
-                                         ? result.err
+            const std::string said = fault.ExitCode != 0
+                                         ? result.Err
                                          : TestSupport::ReadFile(dir.Path() / "data" / "merge-board.log");
-            EXPECT_NE(said.find(fault.message), std::string::npos) << Describe(result) << "\nsaid:\n" << said;
+            EXPECT_NE(said.find(fault.Message), std::string::npos) << Describe(result) << "\nsaid:\n" << said;
         }
-        EXPECT_FALSE(result.timedOut);
+        EXPECT_FALSE(result.TimedOut);
         if (!Sanitized) {
-            EXPECT_LT(result.peakMemoryKb, 200 * 1024) << Describe(result);
+            EXPECT_LT(result.PeakMemoryKb, 200 * 1024) << Describe(result);
         }
         // One message, not a flood, and no raw control byte in it.
-        EXPECT_LT(result.err.size(), 2000u) << Describe(result);
-        EXPECT_EQ(result.err.find('\0'), std::string::npos);
+        EXPECT_LT(result.Err.size(), 2000u) << Describe(result);
+        EXPECT_EQ(result.Err.find('\0'), std::string::npos);
     }
 }
 
@@ -224,9 +224,9 @@ TEST(ContentFaults, AScriptOfAMillionLinesIsHeldInFarLessThanAHundredMegabytes) 
     const fs::path file = dir.Write("million.txt", script);
     const auto result = AppTests::RunRunner({"--headless", "--frames", "3", "--replay", file.string(), "--data-dir",
                                              (dir.Path() / "data").string()});
-    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 0) << Describe(result);
     if (!Sanitized) {
-        EXPECT_LT(result.peakMemoryKb, 80 * 1024) << Describe(result);
+        EXPECT_LT(result.PeakMemoryKb, 80 * 1024) << Describe(result);
     }
 }
 
@@ -240,9 +240,9 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 
 TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) {
     struct Case {
-        const char* name;
-        std::function<void(const fs::path& content)> mutate;
-        std::string message;
+        const char* Name;
+        std::function<void(const fs::path& content)> Mutate;
+        std::string Message;
     };
     const std::vector<Case> cases = {
         {"a start-up hook's missing content",
@@ -256,17 +256,17 @@ TEST(ContentFaults, TheErrorThatStopsTheRunReachesTheTerminalAndTheLogFileOnce) 
          "field 'size' must be above 0 on each side for a Canvas"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         TestSupport::TempDir dir;
         const fs::path content = dir.Path() / "content";
         fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
-        c.mutate(content);
+        c.Mutate(content);
         const fs::path data = dir.Path() / "data";
         const auto result = AppTests::RunRunner(
             {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", data.string()});
-        EXPECT_EQ(result.exitCode, 1) << Describe(result);
-        EXPECT_EQ(Occurrences(result.err, c.message), 1u) << Describe(result);
-        EXPECT_EQ(Occurrences(TestSupport::ReadFile(data / "merge-board.log"), c.message), 1u);
+        EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+        EXPECT_EQ(Occurrences(result.Err, c.Message), 1u) << Describe(result);
+        EXPECT_EQ(Occurrences(TestSupport::ReadFile(data / "merge-board.log"), c.Message), 1u);
     }
 }
 
@@ -299,12 +299,12 @@ TEST(ContentFaults, AGameSceneMissingOneWireRefusesToStartSayingWhichOnce) {
 
     const auto result = AppTests::RunRunner(
         {"--headless", "--frames", "3", "--content", content.string(), "--data-dir", (dir.Path() / "data").string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
     const std::string message =
         "component ChestManager, field 'itemSpawner': not set; ChestManager cannot work without it";
-    EXPECT_EQ(Occurrences(result.err, message), 1u) << Describe(result);
-    EXPECT_NE(result.err.find(scene.string() + ": object 'Canvas/BoardManagers', " + message), std::string::npos)
+    EXPECT_EQ(Occurrences(result.Err, message), 1u) << Describe(result);
+    EXPECT_NE(result.Err.find(scene.string() + ": object 'Canvas/BoardManagers', " + message), std::string::npos)
         << Describe(result);
-    EXPECT_EQ(result.err.find("Board is full"), std::string::npos);
-    EXPECT_EQ(result.err.find("[error]"), std::string::npos) << "nothing ran to log an error: " << Describe(result);
+    EXPECT_EQ(result.Err.find("Board is full"), std::string::npos);
+    EXPECT_EQ(result.Err.find("[error]"), std::string::npos) << "nothing ran to log an error: " << Describe(result);
 }

@@ -26,10 +26,10 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {"--headless"}) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
-        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
-        return run.dump;
+        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
+        return run.Dump;
     }
-    std::filesystem::path dump() const { return dir.Path() / "dump.json"; }
+    std::filesystem::path Dump() const { return dir.Path() / "dump.json"; }
     /// Two free tiles of the seeded start, as "X Y" board words and canvas points.
     std::vector<Json> FreeTiles(const Json& start, std::size_t count) {
         std::vector<Json> free;
@@ -144,10 +144,10 @@ TEST_F(GameRunner, OffscreenScreenshotsShowTheHudTheChestsAndTheOpenMissionBoard
     const Engine::PixelImage image = std::move(loaded).Value();
     // The HUD bar along the top is dark blue; the wooden chest is brown.
     const Engine::Color bar = image.At(540, 30);
-    EXPECT_LT(bar.r, 0.35f);
-    EXPECT_GT(bar.b, bar.r);
+    EXPECT_LT(bar.R, 0.35f);
+    EXPECT_GT(bar.B, bar.R);
     const Engine::Color chest = image.At(150, 1920 - 130);
-    EXPECT_GT(chest.r, chest.b + 0.2f);
+    EXPECT_GT(chest.R, chest.B + 0.2f);
 
     const auto open = dir.Path() / "open.png";
     // Once its opening transition has played.
@@ -158,8 +158,8 @@ TEST_F(GameRunner, OffscreenScreenshotsShowTheHudTheChestsAndTheOpenMissionBoard
     const Engine::PixelImage board = std::move(loadedBoard).Value();
     // The cream panel covers the board, below its last order.
     const Engine::Color panel = board.At(540, 1920 - 420);
-    EXPECT_GT(panel.r, 0.85f);
-    EXPECT_GT(panel.g, 0.75f);
+    EXPECT_GT(panel.R, 0.85f);
+    EXPECT_GT(panel.G, 0.75f);
 }
 
 }  // namespace

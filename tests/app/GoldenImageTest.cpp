@@ -48,12 +48,12 @@ const std::filesystem::path OutputDir = std::filesystem::path(MB_BUILD_DIR) / "g
 /// would. With `scene` the runner opens that scene instead of the game's. With `saveEdits` (a JSON
 /// merge patch) that saved game is edited further, e.g. its counters' refill times.
 struct Shot {
-    const char* name;
-    const char* script;
-    const char* positionsAfter = nullptr;
-    const char* totals = nullptr;
-    const char* scene = nullptr;
-    const char* saveEdits = nullptr;
+    const char* Name;
+    const char* Script;
+    const char* PositionsAfter = nullptr;
+    const char* Totals = nullptr;
+    const char* Scene = nullptr;
+    const char* SaveEdits = nullptr;
 };
 
 // Each row is one picture tests/golden/NAME.png; after adding one, run scripts/update-golden.sh.
@@ -115,22 +115,22 @@ Engine::PixelImage ReadPicture(const std::filesystem::path& file, std::string& e
 // ---- comparison ---------------------------------------------------------------------------------
 
 struct Comparison {
-    bool sameSize = false;
-    std::size_t differing = 0;  ///< pixels with a channel beyond the tolerance
-    int largest = 0;            ///< the largest channel difference anywhere
-    int left = 0, top = 0, right = -1, bottom = -1;  ///< the box around the differing pixels
-    Engine::PixelImage difference;
+    bool SameSize = false;
+    std::size_t Differing = 0;  ///< pixels with a channel beyond the tolerance
+    int Largest = 0;            ///< the largest channel difference anywhere
+    int Left = 0, Top = 0, Right = -1, Bottom = -1;  ///< the box around the differing pixels
+    Engine::PixelImage Difference;
 
-    bool Matches() const { return sameSize && differing <= StrayPixels; }
+    bool Matches() const { return SameSize && Differing <= StrayPixels; }
     std::string Describe() const {
-        if (!sameSize) {
+        if (!SameSize) {
             return "the sizes differ";
         }
-        return std::to_string(differing) + " pixel(s) differ by more than " + std::to_string(ChannelTolerance) +
+        return std::to_string(Differing) + " pixel(s) differ by more than " + std::to_string(ChannelTolerance) +
                "/255 in a channel (at most " + std::to_string(StrayPixels) + " may), the largest difference is " +
-               std::to_string(largest) + "/255" +
-               (differing ? ", within x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
-                                std::to_string(top) + ".." + std::to_string(bottom) + " (from the top left)"
+               std::to_string(Largest) + "/255" +
+               (Differing ? ", within x " + std::to_string(Left) + ".." + std::to_string(Right) + ", y " +
+                                std::to_string(Top) + ".." + std::to_string(Bottom) + " (from the top left)"
                           : "");
     }
 };
@@ -139,19 +139,21 @@ struct Comparison {
 /// beyond the tolerance in red and pixels within it but not equal in yellow.
 Comparison Compare(const Engine::PixelImage& expected, const Engine::PixelImage& actual) {
     Comparison result;
-    result.sameSize = expected.width == actual.width && expected.height == actual.height;
-    Engine::PixelImage& diff = result.difference;
-    diff.width = std::max(expected.width, actual.width);
-    diff.height = std::max(expected.height, actual.height);
-    diff.rgba.assign(static_cast<std::size_t>(diff.width) * static_cast<std::size_t>(diff.height) * 4, 255);
+    result.SameSize = expected.Width == actual.Width && expected.Height == actual.Height;
+    Engine::PixelImage& diff = result.Difference;
+    diff.Width = std::max(expected.Width, actual.Width);
+    diff.Height = std::max(expected.Height, actual.Height);
+    diff.Rgba.assign(static_cast<std::size_t>(diff.Width) * static_cast<std::size_t>(diff.Height) * 4, 255);
     auto pixel = [](const Engine::PixelImage& image, int x, int y) -> const std::uint8_t* {
-        if (x >= image.width || y >= image.height) {
+        if (x >= image.Width || y >= image.Height) {
             return nullptr;
         }
-        return &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4];
+        return &image.Rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width) +
+                            static_cast<std::size_t>(x)) *
+                           4];
     };
-    for (int y = 0; y < diff.height; ++y) {
-        for (int x = 0; x < diff.width; ++x) {
+    for (int y = 0; y < diff.Height; ++y) {
+        for (int x = 0; x < diff.Width; ++x) {
             const std::uint8_t* a = pixel(expected, x, y);
             const std::uint8_t* b = pixel(actual, x, y);
             int channel = 255;
@@ -161,18 +163,20 @@ Comparison Compare(const Engine::PixelImage& expected, const Engine::PixelImage&
                     channel = std::max(channel, std::abs(int{a[c]} - int{b[c]}));
                 }
             }
-            result.largest = std::max(result.largest, channel);
-            std::uint8_t* out = &diff.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(diff.width) + static_cast<std::size_t>(x)) * 4];
+            result.Largest = std::max(result.Largest, channel);
+            std::uint8_t* out = &diff.Rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(diff.Width) +
+                                            static_cast<std::size_t>(x)) *
+                                           4];
             if (channel > ChannelTolerance) {
-                ++result.differing;
-                if (result.right < 0) {
-                    result.left = result.right = x;
-                    result.top = result.bottom = y;
+                ++result.Differing;
+                if (result.Right < 0) {
+                    result.Left = result.Right = x;
+                    result.Top = result.Bottom = y;
                 }
-                result.left = std::min(result.left, x);
-                result.right = std::max(result.right, x);
-                result.top = std::min(result.top, y);
-                result.bottom = std::max(result.bottom, y);
+                result.Left = std::min(result.Left, x);
+                result.Right = std::max(result.Right, x);
+                result.Top = std::min(result.Top, y);
+                result.Bottom = std::max(result.Bottom, y);
                 out[0] = 255, out[1] = 0, out[2] = 0;
             } else if (channel > 0) {
                 out[0] = 255, out[1] = 220, out[2] = 0;
@@ -224,11 +228,11 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 
 bool SavePng(const Engine::PixelImage& image, const std::filesystem::path& file) {
     std::vector<std::uint8_t> raw;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
-    raw.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.Width) * 4;
+    raw.reserve((rowBytes + 1) * static_cast<std::size_t>(image.Height));
+    for (int y = 0; y < image.Height; ++y) {
         raw.push_back(0);  // filter: none
-        const auto row = image.rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y));
+        const auto row = image.Rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y));
         raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
     }
     std::vector<std::uint8_t> zlib = {0x78, 0x01};
@@ -253,8 +257,8 @@ bool SavePng(const Engine::PixelImage& image, const std::filesystem::path& file)
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    PutBig32(header, static_cast<std::uint32_t>(image.width));
-    PutBig32(header, static_cast<std::uint32_t>(image.height));
+    PutBig32(header, static_cast<std::uint32_t>(image.Width));
+    PutBig32(header, static_cast<std::uint32_t>(image.Height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", zlib);
@@ -267,8 +271,8 @@ bool SavePng(const Engine::PixelImage& image, const std::filesystem::path& file)
 // ---- rendering through the runner ----------------------------------------------------------------
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           "\nstderr:\n" + result.Err;
 }
 
 /// Replaces each "{/pointer}" with the "X Y" of that position in `dump` ("{@/pointer}" in `after`);
@@ -298,37 +302,37 @@ class GoldenImage : public ::testing::Test {
 protected:
     /// The dump of the seeded start, for the positions the scripts tap.
     const Json& Start() {
-        if (start_.is_null()) {
-            const auto dump = dir_.Path() / "start.json";
+        if (start.is_null()) {
+            const auto dump = dir.Path() / "start.json";
             const auto result = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--frames", "2",
-                                                     "--data-dir", (dir_.Path() / "data").string(), "--dump-state",
+                                                     "--data-dir", (dir.Path() / "data").string(), "--dump-state",
                                                      dump.string()});
-            EXPECT_EQ(result.exitCode, 0) << Describe(result);
+            EXPECT_EQ(result.ExitCode, 0) << Describe(result);
             const std::string text = TestSupport::ReadFile(dump);
-            start_ = text.empty() ? Json::object() : Json::parse(text);
+            start = text.empty() ? Json::object() : Json::parse(text);
         }
-        return start_;
+        return start;
     }
 
     /// The dump of the seeded start after a script.
     Json DumpAfter(const std::string& script) {
-        const auto dump = dir_.Path() / "after.json";
+        const auto dump = dir.Path() / "after.json";
         const auto result = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--data-dir",
-                                                 (dir_.Path() / "data").string(), "--replay",
-                                                 dir_.Write("after.txt", script).string(), "--dump-state",
+                                                 (dir.Path() / "data").string(), "--replay",
+                                                 dir.Write("after.txt", script).string(), "--dump-state",
                                                  dump.string()});
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         const std::string text = TestSupport::ReadFile(dump);
         return text.empty() ? Json::object() : Json::parse(text);
     }
 
     /// Makes the saved game of the seeded start hold these totals; false (reported) on failure.
     bool SaveWithTotals(const Json& totals, const Json& edits = Json()) {
-        const auto data = dir_.Path() / "data";
+        const auto data = dir.Path() / "data";
         const auto made = AppTests::RunRunner({"--headless", "--seed", std::to_string(Seed), "--frames", "2",
                                                "--data-dir", data.string(), "--continue"});
         const std::string text = TestSupport::ReadFile(data / "progress.json");
-        if (made.exitCode != 0 || text.empty()) {
+        if (made.ExitCode != 0 || text.empty()) {
             ADD_FAILURE() << "no saved game to start from: " << Describe(made);
             return false;
         }
@@ -341,7 +345,7 @@ protected:
         if (!edits.is_null()) {
             save.merge_patch(edits);
         }
-        dir_.Write("data/progress.json", save.dump());
+        dir.Write("data/progress.json", save.dump());
         return true;
     }
 
@@ -349,36 +353,36 @@ protected:
     std::filesystem::path Render(const Shot& shot) {
         std::string missing;
         Json after;
-        if (shot.positionsAfter) {
-            const std::string before = Resolve(shot.positionsAfter, Start(), missing);
+        if (shot.PositionsAfter) {
+            const std::string before = Resolve(shot.PositionsAfter, Start(), missing);
             if (before.empty()) {
-                ADD_FAILURE() << shot.name << ": the start's state dump has no position at " << missing;
+                ADD_FAILURE() << shot.Name << ": the start's state dump has no position at " << missing;
                 return {};
             }
             after = DumpAfter(before);
         }
-        const std::string script = Resolve(shot.script, Start(), missing, after);
+        const std::string script = Resolve(shot.Script, Start(), missing, after);
         if (script.empty()) {
-            ADD_FAILURE() << shot.name << ": the state dump has no position at " << missing;
+            ADD_FAILURE() << shot.Name << ": the state dump has no position at " << missing;
             return {};
         }
         std::vector<std::string> arguments = {"--offscreen", "--seed", std::to_string(Seed), "--data-dir",
-                                              (dir_.Path() / "data").string()};
-        if (shot.scene) {
-            arguments.insert(arguments.end(), {"--scene", shot.scene});
+                                              (dir.Path() / "data").string()};
+        if (shot.Scene) {
+            arguments.insert(arguments.end(), {"--scene", shot.Scene});
         }
-        if (shot.totals) {
-            if (!SaveWithTotals(Json::parse(shot.totals), shot.saveEdits ? Json::parse(shot.saveEdits) : Json())) {
+        if (shot.Totals) {
+            if (!SaveWithTotals(Json::parse(shot.Totals), shot.SaveEdits ? Json::parse(shot.SaveEdits) : Json())) {
                 return {};
             }
             arguments.push_back("--continue");
         }
-        const auto picture = dir_.Path() / (std::string(shot.name) + ".png");
-        arguments.insert(arguments.end(), {"--replay", dir_.Write(std::string(shot.name) + ".txt", script).string(),
+        const auto picture = dir.Path() / (std::string(shot.Name) + ".png");
+        arguments.insert(arguments.end(), {"--replay", dir.Write(std::string(shot.Name) + ".txt", script).string(),
                                            "--screenshot", picture.string()});
         const auto result = AppTests::RunRunner(arguments);
-        if (result.exitCode != 0) {
-            ADD_FAILURE() << shot.name << ": the runner failed: " << Describe(result);
+        if (result.ExitCode != 0) {
+            ADD_FAILURE() << shot.Name << ": the runner failed: " << Describe(result);
             return {};
         }
         return picture;
@@ -405,19 +409,19 @@ protected:
             std::filesystem::remove(diffPicture);
             return;
         }
-        ASSERT_TRUE(SavePng(comparison.difference, diffPicture)) << diffPicture.string();
+        ASSERT_TRUE(SavePng(comparison.Difference, diffPicture)) << diffPicture.string();
         ADD_FAILURE() << name << ": the render differs from " << golden.string() << ": " << comparison.Describe()
                       << "\n  new picture: " << newPicture.string() << "\n  difference:  " << diffPicture.string()
                       << "\n  (red: beyond the tolerance; yellow: within it)"
                       << "\n  if the change is meant, renew the golden pictures with scripts/update-golden.sh";
     }
 
-    TestSupport::TempDir dir_;
-    Json start_;
+    TestSupport::TempDir dir;
+    Json start;
 };
 
 // Test names carry the row's name rather than its bytes.
-void PrintTo(const Shot& shot, std::ostream* out) { *out << shot.name; }
+void PrintTo(const Shot& shot, std::ostream* out) { *out << shot.Name; }
 
 class GoldenShot : public GoldenImage, public ::testing::WithParamInterface<Shot> {};
 
@@ -425,18 +429,18 @@ TEST_P(GoldenShot, TheRenderMatchesTheGoldenPicture) {
     const Shot& shot = GetParam();
     const std::filesystem::path render = Render(shot);
     ASSERT_FALSE(render.empty());
-    const auto golden = GoldenDir / (std::string(shot.name) + ".png");
+    const auto golden = GoldenDir / (std::string(shot.Name) + ".png");
     if (const char* update = std::getenv("MB_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         std::filesystem::create_directories(GoldenDir);
         std::filesystem::copy_file(render, golden, std::filesystem::copy_options::overwrite_existing);
         std::cout << "renewed " << golden.string() << '\n';
         return;
     }
-    ExpectMatches(shot.name, render, golden);
+    ExpectMatches(shot.Name, render, golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScene, GoldenShot, ::testing::ValuesIn(Shots),
-                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.Name); });
 
 // A changed picture fails: the start board is not the open mission board, and the failure writes
 // the new picture and the difference where it says.
@@ -461,11 +465,11 @@ TEST_F(GoldenImage, AChangedPictureFailsAndWritesTheRenderAndTheDifference) {
     std::string error;
     const Engine::PixelImage diff = ReadPicture(diffPicture, error);
     ASSERT_FALSE(diff.Empty()) << error;
-    EXPECT_EQ(diff.width, 1080);
-    EXPECT_EQ(diff.height, 1920);
+    EXPECT_EQ(diff.Width, 1080);
+    EXPECT_EQ(diff.Height, 1920);
     const Engine::PixelImage written = ReadPicture(newPicture, error);
     const Engine::PixelImage rendered = ReadPicture(render, error);
-    EXPECT_EQ(written.rgba, rendered.rgba);
+    EXPECT_EQ(written.Rgba, rendered.Rgba);
     std::filesystem::remove(newPicture);
     std::filesystem::remove(diffPicture);
 }
@@ -474,43 +478,43 @@ TEST_F(GoldenImage, AChangedPictureFailsAndWritesTheRenderAndTheDifference) {
 
 Engine::PixelImage Flat(int width, int height, std::uint8_t value) {
     Engine::PixelImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-        image.rgba[i] = 255;
+    image.Width = width;
+    image.Height = height;
+    image.Rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
+    for (std::size_t i = 3; i < image.Rgba.size(); i += 4) {
+        image.Rgba[i] = 255;
     }
     return image;
 }
 
 struct CompareCase {
-    const char* name;
-    int width, height;
-    std::size_t changedPixels;  ///< pixels (from the first) whose green channel moves by `by`
-    int by;
-    bool matches;
+    const char* Name;
+    int Width, Height;
+    std::size_t ChangedPixels;  ///< pixels (from the first) whose green channel moves by `by`
+    int By;
+    bool Matches;
 };
 
-void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.Name; }
 
 class GoldenComparison : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(GoldenComparison, ToleratesRoundingAndCatchesChanges) {
     const CompareCase& c = GetParam();
     const Engine::PixelImage expected = Flat(40, 30, 100);
-    Engine::PixelImage actual = Flat(c.width, c.height, 100);
-    for (std::size_t i = 0; i < c.changedPixels; ++i) {
-        actual.rgba[i * 4 + 1] = static_cast<std::uint8_t>(100 + c.by);
+    Engine::PixelImage actual = Flat(c.Width, c.Height, 100);
+    for (std::size_t i = 0; i < c.ChangedPixels; ++i) {
+        actual.Rgba[i * 4 + 1] = static_cast<std::uint8_t>(100 + c.By);
     }
     const Comparison result = Compare(expected, actual);
-    EXPECT_EQ(result.Matches(), c.matches) << result.Describe();
-    EXPECT_EQ(result.difference.width, std::max(40, c.width));
-    if (c.width == 40 && c.height == 30 && c.by > ChannelTolerance) {
-        EXPECT_EQ(result.differing, c.changedPixels);
-        EXPECT_EQ(result.largest, c.by);
+    EXPECT_EQ(result.Matches(), c.Matches) << result.Describe();
+    EXPECT_EQ(result.Difference.Width, std::max(40, c.Width));
+    if (c.Width == 40 && c.Height == 30 && c.By > ChannelTolerance) {
+        EXPECT_EQ(result.Differing, c.ChangedPixels);
+        EXPECT_EQ(result.Largest, c.By);
         // The changed pixels are red in the difference picture.
-        EXPECT_EQ(result.difference.rgba[0], 255);
-        EXPECT_EQ(result.difference.rgba[1], 0);
+        EXPECT_EQ(result.Difference.Rgba[0], 255);
+        EXPECT_EQ(result.Difference.Rgba[1], 0);
     }
 }
 
@@ -523,25 +527,25 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"aChangedRegion", 40, 30, 300, 60, false},
                       CompareCase{"anotherWidth", 41, 30, 0, 0, false},
                       CompareCase{"anotherHeight", 40, 29, 0, 0, false}),
-    [](const ::testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.Name); });
 
 // The difference picture is a PNG the engine reads back as written.
 TEST(GoldenPng, TheWriterRoundTripsThroughTheImageReader) {
     Engine::PixelImage image;
-    image.width = 300;  // rows of 1201 bytes: several stored blocks
-    image.height = 120;
-    image.rgba.resize(300 * 120 * 4);
-    for (std::size_t i = 0; i < image.rgba.size(); ++i) {
-        image.rgba[i] = static_cast<std::uint8_t>(i * 7 + i / 1000);
+    image.Width = 300;  // rows of 1201 bytes: several stored blocks
+    image.Height = 120;
+    image.Rgba.resize(300 * 120 * 4);
+    for (std::size_t i = 0; i < image.Rgba.size(); ++i) {
+        image.Rgba[i] = static_cast<std::uint8_t>(i * 7 + i / 1000);
     }
     TestSupport::TempDir dir;
     ASSERT_TRUE(SavePng(image, dir.Path() / "round.png"));
     std::string error;
     const Engine::PixelImage back = ReadPicture(dir.Path() / "round.png", error);
     ASSERT_FALSE(back.Empty()) << error;
-    EXPECT_EQ(back.width, 300);
-    EXPECT_EQ(back.height, 120);
-    EXPECT_EQ(back.rgba, image.rgba);
+    EXPECT_EQ(back.Width, 300);
+    EXPECT_EQ(back.Height, 120);
+    EXPECT_EQ(back.Rgba, image.Rgba);
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ AppTests::ProcessResult RunInstalled(const fs::path& program, std::vector<std::s
 }
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
     TestSupport::TempDir dir;
     const fs::path prefix = dir.Path() / "prefix";
     const auto install = AppTests::Run(MB_CMAKE_COMMAND, {"--install", MB_BUILD_DIR, "--prefix", prefix.string()});
-    ASSERT_EQ(install.exitCode, 0) << Describe(install);
+    ASSERT_EQ(install.ExitCode, 0) << Describe(install);
     const fs::path moved = dir.Path() / "moved";
     fs::rename(prefix, moved);
 
@@ -61,7 +61,7 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
                                     (moved / "share/merge-board/scripts/demo.txt").string(), "--dump-state",
                                     dump.string()},
                                    environment);
-    ASSERT_EQ(run.exitCode, 0) << Describe(run);
+    ASSERT_EQ(run.ExitCode, 0) << Describe(run);
     const auto state = nlohmann::json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(state["errors"], 0) << Describe(run);
     EXPECT_TRUE(state.contains("board"));
@@ -70,12 +70,12 @@ TEST(Install, AMovedInstalledCopyStartsAndPlaysItsDemo) {
     const auto drawn = RunInstalled(moved / "bin/merge-board",
                                     {"--offscreen", "--frames", "1", "--screenshot", (dir.Path() / "shot.png").string()},
                                     environment);
-    EXPECT_EQ(drawn.exitCode, 0) << Describe(drawn);
+    EXPECT_EQ(drawn.ExitCode, 0) << Describe(drawn);
     EXPECT_TRUE(fs::is_regular_file(dir.Path() / "shot.png"));
 
     const auto tool = RunInstalled(moved / "bin/merge-board-tool",
                                     {"populate-variants", "prefab_merge_item"}, environment);
-    EXPECT_EQ(tool.exitCode, 0) << Describe(tool);
+    EXPECT_EQ(tool.ExitCode, 0) << Describe(tool);
 }
 
 }  // namespace

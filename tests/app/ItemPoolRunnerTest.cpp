@@ -19,14 +19,14 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 struct Tile {
-    int x = 0;
-    int y = 0;
-    std::string Point() const { return std::to_string(120 + 140 * x) + " " + std::to_string(1690 - 140 * y); }
-    std::string Words() const { return std::to_string(x) + " " + std::to_string(y); }
+    int X = 0;
+    int Y = 0;
+    std::string Point() const { return std::to_string(120 + 140 * X) + " " + std::to_string(1690 - 140 * Y); }
+    std::string Words() const { return std::to_string(X) + " " + std::to_string(Y); }
 };
 
 class ItemPoolRunner : public ::testing::Test {
@@ -63,7 +63,7 @@ protected:
             arguments.insert(arguments.end(), {"--screenshot", (dir.Path() / picture).string()});
         }
         const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         return TestSupport::ReadFile(dump);
     }
 
@@ -112,8 +112,8 @@ TEST_F(ItemPoolRunner, APlayWithReusedItemsDumpsAndDrawsAsOneWithFreshItems) {
     const Engine::PixelImage pooledPicture = Picture("pooled.png");
     const Engine::PixelImage freshPicture = Picture("fresh.png");
     ASSERT_FALSE(pooledPicture.Empty());
-    EXPECT_EQ(pooledPicture.width, freshPicture.width);
-    EXPECT_TRUE(pooledPicture.rgba == freshPicture.rgba) << "the pictures differ";
+    EXPECT_EQ(pooledPicture.Width, freshPicture.Width);
+    EXPECT_TRUE(pooledPicture.Rgba == freshPicture.Rgba) << "the pictures differ";
 }
 
 TEST_F(ItemPoolRunner, AHeadlessPlayOfHundredsOfSpawnsAndMergesDumpsAsOneWithFreshItems) {
@@ -146,9 +146,10 @@ TEST_F(ItemPoolRunner, AHeadlessPlayOfHundredsOfSpawnsAndMergesDumpsAsOneWithFre
 TEST_F(ItemPoolRunner, APoolSizeBelowMinusOneIsRefusedNamingTheSpawnerAndTheField) {
     const auto result = AppTests::RunRunner({"--headless", "--frames", "2", "--content", (dir.Path() / "badSize").string(),
                                              "--data-dir", (dir.Path() / "data").string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("ItemSpawner on '"), std::string::npos) << Describe(result);
-    EXPECT_NE(result.err.find("itemPoolSize is -2; it must be -1 (as many as the board has tiles), 0 (no pool) or more"),
-              std::string::npos)
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("ItemSpawner on '"), std::string::npos) << Describe(result);
+    EXPECT_NE(
+        result.Err.find("itemPoolSize is -2; it must be -1 (as many as the board has tiles), 0 (no pool) or more"),
+        std::string::npos)
         << Describe(result);
 }

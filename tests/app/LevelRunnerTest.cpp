@@ -40,11 +40,11 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}, AppTests::ProcessResult* out = nullptr) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", Data().string()}, extra));
-        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
+        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
         if (out) {
-            *out = run.result;
+            *out = run.Result;
         }
-        return run.dump;
+        return run.Dump;
     }
 
     const Json& Start() {

@@ -29,8 +29,8 @@ using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           (result.timedOut ? " (timed out)" : "") + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           (result.TimedOut ? " (timed out)" : "") + "\nstderr:\n" + result.Err;
 }
 
 std::string Point(const Json& pos) {
@@ -99,7 +99,7 @@ protected:
     Json Stop() {
         runner->Signal(SIGTERM);
         const AppTests::ProcessResult result = runner->Wait(30s);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         const std::string text = TestSupport::ReadFile(dir.Path() / "dump.json");
         return text.empty() ? Json() : Json::parse(text);
     }
@@ -109,7 +109,7 @@ protected:
         const auto result = AppTests::RunRunner({"--headless", "--seed", "7", "--content", content.string(), "--data-dir",
                                                  (dir.Path() / "layout").string(), "--frames", "2", "--dump-state",
                                                  dump.string()});
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         return Json::parse(TestSupport::ReadFile(dump));
     }
 
@@ -169,9 +169,9 @@ TEST_F(LiveEditRunner, ABrokenFileKeepsTheOldContentAndShowsTheBannerAtTheTop) {
     // The banner's red strip across the top of the picture.
     const auto shot = Engine::PixelImage::Load(dir.Path() / "shot.png");
     ASSERT_TRUE(shot) << TestSupport::ErrorText(shot);
-    const Engine::Color top = shot->At(shot->width / 2, 2);
-    EXPECT_GT(top.r, 0.4f);
-    EXPECT_LT(top.g, 0.2f);
+    const Engine::Color top = shot->At(shot->Width / 2, 2);
+    EXPECT_GT(top.R, 0.4f);
+    EXPECT_LT(top.G, 0.2f);
 }
 
 TEST_F(LiveEditRunner, TheBannerGoesWhenTheFileIsMended) {
@@ -185,8 +185,8 @@ TEST_F(LiveEditRunner, TheBannerGoesWhenTheFileIsMended) {
     Stop();
     const auto shot = Engine::PixelImage::Load(dir.Path() / "shot.png");
     ASSERT_TRUE(shot) << TestSupport::ErrorText(shot);
-    const Engine::Color top = shot->At(shot->width / 2, 2);
-    EXPECT_FALSE(top.r > 0.4f && top.g < 0.2f) << "the banner still shows";
+    const Engine::Color top = shot->At(shot->Width / 2, 2);
+    EXPECT_FALSE(top.R > 0.4f && top.G < 0.2f) << "the banner still shows";
 }
 
 TEST_F(LiveEditRunner, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKept) {
@@ -219,9 +219,9 @@ TEST_F(LiveEditRunner, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKep
 
 /// The pixel of a screenshot where the canvas point lies (the canvas fitted to the picture).
 Engine::Color PixelAt(const Engine::PixelImage& shot, const Json& pos) {
-    const float scale = std::min(static_cast<float>(shot.width) / 1080.0f, static_cast<float>(shot.height) / 1920.0f);
-    const float left = (static_cast<float>(shot.width) - 1080.0f * scale) * 0.5f;
-    const float top = (static_cast<float>(shot.height) - 1920.0f * scale) * 0.5f;
+    const float scale = std::min(static_cast<float>(shot.Width) / 1080.0f, static_cast<float>(shot.Height) / 1920.0f);
+    const float left = (static_cast<float>(shot.Width) - 1080.0f * scale) * 0.5f;
+    const float top = (static_cast<float>(shot.Height) - 1920.0f * scale) * 0.5f;
     return shot.At(static_cast<int>(left + pos[0].get<float>() * scale),
                    static_cast<int>(top + (1920.0f - pos[1].get<float>()) * scale));
 }
@@ -239,7 +239,7 @@ TEST_F(LiveEditRunner, AChangedPictureShows) {
     const auto shot = Engine::PixelImage::Load(dir.Path() / "shot.png");
     ASSERT_TRUE(shot) << TestSupport::ErrorText(shot);
     const Engine::Color c = PixelAt(*shot, tile["pos"]);
-    EXPECT_TRUE(c.g > 0.8f && c.r < 0.25f && c.b < 0.25f) << c.r << "," << c.g << "," << c.b;
+    EXPECT_TRUE(c.G > 0.8f && c.R < 0.25f && c.B < 0.25f) << c.R << "," << c.G << "," << c.B;
 }
 
 TEST_F(LiveEditRunner, ABurstOfSavesAndADeleteAndWriteAgainAreEachReadOnce) {
@@ -286,7 +286,7 @@ TEST(LiveEditRunnerOff, RunsForTestsWatchNothingUnlessAsked) {
             arguments.push_back("--watch");
         }
         const auto result = AppTests::RunRunner(arguments);
-        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+        ASSERT_EQ(result.ExitCode, 0) << Describe(result);
         const std::string log = TestSupport::ReadFile(dir.Path() / "data" / "merge-board.log");
         EXPECT_EQ(log.find("Live editing: watching") != std::string::npos, watch) << log;
         fs::remove(dir.Path() / "data" / "merge-board.log");

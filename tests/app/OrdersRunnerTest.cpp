@@ -32,9 +32,9 @@ protected:
     /// A run of the game scene with a fixed seed; returns the dump.
     Json Run(const std::string& script, const std::vector<std::string>& extra = {"--headless"}) {
         auto run = AppTests::RunForDump(dir, script, AppTests::Joined({"--seed", "7", "--data-dir", Data().string()}, extra));
-        last = std::move(run.result);
-        EXPECT_EQ(last.exitCode, 0) << Describe(last);
-        return run.dump;
+        last = std::move(run.Result);
+        EXPECT_EQ(last.ExitCode, 0) << Describe(last);
+        return run.Dump;
     }
     fs::path Data() const { return dir.Path() / "data"; }
     fs::path Dump() const { return dir.Path() / "dump.json"; }
@@ -93,11 +93,11 @@ TEST_F(OrdersRunner, TheStripShowsEveryOfferedOrderAsTheDumpWritesIt) {
 TEST_F(OrdersRunner, TheStripsProgressFollowsTheBoardAndTheBadgeCountsTheReadyOrders) {
     // The authored offer: leaf, shell, two flowers, a gem and a star, all at level 1 (read as 2).
     struct Case {
-        const char* name;
-        const char* board;
-        std::vector<std::vector<int>> haves;
-        std::vector<bool> ready;
-        int badge;
+        const char* Name;
+        const char* Board;
+        std::vector<std::vector<int>> Haves;
+        std::vector<bool> Ready;
+        int Badge;
     };
     const std::vector<Case> cases = {
         {"one leaf", "spawn leaf 1 0 8\n", {{1}, {0}, {0}, {0, 0}}, {true, false, false, false}, 1},
@@ -112,12 +112,12 @@ TEST_F(OrdersRunner, TheStripsProgressFollowsTheBoardAndTheBadgeCountsTheReadyOr
          {{1}, {0}, {0}, {0, 0}}, {true, false, false, false}, 1},
     };
     for (const Case& c : cases) {
-        const Json dump = Run(std::string(c.board) + "wait 2\n");
-        EXPECT_EQ(Haves(dump), c.haves) << c.name;
-        EXPECT_EQ(Ready(dump), c.ready) << c.name;
-        EXPECT_EQ(dump["missionBoard"]["badge"], c.badge) << c.name;
+        const Json dump = Run(std::string(c.Board) + "wait 2\n");
+        EXPECT_EQ(Haves(dump), c.Haves) << c.Name;
+        EXPECT_EQ(Ready(dump), c.Ready) << c.Name;
+        EXPECT_EQ(dump["missionBoard"]["badge"], c.Badge) << c.Name;
         for (std::size_t i = 0; i < dump["orderStrip"].size(); ++i) {
-            EXPECT_EQ(dump["orderStrip"][i]["ready"], dump["missions"]["offered"][i]["canComplete"]) << c.name;
+            EXPECT_EQ(dump["orderStrip"][i]["ready"], dump["missions"]["offered"][i]["canComplete"]) << c.Name;
         }
     }
 }
@@ -217,10 +217,10 @@ fs::path ContentWithTheStrip(const TestSupport::TempDir& dir, const std::functio
 }
 
 struct TooSmallStrip {
-    const char* what;
-    std::function<void(Json& component)> edit;
+    const char* What;
+    std::function<void(Json& component)> Edit;
     /// What the log says, after the scene file's name.
-    const char* error;
+    const char* Error;
 };
 
 TEST_F(OrdersRunner, AStripThatCannotShowTheOfferIsAnErrorAndTheGameGoesOnWithoutIt) {
@@ -245,15 +245,15 @@ TEST_F(OrdersRunner, AStripThatCannotShowTheOfferIsAnErrorAndTheGameGoesOnWithou
          "for 1 requirement(s), but a mission of 'Canvas/BoardManagers' may ask for 3; the entry is left out"},
     };
     for (const TooSmallStrip& strip : cases) {
-        SCOPED_TRACE(strip.what);
-        const fs::path content = ContentWithTheStrip(dir, strip.edit);
+        SCOPED_TRACE(strip.What);
+        const fs::path content = ContentWithTheStrip(dir, strip.Edit);
         const Json dump = Run("spawn leaf 1 0 8\nwait 2\n", {"--headless", "--content", content.string(), "--verbose"});
         EXPECT_EQ(dump["orderStrip"], Json::array());
         EXPECT_EQ(dump["missionBoard"]["badge"], 1) << "the badge goes on";
         EXPECT_EQ(dump["missions"]["offered"].size(), 4u) << "the game goes on";
         EXPECT_GE(dump["errors"].get<int>(), 1);
-        EXPECT_NE(last.err.find(strip.error), std::string::npos) << last.err;
-        EXPECT_NE(last.err.find("the order strip is off"), std::string::npos) << last.err;
+        EXPECT_NE(last.Err.find(strip.Error), std::string::npos) << last.Err;
+        EXPECT_NE(last.Err.find("the order strip is off"), std::string::npos) << last.Err;
     }
 }
 

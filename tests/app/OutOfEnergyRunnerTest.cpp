@@ -61,7 +61,7 @@ protected:
             arguments.push_back("--continue");
         }
         const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
         const std::string text = TestSupport::ReadFile(dump);
         return text.empty() ? Json() : Json::parse(text);
     }
@@ -71,7 +71,7 @@ protected:
         fs::remove_all(data);
         const auto made = AppTests::RunRunner(
             {"--headless", "--seed", "7", "--frames", "2", "--data-dir", data.string(), "--continue"});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
         Json save = Json::parse(TestSupport::ReadFile(data / "progress.json"));
         for (Json& entry : save["resources"]) {
             const std::string resource = entry["resource"].get<std::string>();

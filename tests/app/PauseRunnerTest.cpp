@@ -18,8 +18,8 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           "\nstderr:\n" + result.Err;
 }
 
 class PauseRunner : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
                                               dir.Write("script.txt", script).string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const auto result = AppTests::RunRunner(arguments);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         const std::string text = TestSupport::ReadFile(dump);
         return text.empty() ? Json() : Json::parse(text);
     }
@@ -103,7 +103,7 @@ TEST_F(PauseRunner, ARecordedPauseReplaysToTheSameGame) {
     const auto dump = dir.Path() / "replayed.json";
     const auto replay = AppTests::RunRunner({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string(),
                                              "--replay", recording.string(), "--dump-state", dump.string()});
-    ASSERT_EQ(replay.exitCode, 0) << Describe(replay);
+    ASSERT_EQ(replay.ExitCode, 0) << Describe(replay);
     const Json replayed = Json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(Refill(replayed), Refill(recorded));
     EXPECT_EQ(replayed["frame"], recorded["frame"]);

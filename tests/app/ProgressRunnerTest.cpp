@@ -36,11 +36,11 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra, AppTests::ProcessResult* out = nullptr) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", Data().string()}, extra));
-        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
+        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
         if (out) {
-            *out = run.result;
+            *out = run.Result;
         }
-        return run.dump;
+        return run.Dump;
     }
 
     /// A game played a little: two items made by a chest, two placed and merged, an order filled.
@@ -167,7 +167,7 @@ TEST_F(ProgressRunner, RunsWithoutContinueNeitherReadNorWriteTheSave) {
     EXPECT_EQ(Kept(plain), Kept(start)) << "a replay starts from the authored game";
     const auto offscreen = AppTests::RunRunner({"--offscreen", "--seed", "7", "--data-dir", Data().string(), "--replay",
                                                 dir.Write("pause.txt", "wait 400\npause\nwait 2\nresume\n").string()});
-    EXPECT_EQ(offscreen.exitCode, 0) << Describe(offscreen);
+    EXPECT_EQ(offscreen.ExitCode, 0) << Describe(offscreen);
     EXPECT_EQ(TestSupport::ReadFile(SaveFile()), saved);
 }
 
@@ -191,8 +191,8 @@ TEST_F(ProgressRunner, NewGameSetsTheSaveAsideAndStartsOver) {
 TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStarts) {
     const Json start = Run("", {});
     const struct {
-        std::string text;
-        std::string message;
+        std::string Text;
+        std::string Message;
     } cases[] = {
         {R"({"version": 1, "savedAt": {"year": 2026)", "it is not whole JSON (cut short or corrupt)"},
         {R"({"version": 9})", "it was saved by a newer version of the game (save version 9"},
@@ -200,20 +200,20 @@ TEST_F(ProgressRunner, ABrokenSaveIsSetAsideWithAMessageNamingItAndANewGameStart
     };
     int n = 0;
     for (const auto& broken : cases) {
-        SCOPED_TRACE(broken.message);
-        dir.Write("data/progress.json", broken.text);
+        SCOPED_TRACE(broken.Message);
+        dir.Write("data/progress.json", broken.Text);
         AppTests::ProcessResult result;
         const Json dump = Run("", {"--continue"}, &result);
         ++n;
         const std::string aside = (Data() / ("progress.json.bad-" + std::to_string(n))).string();
-        EXPECT_EQ(TestSupport::ReadFile(aside), broken.text);
+        EXPECT_EQ(TestSupport::ReadFile(aside), broken.Text);
         // The game goes on with a new one, so this is for the log, not the player's terminal.
         const std::string log = TestSupport::ReadFile(Data() / "merge-board.log");
-        EXPECT_NE(log.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.message),
+        EXPECT_NE(log.find("The saved game '" + SaveFile().string() + "' cannot be restored: " + broken.Message),
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("set aside as '" + aside + "'"), std::string::npos) << log;
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.Err, "");
         EXPECT_EQ(Kept(dump), Kept(start));
     }
     // An item type the content no longer has.
@@ -258,7 +258,7 @@ TEST_F(ProgressRunner, ARunnerKilledAtRandomMomentsLeavesASaveThatRestoresWhole)
         }
         AppTests::ProcessResult result;
         const Json dump = Run("", {"--continue"}, &result);
-        EXPECT_EQ(result.err.find("cannot be restored"), std::string::npos) << result.err;
+        EXPECT_EQ(result.Err.find("cannot be restored"), std::string::npos) << result.Err;
         for (const auto& entry : std::filesystem::directory_iterator(Data())) {
             EXPECT_EQ(entry.path().filename().string().find(".bad-"), std::string::npos) << entry.path();
         }
@@ -278,13 +278,13 @@ TEST_F(ProgressRunner, ARunnerKilledAtRandomMomentsLeavesASaveThatRestoresWhole)
 
 TEST(ProgressOptions, HelpNamesContinueAndNewGameAndEachMayBeGivenOnce) {
     const auto help = AppTests::RunRunner({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--continue"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("--new-game"), std::string::npos) << help.out;
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Out.find("--continue"), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("--new-game"), std::string::npos) << help.Out;
     for (const char* option : {"--continue", "--new-game"}) {
         const auto twice = AppTests::RunRunner({"--headless", "--frames", "1", option, option});
-        EXPECT_EQ(twice.exitCode, 2) << option;
-        EXPECT_NE(twice.err.find(option), std::string::npos) << twice.err;
+        EXPECT_EQ(twice.ExitCode, 2) << option;
+        EXPECT_NE(twice.Err.find(option), std::string::npos) << twice.Err;
     }
 }
 

@@ -15,10 +15,10 @@ DumpRun RunForDump(const TestSupport::TempDir& dir, const std::string& script, s
         arguments.insert(arguments.end(), {"--replay", dir.Write("script.txt", script).string()});
     }
     DumpRun run;
-    run.result = RunRunner(arguments, environment);
+    run.Result = RunRunner(arguments, environment);
     const std::string text = TestSupport::ReadFile(dump);
     if (!text.empty()) {
-        run.dump = nlohmann::json::parse(text);
+        run.Dump = nlohmann::json::parse(text);
     }
     return run;
 }
@@ -29,8 +29,8 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 }
 
 std::string Describe(const ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
-           result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) + "\nstdout:\n" +
+           result.Out + "\nstderr:\n" + result.Err;
 }
 
 std::string Point(const nlohmann::json& pos) {

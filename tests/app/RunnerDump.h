@@ -12,8 +12,8 @@ namespace AppTests {
 
 /// A run of the runner that writes its state dump, and what it left.
 struct DumpRun {
-    nlohmann::json dump;  ///< null when the run wrote none
-    ProcessResult result;
+    nlohmann::json Dump;  ///< null when the run wrote none
+    ProcessResult Result;
 };
 
 /// Runs the runner with `arguments`, its dump written into `dir`; with a `script` played

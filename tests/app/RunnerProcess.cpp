@@ -55,7 +55,7 @@ std::vector<std::string> MakeEnvironment(const EnvironmentChanges& changes) {
 
 Process::Process(const std::string& program, const std::vector<std::string>& arguments,
                  const EnvironmentChanges& environment)
-    : outFile_(TempFile("out")), errFile_(TempFile("err")) {
+    : outFile(TempFile("out")), errFile(TempFile("err")) {
     std::vector<std::string> environmentList = MakeEnvironment(environment);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -69,11 +69,11 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     }
     envp.push_back(nullptr);
 
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid = ::fork();
+    if (pid == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -87,52 +87,52 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
 }
 
 Process::~Process() {
-    if (pid_ > 0 && !finished_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    if (pid > 0 && !finished) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
     std::error_code ignored;
-    std::filesystem::remove(outFile_, ignored);
-    std::filesystem::remove(errFile_, ignored);
+    std::filesystem::remove(outFile, ignored);
+    std::filesystem::remove(errFile, ignored);
 }
 
 void Process::Signal(int signal) const {
-    if (pid_ > 0 && !finished_) {
-        ::kill(pid_, signal);
+    if (pid > 0 && !finished) {
+        ::kill(pid, signal);
     }
 }
 
 ProcessResult Process::Wait(std::chrono::milliseconds timeout) {
     ProcessResult result;
-    if (pid_ <= 0) {
-        result.err = "fork failed";
+    if (pid <= 0) {
+        result.Err = "fork failed";
         return result;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     rusage usage{};
     for (;;) {
-        const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
-        if (done == pid_) {
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            result.timedOut = true;
-            ::kill(pid_, SIGKILL);
-            ::wait4(pid_, &status, 0, &usage);
+            result.TimedOut = true;
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    finished_ = true;
-    result.peakMemoryKb = static_cast<long>(usage.ru_maxrss);
+    finished = true;
+    result.PeakMemoryKb = static_cast<long>(usage.ru_maxrss);
     if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
+        result.ExitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
+        result.Signal = WTERMSIG(status);
     }
-    result.out = TestSupport::ReadFile(outFile_);
-    result.err = TestSupport::ReadFile(errFile_);
+    result.Out = TestSupport::ReadFile(outFile);
+    result.Err = TestSupport::ReadFile(errFile);
     return result;
 }
 
@@ -144,7 +144,7 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
     // after the program had done all its work: a fault of the checker, which then reports no
     // finding. Such a run is made once more; a leak it finds still fails the test.
     constexpr std::string_view CheckerFault = "LeakSanitizer has encountered a fatal error";
-    if (result.err.find(CheckerFault) != std::string::npos) {
+    if (result.Err.find(CheckerFault) != std::string::npos) {
         std::cerr << "note: the leak checker failed in '" << program << "' (" << CheckerFault
                   << "); running it once more\n";
         result = Process(program, arguments, environment).Wait(timeout);

@@ -11,12 +11,12 @@ namespace AppTests {
 
 /// A program run to its end: its exit status and what it printed.
 struct ProcessResult {
-    int exitCode = -1;   ///< -1 when it did not exit normally (killed, crashed)
-    int signal = 0;      ///< the signal that ended it, or 0
-    bool timedOut = false;
-    long peakMemoryKb = 0;  ///< the most memory it held at once (resident), in KiB
-    std::string out;
-    std::string err;
+    int ExitCode = -1;   ///< -1 when it did not exit normally (killed, crashed)
+    int Signal = 0;      ///< the signal that ended it, or 0
+    bool TimedOut = false;
+    long PeakMemoryKb = 0;  ///< the most memory it held at once (resident), in KiB
+    std::string Out;
+    std::string Err;
 };
 
 /// The environment of this test program, with changes: a value sets a variable, std::nullopt
@@ -32,17 +32,17 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    int Pid() const { return pid_; }
+    int Pid() const { return pid; }
     /// Sends a signal (SIGTERM asks for a clean end).
     void Signal(int signal) const;
     /// Waits for the end, killing the process after `timeout`.
     ProcessResult Wait(std::chrono::milliseconds timeout);
 
 private:
-    int pid_ = -1;
-    std::filesystem::path outFile_;
-    std::filesystem::path errFile_;
-    bool finished_ = false;
+    int pid = -1;
+    std::filesystem::path outFile;
+    std::filesystem::path errFile;
+    bool finished = false;
 };
 
 /// Runs a program to its end.

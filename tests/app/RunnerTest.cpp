@@ -25,8 +25,8 @@ constexpr float LampX = 540.0f;
 constexpr float LampY = 710.0f;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 Json ReadJson(const std::filesystem::path& file) {
@@ -62,18 +62,18 @@ protected:
 
 TEST_F(Runner, HelpListsEveryOptionAndExitsZero) {
     const auto result = RunRunner({"--help"});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     for (const char* option : {"--help", "--headless", "--offscreen", "--scene", "--seed", "--frame-time", "--frames",
                                "--replay", "--record", "--screenshot", "--dump-state", "--data-dir", "--content",
                                "--version", "--verbose", "XDG_STATE_HOME"}) {
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+        EXPECT_NE(result.Out.find(option), std::string::npos) << option;
     }
     const auto shortHelp = RunRunner({"-h"});
-    EXPECT_EQ(shortHelp.exitCode, 0) << Describe(shortHelp);
-    EXPECT_EQ(shortHelp.out, result.out);
+    EXPECT_EQ(shortHelp.ExitCode, 0) << Describe(shortHelp);
+    EXPECT_EQ(shortHelp.Out, result.Out);
     const auto version = RunRunner({"--version"});
-    EXPECT_EQ(version.exitCode, 0) << Describe(version);
-    EXPECT_EQ(version.out, std::string("merge-board ") + MB_VERSION + "\n");
+    EXPECT_EQ(version.ExitCode, 0) << Describe(version);
+    EXPECT_EQ(version.Out, std::string("merge-board ") + MB_VERSION + "\n");
 }
 
 TEST_F(Runner, TheLogLivesInTheStateDirectoryWithAHeaderLinePerRun) {
@@ -82,7 +82,7 @@ TEST_F(Runner, TheLogLivesInTheStateDirectoryWithAHeaderLinePerRun) {
     for (int run = 0; run < 2; ++run) {
         const auto result = RunRunner({"--headless", "--frames", "1", "--seed", "9", "--scene", "Demo"},
                                       {{"XDG_STATE_HOME", state.string()}, {"HOME", home.string()}});
-        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+        ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     }
     const std::string log = TestSupport::ReadFile(state / "merge-board" / "merge-board.log");
     const std::string header = std::string("merge-board ") + MB_VERSION + " run: seed 9, content ";
@@ -96,8 +96,8 @@ TEST_F(Runner, TheLogLivesInTheStateDirectoryWithAHeaderLinePerRun) {
 TEST_F(Runner, TheContentOptionWinsOverTheEnvironmentVariable) {
     const auto result = RunDemo({"--headless", "--frames", "1", "--content", (dir.Path() / "none").string()},
                                 {{"MB_CONTENT_DIR", MB_CONTENT_DIR}});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("none' does not exist (give the content folder with --content DIR)"), std::string::npos)
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("none' does not exist (give the content folder with --content DIR)"), std::string::npos)
         << Describe(result);
 }
 
@@ -105,14 +105,14 @@ TEST_F(Runner, OptionsTakeTheirValueAfterAnEqualsSignAndAtTheirBounds) {
     // Each value at its bound parses; the run then stops on the missing scene (exit 1, not 2).
     const auto result = RunRunner({"--headless", "--frames=1000000000", "--seed=4294967295", "--frame-time=10",
                                    "--scene=Nowhere", "--data-dir=" + dir.Path().string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("Nowhere.scene.json"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("Nowhere.scene.json"), std::string::npos) << Describe(result);
 }
 
 TEST_F(Runner, BadOptionsExitWithTwoAndAMessageNamingTheOption) {
     struct Case {
-        std::vector<std::string> arguments;
-        const char* message;
+        std::vector<std::string> Arguments;
+        const char* Message;
     };
     const Case cases[] = {
         {{"--headless", "--fast"}, "not expected: --fast"},
@@ -133,30 +133,30 @@ TEST_F(Runner, BadOptionsExitWithTwoAndAMessageNamingTheOption) {
         {{"--headless", "--content="}, "option --content"},
     };
     for (const Case& c : cases) {
-        const auto result = RunRunner(c.arguments);
-        EXPECT_EQ(result.exitCode, 2) << c.message << "\n" << Describe(result);
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << Describe(result);
+        const auto result = RunRunner(c.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << c.Message << "\n" << Describe(result);
+        EXPECT_NE(result.Err.find(c.Message), std::string::npos) << Describe(result);
     }
 }
 
 TEST_F(Runner, ABadScriptLineExitsWithTwoNamingTheLineNumberAndTheLine) {
     const auto script = dir.Write("bad.txt", "# setup\nwait 2\ntap 540 middle\n");
     const auto result = RunDemo({"--headless", "--replay", script.string()});
-    EXPECT_EQ(result.exitCode, 2) << Describe(result);
-    EXPECT_NE(result.err.find("bad.txt:3: \"tap 540 middle\": Y must be a decimal number"), std::string::npos)
+    EXPECT_EQ(result.ExitCode, 2) << Describe(result);
+    EXPECT_NE(result.Err.find("bad.txt:3: \"tap 540 middle\": Y must be a decimal number"), std::string::npos)
         << Describe(result);
 }
 
 TEST_F(Runner, AMissingScriptFileExitsWithTwoNamingIt) {
     const auto result = RunDemo({"--headless", "--replay", (dir.Path() / "absent.txt").string()});
-    EXPECT_EQ(result.exitCode, 2) << Describe(result);
-    EXPECT_NE(result.err.find("absent.txt"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 2) << Describe(result);
+    EXPECT_NE(result.Err.find("absent.txt"), std::string::npos) << Describe(result);
 }
 
 TEST_F(Runner, AMissingSceneExitsWithOneNamingTheFile) {
     const auto result = RunRunner({"--headless", "--scene", "Nowhere", "--data-dir", dir.Path().string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("scenes/Nowhere.scene.json: no such scene file"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("scenes/Nowhere.scene.json: no such scene file"), std::string::npos) << Describe(result);
 }
 
 TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
@@ -165,8 +165,8 @@ TEST_F(Runner, MalformedSceneContentExitsWithOneNamingTheFile) {
     content.Write("scenes/Broken.scene.json", "{ \"objects\": [ { \"name\": ");
     const auto result = RunRunner({"--headless", "--scene", "Broken", "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("Broken.scene.json"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("Broken.scene.json"), std::string::npos) << Describe(result);
 }
 
 TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
@@ -178,7 +178,7 @@ TEST_F(Runner, ErrorsInTheLogStillExitZeroAndTheDumpCountsThem) {
     const auto result = RunRunner({"--offscreen", "--frames", "3", "--scene", "Demo", "--dump-state", dump.string(),
                                    "--data-dir", dir.Path().string()},
                                   {{"MB_CONTENT_DIR", content.Path().string()}});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     EXPECT_NE(TestSupport::ReadFile(dir.Path() / "merge-board.log").find("fonts/DejaVuSans.ttf"), std::string::npos)
         << Describe(result);
     EXPECT_EQ(ReadJson(dump)["errors"], 1);
@@ -188,7 +188,7 @@ TEST_F(Runner, AHeadlessRunStopsAfterTheGivenFramesAndDumpsEveryObject) {
     const auto dump = dir.Path() / "dump.json";
     const auto result = RunDemo({"--headless", "--frames", "7", "--seed", "42", "--frame-time", "0.02",
                                  "--dump-state", dump.string()});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     const Json state = ReadJson(dump);
     EXPECT_EQ(state["frame"], 7);
     EXPECT_EQ(state["errors"], 0);
@@ -204,9 +204,9 @@ TEST_F(Runner, ClickingTheDemoButtonThroughAScriptSwitchesTheLampOn) {
     const auto after = dir.Path() / "after.json";
     const auto wait = dir.Write("wait.txt", "wait 3\n");
     const auto click = dir.Write("click.txt", std::string("wait 1\n") + ButtonTap + "wait 1\n");
-    ASSERT_EQ(RunDemo({"--headless", "--replay", wait.string(), "--dump-state", before.string()}).exitCode, 0);
+    ASSERT_EQ(RunDemo({"--headless", "--replay", wait.string(), "--dump-state", before.string()}).ExitCode, 0);
     const auto result = RunDemo({"--headless", "--replay", click.string(), "--dump-state", after.string()});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
 
     const Json unclicked = ReadJson(before);
     const Json clicked = ReadJson(after);
@@ -220,7 +220,7 @@ TEST_F(Runner, ClickingTheDemoButtonThroughAScriptSwitchesTheLampOn) {
 TEST_F(Runner, TheScriptQuitsTheRunAfterItsLastLineAndAQuitLineEndsItAtOnce) {
     const auto dump = dir.Path() / "dump.json";
     const auto quitting = dir.Write("quit.txt", "wait 5\nquit\nwait 100\n");
-    ASSERT_EQ(RunDemo({"--headless", "--replay", quitting.string(), "--dump-state", dump.string()}).exitCode, 0);
+    ASSERT_EQ(RunDemo({"--headless", "--replay", quitting.string(), "--dump-state", dump.string()}).ExitCode, 0);
     EXPECT_EQ(ReadJson(dump)["frame"], 5);
 }
 
@@ -236,9 +236,9 @@ TEST_F(Runner, RecordingARunAndReplayingTheRecordingGiveTheSameState) {
     const auto second = dir.Path() / "second.json";
     auto result = RunDemo({"--offscreen", "--seed", "7", "--replay", script.string(), "--record", recording.string(),
                            "--dump-state", first.string()});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     result = RunDemo({"--offscreen", "--seed", "7", "--replay", recording.string(), "--dump-state", second.string()});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result) << TestSupport::ReadFile(recording);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result) << TestSupport::ReadFile(recording);
 
     const Json original = ReadJson(first);
     const Json replayed = ReadJson(second);
@@ -255,24 +255,24 @@ TEST_F(Runner, AnOffscreenScreenshotShowsTheCanvasAfterTheClick) {
     const auto shot = dir.Path() / "shot.png";
     const auto click = dir.Write("click.txt", std::string(ButtonTap) + "wait 30\n");
     const auto result = RunDemo({"--offscreen", "--replay", click.string(), "--screenshot", shot.string()});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     auto loaded = Engine::PixelImage::Load(shot);
     ASSERT_TRUE(loaded) << TestSupport::ErrorText(loaded);
     const Engine::PixelImage image = std::move(loaded).Value();
-    EXPECT_EQ(image.width, 1080);
-    EXPECT_EQ(image.height, 1920);
+    EXPECT_EQ(image.Width, 1080);
+    EXPECT_EQ(image.Height, 1920);
     const Engine::Color lamp = image.At(static_cast<int>(LampX), static_cast<int>(1920.0f - LampY));
-    EXPECT_GT(lamp.r, 0.8f);
-    EXPECT_GT(lamp.g, 0.8f);
-    EXPECT_LT(lamp.b, 0.6f);
+    EXPECT_GT(lamp.R, 0.8f);
+    EXPECT_GT(lamp.G, 0.8f);
+    EXPECT_LT(lamp.B, 0.6f);
 }
 
 TEST_F(Runner, AWindowWithoutADisplayExitsWithOneAndSuggestsOffscreen) {
     const auto result = RunDemo({"--frames", "1"}, {{"DISPLAY", std::nullopt},
                                                     {"WAYLAND_DISPLAY", std::nullopt},
                                                     {"SDL_VIDEODRIVER", std::nullopt}});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("--offscreen"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Err.find("--offscreen"), std::string::npos) << Describe(result);
 }
 
 }  // namespace
@@ -286,13 +286,13 @@ TEST(RunnerDump, ARunKilledAtAnyMomentLeavesThePreviousDumpWhole) {
     const auto dump = dir.Path() / "dump.json";
     const std::vector<std::string> arguments = {"--headless", "--frames", "30", "--seed", "5", "--dump-state",
                                                 dump.string(), "--data-dir", (dir.Path() / "data").string()};
-    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    ASSERT_EQ(AppTests::RunRunner(arguments).ExitCode, 0);
     const std::string whole = TestSupport::ReadFile(dump);
     ASSERT_FALSE(Json::parse(whole).empty());
 
     // How long a run takes here, so the kills land all over it.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    ASSERT_EQ(AppTests::RunRunner(arguments).ExitCode, 0);
     const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::mt19937 random(12345);
     std::uniform_int_distribution<long long> moment(0, std::max<long long>(runTime.count() * 12 / 10, 1000));
@@ -302,13 +302,13 @@ TEST(RunnerDump, ARunKilledAtAnyMomentLeavesThePreviousDumpWhole) {
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         process.Signal(SIGKILL);
         const auto result = process.Wait(std::chrono::seconds(30));
-        killed += result.signal == SIGKILL ? 1 : 0;
+        killed += result.Signal == SIGKILL ? 1 : 0;
         // Every run writes the same state, so the file is the same bytes whether or not this run got to it.
         EXPECT_EQ(TestSupport::ReadFile(dump), whole) << "run " << i;
     }
     EXPECT_GT(killed, 0);
     // A clean run takes away what the killed ones left half-written.
-    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    ASSERT_EQ(AppTests::RunRunner(arguments).ExitCode, 0);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().rfind(".dump.json.", 0), std::string::npos) << entry.path();
     }
@@ -321,7 +321,7 @@ TEST(RunnerScreenshot, ARunKilledAtAnyMomentLeavesThePreviousPictureWhole) {
     const std::vector<std::string> arguments = {"--offscreen", "--frames", "5", "--seed", "5", "--screenshot",
                                                 shot.string(), "--data-dir", (dir.Path() / "data").string()};
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    ASSERT_EQ(AppTests::RunRunner(arguments).ExitCode, 0);
     const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     const std::string whole = TestSupport::ReadFile(shot);
     ASSERT_GT(whole.size(), 1000u);
@@ -334,7 +334,7 @@ TEST(RunnerScreenshot, ARunKilledAtAnyMomentLeavesThePreviousPictureWhole) {
         process.Wait(std::chrono::seconds(30));
         EXPECT_EQ(TestSupport::ReadFile(shot), whole) << "run " << i;
     }
-    ASSERT_EQ(AppTests::RunRunner(arguments).exitCode, 0);
+    ASSERT_EQ(AppTests::RunRunner(arguments).ExitCode, 0);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().rfind(".shot.png.", 0), std::string::npos) << entry.path();
     }

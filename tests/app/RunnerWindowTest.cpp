@@ -34,7 +34,7 @@ public:
             return;
         }
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        server_ = std::make_unique<AppTests::Process>(
+        server = std::make_unique<AppTests::Process>(
             xvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
                                            "-nolisten", "tcp", "-noreset"});
         ::close(fds[1]);
@@ -52,26 +52,26 @@ public:
         }
         ::close(fds[0]);
         if (!number.empty()) {
-            name_ = ":" + number;
+            name = ":" + number;
         }
     }
     ~VirtualDisplay() {
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Wait(5s);
+        if (server) {
+            server->Signal(SIGTERM);
+            server->Wait(5s);
         }
     }
     /// ":N", or empty when the server did not start.
-    const std::string& Name() const { return name_; }
+    const std::string& Name() const { return name; }
 
 private:
-    std::unique_ptr<AppTests::Process> server_;
-    std::string name_;
+    std::unique_ptr<AppTests::Process> server;
+    std::string name;
 };
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
-           (result.timedOut ? " (timed out)" : "") + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) +
+           (result.TimedOut ? " (timed out)" : "") + "\nstdout:\n" + result.Out + "\nstderr:\n" + result.Err;
 }
 
 std::map<std::string, int> ReadShellGeometry(const std::string& text) {
@@ -125,14 +125,14 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
                              onDisplay);
 
     const auto search = xdo({"search", "--sync", "--onlyvisible", "--name", "Merge Board"});
-    ASSERT_EQ(search.exitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
-    const std::string window = search.out.substr(0, search.out.find('\n'));
+    ASSERT_EQ(search.ExitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
+    const std::string window = search.Out.substr(0, search.Out.find('\n'));
 
     // Wider than the canvas's shape: bars left and right, the canvas scaled to the height.
-    ASSERT_EQ(xdo({"windowsize", window, "800", "700"}).exitCode, 0);
+    ASSERT_EQ(xdo({"windowsize", window, "800", "700"}).ExitCode, 0);
     std::map<std::string, int> geometry;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        geometry = ReadShellGeometry(xdo({"getwindowgeometry", "--shell", window}).out);
+        geometry = ReadShellGeometry(xdo({"getwindowgeometry", "--shell", window}).Out);
         if (geometry["WIDTH"] == 800 && geometry["HEIGHT"] == 700) {
             break;
         }
@@ -153,7 +153,7 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     const auto [buttonX, buttonY] = toWindow(540.0f, 310.0f);
     const auto click = xdo({"mousemove", "--window", window, std::to_string(static_cast<int>(buttonX)),
                             std::to_string(static_cast<int>(buttonY)), "click", "1"});
-    ASSERT_EQ(click.exitCode, 0) << Describe(click);
+    ASSERT_EQ(click.ExitCode, 0) << Describe(click);
     // The runner records input as it takes it; once the release is there, give it a few frames.
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (TestSupport::ReadFile(recording).find("\nup ") != std::string::npos) {
@@ -166,7 +166,7 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     // SDL turns SIGTERM into the same quit as closing the window.
     runner.Signal(SIGTERM);
     const auto result = runner.Wait(30s);
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
 
     const Json state = Json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(state["demo"], (Json{{"clicks", 1}, {"lampOn", true}})) << TestSupport::ReadFile(recording);
@@ -177,22 +177,22 @@ TEST(RunnerWindow, ARealMouseClickOnTheScaledLetterboxedWindowSwitchesTheLampAsA
     auto loaded = Engine::PixelImage::Load(shot);
     ASSERT_TRUE(loaded) << TestSupport::ErrorText(loaded);
     const Engine::PixelImage image = std::move(loaded).Value();
-    EXPECT_EQ(image.width, 800);
-    EXPECT_EQ(image.height, 700);
+    EXPECT_EQ(image.Width, 800);
+    EXPECT_EQ(image.Height, 700);
     const auto [lampX, lampY] = toWindow(540.0f, 710.0f);
     const Engine::Color lamp = image.At(static_cast<int>(lampX), static_cast<int>(lampY));
-    EXPECT_GT(lamp.r, 0.8f);
-    EXPECT_GT(lamp.g, 0.8f);
-    EXPECT_LT(lamp.b, 0.6f);
+    EXPECT_GT(lamp.R, 0.8f);
+    EXPECT_GT(lamp.G, 0.8f);
+    EXPECT_LT(lamp.B, 0.6f);
     const Engine::Color bar = image.At(static_cast<int>(left * 0.5f), 350);
-    EXPECT_LT(bar.r + bar.g + bar.b, 0.05f) << "the letterbox bar is black";
+    EXPECT_LT(bar.R + bar.G + bar.B, 0.05f) << "the letterbox bar is black";
 
     // The recorded window input replays without a window to the same result.
     const auto replayDump = dir.Path() / "replay.json";
     const auto replay = AppTests::RunRunner({"--headless", "--scene", "Demo", "--replay", recording.string(),
                                              "--dump-state", replayDump.string(), "--data-dir",
                                              (dir.Path() / "data").string()});
-    ASSERT_EQ(replay.exitCode, 0) << Describe(replay);
+    ASSERT_EQ(replay.ExitCode, 0) << Describe(replay);
     const Json replayed = Json::parse(TestSupport::ReadFile(replayDump));
     EXPECT_EQ(replayed["demo"], state["demo"]);
     EXPECT_EQ(replayed["frame"], state["frame"]);
@@ -216,12 +216,12 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     // Seeded, so the starting items leave the tile free.
     const auto first = AppTests::RunRunner({"--headless", "--seed", "1", "--continue", "--data-dir", data, "--replay",
                                             script.string(), "--dump-state", played.string()});
-    ASSERT_EQ(first.exitCode, 0) << Describe(first);
+    ASSERT_EQ(first.ExitCode, 0) << Describe(first);
 
     const auto dump = dir.Path() / "window.json";
     const auto window = AppTests::Run(MB_RUNNER_PATH, {"--frames", "20", "--data-dir", data, "--dump-state", dump.string()},
                                       onDisplay, 60s);
-    ASSERT_EQ(window.exitCode, 0) << Describe(window);
+    ASSERT_EQ(window.ExitCode, 0) << Describe(window);
     const Json state = Json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(state["progress"]["kept"], true);
     EXPECT_EQ(state["progress"]["restored"], true);
@@ -231,7 +231,7 @@ TEST(RunnerWindow, TheWindowGameRestoresTheSavedGameAndSavesItWhenItEnds) {
     const auto again = dir.Path() / "again.json";
     const auto check = AppTests::RunRunner({"--headless", "--continue", "--frames", "1", "--data-dir", data,
                                             "--dump-state", again.string()});
-    ASSERT_EQ(check.exitCode, 0) << Describe(check);
+    ASSERT_EQ(check.ExitCode, 0) << Describe(check);
     EXPECT_EQ(Json::parse(TestSupport::ReadFile(again))["progress"]["saves"], state["progress"]["saves"].get<int>() + 1);
 }
 
@@ -250,8 +250,8 @@ TEST(RunnerWindow, AHiddenWindowRunsNoFramesUntilItIsShownAgain) {
     AppTests::Process runner(MB_RUNNER_PATH,
                              {"--record", recording.string(), "--data-dir", (dir.Path() / "data").string()}, onDisplay);
     const auto search = xdo({"search", "--sync", "--onlyvisible", "--name", "Merge Board"});
-    ASSERT_EQ(search.exitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
-    const std::string window = search.out.substr(0, search.out.find('\n'));
+    ASSERT_EQ(search.ExitCode, 0) << Describe(search) << Describe(runner.Wait(1s));
+    const std::string window = search.Out.substr(0, search.Out.find('\n'));
     auto recorded = [&](const std::string& line) {
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (TestSupport::ReadFile(recording).find("\n" + line + "\n") != std::string::npos) {
@@ -263,14 +263,14 @@ TEST(RunnerWindow, AHiddenWindowRunsNoFramesUntilItIsShownAgain) {
     };
 
     // Unmapped, the window is hidden: the game pauses, and no frame runs until it shows again.
-    ASSERT_EQ(xdo({"windowunmap", window}).exitCode, 0);
+    ASSERT_EQ(xdo({"windowunmap", window}).ExitCode, 0);
     ASSERT_TRUE(recorded("pause")) << TestSupport::ReadFile(recording);
     std::this_thread::sleep_for(1s);
-    ASSERT_EQ(xdo({"windowmap", window}).exitCode, 0);
+    ASSERT_EQ(xdo({"windowmap", window}).ExitCode, 0);
     ASSERT_TRUE(recorded("resume")) << TestSupport::ReadFile(recording);
     runner.Signal(SIGTERM);
     const auto result = runner.Wait(30s);
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
     const std::string lines = TestSupport::ReadFile(recording);
     EXPECT_NE(lines.find("\npause\nresume\n"), std::string::npos) << "frames ran while hidden:\n" << lines;
     EXPECT_EQ(lines.find("pause"), lines.rfind("pause")) << "opening the window is no trip to the background:\n" << lines;
@@ -285,25 +285,25 @@ TEST(RunnerWindow, TheWindowGameStartsWithAQuietTerminalAndSoundOnItsDeviceOrSil
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
     // SDL's dummy driver is a device that plays nowhere; an unknown one is a machine without sound.
     const struct {
-        const char* driver;
-        bool device;
+        const char* Driver;
+        bool Device;
     } machines[] = {{"dummy", true}, {"no-such-sound-system", false}};
     for (const auto& machine : machines) {
-        SCOPED_TRACE(machine.driver);
+        SCOPED_TRACE(machine.Driver);
         AppTests::EnvironmentChanges environment = OnDisplay(display);
-        environment["SDL_AUDIODRIVER"] = machine.driver;
+        environment["SDL_AUDIODRIVER"] = machine.Driver;
         TestSupport::TempDir dir;
         const auto dump = dir.Path() / "window.json";
         const auto data = dir.Path() / "data";
         const auto run = AppTests::Run(MB_RUNNER_PATH, {"--frames", "20", "--data-dir", data.string(), "--dump-state",
                                                         dump.string()},
                                        environment, 60s);
-        ASSERT_EQ(run.exitCode, 0) << Describe(run);
+        ASSERT_EQ(run.ExitCode, 0) << Describe(run);
         // A player's terminal: nothing (the attribution warning and the adverts' lines are in the log).
-        EXPECT_EQ(run.err, "") << Describe(run);
-        EXPECT_EQ(run.out, "") << Describe(run);
+        EXPECT_EQ(run.Err, "") << Describe(run);
+        EXPECT_EQ(run.Out, "") << Describe(run);
         const Json state = Json::parse(TestSupport::ReadFile(dump));
-        EXPECT_EQ(state["audio"]["device"], machine.device);
+        EXPECT_EQ(state["audio"]["device"], machine.Device);
         EXPECT_EQ(state["errors"], 0);
         const std::string log = TestSupport::ReadFile(data / "merge-board.log");
         EXPECT_NE(log.find("[warning] Tenjin"), std::string::npos) << log;
@@ -311,7 +311,7 @@ TEST(RunnerWindow, TheWindowGameStartsWithAQuietTerminalAndSoundOnItsDeviceOrSil
         for (std::size_t at = log.find("No sound: "); at != std::string::npos; at = log.find("No sound: ", at + 1)) {
             ++silentLines;
         }
-        EXPECT_EQ(silentLines, machine.device ? 0u : 1u) << log;
+        EXPECT_EQ(silentLines, machine.Device ? 0u : 1u) << log;
         EXPECT_EQ(log.find("[warning] 'sounds"), std::string::npos) << log;
     }
 }
@@ -337,8 +337,8 @@ TEST(RunnerWindow, AMissingOrBrokenSoundFileIsOneWarningNamingItAndTheGameGoesOn
     const auto run = AppTests::Run(MB_RUNNER_PATH, {"--content", content.string(), "--data-dir", data.string(),
                                                     "--replay", script.string(), "--dump-state", dump.string()},
                                    environment, 60s);
-    ASSERT_EQ(run.exitCode, 0) << Describe(run);
-    EXPECT_EQ(run.err, "") << Describe(run);
+    ASSERT_EQ(run.ExitCode, 0) << Describe(run);
+    EXPECT_EQ(run.Err, "") << Describe(run);
     const Json state = Json::parse(TestSupport::ReadFile(dump));
     EXPECT_EQ(state["audio"]["device"], true);
     EXPECT_EQ(state["errors"], 0);

@@ -28,8 +28,8 @@ protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
-        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
-        return run.dump;
+        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
+        return run.Dump;
     }
     /// The canvas position of the object at this path in the dump's object list.
     static Json PositionOf(const Json& dump, const std::string& path) {
@@ -52,19 +52,19 @@ protected:
     }
     /// The lines that open the shop and wait for its clip; the prices are on screen then.
     std::string ToShop() {
-        if (shopPos_.empty()) {
-            shopPos_ = Point(Run("")["shopPos"]);
+        if (shopPos.empty()) {
+            shopPos = Point(Run("")["shopPos"]);
         }
-        return "tap " + shopPos_ + "\nwait 40\n";
+        return "tap " + shopPos + "\nwait 40\n";
     }
     /// Taps the price of each offer in turn, as they lie once the shop shows.
     std::string TapPrices(const std::vector<std::string>& ids) {
-        if (open_.is_null()) {
-            open_ = Run(ToShop());
+        if (open.is_null()) {
+            open = Run(ToShop());
         }
         std::string lines;
         for (const std::string& id : ids) {
-            lines += "tap " + Point(Offer(open_, id)["pricePos"]) + "\nwait 5\n";
+            lines += "tap " + Point(Offer(open, id)["pricePos"]) + "\nwait 5\n";
         }
         return lines;
     }
@@ -83,8 +83,8 @@ protected:
     }
 
     TestSupport::TempDir dir;
-    std::string shopPos_;
-    Json open_;
+    std::string shopPos;
+    Json open;
 };
 
 TEST_F(ShopRunner, TheStartShowsTheBoardWithTheShopButtonOnScreen) {

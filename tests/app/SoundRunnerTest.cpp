@@ -26,11 +26,11 @@ protected:
              AppTests::ProcessResult* out = nullptr, const AppTests::EnvironmentChanges& environment = {}) {
         const auto run = AppTests::RunForDump(
             dir, script, AppTests::Joined({"--seed", "7", "--data-dir", Data().string()}, extra), environment);
-        EXPECT_EQ(run.result.exitCode, 0) << Describe(run.result);
+        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
         if (out) {
-            *out = run.result;
+            *out = run.Result;
         }
-        return run.dump;
+        return run.Dump;
     }
     std::filesystem::path Data() const { return dir.Path() / "data"; }
     std::string Log() const { return TestSupport::ReadFile(Data() / "merge-board.log"); }
@@ -107,28 +107,28 @@ TEST_F(SoundRunner, RunsWithoutAWindowOpenNoAudioDeviceEvenWhereOneWouldOpen) {
 TEST_F(SoundRunner, TheTerminalStaysQuietAndVerboseShowsEveryLogLine) {
     AppTests::ProcessResult quiet;
     Run("", {"--offscreen"}, &quiet);
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.Err, "");
+    EXPECT_EQ(quiet.Out, "");
     // The warning is in the log all the same.
     EXPECT_NE(Log().find("[warning] Tenjin: no attribution API key"), std::string::npos) << Log();
 
     AppTests::ProcessResult verbose;
     Run("", {"--offscreen", "--verbose"}, &verbose);
-    EXPECT_NE(verbose.err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.Err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << verbose.Err;
     EXPECT_NE(Log().find(" --verbose"), std::string::npos) << Log();
 
     // Without a log file (a folder is in its way) the terminal is the one place left for every line.
     const TestSupport::TempDir other;
     std::filesystem::create_directories(other.Path() / "merge-board.log");
     const auto noLog = AppTests::RunRunner({"--headless", "--frames", "2", "--data-dir", other.Path().string()});
-    EXPECT_EQ(noLog.exitCode, 0) << Describe(noLog);
-    EXPECT_NE(noLog.err.find("Cannot open the log file"), std::string::npos) << Describe(noLog);
-    EXPECT_NE(noLog.err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << Describe(noLog);
+    EXPECT_EQ(noLog.ExitCode, 0) << Describe(noLog);
+    EXPECT_NE(noLog.Err.find("Cannot open the log file"), std::string::npos) << Describe(noLog);
+    EXPECT_NE(noLog.Err.find("[warning] Tenjin: no attribution API key"), std::string::npos) << Describe(noLog);
 
     // What stops the run still reaches the terminal.
     const auto stopped = AppTests::RunRunner({"--headless", "--data-dir", Data().string(), "--scene", "Nowhere"});
-    EXPECT_EQ(stopped.exitCode, 1);
-    EXPECT_NE(stopped.err.find("Nowhere.scene.json"), std::string::npos) << Describe(stopped);
+    EXPECT_EQ(stopped.ExitCode, 1);
+    EXPECT_NE(stopped.Err.find("Nowhere.scene.json"), std::string::npos) << Describe(stopped);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + "\nstderr:\n" + result.Err;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -37,7 +37,7 @@ protected:
         auto result = AppTests::RunRunner({"--offscreen", "--verbose", "--frames", "1", "--seed", "7", "--data-dir",
                                            (dir.Path() / "data").string(), "--screenshot", shot.string()},
                                           environment);
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.ExitCode, 0) << Describe(result);
         if (run) {
             *run = result;
         }
@@ -55,9 +55,9 @@ TEST_F(StartupRunner, AWarmStartDrawsTheFrameAColdOneDrewAndAnUnusableCacheToo) 
     const std::string cold = FirstFrame({{"XDG_CACHE_HOME", home.string()}}, &run);
     ASSERT_FALSE(cold.empty());
     EXPECT_FALSE(fs::is_empty(folder)) << "the pictures are kept";
-    EXPECT_EQ(run.err.find("Picture cache"), std::string::npos) << run.err;
+    EXPECT_EQ(run.Err.find("Picture cache"), std::string::npos) << run.Err;
     EXPECT_EQ(FirstFrame({{"XDG_CACHE_HOME", home.string()}}, &run), cold) << "warm";
-    EXPECT_EQ(run.err.find("Picture cache"), std::string::npos) << run.err;
+    EXPECT_EQ(run.Err.find("Picture cache"), std::string::npos) << run.Err;
 
     // Without XDG_CACHE_HOME the cache is in the home folder's .cache.
     const fs::path userHome = dir.Path() / "home";
@@ -69,21 +69,21 @@ TEST_F(StartupRunner, AWarmStartDrawsTheFrameAColdOneDrewAndAnUnusableCacheToo) 
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "garbage";
     }
     EXPECT_EQ(FirstFrame({{"XDG_CACHE_HOME", home.string()}}, &run), cold) << "garbage";
-    EXPECT_EQ(Count(run.err, "Picture cache '" + folder.string() + "'"), 1u) << run.err;
+    EXPECT_EQ(Count(run.Err, "Picture cache '" + folder.string() + "'"), 1u) << run.Err;
     fs::remove_all(home);
     std::ofstream(home) << "a file where the cache home should be";
     EXPECT_EQ(FirstFrame({{"XDG_CACHE_HOME", home.string()}}, &run), cold) << "no folder";
-    EXPECT_EQ(Count(run.err, "Picture cache '" + folder.string() + "'"), 1u) << run.err;
+    EXPECT_EQ(Count(run.Err, "Picture cache '" + folder.string() + "'"), 1u) << run.Err;
 }
 
 TEST_F(StartupRunner, AHeadlessRunLoadsNoFrontEndNorSdl) {
     // The dynamic loader lists every library it loads.
     const auto result = AppTests::RunRunner(
         {"--headless", "--frames", "1", "--data-dir", (dir.Path() / "data").string()}, {{"LD_DEBUG", "files"}});
-    ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    ASSERT_NE(result.err.find("libstdc++"), std::string::npos) << "the loader reported nothing:\n" << result.err;
-    EXPECT_EQ(result.err.find("libSDL2"), std::string::npos);
-    EXPECT_EQ(result.err.find("merge-board-frontend"), std::string::npos);
+    ASSERT_EQ(result.ExitCode, 0) << Describe(result);
+    ASSERT_NE(result.Err.find("libstdc++"), std::string::npos) << "the loader reported nothing:\n" << result.Err;
+    EXPECT_EQ(result.Err.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(result.Err.find("merge-board-frontend"), std::string::npos);
 }
 
 TEST_F(StartupRunner, WithoutItsFrontEndTheRunnerStillRunsHeadlessAndSaysWhyItCannotDraw) {
@@ -101,13 +101,13 @@ TEST_F(StartupRunner, WithoutItsFrontEndTheRunnerStillRunsHeadlessAndSaysWhyItCa
 #endif
     };
     const auto headless = run({"--headless"});
-    EXPECT_EQ(headless.exitCode, 0) << Describe(headless);
+    EXPECT_EQ(headless.ExitCode, 0) << Describe(headless);
     const auto offscreen = run({"--offscreen"});
-    EXPECT_EQ(offscreen.exitCode, 1) << Describe(offscreen);
-    EXPECT_NE(offscreen.err.find("cannot load the front end '" +
+    EXPECT_EQ(offscreen.ExitCode, 1) << Describe(offscreen);
+    EXPECT_NE(offscreen.Err.find("cannot load the front end '" +
                                  (dir.Path() / "lib" / "merge-board" / "merge-board-frontend.so").string() + "'"),
               std::string::npos)
-        << offscreen.err;
+        << offscreen.Err;
 }
 
 }  // namespace

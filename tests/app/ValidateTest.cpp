@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 std::string Describe(const AppTests::ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
-           result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.ExitCode) + ", signal " + std::to_string(result.Signal) + "\nstdout:\n" +
+           result.Out + "\nstderr:\n" + result.Err;
 }
 
 AppTests::ProcessResult Validate(const std::vector<std::string>& extra, const AppTests::EnvironmentChanges& environment = {}) {
@@ -96,9 +96,9 @@ void SetHint(const fs::path& dir, const std::string& text) {
 }
 
 struct FaultCase {
-    const char* name;
-    std::function<void(const fs::path&)> breakIt;
-    const char* line;  ///< a fault line starts with this
+    const char* Name;
+    std::function<void(const fs::path&)> BreakIt;
+    const char* Line;  ///< a fault line starts with this
 };
 
 const std::vector<FaultCase>& Cases() {
@@ -399,7 +399,7 @@ const std::vector<FaultCase>& Cases() {
     return cases;
 }
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.Name; }
 
 class ValidateFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -414,10 +414,10 @@ TEST_P(ValidateFault, IsOneLineNamingTheFileAndTheField) {
     TestSupport::TempDir dir;
     const fs::path content = dir.Path() / "content";
     fs::copy(MB_CONTENT_DIR, content, fs::copy_options::recursive);
-    c.breakIt(content);
+    c.BreakIt(content);
     const auto result = Validate({content.string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    std::istringstream lines(result.out);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    std::istringstream lines(result.Out);
     std::string line;
     std::vector<std::string> faults;
     bool found = false;
@@ -428,22 +428,22 @@ TEST_P(ValidateFault, IsOneLineNamingTheFileAndTheField) {
         }
         faults.push_back(line);
         // Object and component ids move whenever the scene is laid out anew; the names hold.
-        found = found || WithoutIds(line).rfind(WithoutIds(c.line), 0) == 0;
+        found = found || WithoutIds(line).rfind(WithoutIds(c.Line), 0) == 0;
         // Every line starts with a file of the folder.
         const std::string file = line.substr(0, line.find(": "));
         EXPECT_TRUE(fs::exists(content / file)) << line;
     }
-    EXPECT_TRUE(found) << "expected a line starting with:\n" << c.line << "\n" << Describe(result);
-    EXPECT_NE(result.out.find(std::to_string(faults.size()) + " fault(s) found"), std::string::npos) << result.out;
+    EXPECT_TRUE(found) << "expected a line starting with:\n" << c.Line << "\n" << Describe(result);
+    EXPECT_NE(result.Out.find(std::to_string(faults.size()) + " fault(s) found"), std::string::npos) << result.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ValidateFault, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.Name); });
 
 TEST(Validate, TheContentPasses) {
     const auto result = Validate({MB_CONTENT_DIR});
-    EXPECT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_EQ(result.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+    EXPECT_EQ(result.ExitCode, 0) << Describe(result);
+    EXPECT_EQ(result.Out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
 }
 
 TEST(Validate, TextsAreMeasuredWithTheGamesFont) {
@@ -461,10 +461,10 @@ TEST(Validate, TextsAreMeasuredWithTheGamesFont) {
         return Validate({content.string()});
     };
     const auto fits = withHint(accented);
-    EXPECT_EQ(fits.exitCode, 0) << Describe(fits);
+    EXPECT_EQ(fits.ExitCode, 0) << Describe(fits);
     const auto tooWide = withHint(accented + accented);
-    EXPECT_EQ(tooWide.exitCode, 1) << Describe(tooWide);
-    EXPECT_NE(tooWide.out.find("Hint': TextLabel.text: the text"), std::string::npos) << Describe(tooWide);
+    EXPECT_EQ(tooWide.ExitCode, 1) << Describe(tooWide);
+    EXPECT_NE(tooWide.Out.find("Hint': TextLabel.text: the text"), std::string::npos) << Describe(tooWide);
 }
 
 TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
@@ -482,7 +482,7 @@ TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
         a["fields"]["levels"][4]["rewardAmount"] = -2;
     });
     const auto result = Validate({content.string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
     for (const char* line : {"Chest(wood)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
                              "Chest(sea)': Chest.spawnedItemTypes[2]: no item type 'ghost'",
                              "sellMissionDatas[0].requirements[0].level: 'leaf' has no level 9",
@@ -490,23 +490,23 @@ TEST(Validate, APartNamesEveryFaultOfItsContentNotOnlyTheFirst) {
                              "levels[1].xp: the XP 10 (level 3 as written) is not above 50",
                              "levels[4].rewardResource: the reward names the unknown resource 'Coins'",
                              "levels[4].rewardAmount: the reward -2 (level 6 as written) is below 0"}) {
-        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << Describe(result);
+        EXPECT_NE(result.Out.find(line), std::string::npos) << line << "\n" << Describe(result);
     }
 }
 
 TEST(Validate, WithoutAFolderItChecksTheOneContentNames) {
     const auto named = Validate({"--content", MB_CONTENT_DIR});
-    EXPECT_EQ(named.exitCode, 0) << Describe(named);
+    EXPECT_EQ(named.ExitCode, 0) << Describe(named);
     const auto fromEnvironment = Validate({}, {{"MB_CONTENT_DIR", std::string(MB_CONTENT_DIR)}});
-    EXPECT_EQ(fromEnvironment.exitCode, 0) << Describe(fromEnvironment);
-    EXPECT_EQ(fromEnvironment.out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
+    EXPECT_EQ(fromEnvironment.ExitCode, 0) << Describe(fromEnvironment);
+    EXPECT_EQ(fromEnvironment.Out, std::string(MB_CONTENT_DIR) + ": no faults found\n");
 }
 
 TEST(Validate, AMissingFolderIsAFault) {
     TestSupport::TempDir dir;
     const auto result = Validate({(dir.Path() / "nothing").string()});
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.out.find("the resources folder does not exist"), std::string::npos) << Describe(result);
+    EXPECT_EQ(result.ExitCode, 1) << Describe(result);
+    EXPECT_NE(result.Out.find("the resources folder does not exist"), std::string::npos) << Describe(result);
 }
 
 }  // namespace

@@ -20,41 +20,41 @@ namespace {
 struct GridOnly {
     explicit GridOnly(int width, int height, Engine::Vector2 cell = {100.0f, 100.0f}) {
         RegisterGameClasses();
-        Engine::SceneObject& templates = world.CreateObject("Templates");
+        Engine::SceneObject& templates = World.CreateObject("Templates");
         templates.SetShown(false);
-        Engine::SceneObject& tileObject = world.CreateObject("TileTemplate", &templates);
+        Engine::SceneObject& tileObject = World.CreateObject("TileTemplate", &templates);
         tileObject.SetSize(cell);
-        tileTemplate = tileObject.AddComponent<GridTile>();
-        TestSupport::SetField(*tileTemplate, "rectTransform", &tileObject);
-        parent = &world.CreateObject("Grid");
-        parent->SetShown(false);
+        TileTemplate = tileObject.AddComponent<GridTile>();
+        TestSupport::SetField(*TileTemplate, "rectTransform", &tileObject);
+        Parent = &World.CreateObject("Grid");
+        Parent->SetShown(false);
         // A hidden row template under the grid parent itself must survive a new layout.
-        Engine::SceneObject& rowObject = world.CreateObject("RowTemplate", parent);
+        Engine::SceneObject& rowObject = World.CreateObject("RowTemplate", Parent);
         rowObject.SetShown(false);
-        rowTemplate = rowObject.AddComponent<GridRow>();
-        TestSupport::SetField(*rowTemplate, "tileParent", &world.CreateObject("Tiles", &rowObject));
-        grid = parent->AddComponent<GridManager>();
-        TestSupport::SetFields(*grid, "tileOriginal", tileTemplate, "gridRowOriginal", rowTemplate, "gridParent", parent,
-                               "width", width, "height", height);
-        grid->CreateGrid();
-        parent->SetShown(true);
+        RowTemplate = rowObject.AddComponent<GridRow>();
+        TestSupport::SetField(*RowTemplate, "tileParent", &World.CreateObject("Tiles", &rowObject));
+        Grid = Parent->AddComponent<GridManager>();
+        TestSupport::SetFields(*Grid, "tileOriginal", TileTemplate, "gridRowOriginal", RowTemplate, "gridParent",
+                               Parent, "width", width, "height", height);
+        Grid->CreateGrid();
+        Parent->SetShown(true);
     }
 
     int RowObjects() const {
         int rows = 0;
-        for (std::size_t i = 0; i < parent->ChildCount(); ++i) {
-            if (parent->Child(i).IsShownSelf() && !parent->Child(i).IsPendingDestroy()) {
+        for (std::size_t i = 0; i < Parent->ChildCount(); ++i) {
+            if (Parent->Child(i).IsShownSelf() && !Parent->Child(i).IsPendingDestroy()) {
                 ++rows;
             }
         }
         return rows;
     }
 
-    Engine::World world;
-    Engine::SceneObject* parent = nullptr;
-    GridTile* tileTemplate = nullptr;
-    GridRow* rowTemplate = nullptr;
-    GridManager* grid = nullptr;
+    Engine::World World;
+    Engine::SceneObject* Parent = nullptr;
+    GridTile* TileTemplate = nullptr;
+    GridRow* RowTemplate = nullptr;
+    GridManager* Grid = nullptr;
 };
 
 using Tiles = std::vector<Engine::Ref<GridTile>>;
@@ -71,9 +71,9 @@ void EditTiles(GridManager& grid, Edit edit) {
 
 TEST(GridLayout, FiveByFiveHundredsIsCentredOnTheRowOrigin) {
     GridOnly board(5, 7);
-    const auto& tiles = board.grid->Tiles();
+    const auto& tiles = board.Grid->Tiles();
     ASSERT_EQ(tiles.size(), 35u);
-    ASSERT_EQ(board.grid->TotalRows(), 7);
+    ASSERT_EQ(board.Grid->TotalRows(), 7);
 
     const GridTile& first = *tiles[0];
     EXPECT_EQ(first.Owner().LocalPosition(), (Engine::Vector3{-200.0f, 300.0f, 0.0f}));
@@ -82,18 +82,18 @@ TEST(GridLayout, FiveByFiveHundredsIsCentredOnTheRowOrigin) {
     EXPECT_EQ(last.BoardPosition().XCoord(), 4);
     EXPECT_EQ(last.BoardPosition().YCoord(), 6);
     EXPECT_EQ(last.Owner().Name(), "GridTile(4,6)");
-    EXPECT_EQ(&last, board.grid->GetGridTile(BoardPosition(4, 6)));
+    EXPECT_EQ(&last, board.Grid->GetGridTile(BoardPosition(4, 6)));
 
     const float columns[] = {-200, -100, 0, 100, 200};
     for (int x = 0; x < 5; ++x) {
-        EXPECT_EQ(tiles[static_cast<std::size_t>(x)]->Owner().LocalPosition().x, columns[x]);
+        EXPECT_EQ(tiles[static_cast<std::size_t>(x)]->Owner().LocalPosition().X, columns[x]);
     }
     for (int y = 0; y < 7; ++y) {
-        const auto& row = *board.grid->GridRows()[static_cast<std::size_t>(y)];
+        const auto& row = *board.Grid->GridRows()[static_cast<std::size_t>(y)];
         EXPECT_EQ(row.Owner().Name(), "Row(" + std::to_string(y) + ")");
         EXPECT_TRUE(row.Owner().IsShown());
         EXPECT_EQ(tiles[static_cast<std::size_t>(y) * 5]->Owner().Parent(), row.TileParent());
-        EXPECT_EQ(tiles[static_cast<std::size_t>(y) * 5]->Owner().LocalPosition().y, 300.0f - 100.0f * y);
+        EXPECT_EQ(tiles[static_cast<std::size_t>(y) * 5]->Owner().LocalPosition().Y, 300.0f - 100.0f * y);
     }
 }
 
@@ -101,30 +101,32 @@ TEST(GridLayout, AnEvenCountOfColumnsLiesOnHalfCells) {
     GridOnly board(4, 2);
     const float columns[] = {-150, -50, 50, 150};
     for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(board.grid->Tiles()[static_cast<std::size_t>(x)]->Owner().LocalPosition().x, columns[x]);
+        EXPECT_EQ(board.Grid->Tiles()[static_cast<std::size_t>(x)]->Owner().LocalPosition().X, columns[x]);
     }
-    EXPECT_EQ(board.grid->Tiles()[0]->Owner().LocalPosition().y, 50.0f);
-    EXPECT_EQ(board.grid->Tiles()[4]->Owner().LocalPosition().y, -50.0f);
+    EXPECT_EQ(board.Grid->Tiles()[0]->Owner().LocalPosition().Y, 50.0f);
+    EXPECT_EQ(board.Grid->Tiles()[4]->Owner().LocalPosition().Y, -50.0f);
 }
 
 TEST(GridLayout, FractionalCellSizesAreTruncated) {
     GridOnly board(3, 3, {100.7f, 99.9f});
-    EXPECT_EQ(board.grid->GetGridTile(BoardPosition(0, 0))->Owner().LocalPosition(), (Engine::Vector3{-100.0f, 99.0f, 0.0f}));
-    EXPECT_EQ(board.grid->GetGridTile(BoardPosition(2, 2))->Owner().LocalPosition(), (Engine::Vector3{100.0f, -99.0f, 0.0f}));
+    EXPECT_EQ(board.Grid->GetGridTile(BoardPosition(0, 0))->Owner().LocalPosition(),
+              (Engine::Vector3{-100.0f, 99.0f, 0.0f}));
+    EXPECT_EQ(board.Grid->GetGridTile(BoardPosition(2, 2))->Owner().LocalPosition(),
+              (Engine::Vector3{100.0f, -99.0f, 0.0f}));
 }
 
 TEST(GridLayout, LayingOutTwiceLeavesOneGridAndTheTemplates) {
     GridOnly board(3, 2);
-    board.grid->SetWidth(2);
-    board.grid->SetHeight(3);
-    board.grid->CreateGrid();
-    board.world.Step(1.0f / 60.0f);  // deferred destruction while the game runs
+    board.Grid->SetWidth(2);
+    board.Grid->SetHeight(3);
+    board.Grid->CreateGrid();
+    board.World.Step(1.0f / 60.0f);  // deferred destruction while the game runs
     EXPECT_EQ(board.RowObjects(), 3);
-    EXPECT_EQ(board.grid->Tiles().size(), 6u);
-    EXPECT_EQ(board.parent->GetComponentsInChildren<GridTile>(true).size(), 6u);
-    ASSERT_NE(board.rowTemplate, nullptr);
-    EXPECT_FALSE(board.rowTemplate->Owner().IsShownSelf());
-    EXPECT_EQ(board.rowTemplate->TileParent()->ChildCount(), 0u);
+    EXPECT_EQ(board.Grid->Tiles().size(), 6u);
+    EXPECT_EQ(board.Parent->GetComponentsInChildren<GridTile>(true).size(), 6u);
+    ASSERT_NE(board.RowTemplate, nullptr);
+    EXPECT_FALSE(board.RowTemplate->Owner().IsShownSelf());
+    EXPECT_EQ(board.RowTemplate->TileParent()->ChildCount(), 0u);
 }
 
 TEST(GridLayout, LayingOutWhileAuthoringReplacesTheGridAtOnce) {
@@ -150,20 +152,20 @@ TEST(GridLayout, LayingOutWhileAuthoringReplacesTheGridAtOnce) {
 TEST(GridLayout, RefusesASizeBelowOneNamingTheFieldAndKeepsTheGrid) {
     GridOnly board(2, 2);
     struct Case {
-        int width;
-        int height;
-        const char* field;
+        int Width;
+        int Height;
+        const char* Field;
     };
     for (const Case& c : {Case{0, 3, "width"}, Case{-1, 3, "width"}, Case{3, 0, "height"}, Case{2, -5, "height"}}) {
-        board.grid->SetWidth(c.width);
-        board.grid->SetHeight(c.height);
+        board.Grid->SetWidth(c.Width);
+        board.Grid->SetHeight(c.Height);
         try {
-            board.grid->CreateGrid();
-            FAIL() << c.width << " x " << c.height << " was laid out";
+            board.Grid->CreateGrid();
+            FAIL() << c.Width << " x " << c.Height << " was laid out";
         } catch (const std::invalid_argument& error) {
-            EXPECT_NE(std::string(error.what()).find(c.field), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Field), std::string::npos) << error.what();
         }
-        EXPECT_EQ(board.grid->Tiles().size(), 4u);
+        EXPECT_EQ(board.Grid->Tiles().size(), 4u);
         EXPECT_EQ(board.RowObjects(), 2);
     }
 }
@@ -173,20 +175,20 @@ TEST(GridLookup, PositionsOffTheBoardFailNamingThePosition) {
     for (const BoardPosition& position : {BoardPosition(3, 0), BoardPosition(-1, 0), BoardPosition(0, 2),
                                           BoardPosition(0, -1), BoardPosition(5, 5)}) {
         try {
-            board.grid->GetGridTile(position);
+            board.Grid->GetGridTile(position);
             FAIL() << position.ToString() << " gave a tile";
         } catch (const std::out_of_range& error) {
             EXPECT_NE(std::string(error.what()).find(position.ToString()), std::string::npos) << error.what();
         }
-        EXPECT_THROW(board.grid->GetWorldPosition(position), std::out_of_range);
+        EXPECT_THROW(board.Grid->GetWorldPosition(position), std::out_of_range);
     }
 }
 
 TEST(GridLookup, WorldPositionIsTheTilesWorldPosition) {
     GridOnly board(3, 3);
-    board.parent->SetLocalPosition({540.0f, 900.0f, 0.0f});
-    EXPECT_EQ(board.grid->GetWorldPosition(BoardPosition(0, 0)), (Engine::Vector3{440.0f, 1000.0f, 0.0f}));
-    EXPECT_EQ(board.grid->GetWorldPosition(BoardPosition(2, 1)), (Engine::Vector3{640.0f, 900.0f, 0.0f}));
+    board.Parent->SetLocalPosition({540.0f, 900.0f, 0.0f});
+    EXPECT_EQ(board.Grid->GetWorldPosition(BoardPosition(0, 0)), (Engine::Vector3{440.0f, 1000.0f, 0.0f}));
+    EXPECT_EQ(board.Grid->GetWorldPosition(BoardPosition(2, 1)), (Engine::Vector3{640.0f, 900.0f, 0.0f}));
 }
 
 TEST(GridLookup, AGridWithoutTilesCountsAsFull) {
@@ -199,9 +201,9 @@ TEST(GridLookup, AGridWithoutTilesCountsAsFull) {
 
 TEST(GridValidation, AStoredGridThatDoesNotMatchItsSizeIsAContentError) {
     struct Case {
-        const char* name;
-        void (*spoil)(GridManager&);
-        const char* expected;
+        const char* Name;
+        void (*Spoil)(GridManager&);
+        const char* Expected;
     };
     const Case cases[] = {
         {"wider", [](GridManager& g) { g.SetWidth(4); }, "'tiles' has 9 elements but width x height is 4 x 3"},
@@ -220,13 +222,13 @@ TEST(GridValidation, AStoredGridThatDoesNotMatchItsSizeIsAContentError) {
     };
     for (const Case& c : cases) {
         GridOnly board(3, 3);
-        EXPECT_NO_THROW(board.grid->ValidateGrid());
-        c.spoil(*board.grid);
+        EXPECT_NO_THROW(board.Grid->ValidateGrid());
+        c.Spoil(*board.Grid);
         try {
-            board.grid->ValidateGrid();
-            FAIL() << c.name << " passed";
+            board.Grid->ValidateGrid();
+            FAIL() << c.Name << " passed";
         } catch (const Engine::ContentError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Expected), std::string::npos) << c.Name << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find("Grid"), std::string::npos) << error.what();
         }
     }
@@ -263,8 +265,8 @@ TEST(GridValidation, ASceneFileWhoseTilesDoNotMatchIsReportedWhenLoaded) {
                "]}}], \"children\": [" + rows + "," + tiles + "]}]}";
     };
     struct Case {
-        int width, height, tileCount, wrongTile;
-        const char* expected;
+        int Width, Height, TileCount, WrongTile;
+        const char* Expected;
     };
     const Case cases[] = {
         {2, 2, 4, -1, nullptr},
@@ -273,7 +275,8 @@ TEST(GridValidation, ASceneFileWhoseTilesDoNotMatchIsReportedWhenLoaded) {
         {2, 2, 4, 2, "tiles[2] ('T2') stores position (1,1) but its place in the array is (0,1)"},
     };
     for (const Case& c : cases) {
-        const auto file = content.Write("scenes/Bad.scene.json", sceneText(c.width, c.height, c.tileCount, c.wrongTile));
+        const auto file =
+            content.Write("scenes/Bad.scene.json", sceneText(c.Width, c.Height, c.TileCount, c.WrongTile));
         Engine::World world;
         TestSupport::LogCapture log;
         std::string error;
@@ -282,29 +285,29 @@ TEST(GridValidation, ASceneFileWhoseTilesDoNotMatchIsReportedWhenLoaded) {
         } catch (const Engine::ContentError& thrown) {
             error = thrown.what();
         }
-        if (!c.expected) {
+        if (!c.Expected) {
             EXPECT_EQ(error, "");
             EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
             continue;
         }
         // The load fails as unreadable content does, saying why; whoever catches it reports it,
         // so it is not logged on the way as well.
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Expected), std::string::npos) << error;
         EXPECT_NE(error.find("Bad.scene.json"), std::string::npos) << error;
-        EXPECT_EQ(log.Count(Engine::LogLevel::Error, c.expected), 0u) << log.All();
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error, c.Expected), 0u) << log.All();
     }
 }
 
 TEST(ItemRows, OneNamedRowPerBoardRowAtLocalZero) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.width = 2, .height = 7});
-    const auto& rows = board.itemRows->ItemRows();
+    GameBoard board(GameBoard::Options{.Width = 2, .Height = 7});
+    const auto& rows = board.ItemRows->ItemRows();
     ASSERT_EQ(rows.size(), 7u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->Name(), "Row(" + std::to_string(i) + ")");
         EXPECT_EQ(rows[i]->LocalPosition(), (Engine::Vector3{}));
         EXPECT_TRUE(rows[i]->IsShown());
-        EXPECT_EQ(rows[i]->Parent(), board.itemRowParent);
+        EXPECT_EQ(rows[i]->Parent(), board.ItemRowParent);
         EXPECT_EQ(rows[i]->SiblingIndex(), i);
     }
 }
@@ -314,7 +317,7 @@ TEST(TileOccupancy, APlacedItemOccupiesItsTileUntilDraggedAway) {
     GameBoard board;
     GridTile& tile = board.Tile(1, 1);
     EXPECT_TRUE(tile.CanHoldItem());
-    EXPECT_FALSE(board.grid->IsBoardFull());
+    EXPECT_FALSE(board.Grid->IsBoardFull());
     MergeItem& item = board.Spawn("shell", 0, 1, 1);
     EXPECT_FALSE(tile.CanHoldItem());
     EXPECT_EQ(tile.OccupyingBoardItem(), &item);
@@ -330,13 +333,13 @@ TEST(TileOccupancy, APlacedItemOccupiesItsTileUntilDraggedAway) {
 
 TEST(TileOccupancy, TheBoardIsFullOnlyWhenEveryTileHoldsAnItem) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.width = 2, .height = 2});
+    GameBoard board(GameBoard::Options{.Width = 2, .Height = 2});
     board.Spawn("shell", 0, 0, 0);
     board.Spawn("shell", 0, 1, 0);
     board.Spawn("leaf", 0, 0, 1);
-    EXPECT_FALSE(board.grid->IsBoardFull());
+    EXPECT_FALSE(board.Grid->IsBoardFull());
     board.Spawn("leaf", 1, 1, 1);
-    EXPECT_TRUE(board.grid->IsBoardFull());
+    EXPECT_TRUE(board.Grid->IsBoardFull());
 }
 
 TEST(TileOccupancy, ALockedOccupantShowsTheLockedLookUntilItIsDestroyed) {

@@ -15,14 +15,14 @@ namespace {
 /// outlive this record.
 struct Signals {
     explicit Signals(BoardInputHandler& input) {
-        auto log = entries;
+        auto log = Entries;
         input.TouchDownEvent.CodeListeners.Add([log](Engine::SceneObject* o) { log->push_back("touch " + Name(o)); });
         input.SelectedObjectEvent.CodeListeners.Add(
             [log](Engine::SceneObject* o) { log->push_back("selected " + Name(o)); });
         input.SelectedBoardItemAction.Add([log](BoardItem* item) { log->push_back("item " + Name(&item->Owner())); });
         input.DragItemAction.Add([log](BoardItem* item, Engine::Vector3 p) {
-            log->push_back("drag " + Name(&item->Owner()) + " " + std::to_string(static_cast<int>(p.x)) + "," +
-                           std::to_string(static_cast<int>(p.y)) + "," + std::to_string(static_cast<int>(p.z)));
+            log->push_back("drag " + Name(&item->Owner()) + " " + std::to_string(static_cast<int>(p.X)) + "," +
+                           std::to_string(static_cast<int>(p.Y)) + "," + std::to_string(static_cast<int>(p.Z)));
         });
         input.DragItemEndAction.Add([log](DragBoardItemInfo& info) {
             log->push_back("end " + Name(&info.DraggedItem->Owner()) + " on " +
@@ -30,28 +30,28 @@ struct Signals {
         });
     }
     static std::string Name(const Engine::SceneObject* object) { return object ? object->Name() : "none"; }
-    std::vector<std::string>& Log() const { return *entries; }
+    std::vector<std::string>& Log() const { return *Entries; }
     int Count(const std::string& prefix) const {
         int count = 0;
-        for (const auto& entry : *entries) {
+        for (const auto& entry : *Entries) {
             count += entry.rfind(prefix, 0) == 0 ? 1 : 0;
         }
         return count;
     }
-    std::shared_ptr<std::vector<std::string>> entries = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::vector<std::string>> Entries = std::make_shared<std::vector<std::string>>();
 };
 
 struct InputBoard : GameBoard {
     InputBoard() {
-        item = &Spawn("shell", 0, 0, 0);
-        item->Owner().SetName("A");
-        other = &Spawn("leaf", 0, 2, 0);
-        other->Owner().SetName("B");
-        chest = &world.CreateObject("Chest", boardRoot);
+        Item = &Spawn("shell", 0, 0, 0);
+        Item->Owner().SetName("A");
+        Other = &Spawn("leaf", 0, 2, 0);
+        Other->Owner().SetName("B");
+        Chest = &World.CreateObject("Chest", BoardRoot);
     }
-    MergeItem* item = nullptr;
-    MergeItem* other = nullptr;
-    Engine::SceneObject* chest = nullptr;
+    MergeItem* Item = nullptr;
+    MergeItem* Other = nullptr;
+    Engine::SceneObject* Chest = nullptr;
 };
 
 }  // namespace
@@ -59,17 +59,17 @@ struct InputBoard : GameBoard {
 TEST(BoardInput, PressAndReleaseOnAnItemSelectsItWithoutDragSignals) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner());
-    board.Up(&board.item->Owner());
-    board.Click(&board.item->Owner());
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner());
+    board.Up(&board.Item->Owner());
+    board.Click(&board.Item->Owner());
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "selected A", "item A"}));
 }
 
 TEST(BoardInput, PressOnATileAndMoveDragsNothingAndTheClickIsIgnored) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
+    Signals signals(*board.Input);
     Engine::SceneObject* tile = &board.Tile(1, 1).Owner();
     board.Down(tile);
     board.DragTo(tile, {10.0f, 10.0f});
@@ -81,36 +81,36 @@ TEST(BoardInput, PressOnATileAndMoveDragsNothingAndTheClickIsIgnored) {
 TEST(BoardInput, ALockedItemIsNotDraggedAndGetsNoClickAfterAMove) {
     GameContent content;
     InputBoard board;
-    board.item->Lock(true);
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner());
+    board.Item->Lock(true);
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner());
     board.DragTo(nullptr, {40.0f, 40.0f});
-    board.Up(&board.item->Owner());
-    board.Click(&board.item->Owner());
+    board.Up(&board.Item->Owner());
+    board.Click(&board.Item->Owner());
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A"}));
 }
 
 TEST(BoardInput, ADragEndsOnceOverTheItemUnderThePointerAndTheClickIsIgnored) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner());
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner());
     board.DragTo(nullptr, {10.0f, 20.0f});
     board.DragTo(nullptr, {30.0f, 40.0f});
-    board.DragTo(&board.other->Owner(), {50.0f, 60.0f});
-    board.Up(&board.other->Owner());
-    board.Click(&board.other->Owner());
+    board.DragTo(&board.Other->Owner(), {50.0f, 60.0f});
+    board.Up(&board.Other->Owner());
+    board.Click(&board.Other->Owner());
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "drag A 10,20,0", "drag A 30,40,0", "drag A 50,60,0",
                                                        "end A on B"}));
-    EXPECT_EQ(board.input->TouchDownBoardItem(), nullptr);
+    EXPECT_EQ(board.Input->TouchDownBoardItem(), nullptr);
 }
 
 TEST(BoardInput, ADragReleasedOverNothingOrANonBoardObjectDropsOnNone) {
     GameContent content;
     InputBoard board;
-    for (Engine::SceneObject* target : {static_cast<Engine::SceneObject*>(nullptr), board.chest}) {
-        Signals signals(*board.input);
-        board.DragAndDrop(*board.item, target);
+    for (Engine::SceneObject* target : {static_cast<Engine::SceneObject*>(nullptr), board.Chest}) {
+        Signals signals(*board.Input);
+        board.DragAndDrop(*board.Item, target);
         EXPECT_EQ(signals.Count("end A on none"), 1) << Signals::Name(target);
     }
 }
@@ -118,7 +118,7 @@ TEST(BoardInput, ADragReleasedOverNothingOrANonBoardObjectDropsOnNone) {
 TEST(BoardInput, APressOnNothingIsToldWithNone) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
+    Signals signals(*board.Input);
     board.Down(nullptr);
     board.Up(nullptr);
     board.Click(nullptr);
@@ -128,84 +128,84 @@ TEST(BoardInput, APressOnNothingIsToldWithNone) {
 TEST(BoardInput, APressWithoutABoardItemForgetsTheItemTouchedBefore) {
     GameContent content;
     InputBoard board;
-    for (Engine::SceneObject* target : {static_cast<Engine::SceneObject*>(nullptr), board.chest}) {
-        Signals signals(*board.input);
-        board.Down(&board.item->Owner());
-        board.Up(&board.item->Owner());
+    for (Engine::SceneObject* target : {static_cast<Engine::SceneObject*>(nullptr), board.Chest}) {
+        Signals signals(*board.Input);
+        board.Down(&board.Item->Owner());
+        board.Up(&board.Item->Owner());
         // A drag that starts on the chest (or on nothing) must not move the item touched before.
         board.Down(target);
         board.DragTo(target, {300.0f, 300.0f});
         board.Up(target);
         EXPECT_EQ(signals.Count("drag"), 0) << Signals::Name(target);
         EXPECT_EQ(signals.Count("end"), 0) << Signals::Name(target);
-        EXPECT_EQ(board.input->TouchDownBoardItem(), nullptr);
+        EXPECT_EQ(board.Input->TouchDownBoardItem(), nullptr);
     }
 }
 
 TEST(BoardInput, ASecondPointerDuringAPressIsIgnoredWhole) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner(), 0);
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner(), 0);
     board.DragTo(nullptr, {10.0f, 10.0f}, 0);
-    board.Down(&board.other->Owner(), 1);
+    board.Down(&board.Other->Owner(), 1);
     board.DragTo(nullptr, {99.0f, 99.0f}, 1);
     board.Up(&board.Tile(1, 1).Owner(), 1);
-    board.Click(&board.other->Owner(), 1);
+    board.Click(&board.Other->Owner(), 1);
     board.DragTo(nullptr, {20.0f, 20.0f}, 0);
     board.Up(&board.Tile(1, 2).Owner(), 0);
     board.Click(&board.Tile(1, 2).Owner(), 0);
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "drag A 10,10,0", "drag A 20,20,0",
                                                        "end A on GridTile(1,2)"}));
     board.Settle();
-    EXPECT_EQ(board.item->BoardPosition(), BoardPosition(1, 2));
-    EXPECT_EQ(board.other->BoardPosition(), BoardPosition(2, 0));
+    EXPECT_EQ(board.Item->BoardPosition(), BoardPosition(1, 2));
+    EXPECT_EQ(board.Other->BoardPosition(), BoardPosition(2, 0));
     EXPECT_EQ(board.OccupancyMismatch(), "");
 
     // Once the first is up, a new press of any pointer is heard again.
-    board.Down(&board.other->Owner(), 1);
-    board.Up(&board.other->Owner(), 1);
-    board.Click(&board.other->Owner(), 1);
+    board.Down(&board.Other->Owner(), 1);
+    board.Up(&board.Other->Owner(), 1);
+    board.Click(&board.Other->Owner(), 1);
     EXPECT_EQ(signals.Count("item B"), 1);
 }
 
 TEST(BoardInput, AClickAfterAnIgnoredSecondPressIsNotHeard) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner(), 0);
-    board.Down(&board.other->Owner(), 1);
-    board.Up(&board.item->Owner(), 0);
-    board.Click(&board.item->Owner(), 0);
-    board.Up(&board.other->Owner(), 1);
-    board.Click(&board.other->Owner(), 1);
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner(), 0);
+    board.Down(&board.Other->Owner(), 1);
+    board.Up(&board.Item->Owner(), 0);
+    board.Click(&board.Item->Owner(), 0);
+    board.Up(&board.Other->Owner(), 1);
+    board.Click(&board.Other->Owner(), 1);
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "selected A", "item A"}));
 }
 
 TEST(BoardInput, AnItemDestroyedWhileTouchedIsForgotten) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner());
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner());
     board.DragTo(nullptr, {10.0f, 10.0f});
-    board.item->Destroy();
+    board.Item->Destroy();
     board.DragTo(nullptr, {20.0f, 20.0f});
     board.Up(&board.Tile(1, 1).Owner());
     board.Click(&board.Tile(1, 1).Owner());
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "drag A 10,10,0"}));
-    EXPECT_EQ(board.input->TouchDownBoardItem(), nullptr);
-    board.world.Step(1.0f / 60.0f);
-    EXPECT_FALSE(board.input->IsDraggingItem());
+    EXPECT_EQ(board.Input->TouchDownBoardItem(), nullptr);
+    board.World.Step(1.0f / 60.0f);
+    EXPECT_FALSE(board.Input->IsDraggingItem());
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
 
 TEST(BoardInput, AnItemLockedDuringADragStopsStepsButItsDragStillEnds) {
     GameContent content;
     InputBoard board;
-    Signals signals(*board.input);
-    board.Down(&board.item->Owner());
+    Signals signals(*board.Input);
+    board.Down(&board.Item->Owner());
     board.DragTo(nullptr, {10.0f, 10.0f});
-    board.item->Lock(true);
+    board.Item->Lock(true);
     board.DragTo(nullptr, {20.0f, 20.0f});
     board.Up(&board.Tile(1, 1).Owner());
     EXPECT_EQ(signals.Log(), (std::vector<std::string>{"touch A", "drag A 10,10,0", "end A on GridTile(1,1)"}));

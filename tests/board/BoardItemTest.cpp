@@ -16,13 +16,13 @@ namespace {
 /// this record when the board (and the item) goes later.
 struct ItemEvents {
     explicit ItemEvents(BoardItem& item) {
-        auto shared = log;
+        auto shared = Log;
         item.movedOrDestroyedAction.Add([shared](BoardItem*) { shared->push_back("moved"); });
         item.itemDraggedAction.Add([shared](BoardItem*) { shared->push_back("dragged"); });
         item.destroyedAction.Add([shared](BoardItem*) { shared->push_back("destroyed"); });
     }
-    int Count(const std::string& what) const { return static_cast<int>(std::count(log->begin(), log->end(), what)); }
-    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+    int Count(const std::string& what) const { return static_cast<int>(std::count(Log->begin(), Log->end(), what)); }
+    std::shared_ptr<std::vector<std::string>> Log = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace
@@ -34,11 +34,11 @@ TEST(BoardItem, DestroyTellsListenersOnceAndAtOnce) {
     ItemEvents events(item);
     item.Destroy();
     // The relay runs first, so "moved" is heard before the later listener's "destroyed".
-    EXPECT_EQ(*events.log, (std::vector<std::string>{"moved", "destroyed"}));
+    EXPECT_EQ(*events.Log, (std::vector<std::string>{"moved", "destroyed"}));
     EXPECT_TRUE(item.IsDestroyed());
     EXPECT_FALSE(board.Tile(0, 0).IsOccupied());
     item.Destroy();
-    board.world.Step(1.0f / 60.0f);
+    board.World.Step(1.0f / 60.0f);
     EXPECT_EQ(events.Count("destroyed"), 1);
     EXPECT_EQ(board.ItemsOnBoard().size(), 0u);
 }
@@ -49,7 +49,7 @@ TEST(BoardItem, DestroyingItsObjectAnotherWayStillTellsListenersOnce) {
     MergeItem& item = board.Spawn("shell", 0, 1, 0);
     ItemEvents events(item);
     item.Owner().Destroy();
-    board.world.Step(1.0f / 60.0f);
+    board.World.Step(1.0f / 60.0f);
     EXPECT_EQ(events.Count("destroyed"), 1);
     EXPECT_EQ(events.Count("moved"), 1);
     EXPECT_FALSE(board.Tile(1, 0).IsOccupied());
@@ -63,7 +63,7 @@ TEST(BoardItem, WhileTheAppQuitsDestructionSkipsTheMovedRelay) {
     MergeItem& item = board->Spawn("shell", 0, 1, 1);
     item.destroyedAction.Add([&](BoardItem*) { ++destroyed; });
     item.movedOrDestroyedAction.Add([&](BoardItem*) { ++moved; });
-    board->world.Quit();
+    board->World.Quit();
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(moved, 0);
 }
@@ -83,7 +83,7 @@ TEST(BoardItem, BoardPositionStartsAtTheOriginAndIsAlwaysTheSameRecord) {
     GameContent content;
     GameBoard board;
     // Hidden, so it is not created without its parts.
-    Engine::SceneObject& object = board.world.CreateObject("Item");
+    Engine::SceneObject& object = board.World.CreateObject("Item");
     object.SetShown(false);
     auto* item = object.AddComponent<MergeItem>();
     BoardPosition& position = item->BoardPosition();
@@ -114,86 +114,86 @@ namespace {
 
 struct Glide {
     Glide() {
-        start = &world.CreateObject("Start");
-        arrival = &world.CreateObject("Arrival");
-        arrival->SetLocalPosition({50.0f, 0.0f, 0.0f});
-        travel = &world.CreateObject("Travel");
-        object = &world.CreateObject("Mover", start);
-        mover = object->AddComponent<MoveToTarget>();
+        Start = &World.CreateObject("Start");
+        Arrival = &World.CreateObject("Arrival");
+        Arrival->SetLocalPosition({50.0f, 0.0f, 0.0f});
+        Travel = &World.CreateObject("Travel");
+        Object = &World.CreateObject("Mover", Start);
+        Mover = Object->AddComponent<MoveToTarget>();
     }
-    Engine::World world;
-    Engine::SceneObject* start = nullptr;
-    Engine::SceneObject* arrival = nullptr;
-    Engine::SceneObject* travel = nullptr;
-    Engine::SceneObject* object = nullptr;
-    MoveToTarget* mover = nullptr;
+    Engine::World World;
+    Engine::SceneObject* Start = nullptr;
+    Engine::SceneObject* Arrival = nullptr;
+    Engine::SceneObject* Travel = nullptr;
+    Engine::SceneObject* Object = nullptr;
+    MoveToTarget* Mover = nullptr;
 };
 
 }  // namespace
 
 TEST(MoveToTarget, AGlideCoversItsSpeedTimesFrameTimeOfTheRestEachFrame) {
     Glide glide;
-    glide.mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.travel, glide.arrival);
-    EXPECT_EQ(glide.object->Parent(), glide.travel);
-    EXPECT_TRUE(glide.mover->InMoveMode());
-    glide.world.Step(1.0f / 60.0f);
-    EXPECT_NEAR(glide.object->WorldPosition().x, 10.0f, 1e-3f);
-    glide.world.Step(1.0f / 60.0f);
-    EXPECT_NEAR(glide.object->WorldPosition().x, 10.0f + 590.0f / 60.0f, 1e-3f);
-    EXPECT_EQ(glide.object->Parent(), glide.travel);
+    glide.Mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.Travel, glide.Arrival);
+    EXPECT_EQ(glide.Object->Parent(), glide.Travel);
+    EXPECT_TRUE(glide.Mover->InMoveMode());
+    glide.World.Step(1.0f / 60.0f);
+    EXPECT_NEAR(glide.Object->WorldPosition().X, 10.0f, 1e-3f);
+    glide.World.Step(1.0f / 60.0f);
+    EXPECT_NEAR(glide.Object->WorldPosition().X, 10.0f + 590.0f / 60.0f, 1e-3f);
+    EXPECT_EQ(glide.Object->Parent(), glide.Travel);
 }
 
 TEST(MoveToTarget, AGlideEndsWithinTheThresholdOnTheTargetUnderItsArrivalParent) {
     Glide glide;
-    glide.mover->Move({1.0f, 0.0f, 0.0f}, 6.0f, glide.travel, glide.arrival);
+    glide.Mover->Move({1.0f, 0.0f, 0.0f}, 6.0f, glide.Travel, glide.Arrival);
     int frames = 0;
-    while (glide.mover->InMoveMode() && frames < 1000) {
-        glide.world.Step(1.0f / 60.0f);
+    while (glide.Mover->InMoveMode() && frames < 1000) {
+        glide.World.Step(1.0f / 60.0f);
         ++frames;
     }
-    EXPECT_FALSE(glide.mover->InMoveMode());
+    EXPECT_FALSE(glide.Mover->InMoveMode());
     // 1 x (1 - 0.1)^n < 0.05 first at n = 29.
     EXPECT_EQ(frames, 29);
-    EXPECT_EQ(glide.object->WorldPosition(), (Engine::Vector3{1.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(glide.object->Parent(), glide.arrival);
-    EXPECT_EQ(glide.object->LocalPosition(), (Engine::Vector3{-49.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(glide.Object->WorldPosition(), (Engine::Vector3{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(glide.Object->Parent(), glide.Arrival);
+    EXPECT_EQ(glide.Object->LocalPosition(), (Engine::Vector3{-49.0f, 0.0f, 0.0f}));
 }
 
 TEST(MoveToTarget, ASpeedAtTheFrameRateArrivesInOneFrame) {
     Glide glide;
-    glide.mover->Move({300.0f, 200.0f, 0.0f}, 100.0f, glide.travel, glide.arrival);
-    glide.world.Step(1.0f / 60.0f);
-    EXPECT_FALSE(glide.mover->InMoveMode());
-    EXPECT_EQ(glide.object->WorldPosition(), (Engine::Vector3{300.0f, 200.0f, 0.0f}));
-    EXPECT_EQ(glide.object->Parent(), glide.arrival);
+    glide.Mover->Move({300.0f, 200.0f, 0.0f}, 100.0f, glide.Travel, glide.Arrival);
+    glide.World.Step(1.0f / 60.0f);
+    EXPECT_FALSE(glide.Mover->InMoveMode());
+    EXPECT_EQ(glide.Object->WorldPosition(), (Engine::Vector3{300.0f, 200.0f, 0.0f}));
+    EXPECT_EQ(glide.Object->Parent(), glide.Arrival);
 }
 
 TEST(MoveToTarget, AnInstantPlacementEndsARunningGlide) {
     Glide glide;
-    glide.mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.travel, glide.travel);
-    glide.world.Step(1.0f / 60.0f);
-    glide.mover->MoveInstant({-20.0f, 5.0f, 0.0f}, glide.arrival);
-    EXPECT_FALSE(glide.mover->InMoveMode());
-    EXPECT_EQ(glide.object->Parent(), glide.arrival);
-    glide.world.StepFrames(5);
-    EXPECT_EQ(glide.object->WorldPosition(), (Engine::Vector3{-20.0f, 5.0f, 0.0f}));
+    glide.Mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.Travel, glide.Travel);
+    glide.World.Step(1.0f / 60.0f);
+    glide.Mover->MoveInstant({-20.0f, 5.0f, 0.0f}, glide.Arrival);
+    EXPECT_FALSE(glide.Mover->InMoveMode());
+    EXPECT_EQ(glide.Object->Parent(), glide.Arrival);
+    glide.World.StepFrames(5);
+    EXPECT_EQ(glide.Object->WorldPosition(), (Engine::Vector3{-20.0f, 5.0f, 0.0f}));
 }
 
 TEST(MoveToTarget, ANewMoveRetargetsAtOnce) {
     Glide glide;
-    glide.mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.travel, glide.travel);
-    glide.mover->Move({0.0f, 60.0f, 0.0f}, 100.0f, glide.start, glide.arrival);
-    EXPECT_EQ(glide.object->Parent(), glide.start);
-    glide.world.Step(1.0f / 60.0f);
-    EXPECT_EQ(glide.object->WorldPosition(), (Engine::Vector3{0.0f, 60.0f, 0.0f}));
-    EXPECT_EQ(glide.object->Parent(), glide.arrival);
+    glide.Mover->Move({600.0f, 0.0f, 0.0f}, 1.0f, glide.Travel, glide.Travel);
+    glide.Mover->Move({0.0f, 60.0f, 0.0f}, 100.0f, glide.Start, glide.Arrival);
+    EXPECT_EQ(glide.Object->Parent(), glide.Start);
+    glide.World.Step(1.0f / 60.0f);
+    EXPECT_EQ(glide.Object->WorldPosition(), (Engine::Vector3{0.0f, 60.0f, 0.0f}));
+    EXPECT_EQ(glide.Object->Parent(), glide.Arrival);
 }
 
 TEST(MoveToTarget, AnArrivalParentDestroyedDuringTheGlideLeavesTheObjectWhereItTravels) {
     Glide glide;
-    glide.mover->Move({10.0f, 0.0f, 0.0f}, 100.0f, glide.travel, glide.arrival);
-    glide.arrival->DestroyImmediate();
-    glide.world.Step(1.0f / 60.0f);
-    EXPECT_FALSE(glide.mover->InMoveMode());
-    EXPECT_EQ(glide.object->Parent(), glide.travel);
+    glide.Mover->Move({10.0f, 0.0f, 0.0f}, 100.0f, glide.Travel, glide.Arrival);
+    glide.Arrival->DestroyImmediate();
+    glide.World.Step(1.0f / 60.0f);
+    EXPECT_FALSE(glide.Mover->InMoveMode());
+    EXPECT_EQ(glide.Object->Parent(), glide.Travel);
 }

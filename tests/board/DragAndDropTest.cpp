@@ -16,7 +16,7 @@ TEST(DragAndDrop, AnItemDroppedOnAFreeTileMovesOntoIt) {
     // The first drag step frees the old tile; the item still names it until the drag ends.
     EXPECT_TRUE(from.CanHoldItem());
     EXPECT_EQ(item.BoardPosition(), BoardPosition(0, 0));
-    EXPECT_EQ(item.Owner().Parent(), board.draggingParent);
+    EXPECT_EQ(item.Owner().Parent(), board.DraggingParent);
     EXPECT_FALSE(item.CanvasGroup()->BlocksPointer());
     board.Up(&to.Owner());
     EXPECT_EQ(item.BoardPosition(), BoardPosition(2, 1));
@@ -24,10 +24,10 @@ TEST(DragAndDrop, AnItemDroppedOnAFreeTileMovesOntoIt) {
     EXPECT_TRUE(from.CanHoldItem());
     EXPECT_TRUE(item.CanvasGroup()->BlocksPointer());
     // It travels under the grid parent, drawn last, and lands under its row's item row.
-    EXPECT_EQ(item.Owner().Parent(), board.gridParent);
-    EXPECT_EQ(item.Owner().SiblingIndex(), board.gridParent->ChildCount() - 1);
+    EXPECT_EQ(item.Owner().Parent(), board.GridParent);
+    EXPECT_EQ(item.Owner().SiblingIndex(), board.GridParent->ChildCount() - 1);
     board.Settle();
-    EXPECT_EQ(item.Owner().Parent(), board.itemRows->ItemRows()[1].Get());
+    EXPECT_EQ(item.Owner().Parent(), board.ItemRows->ItemRows()[1].Get());
     EXPECT_EQ(item.Owner().WorldPosition(), to.Owner().WorldPosition());
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
@@ -103,11 +103,11 @@ TEST(DragAndDrop, ARecordFlaggedAsDestroyedLeavesTheItemAlone) {
     board.DragTo(nullptr, {5.0f, 5.0f});
     DragBoardItemInfo info(&item, &board.Tile(2, 2));
     info.FlaggedAsDestroyed = true;
-    board.input->DragItemEndAction.Raise(info);
+    board.Input->DragItemEndAction.Raise(info);
     EXPECT_FALSE(item.CanvasGroup()->Interactable());
     EXPECT_EQ(item.BoardPosition(), BoardPosition(0, 0));
     EXPECT_TRUE(board.Tile(2, 2).CanHoldItem());
-    EXPECT_EQ(item.Owner().Parent(), board.draggingParent);
+    EXPECT_EQ(item.Owner().Parent(), board.DraggingParent);
 }
 
 TEST(DragAndDrop, ADragEndForADestroyedItemDoesNothing) {
@@ -117,8 +117,8 @@ TEST(DragAndDrop, ADragEndForADestroyedItemDoesNothing) {
     MergeItem& other = board.Spawn("shell", 0, 1, 0);
     item.Destroy();
     DragBoardItemInfo info(&item, &other);
-    board.input->DragItemEndAction.Raise(info);
-    board.world.Step(1.0f / 60.0f);
+    board.Input->DragItemEndAction.Raise(info);
+    board.World.Step(1.0f / 60.0f);
     EXPECT_EQ(board.ItemsOnBoard().size(), 1u);
     EXPECT_EQ(board.Tile(1, 0).OccupyingBoardItem(), &other);
     EXPECT_EQ(board.OccupancyMismatch(), "");
@@ -137,13 +137,13 @@ TEST(DragAndDrop, AnItemDroppedOnItselfReturnsAndDoesNotMerge) {
 
 TEST(DragAndDrop, ADraggedItemTrailsThePointerAtItsSpeed) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.dragMoveSpeed = 1.0f});
+    GameBoard board(GameBoard::Options{.DragMoveSpeed = 1.0f});
     MergeItem& item = board.Spawn("shell", 0, 1, 1);
     const Engine::Vector3 start = item.Owner().WorldPosition();
     board.Down(&item.Owner());
-    board.DragTo(nullptr, {start.x + 600.0f, start.y});
-    board.world.Step(1.0f / 60.0f);
-    EXPECT_NEAR(item.Owner().WorldPosition().x, start.x + 10.0f, 1e-3f);
+    board.DragTo(nullptr, {start.X + 600.0f, start.Y});
+    board.World.Step(1.0f / 60.0f);
+    EXPECT_NEAR(item.Owner().WorldPosition().X, start.X + 10.0f, 1e-3f);
 }
 
 TEST(DragAndDrop, AnItemWhoseTileWasFilledDuringItsDragReturnsToAFreeTile) {

@@ -15,35 +15,35 @@ namespace {
 enum class Release { Nothing, Other, OthersTile, FreeTile, OwnTile, Itself };
 
 struct DropCase {
-    const char* name;
+    const char* Name;
     /// The other item on tile (2,2), if any.
-    const char* otherType;
-    int otherLevel;
-    bool otherLocked;
+    const char* OtherType;
+    int OtherLevel;
+    bool OtherLocked;
     /// The dragged item on tile (0,0).
-    const char* draggedType;
-    int draggedLevel;
-    Release release;
-    DropKind kind;
-    std::size_t placements;
+    const char* DraggedType;
+    int DraggedLevel;
+    ::Release Release;
+    DropKind Kind;
+    std::size_t Placements;
     /// Where the dragged item and the other item end (none: destroyed by the merge).
-    std::optional<BoardPosition> draggedEnd;
-    std::optional<BoardPosition> otherEnd;
+    std::optional<BoardPosition> DraggedEnd;
+    std::optional<BoardPosition> OtherEnd;
     /// A spawn fills the dragged item's tile while it is dragged.
-    bool ownTileTakenDuringDrag = false;
+    bool OwnTileTakenDuringDrag = false;
     /// The record arrives flagged, as if an earlier listener had destroyed the items.
-    bool flagged = false;
+    bool Flagged = false;
 };
 
 /// What one drop raised and what it decided, as heard by listeners added after the game's own.
 struct Heard {
-    int dragEnds = 0;
-    int mergeDrops = 0;
-    int destroyed = 0;
-    int spawned = 0;
-    int mergedEvents = 0;
-    DropKind kind = DropKind::None;
-    std::size_t placements = 99;
+    int DragEnds = 0;
+    int MergeDrops = 0;
+    int Destroyed = 0;
+    int Spawned = 0;
+    int MergedEvents = 0;
+    DropKind Kind = DropKind::None;
+    std::size_t Placements = 99;
 };
 
 }  // namespace
@@ -73,33 +73,33 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
     };
     for (const DropCase& c : cases) {
         for (const bool mergeHandlerFirst : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (mergeHandlerFirst ? ", merge handler first" : ", drag handler first"));
+            SCOPED_TRACE(std::string(c.Name) + (mergeHandlerFirst ? ", merge handler first" : ", drag handler first"));
             GameContent content;
             // Before the board: the items it destroys at its end still tell the listeners below.
             Heard heard;
-            GameBoard board(GameBoard::Options{.mergeHandlerFirst = mergeHandlerFirst});
-            MergeItem& dragged = board.Spawn(c.draggedType, c.draggedLevel, own.XCoord(), own.YCoord());
+            GameBoard board(GameBoard::Options{.MergeHandlerFirst = mergeHandlerFirst});
+            MergeItem& dragged = board.Spawn(c.DraggedType, c.DraggedLevel, own.XCoord(), own.YCoord());
             MergeItem* other =
-                c.otherType ? &board.Spawn(c.otherType, c.otherLevel, others.XCoord(), others.YCoord(), c.otherLocked)
+                c.OtherType ? &board.Spawn(c.OtherType, c.OtherLevel, others.XCoord(), others.YCoord(), c.OtherLocked)
                             : nullptr;
 
             const Engine::Ref<MergeItem> draggedRef(&dragged);
             const Engine::Ref<MergeItem> otherRef(other);
-            board.input->DragItemEndAction.Add([&](DragBoardItemInfo& info) {
-                ++heard.dragEnds;
-                heard.kind = info.Outcome.Kind;
-                heard.placements = info.Outcome.PlacementCount();
+            board.Input->DragItemEndAction.Add([&](DragBoardItemInfo& info) {
+                ++heard.DragEnds;
+                heard.Kind = info.Outcome.Kind;
+                heard.Placements = info.Outcome.PlacementCount();
             });
-            board.input->MergeDropAction.Add([&](DragBoardItemInfo&) { ++heard.mergeDrops; });
-            board.spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++heard.spawned; });
-            board.mergeHandler->MergedNewItem().CodeListeners.Add([&](MergeItem*) { ++heard.mergedEvents; });
-            dragged.destroyedAction.Add([&](BoardItem*) { ++heard.destroyed; });
+            board.Input->MergeDropAction.Add([&](DragBoardItemInfo&) { ++heard.MergeDrops; });
+            board.Spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++heard.Spawned; });
+            board.MergeHandler->MergedNewItem().CodeListeners.Add([&](MergeItem*) { ++heard.MergedEvents; });
+            dragged.destroyedAction.Add([&](BoardItem*) { ++heard.Destroyed; });
             if (other) {
-                other->destroyedAction.Add([&](BoardItem*) { ++heard.destroyed; });
+                other->destroyedAction.Add([&](BoardItem*) { ++heard.Destroyed; });
             }
 
             Engine::SceneObject* target = nullptr;
-            switch (c.release) {
+            switch (c.Release) {
                 case Release::Nothing:
                     target = nullptr;
                     break;
@@ -120,17 +120,17 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
                     break;
             }
             int spawnsBeforeDrop = 0;
-            if (c.ownTileTakenDuringDrag || c.flagged) {
+            if (c.OwnTileTakenDuringDrag || c.Flagged) {
                 board.Down(&dragged.Owner());
                 board.DragTo(nullptr, {5.0f, 5.0f});
-                if (c.ownTileTakenDuringDrag) {
+                if (c.OwnTileTakenDuringDrag) {
                     board.Spawn("gem", 0, own.XCoord(), own.YCoord());
                     spawnsBeforeDrop = 1;
                 }
-                if (c.flagged) {
+                if (c.Flagged) {
                     DragBoardItemInfo info(&dragged, other);
                     info.FlaggedAsDestroyed = true;
-                    board.input->DragItemEndAction.Raise(info);
+                    board.Input->DragItemEndAction.Raise(info);
                 } else {
                     board.Up(target);
                 }
@@ -139,40 +139,40 @@ TEST(DropOutcome, EachOutcomeMakesItsPlacementsAndRaisesItsEventsInEitherListene
                 board.DragAndDrop(dragged, target);
             }
 
-            EXPECT_EQ(heard.dragEnds, 1);
-            EXPECT_EQ(heard.kind, c.kind);
-            EXPECT_EQ(heard.placements, c.placements);
-            const bool merges = c.kind == DropKind::Merge;
-            EXPECT_EQ(heard.mergeDrops, merges ? 1 : 0);
-            EXPECT_EQ(heard.destroyed, merges ? 2 : 0);
-            EXPECT_EQ(heard.spawned - spawnsBeforeDrop, merges ? 1 : 0);
-            EXPECT_EQ(heard.mergedEvents, merges ? 1 : 0);
-            EXPECT_EQ(board.particles->IsShownSelf(), merges);
+            EXPECT_EQ(heard.DragEnds, 1);
+            EXPECT_EQ(heard.Kind, c.Kind);
+            EXPECT_EQ(heard.Placements, c.Placements);
+            const bool merges = c.Kind == DropKind::Merge;
+            EXPECT_EQ(heard.MergeDrops, merges ? 1 : 0);
+            EXPECT_EQ(heard.Destroyed, merges ? 2 : 0);
+            EXPECT_EQ(heard.Spawned - spawnsBeforeDrop, merges ? 1 : 0);
+            EXPECT_EQ(heard.MergedEvents, merges ? 1 : 0);
+            EXPECT_EQ(board.Particles->IsShownSelf(), merges);
 
             // The merge's items are freed by the end of the frames that passed; ask weakly.
-            if (c.draggedEnd) {
+            if (c.DraggedEnd) {
                 ASSERT_TRUE(draggedRef);
                 EXPECT_FALSE(dragged.IsDestroyed());
-                EXPECT_EQ(dragged.BoardPosition(), *c.draggedEnd);
+                EXPECT_EQ(dragged.BoardPosition(), *c.DraggedEnd);
             } else {
                 EXPECT_FALSE(draggedRef);
             }
-            if (other && c.otherEnd) {
+            if (other && c.OtherEnd) {
                 ASSERT_TRUE(otherRef);
                 EXPECT_FALSE(other->IsDestroyed());
-                EXPECT_EQ(other->BoardPosition(), *c.otherEnd);
+                EXPECT_EQ(other->BoardPosition(), *c.OtherEnd);
             } else if (other) {
                 EXPECT_FALSE(otherRef);
             }
             if (merges) {
                 const BoardItem* created = board.Tile(others.XCoord(), others.YCoord()).OccupyingBoardItem();
                 ASSERT_NE(created, nullptr);
-                EXPECT_EQ(static_cast<const MergeItem*>(created)->Level(), c.draggedLevel + 1);
+                EXPECT_EQ(static_cast<const MergeItem*>(created)->Level(), c.DraggedLevel + 1);
                 EXPECT_TRUE(board.Tile(own.XCoord(), own.YCoord()).CanHoldItem());
             }
-            if (c.flagged) {
+            if (c.Flagged) {
                 // Nothing was placed: the item still hangs under the dragging parent.
-                EXPECT_EQ(dragged.Owner().Parent(), board.draggingParent);
+                EXPECT_EQ(dragged.Owner().Parent(), board.DraggingParent);
             } else {
                 EXPECT_EQ(board.OccupancyMismatch(), "");
             }
@@ -189,10 +189,10 @@ TEST(DropOutcome, ASwapPlacesTheOtherItemFirstSoTheDraggedOneIsDrawnOnTop) {
     board.DragTo(&b.Owner(), {5.0f, 5.0f});
     board.Up(&b.Owner());
     // Both travel under the grid parent; the dragged item is its last child.
-    ASSERT_EQ(a.Owner().Parent(), board.gridParent);
-    ASSERT_EQ(b.Owner().Parent(), board.gridParent);
-    EXPECT_EQ(a.Owner().SiblingIndex(), board.gridParent->ChildCount() - 1);
-    EXPECT_EQ(b.Owner().SiblingIndex(), board.gridParent->ChildCount() - 2);
+    ASSERT_EQ(a.Owner().Parent(), board.GridParent);
+    ASSERT_EQ(b.Owner().Parent(), board.GridParent);
+    EXPECT_EQ(a.Owner().SiblingIndex(), board.GridParent->ChildCount() - 1);
+    EXPECT_EQ(b.Owner().SiblingIndex(), board.GridParent->ChildCount() - 2);
 }
 
 TEST(DropOutcome, WithoutAMergeHandlerEqualItemsSwapInsteadOfPilingUp) {
@@ -200,9 +200,9 @@ TEST(DropOutcome, WithoutAMergeHandlerEqualItemsSwapInsteadOfPilingUp) {
     GameBoard board;
     MergeItem& a = board.Spawn("shell", 0, 0, 0);
     MergeItem& b = board.Spawn("shell", 0, 2, 1);
-    board.mergeHandler->Destroy();
-    board.world.Step(1.0f / 60.0f);
-    ASSERT_TRUE(board.input->MergeDropAction.Empty());
+    board.MergeHandler->Destroy();
+    board.World.Step(1.0f / 60.0f);
+    ASSERT_TRUE(board.Input->MergeDropAction.Empty());
     board.DragAndDrop(a, &b.Owner());
     EXPECT_EQ(a.BoardPosition(), BoardPosition(2, 1));
     EXPECT_EQ(b.BoardPosition(), BoardPosition(0, 0));

@@ -53,7 +53,7 @@ GameContent::GameContent(std::vector<int> levels) {
             {"id": 2, "class": "MergeItemVariantLevel",
              "fields": {"yOffset": 4, "rectTransform": {"object": 1}, "image": {"component": 4}}}],
          "children": [{"id": 3, "name": "Picture", "components": [{"id": 4, "class": "Image"}]}]}]})");
-    Engine::Resources::SetRoot(dir_.Path());
+    Engine::Resources::SetRoot(dir.Path());
     if (!levels.empty()) {
         MergeItemDataAccessor::Initialize();
     }
@@ -75,101 +75,101 @@ Engine::SceneObject& Hidden(Engine::World& world, const std::string& name, Engin
 
 GameBoard::GameBoard(const Options& options) {
     RegisterGameClasses();  // the fields below are set through the classes' field tables
-    Engine::SceneObject& templates = Hidden(world, "Templates");
+    Engine::SceneObject& templates = Hidden(World, "Templates");
 
     // The tile template: its rect sets the cell size; three looks beneath it.
-    Engine::SceneObject& tileObject = world.CreateObject("TileTemplate", &templates);
+    Engine::SceneObject& tileObject = World.CreateObject("TileTemplate", &templates);
     tileObject.SetSize({100.0f, 100.0f});
     tileObject.AddComponent<Engine::Image>();
     auto* tileGroup = tileObject.AddComponent<Engine::CanvasGroup>();
-    tileTemplate = tileObject.AddComponent<GridTile>();
-    Engine::SceneObject& locked = world.CreateObject("Locked", &tileObject);
+    TileTemplate = tileObject.AddComponent<GridTile>();
+    Engine::SceneObject& locked = World.CreateObject("Locked", &tileObject);
     locked.SetShown(false);
-    Engine::SceneObject& notLocked = world.CreateObject("NotLocked", &tileObject);
-    Engine::SceneObject& selected = world.CreateObject("Selected", &tileObject);
+    Engine::SceneObject& notLocked = World.CreateObject("NotLocked", &tileObject);
+    Engine::SceneObject& selected = World.CreateObject("Selected", &tileObject);
     selected.SetShown(false);
-    TestSupport::SetFields(*tileTemplate, "canvasGroup", tileGroup, "rectTransform", &tileObject, "lockedObject",
+    TestSupport::SetFields(*TileTemplate, "canvasGroup", tileGroup, "rectTransform", &tileObject, "lockedObject",
                            &locked, "notLockedObject", &notLocked, "selectedObject", &selected);
 
-    Engine::SceneObject& rowObject = world.CreateObject("RowTemplate", &templates);
-    rowTemplate = rowObject.AddComponent<GridRow>();
-    TestSupport::SetField(*rowTemplate, "tileParent", &world.CreateObject("Tiles", &rowObject));
-    Engine::SceneObject& itemRowTemplate = world.CreateObject("ItemRowTemplate", &templates);
+    Engine::SceneObject& rowObject = World.CreateObject("RowTemplate", &templates);
+    RowTemplate = rowObject.AddComponent<GridRow>();
+    TestSupport::SetField(*RowTemplate, "tileParent", &World.CreateObject("Tiles", &rowObject));
+    Engine::SceneObject& itemRowTemplate = World.CreateObject("ItemRowTemplate", &templates);
 
     // The item template: one variant per catalogue type, one level object per level.
-    Engine::SceneObject& itemObject = world.CreateObject("ItemTemplate", &templates);
+    Engine::SceneObject& itemObject = World.CreateObject("ItemTemplate", &templates);
     itemObject.AddComponent<Engine::Image>();
     auto* itemGroup = itemObject.AddComponent<Engine::CanvasGroup>();
     auto* itemMover = itemObject.AddComponent<MoveToTarget>();
-    itemTemplate = itemObject.AddComponent<MergeItem>();
-    TestSupport::SetFields(*itemTemplate, "canvasGroup", itemGroup, "moveToTarget", itemMover);
-    Engine::SceneObject& looks = world.CreateObject("Looks", &itemObject);
+    ItemTemplate = itemObject.AddComponent<MergeItem>();
+    TestSupport::SetFields(*ItemTemplate, "canvasGroup", itemGroup, "moveToTarget", itemMover);
+    Engine::SceneObject& looks = World.CreateObject("Looks", &itemObject);
     for (const MergeItemTypeId& type : MergeItemDataAccessor::MergeItemTypes()) {
-        Engine::SceneObject& variantObject = world.CreateObject("Variant(" + type.ItemId() + ")", &looks);
+        Engine::SceneObject& variantObject = World.CreateObject("Variant(" + type.ItemId() + ")", &looks);
         variantObject.SetShown(false);
         auto* variant = variantObject.AddComponent<MergeItemVariant>();
         const auto& asset = MergeItemDataAccessor::GetMergeItemData(type);
         TestSupport::SetField(*variant, "mergeItemVariantDataAsset",
                               Engine::Resources::Load<MergeItemVariantDataAsset>(asset.Path()));
         for (int level = 0; level < asset.TotalLevels(); ++level) {
-            Engine::SceneObject& levelObject = world.CreateObject("lvl(" + std::to_string(level) + ")", &variantObject);
+            Engine::SceneObject& levelObject = World.CreateObject("lvl(" + std::to_string(level) + ")", &variantObject);
             levelObject.SetShown(false);
             levelObject.AddComponent<Engine::Image>()->SetTakesPointerHits(false);
         }
     }
 
     // The board: input on the root, rows under the grid parent, items under their item rows.
-    boardRoot = &Hidden(world, "Board");
-    input = boardRoot->AddComponent<BoardInputHandler>();
-    gridParent = &world.CreateObject("Grid", boardRoot);
-    itemRowParent = &world.CreateObject("ItemRows", boardRoot);
-    draggingParent = &world.CreateObject("Dragging", boardRoot);
-    onTopParent = &world.CreateObject("OnTop", boardRoot);
-    particles = &world.CreateObject("Particles", boardRoot);
-    particles->SetShown(false);
+    BoardRoot = &Hidden(World, "Board");
+    Input = BoardRoot->AddComponent<BoardInputHandler>();
+    GridParent = &World.CreateObject("Grid", BoardRoot);
+    ItemRowParent = &World.CreateObject("ItemRows", BoardRoot);
+    DraggingParent = &World.CreateObject("Dragging", BoardRoot);
+    OnTopParent = &World.CreateObject("OnTop", BoardRoot);
+    Particles = &World.CreateObject("Particles", BoardRoot);
+    Particles->SetShown(false);
 
-    grid = gridParent->AddComponent<GridManager>();
-    TestSupport::SetFields(*grid, "tileOriginal", tileTemplate, "gridRowOriginal", rowTemplate, "gridParent", gridParent,
-                           "width", options.width, "height", options.height);
-    grid->CreateGrid();
+    Grid = GridParent->AddComponent<GridManager>();
+    TestSupport::SetFields(*Grid, "tileOriginal", TileTemplate, "gridRowOriginal", RowTemplate, "gridParent",
+                           GridParent, "width", options.Width, "height", options.Height);
+    Grid->CreateGrid();
 
     // Creation order is component order on this object: rows, spawner, then the two drag-end
     // listeners in the chosen order, then the registry (which places the starting items).
-    Engine::SceneObject& managers = world.CreateObject("Managers", boardRoot);
-    itemRows = managers.AddComponent<ItemRowManager>();
-    TestSupport::SetFields(*itemRows, "gridManager", grid, "itemRowParent", itemRowParent, "itemRowOriginal",
+    Engine::SceneObject& managers = World.CreateObject("Managers", BoardRoot);
+    ItemRows = managers.AddComponent<ItemRowManager>();
+    TestSupport::SetFields(*ItemRows, "gridManager", Grid, "itemRowParent", ItemRowParent, "itemRowOriginal",
                            &itemRowTemplate);
-    spawner = managers.AddComponent<ItemSpawner>();
-    TestSupport::SetFields(*spawner, "mergeItemOriginal", itemTemplate, "gridManager", grid, "itemRowManager", itemRows,
-                           "parentDrawOnTop", onTopParent, "spawnEntrySpeed", options.spawnEntrySpeed);
+    Spawner = managers.AddComponent<ItemSpawner>();
+    TestSupport::SetFields(*Spawner, "mergeItemOriginal", ItemTemplate, "gridManager", Grid, "itemRowManager", ItemRows,
+                           "parentDrawOnTop", OnTopParent, "spawnEntrySpeed", options.SpawnEntrySpeed);
     auto addMerge = [&] {
-        mergeHandler = managers.AddComponent<MergeHandler>();
-        TestSupport::SetFields(*mergeHandler, "boardInputHandler", input, "itemSpawner", spawner,
-                               "mergeParticlesObject", particles);
+        MergeHandler = managers.AddComponent<::MergeHandler>();
+        TestSupport::SetFields(*MergeHandler, "boardInputHandler", Input, "itemSpawner", Spawner,
+                               "mergeParticlesObject", Particles);
     };
     auto addDrag = [&] {
-        dragHandler = managers.AddComponent<DraggableItemHandler>();
-        TestSupport::SetFields(*dragHandler, "boardInputHandler", input, "dragMoveSpeed", options.dragMoveSpeed,
-                               "snapToSlotSpeed", options.snapToSlotSpeed, "gridManager", grid, "itemRowManager",
-                               itemRows, "draggingParent", draggingParent);
+        DragHandler = managers.AddComponent<DraggableItemHandler>();
+        TestSupport::SetFields(*DragHandler, "boardInputHandler", Input, "dragMoveSpeed", options.DragMoveSpeed,
+                               "snapToSlotSpeed", options.SnapToSlotSpeed, "gridManager", Grid, "itemRowManager",
+                               ItemRows, "draggingParent", DraggingParent);
     };
-    if (options.mergeHandlerFirst) {
+    if (options.MergeHandlerFirst) {
         addMerge();
         addDrag();
     } else {
         addDrag();
         addMerge();
     }
-    registry = managers.AddComponent<PlayerMergeItemsManager>();
-    TestSupport::SetFields(*registry, "itemSpawner", spawner, "gridManager", grid, "totalFirstPlayLockedItems",
-                           options.lockedItems);
+    Registry = managers.AddComponent<PlayerMergeItemsManager>();
+    TestSupport::SetFields(*Registry, "itemSpawner", Spawner, "gridManager", Grid, "totalFirstPlayLockedItems",
+                           options.LockedItems);
 
-    boardRoot->SetShown(true);
+    BoardRoot->SetShown(true);
 }
 
 MergeItem& GameBoard::Spawn(const std::string& type, int level, int x, int y, bool locked) {
     MergeItem* item = nullptr;
-    const bool spawned = spawner->TrySpawnMergeItem(item, MergeItemTypeId(type), level, Engine::Vector3{},
+    const bool spawned = Spawner->TrySpawnMergeItem(item, MergeItemTypeId(type), level, Engine::Vector3{},
                                                     BoardPosition(x, y), true);
     EXPECT_TRUE(spawned) << "spawning " << type << " " << level << " at (" << x << "," << y << ")";
     if (!item) {
@@ -186,9 +186,9 @@ namespace {
 
 Engine::PointerEventData Event(Engine::SceneObject* hit, Engine::Vector2 position, int pointerId) {
     Engine::PointerEventData data;
-    data.pointerId = pointerId;
-    data.position = position;
-    data.hitObject.Reset(hit);
+    data.PointerId = pointerId;
+    data.Position = position;
+    data.HitObject.Reset(hit);
     return data;
 }
 
@@ -197,25 +197,27 @@ Engine::Vector2 PositionOf(const Engine::SceneObject* object) {
         return {5000.0f, 5000.0f};
     }
     const Engine::Vector3 world = object->WorldPosition();
-    return {world.x, world.y};
+    return {world.X, world.Y};
 }
 
 }  // namespace
 
 void GameBoard::Down(Engine::SceneObject* hit, int pointerId) {
-    input->OnPointerDown(Event(hit, PositionOf(hit), pointerId));
+    Input->OnPointerDown(Event(hit, PositionOf(hit), pointerId));
 }
 
 void GameBoard::DragTo(Engine::SceneObject* hit, Engine::Vector2 position, int pointerId) {
     auto data = Event(hit, position, pointerId);
-    data.dragging = true;
-    input->OnDrag(data);
+    data.Dragging = true;
+    Input->OnDrag(data);
 }
 
-void GameBoard::Up(Engine::SceneObject* hit, int pointerId) { input->OnPointerUp(Event(hit, PositionOf(hit), pointerId)); }
+void GameBoard::Up(Engine::SceneObject* hit, int pointerId) {
+    Input->OnPointerUp(Event(hit, PositionOf(hit), pointerId));
+}
 
 void GameBoard::Click(Engine::SceneObject* hit, int pointerId) {
-    input->OnPointerClick(Event(hit, PositionOf(hit), pointerId));
+    Input->OnPointerClick(Event(hit, PositionOf(hit), pointerId));
 }
 
 void GameBoard::DragAndDrop(BoardItem& item, Engine::SceneObject* target, int steps) {
@@ -225,7 +227,7 @@ void GameBoard::DragAndDrop(BoardItem& item, Engine::SceneObject* target, int st
     Down(start);
     for (int i = 1; i <= steps; ++i) {
         DragTo(target, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
-        world.Step(1.0f / 60.0f);
+        World.Step(1.0f / 60.0f);
     }
     Up(target);
     Click(target);
@@ -234,7 +236,7 @@ void GameBoard::DragAndDrop(BoardItem& item, Engine::SceneObject* target, int st
 
 std::vector<MergeItem*> GameBoard::ItemsOnBoard() const {
     std::vector<MergeItem*> items;
-    for (Engine::SceneObject* parent : {itemRowParent, gridParent, draggingParent, onTopParent}) {
+    for (Engine::SceneObject* parent : {ItemRowParent, GridParent, DraggingParent, OnTopParent}) {
         for (MergeItem* item : parent->GetComponentsInChildren<MergeItem>(false)) {
             if (!item->IsDestroyed()) {
                 items.push_back(item);
@@ -246,7 +248,7 @@ std::vector<MergeItem*> GameBoard::ItemsOnBoard() const {
 
 std::string GameBoard::OccupancyMismatch() const {
     std::set<const BoardItem*> recorded;
-    for (const auto& ref : grid->Tiles()) {
+    for (const auto& ref : Grid->Tiles()) {
         const GridTile& tile = *ref;
         const std::string name = "tile " + tile.BoardPosition().ToString();
         const BoardItem* occupant = tile.OccupyingBoardItem();

@@ -40,16 +40,16 @@ public:
     GameContent& operator=(const GameContent&) = delete;
 
     std::filesystem::path Write(const std::string& relative, const std::string& content) const {
-        return dir_.Write(relative, content);
+        return dir.Write(relative, content);
     }
-    const std::filesystem::path& Path() const { return dir_.Path(); }
+    const std::filesystem::path& Path() const { return dir.Path(); }
     /// Writes one item type asset (sprites items/ID_L.svg of 64 x 32 pixels).
     void WriteItemType(const std::string& id, int levels, const std::string& resource = "Gold") const;
     /// The type ids written by the constructor, in order.
     static std::string TypeName(std::size_t index);
 
 private:
-    TestSupport::TempDir dir_;
+    TestSupport::TempDir dir;
 };
 
 /// A running world with a board built in code as the game scene lays it out: a grid of tiles,
@@ -59,38 +59,38 @@ private:
 class GameBoard {
 public:
     struct Options {
-        int width = 3;
-        int height = 3;
-        int lockedItems = 0;
-        float dragMoveSpeed = 1000.0f;
-        float snapToSlotSpeed = 1000.0f;
-        float spawnEntrySpeed = 1000.0f;
+        int Width = 3;
+        int Height = 3;
+        int LockedItems = 0;
+        float DragMoveSpeed = 1000.0f;
+        float SnapToSlotSpeed = 1000.0f;
+        float SpawnEntrySpeed = 1000.0f;
         /// The merge handler hears the drag end before the drag-and-drop handler.
-        bool mergeHandlerFirst = true;
+        bool MergeHandlerFirst = true;
     };
 
     GameBoard() : GameBoard(Options{}) {}
     explicit GameBoard(const Options& options);
 
-    Engine::World world;
-    Engine::SceneObject* boardRoot = nullptr;
-    Engine::SceneObject* gridParent = nullptr;
-    Engine::SceneObject* itemRowParent = nullptr;
-    Engine::SceneObject* draggingParent = nullptr;
-    Engine::SceneObject* onTopParent = nullptr;
-    Engine::SceneObject* particles = nullptr;
-    GridTile* tileTemplate = nullptr;
-    GridRow* rowTemplate = nullptr;
-    MergeItem* itemTemplate = nullptr;
-    GridManager* grid = nullptr;
-    ItemRowManager* itemRows = nullptr;
-    BoardInputHandler* input = nullptr;
-    ItemSpawner* spawner = nullptr;
-    MergeHandler* mergeHandler = nullptr;
-    DraggableItemHandler* dragHandler = nullptr;
-    PlayerMergeItemsManager* registry = nullptr;
+    Engine::World World;
+    Engine::SceneObject* BoardRoot = nullptr;
+    Engine::SceneObject* GridParent = nullptr;
+    Engine::SceneObject* ItemRowParent = nullptr;
+    Engine::SceneObject* DraggingParent = nullptr;
+    Engine::SceneObject* OnTopParent = nullptr;
+    Engine::SceneObject* Particles = nullptr;
+    GridTile* TileTemplate = nullptr;
+    GridRow* RowTemplate = nullptr;
+    MergeItem* ItemTemplate = nullptr;
+    GridManager* Grid = nullptr;
+    ItemRowManager* ItemRows = nullptr;
+    BoardInputHandler* Input = nullptr;
+    ItemSpawner* Spawner = nullptr;
+    ::MergeHandler* MergeHandler = nullptr;
+    DraggableItemHandler* DragHandler = nullptr;
+    PlayerMergeItemsManager* Registry = nullptr;
 
-    GridTile& Tile(int x, int y) const { return *grid->GetGridTile(BoardPosition(x, y)); }
+    GridTile& Tile(int x, int y) const { return *Grid->GetGridTile(BoardPosition(x, y)); }
     /// Spawns at once onto tile (x, y); fails the test when the spawner refuses.
     MergeItem& Spawn(const std::string& type, int level, int x, int y, bool locked = false);
 
@@ -103,7 +103,7 @@ public:
     /// (none: nothing under the pointer), then the click, and let the glides finish.
     void DragAndDrop(BoardItem& item, Engine::SceneObject* target, int steps = 3);
     /// Let every glide finish.
-    void Settle(int frames = 5) { world.StepFrames(frames); }
+    void Settle(int frames = 5) { World.StepFrames(frames); }
 
     /// Every tile records exactly the live item resting on it, and every live item rests on the
     /// tile that records it. Returns a description of the first mismatch, or empty.

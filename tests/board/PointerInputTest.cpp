@@ -10,25 +10,25 @@ namespace {
 
 /// The board driven through the UI event system's hit-testing, as a player's finger would.
 struct Finger {
-    explicit Finger(GameBoard& board) : board(board), events(board.world) {}
+    explicit Finger(GameBoard& board) : Board(board), Events(board.World) {}
 
     static Engine::Vector2 At(const Engine::SceneObject& object) {
         const Engine::Vector3 p = object.WorldPosition();
-        return {p.x, p.y};
+        return {p.X, p.Y};
     }
     void Drag(Engine::Vector2 from, Engine::Vector2 to, int steps = 8, int pointer = 0) {
-        events.PointerDown(pointer, from);
-        board.world.Step(1.0f / 60.0f);
+        Events.PointerDown(pointer, from);
+        Board.World.Step(1.0f / 60.0f);
         for (int i = 1; i <= steps; ++i) {
-            events.PointerMove(pointer, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
-            board.world.Step(1.0f / 60.0f);
+            Events.PointerMove(pointer, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            Board.World.Step(1.0f / 60.0f);
         }
-        events.PointerUp(pointer, to);
-        board.Settle(10);
+        Events.PointerUp(pointer, to);
+        Board.Settle(10);
     }
 
-    GameBoard& board;
-    Engine::UiEventSystem events;
+    GameBoard& Board;
+    Engine::UiEventSystem Events;
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ TEST(PointerInput, ADraggedItemLetsTheDropLandOnTheTileBeneath) {
     GameBoard board;
     Finger finger(board);
     MergeItem& item = board.Spawn("shell", 0, 0, 0);
-    EXPECT_EQ(finger.events.HitTest(Finger::At(item.Owner())), &item.Owner());
+    EXPECT_EQ(finger.Events.HitTest(Finger::At(item.Owner())), &item.Owner());
     finger.Drag(Finger::At(board.Tile(0, 0).Owner()), Finger::At(board.Tile(2, 1).Owner()));
     EXPECT_EQ(item.BoardPosition(), BoardPosition(2, 1));
     EXPECT_EQ(item.Owner().WorldPosition(), board.Tile(2, 1).Owner().WorldPosition());
@@ -61,7 +61,7 @@ TEST(PointerInput, SwapThenMergeThroughHitTesting) {
     auto* merged = dynamic_cast<MergeItem*>(board.Tile(2, 2).OccupyingBoardItem());
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->Level(), 1);
-    EXPECT_EQ(board.registry->ActiveMergeItems().size(), 2u);
+    EXPECT_EQ(board.Registry->ActiveMergeItems().size(), 2u);
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
 
@@ -73,13 +73,13 @@ TEST(PointerInput, ASecondFingerDuringADragChangesNothing) {
     MergeItem& b = board.Spawn("leaf", 0, 2, 0);
     const Engine::Vector2 from = Finger::At(board.Tile(0, 0).Owner());
     const Engine::Vector2 to = Finger::At(board.Tile(0, 2).Owner());
-    finger.events.PointerDown(0, from);
-    board.world.Step(1.0f / 60.0f);
-    finger.events.PointerMove(0, from + (to - from) * 0.5f);
-    board.world.Step(1.0f / 60.0f);
+    finger.Events.PointerDown(0, from);
+    board.World.Step(1.0f / 60.0f);
+    finger.Events.PointerMove(0, from + (to - from) * 0.5f);
+    board.World.Step(1.0f / 60.0f);
     // A second finger presses on the other item, drags it and lets go during the first drag.
     finger.Drag(Finger::At(b.Owner()), Finger::At(board.Tile(1, 1).Owner()), 4, 1);
-    finger.events.PointerUp(0, to);
+    finger.Events.PointerUp(0, to);
     board.Settle(10);
     EXPECT_EQ(a.BoardPosition(), BoardPosition(0, 2));
     EXPECT_EQ(b.BoardPosition(), BoardPosition(2, 0));

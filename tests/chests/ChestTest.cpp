@@ -21,34 +21,34 @@ namespace {
 
 std::shared_ptr<Engine::AnimationClip> LidClip() {
     Engine::AnimationCurve curve;
-    curve.path = "Lid";
-    curve.property = Engine::AnimatedProperty::LocalPositionY;
-    curve.keys = {{0.0f, 0.0f}, {0.5f, 100.0f}};
+    curve.Path = "Lid";
+    curve.Property = Engine::AnimatedProperty::LocalPositionY;
+    curve.Keys = {{0.0f, 0.0f}, {0.5f, 100.0f}};
     return std::make_shared<Engine::AnimationClip>(0.5f, false, std::vector<Engine::AnimationCurve>{curve});
 }
 
 /// A board with the chest manager, the player's energy and chests built in code.
 struct Chests {
-    Chests() : board(GameBoard::Options{.width = 3, .height = 3}) {
-        Engine::SceneObject& managers = board.world.CreateObject("Managers");
-        managersObject = &managers;
+    Chests() : Board(GameBoard::Options{.Width = 3, .Height = 3}) {
+        Engine::SceneObject& managers = Board.World.CreateObject("Managers");
+        ManagersObject = &managers;
         managers.SetShown(false);
-        playerEnergy = managers.AddComponent<EnergyComponent>();
-        playerEnergy->SetMaxEnergy(5);
-        resources = managers.AddComponent<PlayerResourcesController>();
-        energy = managers.AddComponent<EnergyManager>();
-        TestSupport::SetFields(*energy, "energyComponent", playerEnergy, "playerResourcesController", resources);
-        parent = &board.world.CreateObject("Chests", board.boardRoot);
-        parent->SetShown(false);
-        manager = managers.AddComponent<ChestManager>();
-        TestSupport::SetFields(*manager, "parentChests", parent, "itemSpawner", board.spawner, "energyManager",
-                               energy);
-        manager->ChestStateDescription().CodeListeners.Add([this](std::string text) { texts.push_back(text); });
-        manager->ChestMessage().CodeListeners.Add([this](std::string text) { texts.push_back(text); });
+        PlayerEnergy = managers.AddComponent<EnergyComponent>();
+        PlayerEnergy->SetMaxEnergy(5);
+        Resources = managers.AddComponent<PlayerResourcesController>();
+        Energy = managers.AddComponent<EnergyManager>();
+        TestSupport::SetFields(*Energy, "energyComponent", PlayerEnergy, "playerResourcesController", Resources);
+        Parent = &Board.World.CreateObject("Chests", Board.BoardRoot);
+        Parent->SetShown(false);
+        Manager = managers.AddComponent<ChestManager>();
+        TestSupport::SetFields(*Manager, "parentChests", Parent, "itemSpawner", Board.Spawner, "energyManager",
+                               Energy);
+        Manager->ChestStateDescription().CodeListeners.Add([this](std::string text) { Texts.push_back(text); });
+        Manager->ChestMessage().CodeListeners.Add([this](std::string text) { Texts.push_back(text); });
     }
     Chest& AddChest(const std::string& name, std::vector<std::string> types) {
-        Engine::SceneObject& object = board.world.CreateObject(name, parent);
-        board.world.CreateObject("Lid", &object);
+        Engine::SceneObject& object = Board.World.CreateObject(name, Parent);
+        Board.World.CreateObject("Lid", &object);
         auto* stock = object.AddComponent<EnergyComponent>();
         stock->SetMaxEnergy(3);
         auto* animation = object.AddComponent<Engine::AnimationPlayer>();
@@ -63,24 +63,24 @@ struct Chests {
         return *chest;
     }
     void Start() {
-        parent->SetShown(true);
-        managersObject->SetShown(true);
-        board.world.StepFrames(1);
+        Parent->SetShown(true);
+        ManagersObject->SetShown(true);
+        Board.World.StepFrames(1);
     }
     void Tap(Chest& chest) {
-        manager->OnTouchDown(&chest.Owner());
-        manager->OnSelectedObject(&chest.Owner());
+        Manager->OnTouchDown(&chest.Owner());
+        Manager->OnSelectedObject(&chest.Owner());
     }
 
-    GameContent content;
-    GameBoard board;
-    EnergyComponent* playerEnergy = nullptr;
-    PlayerResourcesController* resources = nullptr;
-    EnergyManager* energy = nullptr;
-    ChestManager* manager = nullptr;
-    Engine::SceneObject* parent = nullptr;
-    Engine::SceneObject* managersObject = nullptr;
-    std::vector<std::string> texts;
+    GameContent Content;
+    GameBoard Board;
+    EnergyComponent* PlayerEnergy = nullptr;
+    PlayerResourcesController* Resources = nullptr;
+    EnergyManager* Energy = nullptr;
+    ChestManager* Manager = nullptr;
+    Engine::SceneObject* Parent = nullptr;
+    Engine::SceneObject* ManagersObject = nullptr;
+    std::vector<std::string> Texts;
 };
 
 TEST(Chest, AChestWithoutTypesIsRefusedAtLoadAndAPressOnItDoesNothing) {
@@ -95,10 +95,10 @@ TEST(Chest, AChestWithoutTypesIsRefusedAtLoadAndAPressOnItDoesNothing) {
         c.Tap(empty);
     }
     EXPECT_FALSE(empty.IsOpen());
-    EXPECT_TRUE(c.texts.empty());
-    EXPECT_EQ(c.energy->CurrentEnergy(), 5);
+    EXPECT_TRUE(c.Texts.empty());
+    EXPECT_EQ(c.Energy->CurrentEnergy(), 5);
     EXPECT_EQ(empty.EnergyComponent()->GetCurrentEnergyTotal(), 3);
-    EXPECT_TRUE(c.board.registry->ActiveMergeItems().empty());
+    EXPECT_TRUE(c.Board.Registry->ActiveMergeItems().empty());
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), errors);
 }
 
@@ -111,7 +111,7 @@ TEST(Chest, AnUnknownTypeIsLeftOutWithAnErrorNamingTheChest) {
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "ShoreChest"), 1u);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "'driftwood'"), 1u);
     c.Tap(chest);
-    EXPECT_EQ(c.texts, std::vector<std::string>{"Chest Spawns:\nshell, leaf"});
+    EXPECT_EQ(c.Texts, std::vector<std::string>{"Chest Spawns:\nshell, leaf"});
 }
 
 TEST(Chest, PressesOnTheOpenChestSpendUntilEnergyOrStockRunsOut) {
@@ -122,13 +122,13 @@ TEST(Chest, PressesOnTheOpenChestSpendUntilEnergyOrStockRunsOut) {
     for (int tap = 0; tap < 4; ++tap) {
         c.Tap(chest);
     }
-    EXPECT_EQ(c.texts, (std::vector<std::string>{"Chest Spawns:\ngem", "Chest Spawns:\ngem", "Chest Spawns:\ngem",
+    EXPECT_EQ(c.Texts, (std::vector<std::string>{"Chest Spawns:\ngem", "Chest Spawns:\ngem", "Chest Spawns:\ngem",
                                                  "Chest Spawns:\ngem", ChestManager::ChestEmptyTextFor(
                                                      ChestStockView::SecondsToNext(*chest.EnergyComponent()))}));
-    EXPECT_EQ(c.energy->CurrentEnergy(), 2);
+    EXPECT_EQ(c.Energy->CurrentEnergy(), 2);
     EXPECT_EQ(chest.EnergyComponent()->GetCurrentEnergyTotal(), 0);
-    EXPECT_EQ(c.board.registry->ActiveMergeItems().size(), 3u);
-    for (const auto& item : c.board.registry->ActiveMergeItems()) {
+    EXPECT_EQ(c.Board.Registry->ActiveMergeItems().size(), 3u);
+    for (const auto& item : c.Board.Registry->ActiveMergeItems()) {
         EXPECT_EQ(item->TypeId().ItemId(), "gem");
         EXPECT_EQ(item->Level(), 0);
     }
@@ -141,18 +141,18 @@ TEST(Chest, OpeningAndClosingStartFromTheClosedOrOpenPose) {
     Engine::SceneObject& lid = *chest.Owner().Find("Lid");
     chest.OpenChest(true);
     EXPECT_TRUE(chest.IsOpen());
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 0.0f);
     EXPECT_FLOAT_EQ(chest.AnimationComponentOpen()->Speed(), 1.0f);
-    c.board.world.StepFrames(60);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 100.0f);
+    c.Board.World.StepFrames(60);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 100.0f);
     chest.OpenChest(true);  // already open: nothing
     EXPECT_FALSE(chest.AnimationComponentOpen()->IsPlaying());
     chest.OpenChest(false);
     EXPECT_FALSE(chest.IsOpen());
     EXPECT_FLOAT_EQ(chest.AnimationComponentOpen()->Speed(), -1.0f);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 100.0f);
-    c.board.world.StepFrames(60);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 100.0f);
+    c.Board.World.StepFrames(60);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 0.0f);
 }
 
 TEST(AnimationHelper, SamplingPosesAtOnceAndStopsOrPlaysOn) {
@@ -163,17 +163,17 @@ TEST(AnimationHelper, SamplingPosesAtOnceAndStopsOrPlaysOn) {
     animation->SetClip(LidClip());
 
     Zelk::Helper::AnimationHelper::SampleAnimationNormalized(*animation, 1.0f, true);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 100.0f);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 100.0f);
     EXPECT_FALSE(animation->IsPlaying());
 
     Zelk::Helper::AnimationHelper::SampleAnimationNormalized(*animation, 0.0f, false);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 0.0f);
     EXPECT_TRUE(animation->IsPlaying());
     world.StepFrames(3, 0.1f);
-    EXPECT_NEAR(lid.LocalPosition().y, 60.0f, 0.01f);
+    EXPECT_NEAR(lid.LocalPosition().Y, 60.0f, 0.01f);
 
     Zelk::Helper::AnimationHelper::SampleAnimation(*animation, 0.25f, true);
-    EXPECT_FLOAT_EQ(lid.LocalPosition().y, 50.0f);
+    EXPECT_FLOAT_EQ(lid.LocalPosition().Y, 50.0f);
     EXPECT_FALSE(animation->IsPlaying());
 }
 

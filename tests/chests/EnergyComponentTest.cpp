@@ -58,13 +58,13 @@ TEST_F(EnergyTest, SpendingOneRefillsOverItsTimePerUnit) {
 
 TEST_F(EnergyTest, TheCountIsMaxMinusTheUnitsStillMissing) {
     struct Case {
-        float t;
-        int count;
+        float T;
+        int Count;
     };
     const std::vector<Case> cases = {{0.0f, 5}, {0.5f, 4}, {60.0f, 4}, {60.001f, 3}, {120.0f, 3}, {299.0f, 0}, {300.0f, 0}};
     for (const Case& c : cases) {
-        energy->SetTimeToMaxEnergy(c.t);
-        EXPECT_EQ(energy->GetCurrentEnergyTotal(), c.count) << "T = " << c.t;
+        energy->SetTimeToMaxEnergy(c.T);
+        EXPECT_EQ(energy->GetCurrentEnergyTotal(), c.Count) << "T = " << c.T;
     }
 }
 
@@ -99,9 +99,9 @@ TEST_F(EnergyTest, NothingRefillsWhilePausedAndTheResumePaysTheTimeAwayOnce) {
 
 TEST_F(EnergyTest, TimeAwayRunsOffAsPlayTimeWouldInOneEvent) {
     struct Case {
-        double seconds;
-        float t;
-        std::vector<std::pair<int, int>> events;
+        double Seconds;
+        float T;
+        std::vector<std::pair<int, int>> Events;
     };
     const Case cases[] = {
         {0.0, 200.0f, {}},
@@ -113,12 +113,12 @@ TEST_F(EnergyTest, TimeAwayRunsOffAsPlayTimeWouldInOneEvent) {
         {1.0e9, 0.0f, {{1, 5}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
+        SCOPED_TRACE(c.Seconds);
         energy->SetTimeToMaxEnergy(200.0f);  // count 1
         events.clear();
-        energy->PayTimeAway(c.seconds);
-        EXPECT_FLOAT_EQ(energy->CurrentTimeToMaxEnergy(), c.t);
-        EXPECT_EQ(events, c.events);
+        energy->PayTimeAway(c.Seconds);
+        EXPECT_FLOAT_EQ(energy->CurrentTimeToMaxEnergy(), c.T);
+        EXPECT_EQ(events, c.Events);
     }
 }
 

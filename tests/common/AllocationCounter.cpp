@@ -38,7 +38,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 namespace {
 void OnMalloc(const volatile void*, std::size_t) { Note(); }
 void OnFree(const volatile void*) {}
-const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+const bool Installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
 }  // namespace
 
 #else
@@ -68,7 +68,7 @@ void* realloc(void* pointer, std::size_t size) noexcept {
 }
 
 namespace {
-const bool installed = true;
+const bool Installed = true;
 }  // namespace
 
 #endif
@@ -77,15 +77,15 @@ namespace TestSupport {
 
 AllocationCounter::AllocationCounter() {
     counters.fetch_add(1);
-    start_ = allocations.load();
+    start = allocations.load();
 }
 
 AllocationCounter::~AllocationCounter() { counters.fetch_sub(1); }
 
-std::uint64_t AllocationCounter::Count() const { return allocations.load() - start_; }
+std::uint64_t AllocationCounter::Count() const { return allocations.load() - start; }
 
-void AllocationCounter::Restart() { start_ = allocations.load(); }
+void AllocationCounter::Restart() { start = allocations.load(); }
 
-bool AllocationCounter::Available() { return installed; }
+bool AllocationCounter::Available() { return Installed; }
 
 }  // namespace TestSupport

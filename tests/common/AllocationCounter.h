@@ -23,7 +23,7 @@ public:
     static bool Available();
 
 private:
-    std::uint64_t start_;
+    std::uint64_t start;
 };
 
 }  // namespace TestSupport

@@ -16,14 +16,14 @@ using CallLog = std::vector<std::string>;
 class Recorder : public Engine::Component {
 public:
     Recorder(CallLog& log, std::string tag, bool everyFrame = true)
-        : log_(log), tag_(std::move(tag)), everyFrame_(everyFrame) {}
+        : log(log), tag(std::move(tag)), everyFrame(everyFrame) {}
 
-    bool WantsEveryFrame() const override { return everyFrame_; }
+    bool WantsEveryFrame() const override { return everyFrame; }
 
     /// Runs inside every call, after it is logged, with the call's name ("created", "everyFrame"...).
-    std::function<void(const std::string& call)> during;
+    std::function<void(const std::string& call)> During;
 
-    const std::string& Tag() const { return tag_; }
+    const std::string& Tag() const { return tag; }
 
 protected:
     void OnCreated() override { Note("created"); }
@@ -37,17 +37,17 @@ protected:
 
 private:
     void Note(const std::string& call) {
-        log_.push_back(tag_ + ":" + call);
-        if (during) {
+        log.push_back(tag + ":" + call);
+        if (During) {
             // A copy: the action may destroy this component.
-            auto action = during;
+            auto action = During;
             action(call);
         }
     }
 
-    CallLog& log_;
-    std::string tag_;
-    const bool everyFrame_;
+    CallLog& log;
+    std::string tag;
+    const bool everyFrame;
 };
 
 /// The entries of the log that belong to one tag, without the tag.

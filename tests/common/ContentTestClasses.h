@@ -75,10 +75,10 @@ public:
     Engine::SceneEvent<std::int32_t> changedEvent;
     Engine::SceneEvent<> pingedEvent;
 
-    std::vector<std::int32_t> received;
-    int pings = 0;
-    void Receive(std::int32_t value) { received.push_back(value); }
-    void Ping() { ++pings; }
+    std::vector<std::int32_t> Received;
+    int Pings = 0;
+    void Receive(std::int32_t value) { Received.push_back(value); }
+    void Ping() { ++Pings; }
 
     static void Describe(Engine::ClassBuilder<Probe>& c) {
         c.Field("count", &Probe::count)
@@ -179,19 +179,19 @@ public:
     ContentFolder() {
         RegisterContentTestClasses();
         CreationLog().clear();
-        Engine::Resources::SetRoot(dir_.Path());
+        Engine::Resources::SetRoot(dir.Path());
     }
     ~ContentFolder() { Engine::Resources::SetRoot({}); }
     ContentFolder(const ContentFolder&) = delete;
     ContentFolder& operator=(const ContentFolder&) = delete;
 
     std::filesystem::path Write(const std::string& relative, const std::string& content) const {
-        return dir_.Write(relative, content);
+        return dir.Write(relative, content);
     }
-    const std::filesystem::path& Path() const { return dir_.Path(); }
+    const std::filesystem::path& Path() const { return dir.Path(); }
 
 private:
-    TestSupport::TempDir dir_;
+    TestSupport::TempDir dir;
 };
 
 /// The smallest valid PNG header (signature and IHDR) for a picture of the given size.

@@ -22,8 +22,8 @@ Engine::Json Numbered(const char* key, T* pointer, std::vector<T*>& table) {
 
 std::string FieldList(const Engine::ClassInfo& info) {
     std::string list;
-    for (const Engine::FieldInfo& field : info.fields) {
-        list += (list.empty() ? "" : ", ") + field.name;
+    for (const Engine::FieldInfo& field : info.Fields) {
+        list += (list.empty() ? "" : ", ") + field.Name;
     }
     return list.empty() ? "none" : list;
 }
@@ -86,10 +86,10 @@ Engine::Json ReferenceTable::AssetRef(const Engine::Asset* asset) {
 Place Find(const Engine::ClassInfo& info, void* object, const std::string& name) {
     const Engine::FieldInfo* field = info.FindField(name);
     if (!field) {
-        throw std::logic_error(info.name + " has no scene-set field '" + name + "' (its fields: " + FieldList(info) +
+        throw std::logic_error(info.Name + " has no scene-set field '" + name + "' (its fields: " + FieldList(info) +
                                ")");
     }
-    return Place{field, object, info.name + " field '" + name + "'"};
+    return Place{field, object, info.Name + " field '" + name + "'"};
 }
 
 Place Find(Engine::Component& component, const std::string& name) {
@@ -98,7 +98,7 @@ Place Find(Engine::Component& component, const std::string& name) {
         throw std::logic_error("the component class " + Engine::DemangledName(typeid(component)) +
                                " is not registered: register the classes before setting '" + name + "'");
     }
-    return Find(*info, info->toObject(&component), name);
+    return Find(*info, info->ToObject(&component), name);
 }
 
 Place Find(Engine::Asset& asset, const std::string& name) {
@@ -107,12 +107,12 @@ Place Find(Engine::Asset& asset, const std::string& name) {
         throw std::logic_error("the asset class " + Engine::DemangledName(typeid(asset)) +
                                " is not registered: register the classes before setting '" + name + "'");
     }
-    return Find(*info, info->toObject(&asset), name);
+    return Find(*info, info->ToObject(&asset), name);
 }
 
 void CheckKind(const Place& place, Engine::FieldKind kind) {
-    if (place.field->kind != kind) {
-        throw std::logic_error(place.where + " holds " + Engine::FieldKindName(place.field->kind) + ", not " +
+    if (place.Field->Kind != kind) {
+        throw std::logic_error(place.Where + " holds " + Engine::FieldKindName(place.Field->Kind) + ", not " +
                                Engine::FieldKindName(kind));
     }
 }

@@ -61,10 +61,10 @@ private:
 
 /// A field found in the table of the object's class, and the address its members are relative to.
 struct Place {
-    const Engine::FieldInfo* field = nullptr;
-    void* object = nullptr;
+    const Engine::FieldInfo* Field = nullptr;
+    void* Object = nullptr;
     /// "GridManager field 'width'", for messages.
-    std::string where;
+    std::string Where;
 };
 
 /// By the component's or asset's own class, which must be registered.
@@ -147,15 +147,15 @@ void KeepAssets(ReferenceTable& table, const std::vector<V>& values) {
 template <class T, class V>
 void SetField(T& owner, const std::string& name, const V& value) {
     const FieldAccess::Place place = FieldAccess::FindIn(owner, name);
-    FieldAccess::ReferenceTable table(place.where);
+    FieldAccess::ReferenceTable table(place.Where);
     if constexpr (std::is_same_v<V, std::nullptr_t>) {
-        place.field->read(place.object, Engine::Json(nullptr), table);
+        place.Field->Read(place.Object, Engine::Json(nullptr), table);
     } else {
         using M = typename FieldAccess::AsField<std::remove_cv_t<V>>::Type;
         FieldAccess::CheckKind(place, Engine::FieldTraits<M>::Kind());
         const M typed = FieldAccess::Convert(value);
         FieldAccess::KeepAssets(table, typed);
-        place.field->read(place.object, Engine::FieldTraits<M>::Write(typed, table), table);
+        place.Field->Read(place.Object, Engine::FieldTraits<M>::Write(typed, table), table);
     }
 }
 
@@ -175,9 +175,9 @@ template <class M, class T>
 M FieldOf(const T& owner, const std::string& name) {
     const FieldAccess::Place place = FieldAccess::FindIn(const_cast<T&>(owner), name);
     FieldAccess::CheckKind(place, Engine::FieldTraits<M>::Kind());
-    FieldAccess::ReferenceTable table(place.where);
+    FieldAccess::ReferenceTable table(place.Where);
     M value{};
-    Engine::FieldTraits<M>::Read(value, place.field->write(place.object, table), table);
+    Engine::FieldTraits<M>::Read(value, place.Field->Write(place.Object, table), table);
     return value;
 }
 

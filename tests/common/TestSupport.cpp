@@ -16,37 +16,37 @@ struct FreshCacheHome {
     FreshCacheHome() {
         std::string pattern = (std::filesystem::temp_directory_path() / "mb-test-cache-XXXXXX").string();
         if (::mkdtemp(pattern.data())) {
-            path = pattern;
-            ::setenv("XDG_CACHE_HOME", path.c_str(), 1);
+            Path = pattern;
+            ::setenv("XDG_CACHE_HOME", Path.c_str(), 1);
         }
     }
     ~FreshCacheHome() {
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        std::filesystem::remove_all(Path, ignored);
     }
-    std::filesystem::path path;
+    std::filesystem::path Path;
 };
-const FreshCacheHome freshCacheHome;
+const FreshCacheHome FreshCacheHome;
 
 }  // namespace
 
-const std::filesystem::path& CacheHome() { return freshCacheHome.path; }
+const std::filesystem::path& CacheHome() { return FreshCacheHome.Path; }
 
 LogCapture::LogCapture(bool echo) {
     Engine::Log::SetEchoToStandardError(echo);
-    sink_ = Engine::Log::AddSink(
-        [this](Engine::LogLevel level, const std::string& message) { entries_.push_back({level, message}); });
+    sink = Engine::Log::AddSink(
+        [this](Engine::LogLevel level, const std::string& message) { entries.push_back({level, message}); });
 }
 
 LogCapture::~LogCapture() {
-    Engine::Log::RemoveSink(sink_);
+    Engine::Log::RemoveSink(sink);
     Engine::Log::SetEchoToStandardError(true);
 }
 
 std::size_t LogCapture::Count(Engine::LogLevel level, const std::string& text) const {
     std::size_t count = 0;
-    for (const auto& entry : entries_) {
-        if (entry.level == level && entry.message.find(text) != std::string::npos) {
+    for (const auto& entry : entries) {
+        if (entry.Level == level && entry.Message.find(text) != std::string::npos) {
             ++count;
         }
     }
@@ -54,8 +54,8 @@ std::size_t LogCapture::Count(Engine::LogLevel level, const std::string& text) c
 }
 
 bool LogCapture::Contains(const std::string& text) const {
-    for (const auto& entry : entries_) {
-        if (entry.message.find(text) != std::string::npos) {
+    for (const auto& entry : entries) {
+        if (entry.Message.find(text) != std::string::npos) {
             return true;
         }
     }
@@ -64,8 +64,8 @@ bool LogCapture::Contains(const std::string& text) const {
 
 std::string LogCapture::All() const {
     std::string all;
-    for (const auto& entry : entries_) {
-        all += std::string(Engine::Log::LevelName(entry.level)) + ": " + entry.message + "\n";
+    for (const auto& entry : entries) {
+        all += std::string(Engine::Log::LevelName(entry.Level)) + ": " + entry.Message + "\n";
     }
     return all;
 }
@@ -74,8 +74,8 @@ TempDir::TempDir() {
     std::random_device device;
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        path_ = base / ("mb-test-" + std::to_string(device()));
-        if (std::filesystem::create_directory(path_)) {
+        path = base / ("mb-test-" + std::to_string(device()));
+        if (std::filesystem::create_directory(path)) {
             break;
         }
     }
@@ -83,11 +83,11 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path, ignored);
 }
 
 std::filesystem::path TempDir::Write(const std::string& relative, const std::string& content) const {
-    const auto full = path_ / relative;
+    const auto full = path / relative;
     std::filesystem::create_directories(full.parent_path());
     std::ofstream(full, std::ios::binary) << content;
     return full;

@@ -23,18 +23,18 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     struct Entry {
-        Engine::LogLevel level;
-        std::string message;
+        Engine::LogLevel Level;
+        std::string Message;
     };
-    const std::vector<Entry>& Entries() const { return entries_; }
+    const std::vector<Entry>& Entries() const { return entries; }
     /// Messages at this level that contain `text`.
     std::size_t Count(Engine::LogLevel level, const std::string& text = "") const;
     bool Contains(const std::string& text) const;
     std::string All() const;
 
 private:
-    std::vector<Entry> entries_;
-    int sink_;
+    std::vector<Entry> entries;
+    int sink;
 };
 
 /// A fresh directory under the system's temporary folder, removed with its content at the end.
@@ -44,12 +44,12 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return path; }
     /// Writes a file (creating folders) and returns its full path.
     std::filesystem::path Write(const std::string& relative, const std::string& content) const;
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path path;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

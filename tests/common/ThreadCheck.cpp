@@ -24,29 +24,29 @@ namespace {
 
 class ThreadCheck : public ::testing::EmptyTestEventListener {
 public:
-    explicit ThreadCheck(std::string kind) : kind_(std::move(kind)) {}
+    explicit ThreadCheck(std::string kind) : kind(std::move(kind)) {}
 
 private:
-    void OnTestStart(const ::testing::TestInfo&) override { singleThreadedAtStart_ = MB_SINGLE_THREADED(); }
+    void OnTestStart(const ::testing::TestInfo&) override { singleThreadedAtStart = MB_SINGLE_THREADED(); }
 
     void OnTestEnd(const ::testing::TestInfo& info) override {
         const std::string name = std::string(info.test_suite_name()) + "." + info.name();
-        if (singleThreadedAtStart_ && !MB_SINGLE_THREADED()) {
+        if (singleThreadedAtStart && !MB_SINGLE_THREADED()) {
             ADD_FAILURE() << name << " starts a thread, so the thread sanitizer must run it too (ctest label "
                           << "`threads`): give it \"Thread\" in its name in a program declared THREADS NAMED, or "
                              "move it to a program declared THREADS ALL (tests/CMakeLists.txt)";
         }
-        if (kind_ == "unbuilt" && name.find("Thread") != std::string::npos) {
+        if (kind == "unbuilt" && name.find("Thread") != std::string::npos) {
             ADD_FAILURE() << name << " is named for threads, but the thread sanitizer never runs it: its program "
                           << "is not declared THREADS NAMED or THREADS ALL in tests/CMakeLists.txt";
         }
     }
 
-    std::string kind_;
-    bool singleThreadedAtStart_ = false;
+    std::string kind;
+    bool singleThreadedAtStart = false;
 };
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool Registered = [] {
     const char* kind = std::getenv("MB_TEST_THREADS");
     if (kind && std::string(kind) != "labelled") {
         ::testing::UnitTest::GetInstance()->listeners().Append(new ThreadCheck(kind));

@@ -105,9 +105,9 @@ TEST(ItemCatalogue, ASecondAssetWithATakenIdIsAContentErrorNamingBothFilesAndLef
 
 TEST(ItemCatalogue, BadItemTypeAssetsAreContentErrorsNamingTheFile) {
     struct Case {
-        const char* name;
-        const char* fields;
-        const char* expected;
+        const char* Name;
+        const char* Fields;
+        const char* Expected;
     };
     const Case cases[] = {
         {"no records", R"("mergeItemTypeId": {"itemId": "bad"}, "mergeItemVariantDatas": [])", "no level records"},
@@ -130,12 +130,12 @@ TEST(ItemCatalogue, BadItemTypeAssetsAreContentErrorsNamingTheFile) {
     for (const Case& c : cases) {
         GameContent content({4});
         content.Write("data/bad.asset.json",
-                      std::string(R"({"kind": "MergeItemVariantDataAsset", "fields": {)") + c.fields + "}}");
+                      std::string(R"({"kind": "MergeItemVariantDataAsset", "fields": {)") + c.Fields + "}}");
         const std::string error = ContentErrorOf(&MergeItemDataAccessor::Initialize);
-        EXPECT_NE(error.find("data/bad.asset.json"), std::string::npos) << c.name << ": " << error;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find("data/bad.asset.json"), std::string::npos) << c.Name << ": " << error;
+        EXPECT_NE(error.find(c.Expected), std::string::npos) << c.Name << ": " << error;
         // The good asset stays loaded.
-        EXPECT_EQ(MergeItemDataAccessor::MergeItemTypes().size(), 1u) << c.name;
+        EXPECT_EQ(MergeItemDataAccessor::MergeItemTypes().size(), 1u) << c.Name;
     }
 }
 
@@ -207,15 +207,15 @@ TEST(GameRegistration, AssetKindsReadTheirFieldsUnderTheirNames) {
     RegisterGameClasses();
     const Engine::AssetClass* items = Engine::AssetRegistry::Find("MergeItemVariantDataAsset");
     ASSERT_NE(items, nullptr);
-    ASSERT_EQ(items->fields.size(), 3u);
-    EXPECT_EQ(items->fields[0].name, "mergeItemTypeId");
-    EXPECT_EQ(items->fields[1].name, "itemPlayerResourceType");
-    EXPECT_EQ(items->fields[2].name, "mergeItemVariantDatas");
+    ASSERT_EQ(items->Fields.size(), 3u);
+    EXPECT_EQ(items->Fields[0].Name, "mergeItemTypeId");
+    EXPECT_EQ(items->Fields[1].Name, "itemPlayerResourceType");
+    EXPECT_EQ(items->Fields[2].Name, "mergeItemVariantDatas");
     ASSERT_NE(Engine::AssetRegistry::Find("PlayerResourceDataAsset"), nullptr);
     const Engine::AssetClass* ids = Engine::AssetRegistry::Find("DataObjectIds");
     ASSERT_NE(ids, nullptr);
-    ASSERT_EQ(ids->fields.size(), 1u);
-    EXPECT_EQ(ids->fields[0].name, "objectIds");
+    ASSERT_EQ(ids->Fields.size(), 1u);
+    EXPECT_EQ(ids->Fields[0].Name, "objectIds");
     EXPECT_EQ(ResourcesConstants::MergeItemVariantLevelName, "prefab_merge_item_variant_level");
 }
 

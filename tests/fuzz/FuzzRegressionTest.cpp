@@ -36,9 +36,9 @@ TEST_F(FuzzRegression, EveryKeptInputIsReadOrRefusedNamingTheFile) {
         for (const fs::directory_entry& input : fs::directory_iterator(folder.path())) {
             SCOPED_TRACE(input.path().string());
             Fuzz::Outcome outcome;
-            EXPECT_NO_THROW(outcome = target->entry(ReadBytes(input.path())));
-            if (!outcome.read) {
-                EXPECT_FALSE(outcome.error.empty());
+            EXPECT_NO_THROW(outcome = target->Entry(ReadBytes(input.path())));
+            if (!outcome.Read) {
+                EXPECT_FALSE(outcome.Error.empty());
             }
             ++replayed;
         }
@@ -48,9 +48,9 @@ TEST_F(FuzzRegression, EveryKeptInputIsReadOrRefusedNamingTheFile) {
 
 // Each reader: a real file of the game is read, a broken one refused with an error naming it.
 struct ReaderCase {
-    const char* target;
-    std::string good;
-    std::string bad;
+    const char* Target;
+    std::string Good;
+    std::string Bad;
 };
 
 class FuzzEntries : public testing::TestWithParam<ReaderCase> {
@@ -60,13 +60,13 @@ protected:
 
 TEST_P(FuzzEntries, ReadTheGamesFileAndRefuseABrokenOne) {
     const ReaderCase& c = GetParam();
-    const Fuzz::Target* target = Fuzz::FindTarget(c.target);
+    const Fuzz::Target* target = Fuzz::FindTarget(c.Target);
     ASSERT_NE(target, nullptr);
-    const Fuzz::Outcome good = target->entry(c.good);
-    EXPECT_TRUE(good.read) << good.error;
-    const Fuzz::Outcome bad = target->entry(c.bad);
-    EXPECT_FALSE(bad.read);
-    EXPECT_FALSE(bad.error.empty());
+    const Fuzz::Outcome good = target->Entry(c.Good);
+    EXPECT_TRUE(good.Read) << good.Error;
+    const Fuzz::Outcome bad = target->Entry(c.Bad);
+    EXPECT_FALSE(bad.Read);
+    EXPECT_FALSE(bad.Error.empty());
 }
 
 const fs::path Content = MB_CONTENT_DIR;
@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ReaderCase{"preference_store", R"({"ints": {"a": 1}})", R"({"ints": {"a": "b"}})"},
                     ReaderCase{"save_file", ReadBytes(fs::path(MB_FUZZ_REGRESSIONS) / "../seeds/save_file/game.json"),
                                R"({"version": 1, "board": 3})"}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.target); });
+    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.Target); });
 
 TEST(FuzzTargets, EachNameFindsItsOwnReader) {
     for (const Fuzz::Target& target : Fuzz::Targets()) {
-        EXPECT_EQ(Fuzz::FindTarget(target.name), &target);
+        EXPECT_EQ(Fuzz::FindTarget(target.Name), &target);
     }
     EXPECT_EQ(Fuzz::FindTarget("no_such_reader"), nullptr);
 }

@@ -38,16 +38,16 @@ TEST_P(FuzzSerializationSeeds, TheKeptSeedsAreWhatTheLibrariesWrite) {
     const fs::path folder = Seeds / GetParam();
     const bool write = std::getenv("MB_WRITE_FUZZ_SEEDS") != nullptr;
     for (const Fuzz::Seed& seed : seeds) {
-        SCOPED_TRACE(seed.name);
+        SCOPED_TRACE(seed.Name);
         if (write) {
             fs::create_directories(folder);
-            std::ofstream(folder / seed.name, std::ios::binary | std::ios::trunc) << seed.bytes;
+            std::ofstream(folder / seed.Name, std::ios::binary | std::ios::trunc) << seed.Bytes;
         }
-        EXPECT_EQ(ReadBytes(folder / seed.name), seed.bytes) << "renew fuzz/seeds with MB_WRITE_FUZZ_SEEDS=1";
+        EXPECT_EQ(ReadBytes(folder / seed.Name), seed.Bytes) << "renew fuzz/seeds with MB_WRITE_FUZZ_SEEDS=1";
         Fuzz::Outcome outcome;
-        EXPECT_NO_THROW(outcome = target->entry(seed.bytes));
-        if (!outcome.read) {
-            EXPECT_FALSE(outcome.error.empty());
+        EXPECT_NO_THROW(outcome = target->Entry(seed.Bytes));
+        if (!outcome.Read) {
+            EXPECT_FALSE(outcome.Error.empty());
         }
     }
 }
@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Serializers, FuzzSerializationSeeds,
                          testing::Values("reflection_json", "binary_formatter", "light_json", "legacy_date"));
 
 struct SerializationCase {
-    const char* target;
-    std::string good;
-    std::string bad;
-    const char* message;  ///< a piece of the refusal
+    const char* Target;
+    std::string Good;
+    std::string Bad;
+    const char* Message;  ///< a piece of the refusal
 };
 
 class FuzzSerializationEntries : public testing::TestWithParam<SerializationCase> {
@@ -69,13 +69,13 @@ protected:
 
 TEST_P(FuzzSerializationEntries, ReadAGoodInputAndRefuseABrokenOne) {
     const SerializationCase& c = GetParam();
-    const Fuzz::Target* target = Fuzz::FindTarget(c.target);
+    const Fuzz::Target* target = Fuzz::FindTarget(c.Target);
     ASSERT_NE(target, nullptr);
-    const Fuzz::Outcome good = target->entry(c.good);
-    EXPECT_TRUE(good.read) << good.error;
-    const Fuzz::Outcome bad = target->entry(c.bad);
-    EXPECT_FALSE(bad.read);
-    EXPECT_NE(bad.error.find(c.message), std::string::npos) << bad.error;
+    const Fuzz::Outcome good = target->Entry(c.Good);
+    EXPECT_TRUE(good.Read) << good.Error;
+    const Fuzz::Outcome bad = target->Entry(c.Bad);
+    EXPECT_FALSE(bad.Read);
+    EXPECT_NE(bad.Error.find(c.Message), std::string::npos) << bad.Error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         SerializationCase{"light_json", "\x0d{\"volume\": 3}", "\x0d{\"volume\": \"loud\"}", "field volume"},
         SerializationCase{"legacy_date", "2021:3:5:14:7:9", "2021:2:30:0:0:0", "holds no valid date"}),
     [](const testing::TestParamInfo<SerializationCase>& info) {
-        return std::string(info.param.target) + "_" + std::to_string(info.index);
+        return std::string(info.param.Target) + "_" + std::to_string(info.index);
     });
 
 }  // namespace

@@ -35,14 +35,14 @@ void FillBoard(GameScene& game) {
     const auto& types = MergeItemDataAccessor::MergeItemTypes();
     ASSERT_FALSE(types.empty());
     std::size_t i = 0;
-    for (const auto& tile : game.grid->Tiles()) {
+    for (const auto& tile : game.Grid->Tiles()) {
         if (tile->CanHoldItem()) {
             game.Spawn(types[i % types.size()].ItemId(), static_cast<int>(i % 4), tile->BoardPosition());
             ++i;
         }
     }
-    ASSERT_TRUE(game.grid->IsBoardFull());
-    game.world->StepFrames(120);
+    ASSERT_TRUE(game.Grid->IsBoardFull());
+    game.World->StepFrames(120);
 }
 
 TEST(GameAllocations, IdleFramesOfAFullBoardAllocateNothingAfterTheFirst) {
@@ -51,7 +51,7 @@ TEST(GameAllocations, IdleFramesOfAFullBoardAllocateNothingAfterTheFirst) {
     FillBoard(game);
     game.Frame();
     AllocationCounter counter;
-    game.world->StepFrames(100);
+    game.World->StepFrames(100);
     EXPECT_EQ(counter.Count(), 0u);
 }
 
@@ -67,7 +67,7 @@ TEST(GameAllocations, DragStepsAfterTheFirstAllocateNothing) {
     constexpr int Steps = 5;
     const auto at = [&](int step) {
         const float t = static_cast<float>(step) / Steps;
-        return Engine::Vector2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        return Engine::Vector2{from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t};
     };
     game.Move(at(1));
     ASSERT_NE(item.Owner().Parent(), restingParent) << "the first step picks the item up";
@@ -94,13 +94,13 @@ TEST(GameAllocations, ALongDragOverOtherItemsAllocatesNothingAfterItsFirstStep) 
     const Engine::Vector2 to = game.PointOf({6, 8});
     constexpr int Steps = 40;
     game.Down(from);
-    game.Move({from.x + (to.x - from.x) / Steps, from.y + (to.y - from.y) / Steps});
-    ASSERT_TRUE(game.events->IsPressed(0));
+    game.Move({from.X + (to.X - from.X) / Steps, from.Y + (to.Y - from.Y) / Steps});
+    ASSERT_TRUE(game.Events->IsPressed(0));
     std::uint64_t total = 0;
     for (int step = 2; step <= Steps; ++step) {
         const float t = static_cast<float>(step) / Steps;
         AllocationCounter counter;
-        game.Move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        game.Move({from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t});
         total += counter.Count();
     }
     EXPECT_EQ(total, 0u) << "over " << Steps - 1 << " steps";
@@ -124,7 +124,7 @@ TEST(GameAllocations, TheRunnersScriptedDragStepsAllocateNothingRecordedOrNot) {
             const auto opened = recorder.Open(folder.Path() / "recording.txt");
             ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
         }
-        RunInput input(*game.world, *game.events, recorder);
+        RunInput input(*game.World, *game.Events, recorder);
         // Steps longer than the drag threshold, and positions with fractions, as a finger gives
         // them: the recorded lines are longer than a short text's own room.
         const Engine::Vector2 from = game.PointOf(tiles[0]);
@@ -132,8 +132,8 @@ TEST(GameAllocations, TheRunnersScriptedDragStepsAllocateNothingRecordedOrNot) {
         constexpr int Steps = 23;
         using Engine::InputScript;
         const InputScript script = InputScript::Parse(
-            "drag " + InputScript::FormatNumber(from.x) + " " + InputScript::FormatNumber(from.y) + " " +
-                InputScript::FormatNumber(to.x) + " " + InputScript::FormatNumber(to.y) + " " +
+            "drag " + InputScript::FormatNumber(from.X) + " " + InputScript::FormatNumber(from.Y) + " " +
+                InputScript::FormatNumber(to.X) + " " + InputScript::FormatNumber(to.Y) + " " +
                 std::to_string(Steps) + "\n",
             "drag.txt");
         Engine::ScriptPlayer player(script, input);
@@ -151,13 +151,13 @@ TEST(GameAllocations, TheRunnersScriptedDragStepsAllocateNothingRecordedOrNot) {
         for (int step = 2; step <= Steps; ++step) {
             EXPECT_EQ(frames[step], 0u) << "drag step " << step;
         }
-        recorder.Finish(game.world->Time().frameCount);
+        recorder.Finish(game.World->Time().FrameCount);
         game.Settle();
         EXPECT_EQ(game.BoardMismatch(), "");
         EXPECT_EQ(game.ItemAt(tiles[2]), &item) << "the drag still moves the item";
         if (recording) {
             const std::string written = TestSupport::ReadFile(folder.Path() / "recording.txt");
-            EXPECT_NE(written.find("move " + InputScript::FormatNumber(to.x) + " " + InputScript::FormatNumber(to.y) +
+            EXPECT_NE(written.find("move " + InputScript::FormatNumber(to.X) + " " + InputScript::FormatNumber(to.Y) +
                                    "\nwait 1\nup "),
                       std::string::npos)
                 << written;
@@ -186,11 +186,11 @@ void CollectDrawn(const Engine::SceneObject& object, float alpha,
             continue;
         }
         if (const auto* image = dynamic_cast<const Engine::Image*>(&component); image && image->Sprite()) {
-            sprites.push_back({image->Sprite()->File(), position.x, position.y, object.Width(), object.Height(),
-                               object.WorldRotation(), alpha * image->Tint().a});
+            sprites.push_back({image->Sprite()->File(), position.X, position.Y, object.Width(), object.Height(),
+                               object.WorldRotation(), alpha * image->Tint().A});
         } else if (const auto* label = dynamic_cast<const Engine::TextLabel*>(&component);
                    label && !label->Text().empty()) {
-            texts.push_back({label->Text(), label->FontSize(), position.x, position.y});
+            texts.push_back({label->Text(), label->FontSize(), position.X, position.Y});
         }
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
@@ -203,7 +203,7 @@ TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSam
     FillBoard(game);
     std::vector<Engine::PlainRenderBaseline::Sprite> sprites;
     std::vector<Engine::PlainRenderBaseline::Text> texts;
-    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.world)) {
+    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.World)) {
         for (std::size_t i = 0; i < scene->RootCount(); ++i) {
             CollectDrawn(scene->Root(i), 1.0f, sprites, texts);
         }
@@ -213,10 +213,10 @@ TEST(GameAllocations, ARenderedIdleFrameAllocatesNoMoreThanPlainSdlDrawingTheSam
     Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
     const auto opened = frontend.Open();
     ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
-    frontend.Render(*game.world);  // textures and text are made on the first frame
-    frontend.Render(*game.world);
+    frontend.Render(*game.World);  // textures and text are made on the first frame
+    frontend.Render(*game.World);
     AllocationCounter engineCounter;
-    frontend.Render(*game.world);
+    frontend.Render(*game.World);
     const std::uint64_t engineFrame = engineCounter.Count();
 
     Engine::PlainRenderBaseline baseline(sprites, texts);
@@ -236,7 +236,7 @@ TEST(GameAllocations, ARenderedDragStepAllocatesNoMoreThanPlainSdlDrawingTheSame
     GameScene game;
     FillBoard(game);
     std::optional<Engine::Vector2> from;
-    for (const auto& tile : game.grid->Tiles()) {
+    for (const auto& tile : game.Grid->Tiles()) {
         if (MergeItem* item = game.ItemAt(tile->BoardPosition()); item && !item->IsLocked()) {
             from = game.PointOf(tile->BoardPosition());
             break;
@@ -246,33 +246,33 @@ TEST(GameAllocations, ARenderedDragStepAllocatesNoMoreThanPlainSdlDrawingTheSame
     Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
     const auto opened = frontend.Open();
     ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
-    frontend.Render(*game.world);
+    frontend.Render(*game.World);
     constexpr int Steps = 12;
     const auto at = [&](int step) {
         const float t = static_cast<float>(step % Steps) / Steps;
-        return Engine::Vector2{from->x + 300.0f * t, from->y - 150.0f * t};
+        return Engine::Vector2{from->X + 300.0f * t, from->Y - 150.0f * t};
     };
     game.Down(*from);
-    frontend.Render(*game.world);
+    frontend.Render(*game.World);
     // Over the first steps the item is picked up and every picture, text and layer is made.
     for (int step = 1; step <= Steps; ++step) {
         game.Move(at(step));
-        frontend.Render(*game.world);
+        frontend.Render(*game.World);
     }
     std::uint64_t most = 0;
-    const auto drawn = frontend.GetStatistics().framesDrawn;
+    const auto drawn = frontend.GetStatistics().FramesDrawn;
     for (int step = Steps + 1; step < 3 * Steps; ++step) {
         AllocationCounter counter;
         game.Move(at(step));
-        frontend.Render(*game.world);
+        frontend.Render(*game.World);
         most = std::max(most, counter.Count());
     }
-    ASSERT_EQ(frontend.GetStatistics().framesDrawn - drawn, static_cast<std::uint64_t>(2 * Steps - 1))
+    ASSERT_EQ(frontend.GetStatistics().FramesDrawn - drawn, static_cast<std::uint64_t>(2 * Steps - 1))
         << "every step drew";
 
     std::vector<Engine::PlainRenderBaseline::Sprite> sprites;
     std::vector<Engine::PlainRenderBaseline::Text> texts;
-    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.world)) {
+    for (Engine::Scene* scene : Engine::Canvas::ScenesInDrawOrder(*game.World)) {
         for (std::size_t i = 0; i < scene->RootCount(); ++i) {
             CollectDrawn(scene->Root(i), 1.0f, sprites, texts);
         }

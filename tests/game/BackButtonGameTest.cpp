@@ -29,16 +29,16 @@ using GameSceneTests::GameScene;
 class BackButtonGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings = GameParts::FindInScene<SettingsPanel>(game.world->ActiveScene(), true);
-        switcher = GameParts::FindInScene<SceneSwitcher>(game.world->ActiveScene(), true);
-        outOfEnergy = GameParts::FindInScene<OutOfEnergyPanel>(game.world->ActiveScene(), true);
+        settings = GameParts::FindInScene<SettingsPanel>(game.World->ActiveScene(), true);
+        switcher = GameParts::FindInScene<SceneSwitcher>(game.World->ActiveScene(), true);
+        outOfEnergy = GameParts::FindInScene<OutOfEnergyPanel>(game.World->ActiveScene(), true);
         ASSERT_NE(settings, nullptr);
         ASSERT_NE(outOfEnergy, nullptr);
         ASSERT_NE(switcher, nullptr);
     }
     /// One press of the back button, delivered at the start of the next frame.
     void Back() {
-        game.events->Back();
+        game.Events->Back();
         game.Frame();
     }
     void TapButton(const Engine::Component& target, const std::string& operation) {
@@ -56,7 +56,7 @@ protected:
         };
         add(outOfEnergy->IsShown(), "out of energy");
         add(settings->IsShown(), "settings");
-        add(game.missionBoard->IsShown(), "mission board");
+        add(game.MissionBoard->IsShown(), "mission board");
         add(switcher->ShowsShop(), "shop");
         return open;
     }
@@ -69,20 +69,20 @@ protected:
 
 TEST_F(BackButtonGame, EachThingOpenAloneIsClosedByThePress) {
     struct Case {
-        const char* what;
-        const Engine::Component* opener;
-        const char* operation;
+        const char* What;
+        const Engine::Component* Opener;
+        const char* Operation;
     };
     const Case cases[] = {
         {"settings", settings, "Open"},
-        {"mission board", game.missionBoard, "Open"},
+        {"mission board", game.MissionBoard, "Open"},
         {"shop", switcher, "SwitchToShop"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TapButton(*c.opener, c.operation);
+        SCOPED_TRACE(c.What);
+        TapButton(*c.Opener, c.Operation);
         game.Settle();
-        ASSERT_EQ(Open(), c.what);
+        ASSERT_EQ(Open(), c.What);
         Back();
         game.Settle();
         EXPECT_EQ(Open(), "");
@@ -91,7 +91,7 @@ TEST_F(BackButtonGame, EachThingOpenAloneIsClosedByThePress) {
 
 TEST_F(BackButtonGame, TheOutOfEnergyPanelATapOnAChestOpenedIsClosedByThePress) {
     Chest& chest = game.ChestAt(0);
-    game.energy->SpendEnergy(game.energy->CurrentEnergy());
+    game.Energy->SpendEnergy(game.Energy->CurrentEnergy());
     game.Tap(chest.Owner());
     game.Tap(chest.Owner());  // opened; without energy, the panel
     ASSERT_EQ(Open(), "out of energy");
@@ -100,7 +100,7 @@ TEST_F(BackButtonGame, TheOutOfEnergyPanelATapOnAChestOpenedIsClosedByThePress) 
     Back();
     EXPECT_EQ(Open(), "");
     EXPECT_EQ(chest.EnergyComponent()->GetCurrentEnergyTotal(), stock);
-    EXPECT_EQ(game.energy->CurrentEnergy(), 0);
+    EXPECT_EQ(game.Energy->CurrentEnergy(), 0);
 }
 
 TEST_F(BackButtonGame, SeveralOpenCloseInnermostFirstAndThenThePressDoesNothing) {
@@ -118,7 +118,7 @@ TEST_F(BackButtonGame, SeveralOpenCloseInnermostFirstAndThenThePressDoesNothing)
     // All four at once, opened in the order they stand (a dim covers the buttons of the others).
     outOfEnergy->Open();
     settings->Open();
-    game.missionBoard->Open();
+    game.MissionBoard->Open();
     switcher->SwitchToShop();
     game.Settle();
     ASSERT_EQ(Open(), "out of energy, settings, mission board, shop");
@@ -133,7 +133,7 @@ TEST_F(BackButtonGame, WithNothingOpenThePressChangesNothing) {
     const auto tiles = game.FreeTiles(1);
     game.Spawn("shell", 2, tiles[0]);
     game.Tap(game.PointOf(tiles[0]));
-    const std::uint64_t drawn = game.world->CanvasVersion();
+    const std::uint64_t drawn = game.World->CanvasVersion();
     const std::string info = game.InfoText();
 
     Back();
@@ -142,35 +142,35 @@ TEST_F(BackButtonGame, WithNothingOpenThePressChangesNothing) {
     EXPECT_EQ(Open(), "");
     EXPECT_EQ(game.InfoText(), info);
     EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{tiles[0]});
-    EXPECT_EQ(game.world->CanvasVersion(), drawn) << "nothing on screen changed";
-    EXPECT_FALSE(game.world->QuitRequested());
+    EXPECT_EQ(game.World->CanvasVersion(), drawn) << "nothing on screen changed";
+    EXPECT_FALSE(game.World->QuitRequested());
 }
 
 TEST_F(BackButtonGame, ATapOnTheDimOutsideAPanelClosesItAndATapOnThePanelDoesNot) {
     struct Case {
-        const char* what;
-        Engine::Component* panel;
-        Engine::SceneObject* (*panelObject)(Engine::Component&);
+        const char* What;
+        Engine::Component* Panel;
+        Engine::SceneObject* (*PanelObject)(Engine::Component&);
     };
     const Case cases[] = {
         {"settings", settings,
          [](Engine::Component& c) { return static_cast<SettingsPanel&>(c).Panel()->Find("Panel"); }},
-        {"mission board", game.missionBoard,
+        {"mission board", game.MissionBoard,
          [](Engine::Component& c) { return static_cast<SellMissionBoardDisplay&>(c).Panel()->Find("Panel"); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TapButton(*c.panel, "Open");
+        SCOPED_TRACE(c.What);
+        TapButton(*c.Panel, "Open");
         game.Settle();  // the mission board's opening transition ends
-        ASSERT_EQ(Open(), c.what);
-        const Engine::SceneObject* panel = c.panelObject(*c.panel);
+        ASSERT_EQ(Open(), c.What);
+        const Engine::SceneObject* panel = c.PanelObject(*c.Panel);
         ASSERT_NE(panel, nullptr);
         const Engine::Vector2 centre = GameScene::PointOf(*panel);
         const Engine::Vector2 size = panel->Size();
 
-        game.Tap({centre.x - size.x * 0.5f + 20.0f, centre.y - size.y * 0.5f + 20.0f});  // inside its corner
-        EXPECT_EQ(Open(), c.what);
-        game.Tap({centre.x, centre.y - size.y * 0.5f - 30.0f});  // on the dim just below it
+        game.Tap({centre.X - size.X * 0.5f + 20.0f, centre.Y - size.Y * 0.5f + 20.0f});  // inside its corner
+        EXPECT_EQ(Open(), c.What);
+        game.Tap({centre.X, centre.Y - size.Y * 0.5f - 30.0f});  // on the dim just below it
         EXPECT_EQ(Open(), "");
     }
 }
@@ -200,7 +200,7 @@ protected:
 
     Engine::Frontend frontend{Engine::Frontend::Options{}};
     Engine::InputRecorder recorder;
-    RunInput input{*game.world, *game.events, recorder};
+    RunInput input{*game.World, *game.Events, recorder};
 };
 
 TEST_F(BackButtonKeys, EscapeAndThePhonesBackButtonCloseWhatIsOpenAndCtrlQQuits) {
@@ -214,10 +214,10 @@ TEST_F(BackButtonKeys, EscapeAndThePhonesBackButtonCloseWhatIsOpenAndCtrlQQuits)
     Key(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
     game.Settle();
     EXPECT_EQ(Open(), "");
-    EXPECT_FALSE(game.world->QuitRequested());
+    EXPECT_FALSE(game.World->QuitRequested());
 
     Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RCTRL);
-    EXPECT_TRUE(game.world->QuitRequested());
+    EXPECT_TRUE(game.World->QuitRequested());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 
 std::vector<std::string> FieldNames(const Engine::ClassInfo& info) {
     std::vector<std::string> names;
-    for (const auto& field : info.fields) {
-        names.push_back(field.name);
+    for (const auto& field : info.Fields) {
+        names.push_back(field.Name);
     }
     return names;
 }
@@ -21,8 +21,8 @@ std::vector<std::string> FieldNames(const Engine::ClassInfo& info) {
 TEST(GameRegistration, EveryComponentIsRegisteredWithItsSceneSetFieldsInOrder) {
     RegisterGameClasses();
     struct Case {
-        const char* name;
-        std::vector<std::string> fields;
+        const char* Name;
+        std::vector<std::string> Fields;
     };
     const Case cases[] = {
         {"MoveToTarget", {}},
@@ -46,10 +46,10 @@ TEST(GameRegistration, EveryComponentIsRegisteredWithItsSceneSetFieldsInOrder) {
         {"PlayerMergeItemsManager", {"itemSpawner", "gridManager", "totalFirstPlayLockedItems"}},
     };
     for (const Case& c : cases) {
-        const Engine::ComponentClass* info = Engine::ComponentRegistry::Find(c.name);
-        ASSERT_NE(info, nullptr) << c.name;
-        EXPECT_TRUE(info->factory) << c.name;
-        EXPECT_EQ(FieldNames(*info), c.fields) << c.name;
+        const Engine::ComponentClass* info = Engine::ComponentRegistry::Find(c.Name);
+        ASSERT_NE(info, nullptr) << c.Name;
+        EXPECT_TRUE(info->Factory) << c.Name;
+        EXPECT_EQ(FieldNames(*info), c.Fields) << c.Name;
     }
 }
 
@@ -59,10 +59,10 @@ TEST(GameRegistration, AuthoringOperationsAndSceneEventsAreOffered) {
     EXPECT_NE(Engine::ComponentRegistry::Find("MergeItem")->FindOperation("PopulateVariants"), nullptr);
     EXPECT_NE(Engine::ComponentRegistry::Find("MergeItemVariant")->FindOperation("PopulateLevelObjects"), nullptr);
     const auto* handler = Engine::ComponentRegistry::Find("BoardInputHandler");
-    EXPECT_EQ(handler->FindField("TouchDownEvent")->kind, Engine::FieldKind::SceneEvent);
-    EXPECT_EQ(Engine::ComponentRegistry::Find("MergeHandler")->FindField("mergedNewItemEvent")->kind,
+    EXPECT_EQ(handler->FindField("TouchDownEvent")->Kind, Engine::FieldKind::SceneEvent);
+    EXPECT_EQ(Engine::ComponentRegistry::Find("MergeHandler")->FindField("mergedNewItemEvent")->Kind,
               Engine::FieldKind::SceneEvent);
-    EXPECT_EQ(Engine::ComponentRegistry::Find("GridManager")->FindField("tiles")->kind, Engine::FieldKind::Array);
-    EXPECT_EQ(Engine::ComponentRegistry::Find("GridTile")->FindField("cachedBoardPosition")->kind,
+    EXPECT_EQ(Engine::ComponentRegistry::Find("GridManager")->FindField("tiles")->Kind, Engine::FieldKind::Array);
+    EXPECT_EQ(Engine::ComponentRegistry::Find("GridTile")->FindField("cachedBoardPosition")->Kind,
               Engine::FieldKind::Record);
 }

@@ -44,43 +44,43 @@ GameScene::GameScene(std::uint32_t seed, const std::filesystem::path& content) {
     PlayerResourceDataAccessor::Initialize();
     Engine::Random::Seed(seed);
 
-    world = std::make_unique<Engine::World>();
-    events = std::make_unique<Engine::UiEventSystem>(*world);
-    Engine::SceneFile::InstallSceneReader(*world);
-    world->LoadScene("Game");
-    const Engine::Scene& scene = world->ActiveScene();
-    grid = FindInScene<GridManager>(scene);
-    itemRows = FindInScene<ItemRowManager>(scene);
-    input = FindInScene<BoardInputHandler>(scene);
-    spawner = FindInScene<ItemSpawner>(scene);
-    registry = FindInScene<PlayerMergeItemsManager>(scene);
-    particles = FindInScene<Engine::ParticleEmitter>(scene);
-    resources = FindInScene<PlayerResourcesController>(scene);
-    energy = FindInScene<EnergyManager>(scene);
-    chests = FindInScene<ChestManager>(scene);
-    selection = FindInScene<ItemSelectedHandler>(scene);
-    tileState = FindInScene<GridTileStateManager>(scene);
-    info = FindInScene<InfoWindow>(scene);
-    missions = FindInScene<SellMissionManager>(scene);
-    missionBoard = FindInScene<SellMissionBoardDisplay>(scene);
+    World = std::make_unique<Engine::World>();
+    Events = std::make_unique<Engine::UiEventSystem>(*World);
+    Engine::SceneFile::InstallSceneReader(*World);
+    World->LoadScene("Game");
+    const Engine::Scene& scene = World->ActiveScene();
+    Grid = FindInScene<GridManager>(scene);
+    ItemRows = FindInScene<ItemRowManager>(scene);
+    Input = FindInScene<BoardInputHandler>(scene);
+    Spawner = FindInScene<ItemSpawner>(scene);
+    Registry = FindInScene<PlayerMergeItemsManager>(scene);
+    Particles = FindInScene<Engine::ParticleEmitter>(scene);
+    Resources = FindInScene<PlayerResourcesController>(scene);
+    Energy = FindInScene<EnergyManager>(scene);
+    Chests = FindInScene<ChestManager>(scene);
+    Selection = FindInScene<ItemSelectedHandler>(scene);
+    TileState = FindInScene<GridTileStateManager>(scene);
+    Info = FindInScene<InfoWindow>(scene);
+    Missions = FindInScene<SellMissionManager>(scene);
+    MissionBoard = FindInScene<SellMissionBoardDisplay>(scene);
     Frame();
 }
 
 GameScene::~GameScene() {
-    events.reset();
-    world.reset();
+    Events.reset();
+    World.reset();
     // Released now, while the class descriptions it is released through still exist.
     Engine::Resources::ClearCache();
 }
 
 Engine::Vector2 GameScene::PointOf(BoardPosition position) const {
-    const Engine::Vector3 world = grid->GetWorldPosition(position);
-    return {world.x, world.y};
+    const Engine::Vector3 world = Grid->GetWorldPosition(position);
+    return {world.X, world.Y};
 }
 
 std::vector<BoardPosition> GameScene::FreeTiles(std::size_t count, const std::vector<BoardPosition>& skip) const {
     std::vector<BoardPosition> free;
-    for (const auto& tile : grid->Tiles()) {
+    for (const auto& tile : Grid->Tiles()) {
         if (free.size() == count) {
             break;
         }
@@ -98,7 +98,7 @@ MergeItem* GameScene::ItemAt(BoardPosition position) const {
 }
 
 MergeItem* GameScene::AnyLockedItem() const {
-    for (const auto& item : registry->ActiveMergeItems()) {
+    for (const auto& item : Registry->ActiveMergeItems()) {
         if (item && item->IsLocked()) {
             return item.Get();
         }
@@ -108,11 +108,11 @@ MergeItem* GameScene::AnyLockedItem() const {
 
 MergeItem& GameScene::Spawn(const std::string& type, int level, BoardPosition position, bool locked) {
     Engine::ScriptLine line;
-    line.command = "spawn";
-    line.arguments = {type, std::to_string(level), std::to_string(position.XCoord()),
+    line.Command = "spawn";
+    line.Arguments = {type, std::to_string(level), std::to_string(position.XCoord()),
                       std::to_string(position.YCoord())};
     if (locked) {
-        line.arguments.push_back("locked");
+        line.Arguments.push_back("locked");
     }
     RunnerHooks::RunSpawnLine(line);
     MergeItem* item = ItemAt(position);
@@ -124,11 +124,11 @@ MergeItem& GameScene::Spawn(const std::string& type, int level, BoardPosition po
 
 Engine::Vector2 GameScene::PointOf(const Engine::SceneObject& object) {
     const Engine::Vector3 at = object.WorldPosition();
-    return {at.x, at.y};
+    return {at.X, at.Y};
 }
 
 std::string GameScene::HudText(PlayerResourceType type) const {
-    const Engine::Scene& scene = world->ActiveScene();
+    const Engine::Scene& scene = World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         for (const HUDResourceElement* element : scene.Root(i).GetComponentsInChildren<HUDResourceElement>(true)) {
             if (element->ResourceType() == type) {
@@ -139,11 +139,11 @@ std::string GameScene::HudText(PlayerResourceType type) const {
     throw std::runtime_error("no HUD element for " + PlayerResourceTypeName(type));
 }
 
-std::string GameScene::InfoText() const { return info->IsShowingInfo() ? info->TextInfo()->Text() : std::string(); }
+std::string GameScene::InfoText() const { return Info->IsShowingInfo() ? Info->TextInfo()->Text() : std::string(); }
 
 std::vector<BoardPosition> GameScene::HighlightedTiles() const {
     std::vector<BoardPosition> highlighted;
-    for (const auto& tile : grid->Tiles()) {
+    for (const auto& tile : Grid->Tiles()) {
         if (tile->IsHighlighted()) {
             highlighted.push_back(tile->BoardPosition());
         }
@@ -152,11 +152,11 @@ std::vector<BoardPosition> GameScene::HighlightedTiles() const {
 }
 
 Engine::SceneObject* GameScene::ButtonFor(const Engine::Component& target, const std::string& operation) const {
-    const Engine::Scene& scene = world->ActiveScene();
+    const Engine::Scene& scene = World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         for (const Engine::Button* button : scene.Root(i).GetComponentsInChildren<Engine::Button>(true)) {
-            for (const auto& binding : button->onClickEvent.bindings) {
-                if (binding.target.Get() == &target && binding.operation == operation) {
+            for (const auto& binding : button->onClickEvent.Bindings) {
+                if (binding.Target.Get() == &target && binding.Operation == operation) {
                     return &button->Owner();
                 }
             }
@@ -171,17 +171,17 @@ void GameScene::Tap(Engine::Vector2 at) {
 }
 
 void GameScene::Down(Engine::Vector2 at, int pointerId) {
-    events->PointerDown(pointerId, at);
+    Events->PointerDown(pointerId, at);
     Frame();
 }
 
 void GameScene::Move(Engine::Vector2 to, int pointerId) {
-    events->PointerMove(pointerId, to);
+    Events->PointerMove(pointerId, to);
     Frame();
 }
 
 void GameScene::Up(Engine::Vector2 at, int pointerId) {
-    events->PointerUp(pointerId, at);
+    Events->PointerUp(pointerId, at);
     Frame();
 }
 
@@ -189,7 +189,7 @@ void GameScene::Drag(Engine::Vector2 from, Engine::Vector2 to, int steps) {
     Down(from);
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
-        Move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        Move({from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t});
     }
     Up(to);
     Settle();
@@ -197,7 +197,7 @@ void GameScene::Drag(Engine::Vector2 from, Engine::Vector2 to, int steps) {
 
 std::vector<MergeItem*> GameScene::ItemsOnBoard() const {
     std::vector<MergeItem*> items;
-    const Engine::Scene& scene = world->ActiveScene();
+    const Engine::Scene& scene = World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         for (MergeItem* item : scene.Root(i).GetComponentsInChildren<MergeItem>(true)) {
             if (!item->IsDestroyed()) {
@@ -211,7 +211,7 @@ std::vector<MergeItem*> GameScene::ItemsOnBoard() const {
 std::string GameScene::BoardMismatch() const {
     const std::vector<MergeItem*> items = ItemsOnBoard();
     std::set<const BoardItem*> resting;
-    for (const auto& reference : grid->Tiles()) {
+    for (const auto& reference : Grid->Tiles()) {
         const GridTile& tile = *reference;
         const BoardPosition position = tile.BoardPosition();
         const BoardItem* occupant = tile.OccupyingBoardItem();
@@ -247,7 +247,7 @@ std::string GameScene::BoardMismatch() const {
         if (Engine::Vector3::Distance(at, target) > 0.01f) {
             return NameOf(*item) + " rests away from its tile";
         }
-        const auto& rows = itemRows->ItemRows();
+        const auto& rows = ItemRows->ItemRows();
         if (item->Owner().Parent() != rows.at(static_cast<std::size_t>(position.YCoord())).Get()) {
             return NameOf(*item) + " is not under its row's item row";
         }
@@ -258,7 +258,7 @@ std::string GameScene::BoardMismatch() const {
         }
     }
     std::vector<const MergeItem*> listed;
-    for (const auto& reference : registry->ActiveMergeItems()) {
+    for (const auto& reference : Registry->ActiveMergeItems()) {
         const MergeItem* item = reference.Get();
         if (!item || item->IsDestroyed()) {
             return "the registry lists an item that is gone";

@@ -42,25 +42,25 @@ public:
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
 
-    std::unique_ptr<Engine::World> world;
-    std::unique_ptr<Engine::UiEventSystem> events;
-    GridManager* grid = nullptr;
-    ItemRowManager* itemRows = nullptr;
-    BoardInputHandler* input = nullptr;
-    ItemSpawner* spawner = nullptr;
-    PlayerMergeItemsManager* registry = nullptr;
-    Engine::ParticleEmitter* particles = nullptr;
-    PlayerResourcesController* resources = nullptr;
-    EnergyManager* energy = nullptr;
-    ChestManager* chests = nullptr;
-    ItemSelectedHandler* selection = nullptr;
-    GridTileStateManager* tileState = nullptr;
-    InfoWindow* info = nullptr;
-    SellMissionManager* missions = nullptr;
-    SellMissionBoardDisplay* missionBoard = nullptr;
+    std::unique_ptr<Engine::World> World;
+    std::unique_ptr<Engine::UiEventSystem> Events;
+    GridManager* Grid = nullptr;
+    ItemRowManager* ItemRows = nullptr;
+    BoardInputHandler* Input = nullptr;
+    ItemSpawner* Spawner = nullptr;
+    PlayerMergeItemsManager* Registry = nullptr;
+    Engine::ParticleEmitter* Particles = nullptr;
+    PlayerResourcesController* Resources = nullptr;
+    EnergyManager* Energy = nullptr;
+    ChestManager* Chests = nullptr;
+    ItemSelectedHandler* Selection = nullptr;
+    GridTileStateManager* TileState = nullptr;
+    InfoWindow* Info = nullptr;
+    SellMissionManager* Missions = nullptr;
+    SellMissionBoardDisplay* MissionBoard = nullptr;
 
     /// The chest at this index of the chest manager's list.
-    Chest& ChestAt(std::size_t index) const { return *chests->Chests().at(index); }
+    Chest& ChestAt(std::size_t index) const { return *Chests->Chests().at(index); }
     /// Where to put a finger to touch the object.
     static Engine::Vector2 PointOf(const Engine::SceneObject& object);
     /// The HUD's number for the resource, as shown now.
@@ -75,9 +75,9 @@ public:
     void Tap(Engine::Vector2 at);
     void Tap(const Engine::SceneObject& object) { Tap(PointOf(object)); }
     /// Frames of 1/60 s for this many seconds.
-    void Seconds(float seconds) { world->StepFrames(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
+    void Seconds(float seconds) { World->StepFrames(static_cast<int>(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
 
-    GridTile& Tile(BoardPosition position) const { return *grid->GetGridTile(position); }
+    GridTile& Tile(BoardPosition position) const { return *Grid->GetGridTile(position); }
     /// Where to put a finger to touch the tile (and the item resting on it).
     Engine::Vector2 PointOf(BoardPosition position) const;
 
@@ -92,9 +92,9 @@ public:
     MergeItem& Spawn(const std::string& type, int level, BoardPosition position, bool locked = false);
 
     /// One frame of 1/60 s.
-    void Frame() { world->Step(1.0f / 60.0f); }
+    void Frame() { World->Step(1.0f / 60.0f); }
     /// Let glides end (half a second).
-    void Settle() { world->StepFrames(30, 1.0f / 60.0f); }
+    void Settle() { World->StepFrames(30, 1.0f / 60.0f); }
 
     void Down(Engine::Vector2 at, int pointerId = 0);
     void Move(Engine::Vector2 to, int pointerId = 0);

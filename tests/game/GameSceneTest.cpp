@@ -30,12 +30,12 @@ protected:
 };
 
 TEST_F(GameSceneTest, StartsWithSixLockedItemsOnLockedTilesOfASevenByNineBoard) {
-    EXPECT_EQ(game.grid->Width(), 7);
-    EXPECT_EQ(game.grid->Height(), 9);
-    ASSERT_EQ(game.grid->Tiles().size(), 63u);
-    EXPECT_EQ(game.itemRows->ItemRows().size(), 9u);
-    ASSERT_EQ(game.registry->ActiveMergeItems().size(), 6u);
-    for (const auto& item : game.registry->ActiveMergeItems()) {
+    EXPECT_EQ(game.Grid->Width(), 7);
+    EXPECT_EQ(game.Grid->Height(), 9);
+    ASSERT_EQ(game.Grid->Tiles().size(), 63u);
+    EXPECT_EQ(game.ItemRows->ItemRows().size(), 9u);
+    ASSERT_EQ(game.Registry->ActiveMergeItems().size(), 6u);
+    for (const auto& item : game.Registry->ActiveMergeItems()) {
         EXPECT_TRUE(item->IsLocked());
         EXPECT_FLOAT_EQ(item->CanvasGroup()->Alpha(), 0.5f);
         EXPECT_TRUE(game.Tile(item->BoardPosition()).LockedObject()->IsShownSelf());
@@ -48,12 +48,12 @@ TEST_F(GameSceneTest, TilesAreCellsOf140PixelsCentredOnTheBoard) {
     // from x 120 to 960, 9 rows from y 1690 down to 570.
     const Engine::Vector2 topLeft = game.PointOf({0, 0});
     const Engine::Vector2 bottomRight = game.PointOf({6, 8});
-    EXPECT_FLOAT_EQ(topLeft.x, 120.0f);
-    EXPECT_FLOAT_EQ(topLeft.y, 1690.0f);
-    EXPECT_FLOAT_EQ(bottomRight.x, 960.0f);
-    EXPECT_FLOAT_EQ(bottomRight.y, 570.0f);
+    EXPECT_FLOAT_EQ(topLeft.X, 120.0f);
+    EXPECT_FLOAT_EQ(topLeft.Y, 1690.0f);
+    EXPECT_FLOAT_EQ(bottomRight.X, 960.0f);
+    EXPECT_FLOAT_EQ(bottomRight.Y, 570.0f);
     EXPECT_EQ(game.Tile({3, 2}).Owner().Name(), "GridTile(3,2)");
-    EXPECT_EQ(game.events->HitTest(topLeft), &game.Tile({0, 0}).Owner());
+    EXPECT_EQ(game.Events->HitTest(topLeft), &game.Tile({0, 0}).Owner());
 }
 
 TEST_F(GameSceneTest, DragOntoAFreeTileMovesTheItemThere) {
@@ -98,7 +98,7 @@ TEST_F(GameSceneTest, EqualItemsMergeIntoTheNextLevelOnTheTargetTileWithABurst) 
     game.Spawn("gem", 2, tiles[0]);
     game.Spawn("gem", 2, tiles[1]);
     std::vector<MergeItem*> merged;
-    MergeHandler* handler = game.world->ActiveScene().Root(0).GetComponentInChildren<MergeHandler>();
+    MergeHandler* handler = game.World->ActiveScene().Root(0).GetComponentInChildren<MergeHandler>();
     ASSERT_NE(handler, nullptr);
     handler->MergedNewItem().CodeListeners.Add([&](MergeItem* item) { merged.push_back(item); });
 
@@ -111,14 +111,14 @@ TEST_F(GameSceneTest, EqualItemsMergeIntoTheNextLevelOnTheTargetTileWithABurst) 
     EXPECT_FALSE(result->IsLocked());
     EXPECT_EQ(merged, std::vector<MergeItem*>{result});
     EXPECT_TRUE(game.Tile(tiles[0]).CanHoldItem());
-    EXPECT_EQ(game.registry->ActiveMergeItems().back().Get(), result);
+    EXPECT_EQ(game.Registry->ActiveMergeItems().back().Get(), result);
     EXPECT_EQ(game.BoardMismatch(), "");
     // The burst was started where the items met.
-    ASSERT_NE(game.particles, nullptr);
-    EXPECT_TRUE(game.particles->Owner().IsShown());
-    const Engine::Vector3 burst = game.particles->Owner().WorldPosition();
-    EXPECT_FLOAT_EQ(burst.x, game.PointOf(tiles[1]).x);
-    EXPECT_FLOAT_EQ(burst.y, game.PointOf(tiles[1]).y);
+    ASSERT_NE(game.Particles, nullptr);
+    EXPECT_TRUE(game.Particles->Owner().IsShown());
+    const Engine::Vector3 burst = game.Particles->Owner().WorldPosition();
+    EXPECT_FLOAT_EQ(burst.X, game.PointOf(tiles[1]).X);
+    EXPECT_FLOAT_EQ(burst.Y, game.PointOf(tiles[1]).Y);
 }
 
 TEST_F(GameSceneTest, ADropOnALockedEqualItemMergesAndTheLockIsGone) {
@@ -142,7 +142,7 @@ TEST_F(GameSceneTest, ADropOnALockedEqualItemMergesAndTheLockIsGone) {
     EXPECT_FALSE(game.Tile(target).IsLocked());
     EXPECT_TRUE(game.Tile(target).NotLockedObject()->IsShownSelf());
     EXPECT_FALSE(game.Tile(target).LockedObject()->IsShownSelf());
-    EXPECT_EQ(game.registry->ActiveMergeItems().size(), 6u);
+    EXPECT_EQ(game.Registry->ActiveMergeItems().size(), 6u);
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(GameSceneTest, TwoLastLevelItemsDoNotMergeButSwap) {
     EXPECT_EQ(game.ItemAt(tiles[0]), &second);
     EXPECT_EQ(first.Level(), 5);
     EXPECT_EQ(second.Level(), 5);
-    EXPECT_EQ(game.registry->ActiveMergeItems().size(), 8u);
+    EXPECT_EQ(game.Registry->ActiveMergeItems().size(), 8u);
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
@@ -173,9 +173,9 @@ TEST_F(GameSceneTest, ADropOffTheBoardOrOnItsOwnTileSendsTheItemBack) {
 
     // Out and back onto its own tile.
     game.Down(home);
-    game.Move({home.x + 150.0f, home.y - 150.0f});
-    game.Move({home.x + 2.0f, home.y + 1.0f});
-    game.Up({home.x + 2.0f, home.y + 1.0f});
+    game.Move({home.X + 150.0f, home.Y - 150.0f});
+    game.Move({home.X + 2.0f, home.Y + 1.0f});
+    game.Up({home.X + 2.0f, home.Y + 1.0f});
     game.Settle();
     EXPECT_EQ(game.ItemAt(tiles[0]), &item);
     EXPECT_EQ(item.BoardPosition(), tiles[0]);
@@ -207,14 +207,14 @@ TEST_F(GameSceneTest, ASecondFingerDuringADragIsIgnored) {
     const Engine::Vector2 otherTo = game.PointOf(tiles[3]);
 
     game.Down(from, 0);
-    game.Move({from.x + 30.0f, from.y - 20.0f}, 0);
-    game.Move({from.x + 60.0f, from.y - 40.0f}, 0);
+    game.Move({from.X + 30.0f, from.Y - 20.0f}, 0);
+    game.Move({from.X + 60.0f, from.Y - 40.0f}, 0);
     // A second finger presses the other item, drags it to a free tile and lets go.
     game.Down(otherFrom, 1);
-    game.Move({otherFrom.x + 40.0f, otherFrom.y}, 1);
+    game.Move({otherFrom.X + 40.0f, otherFrom.Y}, 1);
     game.Move(otherTo, 1);
     game.Up(otherTo, 1);
-    EXPECT_TRUE(game.input->IsDraggingItem());
+    EXPECT_TRUE(game.Input->IsDraggingItem());
     // The first finger carries on and drops its item.
     game.Move(to, 0);
     game.Up(to, 0);
@@ -231,32 +231,32 @@ TEST_F(GameSceneTest, ADraggedItemFollowsTheFingerCloselyAndGlidesHomeInAFractio
     MergeItem& item = game.Spawn("gem", 0, tiles[0]);
     const Engine::Vector2 home = game.PointOf(tiles[0]);
     // Across the board and past its bottom edge, where nothing takes the pointer.
-    const Engine::Vector2 far{home.x > 540.0f ? 240.0f : 840.0f, 300.0f};
+    const Engine::Vector2 far{home.X > 540.0f ? 240.0f : 840.0f, 300.0f};
 
     game.Down(home);
     for (int i = 1; i <= 10; ++i) {
         const float t = static_cast<float>(i) / 10.0f;
-        game.Move({home.x + (far.x - home.x) * t, home.y + (far.y - home.y) * t});
+        game.Move({home.X + (far.X - home.X) * t, home.Y + (far.Y - home.Y) * t});
     }
     // Drawn over the board while dragged, and only a few pixels behind after two frames at rest.
-    EXPECT_GT(item.Owner().Parent()->SiblingIndex(), game.itemRows->ItemRows().front()->Parent()->SiblingIndex());
+    EXPECT_GT(item.Owner().Parent()->SiblingIndex(), game.ItemRows->ItemRows().front()->Parent()->SiblingIndex());
     game.Frame();
     game.Frame();
     const Engine::Vector3 at = item.Owner().WorldPosition();
-    EXPECT_LT(Engine::Vector3::Distance(at, {far.x, far.y, 0.0f}), 60.0f);
+    EXPECT_LT(Engine::Vector3::Distance(at, {far.X, far.Y, 0.0f}), 60.0f);
 
     // Released off the board: home within half a second.
     game.Up(far);
-    game.world->StepFrames(29, 1.0f / 60.0f);
-    EXPECT_LT(Engine::Vector3::Distance(item.Owner().WorldPosition(), game.grid->GetWorldPosition(tiles[0])), 0.01f);
+    game.World->StepFrames(29, 1.0f / 60.0f);
+    EXPECT_LT(Engine::Vector3::Distance(item.Owner().WorldPosition(), game.Grid->GetWorldPosition(tiles[0])), 0.01f);
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
 TEST_F(GameSceneTest, ASpawnLineRefusesWhatCannotBePlaced) {
     const BoardPosition occupied = game.AnyLockedItem()->BoardPosition();
     struct Case {
-        std::vector<std::string> words;
-        std::string message;
+        std::vector<std::string> Words;
+        std::string Message;
     };
     const std::vector<Case> cases = {
         {{"pearl", "0", "0", "0"}, "unknown item type 'pearl'"},
@@ -271,16 +271,16 @@ TEST_F(GameSceneTest, ASpawnLineRefusesWhatCannotBePlaced) {
     };
     for (const Case& c : cases) {
         Engine::ScriptLine line;
-        line.command = "spawn";
-        line.arguments = c.words;
+        line.Command = "spawn";
+        line.Arguments = c.Words;
         try {
             RunnerHooks::RunSpawnLine(line);
-            ADD_FAILURE() << "no error for " << c.message;
+            ADD_FAILURE() << "no error for " << c.Message;
         } catch (const Engine::ScriptError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
         }
     }
-    EXPECT_EQ(game.registry->ActiveMergeItems().size(), 6u);
+    EXPECT_EQ(game.Registry->ActiveMergeItems().size(), 6u);
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
@@ -289,7 +289,7 @@ TEST_F(GameSceneTest, ALockedSpawnLocksTheItemAndItsTile) {
     MergeItem& item = game.Spawn("leaf", 1, tiles[0], true);
     EXPECT_TRUE(item.IsLocked());
     EXPECT_TRUE(game.Tile(tiles[0]).IsLocked());
-    EXPECT_EQ(game.registry->ActiveMergeItems().back().Get(), &item);
+    EXPECT_EQ(game.Registry->ActiveMergeItems().back().Get(), &item);
     EXPECT_EQ(game.BoardMismatch(), "");
 }
 
@@ -317,23 +317,23 @@ std::size_t IndexOf(const std::vector<std::string>& order, const std::string& na
 
 TEST(GameSceneFile, CreatesTheItemRowManagerBeforeTheRegistryAndTheMergeHandlerBeforeTheDragHandler) {
     GameScene game;
-    const std::vector<std::string> order = ComponentOrder(game.world->ActiveScene().Root(0));
+    const std::vector<std::string> order = ComponentOrder(game.World->ActiveScene().Root(0));
     // The registry places the starting items at once, under the item rows.
     EXPECT_LT(IndexOf(order, "ItemRowManager"), IndexOf(order, "PlayerMergeItemsManager"));
     EXPECT_LT(IndexOf(order, "GridManager"), IndexOf(order, "PlayerMergeItemsManager"));
     // The scene keeps its authored order; the drop itself is decided once, whatever the order.
     EXPECT_LT(IndexOf(order, "MergeHandler"), IndexOf(order, "DraggableItemHandler"));
     EXPECT_LT(IndexOf(order, "BoardInputHandler"), IndexOf(order, "MergeHandler"));
-    for (const auto& item : game.registry->ActiveMergeItems()) {
-        const auto& rows = game.itemRows->ItemRows();
+    for (const auto& item : game.Registry->ActiveMergeItems()) {
+        const auto& rows = game.ItemRows->ItemRows();
         EXPECT_EQ(item->Owner().Parent(), rows.at(static_cast<std::size_t>(item->BoardPosition().YCoord())).Get());
     }
 }
 
 TEST(GameSceneFile, DrawsItemRowsOverTileRowsAndADraggedItemOverBoth) {
     GameScene game;
-    const Engine::SceneObject* tileRows = game.grid->GridParent();
-    const Engine::SceneObject* itemRowParent = game.itemRows->ItemRows().front()->Parent();
+    const Engine::SceneObject* tileRows = game.Grid->GridParent();
+    const Engine::SceneObject* itemRowParent = game.ItemRows->ItemRows().front()->Parent();
     ASSERT_EQ(tileRows->Parent(), itemRowParent->Parent());
     EXPECT_LT(tileRows->SiblingIndex(), itemRowParent->SiblingIndex());
 
@@ -341,13 +341,13 @@ TEST(GameSceneFile, DrawsItemRowsOverTileRowsAndADraggedItemOverBoth) {
     MergeItem& item = game.Spawn("shell", 1, tiles[0]);
     const Engine::Vector2 home = game.PointOf(tiles[0]);
     game.Down(home);
-    game.Move({home.x + 40.0f, home.y});
+    game.Move({home.X + 40.0f, home.Y});
     const Engine::SceneObject* draggingParent = item.Owner().Parent();
     ASSERT_EQ(draggingParent->Parent(), itemRowParent->Parent());
     EXPECT_GT(draggingParent->SiblingIndex(), itemRowParent->SiblingIndex());
     // While dragged it takes no hits: what lies under the finger is the tile beneath.
-    EXPECT_EQ(game.events->HitTest({home.x + 40.0f, home.y}), &game.Tile(tiles[0]).Owner());
-    game.Up({home.x + 40.0f, home.y});
+    EXPECT_EQ(game.Events->HitTest({home.X + 40.0f, home.Y}), &game.Tile(tiles[0]).Owner());
+    game.Up({home.X + 40.0f, home.Y});
 }
 
 /// Objects beneath `root` (itself included) with an Image or a text that takes pointer hits.
@@ -363,7 +363,7 @@ std::vector<const Engine::SceneObject*> HitTakers(const Engine::SceneObject& roo
 
 TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesChestsAndOrdersTakePointerHits) {
     GameScene game;
-    for (const Engine::SceneObject* object : HitTakers(game.input->Owner())) {
+    for (const Engine::SceneObject* object : HitTakers(game.Input->Owner())) {
         EXPECT_TRUE(object->GetComponent<BoardItem>() != nullptr || object->GetComponent<Chest>() != nullptr ||
                     object->GetComponent<OrderStripEntry>() != nullptr)
             << object->Path() << " takes hits";
@@ -371,7 +371,7 @@ TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesChestsAndOrdersTakePointer
     const GridTile& tile = game.Tile({0, 0});
     EXPECT_EQ(HitTakers(tile.Owner()), std::vector<const Engine::SceneObject*>{&tile.Owner()});
 
-    const MergeItem* original = game.spawner->MergeItemOriginal();
+    const MergeItem* original = game.Spawner->MergeItemOriginal();
     ASSERT_NE(original, nullptr);
     EXPECT_TRUE(original->Owner().IsShownSelf());
     EXPECT_EQ(HitTakers(original->Owner()), std::vector<const Engine::SceneObject*>{&original->Owner()});
@@ -379,9 +379,9 @@ TEST(GameSceneFile, OnTheBoardOnlyTheRootsOfItemsTilesChestsAndOrdersTakePointer
 
 TEST(GameSceneFile, TheItemTemplateHasAVariantPerTypeWithALevelObjectPerLevel) {
     GameScene game;
-    const MergeItem* original = game.spawner->MergeItemOriginal();
+    const MergeItem* original = game.Spawner->MergeItemOriginal();
     ASSERT_NE(original, nullptr);
-    EXPECT_NO_THROW(game.spawner->ValidateTemplate());
+    EXPECT_NO_THROW(game.Spawner->ValidateTemplate());
     const auto variants = original->Owner().GetComponentsInChildren<MergeItemVariant>(true);
     ASSERT_EQ(variants.size(), 5u);
     for (const MergeItemVariant* variant : variants) {

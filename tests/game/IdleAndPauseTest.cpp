@@ -32,20 +32,20 @@ constexpr double Never = Engine::Component::NeverDue;
 
 /// Whether a frame of the game changed what it shows.
 bool FrameMarks(GameScene& game) {
-    const std::uint64_t before = game.world->CanvasVersion();
+    const std::uint64_t before = game.World->CanvasVersion();
     game.Frame();
-    return game.world->CanvasVersion() != before;
+    return game.World->CanvasVersion() != before;
 }
 
 /// What the time refills, as the state dump shows it.
 struct Refill {
-    int energy;
-    int secondsToNext;
-    int stock;
+    int Energy;
+    int SecondsToNext;
+    int Stock;
     bool operator==(const Refill&) const = default;
 };
 Refill RefillOf(const GameScene& game) {
-    const EnergyComponent& energy = *game.energy->Energy();
+    const EnergyComponent& energy = *game.Energy->Energy();
     return {energy.GetCurrentEnergyTotal(), energy.GetTimeToNextEnergyGain(),
             game.ChestAt(0).EnergyComponent()->GetCurrentEnergyTotal()};
 }
@@ -62,13 +62,13 @@ TEST(GameSceneIdle, AStillBoardMarksNothingAndNeedsNoFrameUntilSomethingIsDue) {
     GameScene game;
     game.Seconds(3.0f);
     EXPECT_FALSE(FrameMarks(game)) << "a still frame of the game scene";
-    EXPECT_EQ(game.world->NextFrameDue(), Never) << "full energy and chests, nothing moving: only input";
+    EXPECT_EQ(game.World->NextFrameDue(), Never) << "full energy and chests, nothing moving: only input";
 
     // A chest's item flies to its tile: every frame marks and the next one is due at once.
     game.Tap(game.ChestAt(0).Owner());
     game.Tap(game.ChestAt(0).Owner());
     EXPECT_TRUE(FrameMarks(game));
-    EXPECT_EQ(game.world->NextFrameDue(), 0.0);
+    EXPECT_EQ(game.World->NextFrameDue(), 0.0);
     // The HUD's energy counts down to the count spent: it marks while it counts.
     EXPECT_TRUE(FrameMarks(game));
     game.Seconds(3.0f);
@@ -76,18 +76,18 @@ TEST(GameSceneIdle, AStillBoardMarksNothingAndNeedsNoFrameUntilSomethingIsDue) {
 
     // Now the energy and the chest refill: a frame is due when the first of them gains a unit, and
     // before that each time the energy's countdown shows the next second down.
-    const EnergyComponent& energy = *game.energy->Energy();
+    const EnergyComponent& energy = *game.Energy->Energy();
     const EnergyComponent& stock = *game.ChestAt(0).EnergyComponent();
-    const double due = game.world->NextFrameDue();
+    const double due = game.World->NextFrameDue();
     const double unit = std::min(energy.NextFrameDue(), stock.NextFrameDue());
     EXPECT_GT(due, 0.0);
     EXPECT_LE(due, std::min(unit, 1.0) + 1e-9);
     EXPECT_LE(unit, energy.SingleEnergyRegenTime());
     // Till the unit the counts stay; once it is reached the count rises on screen.
     const int count = energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal();
-    game.world->Step(static_cast<float>(unit) - 0.1f);
+    game.World->Step(static_cast<float>(unit) - 0.1f);
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count);
-    game.world->Step(0.2f);
+    game.World->Step(0.2f);
     EXPECT_EQ(energy.GetCurrentEnergyTotal() + stock.GetCurrentEnergyTotal(), count + 1);
 }
 
@@ -96,26 +96,26 @@ TEST(GameSceneIdle, AfterACollectTheStripBadgeAndHudComeToRestAndAStillScreenDra
     game.Spawn("leaf", 1, game.FreeTiles(1)[0]);
     game.Spawn("shell", 1, game.FreeTiles(1)[0]);
     game.Seconds(1.0f);
-    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.world->ActiveScene(), true);
+    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.World->ActiveScene(), true);
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->BadgeCount(), 2);
     EXPECT_FALSE(FrameMarks(game)) << "the strip lit and the badge shown, nothing moving";
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
 
     // A collect: the row's completion, the icons' flights, the pills' pulses and count-ups, the
     // board's closing transition: each asks for frames while it plays, none after.
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
-    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0], "OnCompleteOptionPressed"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard->Elements()[0], "OnCompleteOptionPressed"));
     EXPECT_TRUE(FrameMarks(game));
-    EXPECT_EQ(game.world->NextFrameDue(), 0.0);
+    EXPECT_EQ(game.World->NextFrameDue(), 0.0);
     game.Seconds(3.0f);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
-    EXPECT_EQ(game.world->NextFrameDue(), 0.0) << "the board fades out";
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
+    EXPECT_EQ(game.World->NextFrameDue(), 0.0) << "the board fades out";
     game.Seconds(1.0f);
     ASSERT_EQ(strip->BadgeCount(), 1);
     EXPECT_FALSE(FrameMarks(game)) << "landed, counted and closed";
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
 }
 
 TEST(GameScenePause, NothingRefillsOrChangesWhilePausedAndTheResumePaysTheTimeAwayOnce) {
@@ -132,67 +132,67 @@ TEST(GameScenePause, NothingRefillsOrChangesWhilePausedAndTheResumePaysTheTimeAw
     GameScene game;
     SpendTwo(game);
     const Refill before = RefillOf(game);
-    ASSERT_LT(before.energy, game.energy->Energy()->MaxEnergy());
-    game.world->SetPaused(true);
-    const std::uint64_t version = game.world->CanvasVersion();
+    ASSERT_LT(before.Energy, game.Energy->Energy()->MaxEnergy());
+    game.World->SetPaused(true);
+    const std::uint64_t version = game.World->CanvasVersion();
     game.Seconds(15.0f);
     EXPECT_EQ(RefillOf(game), before) << "energy and chest stock stand still";
-    EXPECT_EQ(game.world->CanvasVersion(), version) << "nothing changes on screen";
+    EXPECT_EQ(game.World->CanvasVersion(), version) << "nothing changes on screen";
 
-    game.world->SetPaused(false);
-    EXPECT_NEAR(game.world->TimeAway(), 15.0, 1e-3);
+    game.World->SetPaused(false);
+    EXPECT_NEAR(game.World->TimeAway(), 15.0, 1e-3);
     game.Frame();
     const Refill after = RefillOf(game);
-    EXPECT_EQ(after.energy, played.energy);
-    EXPECT_EQ(after.stock, played.stock);
-    EXPECT_NEAR(after.secondsToNext, played.secondsToNext, 1);
-    EXPECT_GT(after.energy + after.stock, before.energy + before.stock);
+    EXPECT_EQ(after.Energy, played.Energy);
+    EXPECT_EQ(after.Stock, played.Stock);
+    EXPECT_NEAR(after.SecondsToNext, played.SecondsToNext, 1);
+    EXPECT_GT(after.Energy + after.Stock, before.Energy + before.Stock);
 
     // Paid once: a pause and a resume at once pay nothing more.
-    game.world->SetPaused(true);
-    game.world->SetPaused(false);
+    game.World->SetPaused(true);
+    game.World->SetPaused(false);
     EXPECT_EQ(RefillOf(game), after);
 }
 
 TEST(GameScenePause, WithTheWindowsClockASetBackClockPaysNothing) {
     GameScene game;
     double wall = 50000.0;
-    game.world->SetAwayClock([&] { return wall; });
+    game.World->SetAwayClock([&] { return wall; });
     SpendTwo(game);
     const Refill before = RefillOf(game);
-    const float energyTime = game.energy->Energy()->CurrentTimeToMaxEnergy();
+    const float energyTime = game.Energy->Energy()->CurrentTimeToMaxEnergy();
 
-    game.world->SetPaused(true);
+    game.World->SetPaused(true);
     wall -= 3600.0;  // an hour back
-    game.world->SetPaused(false);
-    EXPECT_EQ(game.world->TimeAway(), 0.0);
+    game.World->SetPaused(false);
+    EXPECT_EQ(game.World->TimeAway(), 0.0);
     EXPECT_EQ(RefillOf(game), before);
 
     // Away again, from before the moment already paid up to (50000) until 30 s past it.
     wall = 49990.0;
-    game.world->SetPaused(true);
+    game.World->SetPaused(true);
     wall = 50030.0;
-    game.world->SetPaused(false);
-    EXPECT_EQ(game.world->TimeAway(), 30.0);
-    EXPECT_NEAR(game.energy->Energy()->CurrentTimeToMaxEnergy(), std::max(energyTime - 30.0f, 0.0f), 1e-3f);
+    game.World->SetPaused(false);
+    EXPECT_EQ(game.World->TimeAway(), 30.0);
+    EXPECT_NEAR(game.Energy->Energy()->CurrentTimeToMaxEnergy(), std::max(energyTime - 30.0f, 0.0f), 1e-3f);
 }
 
 /// What the runner does with the front end's calls: the world pauses and resumes; a quit ends
 /// the run, which quits the world (its quit calls save the game).
 class GameTarget : public Engine::InputTarget {
 public:
-    explicit GameTarget(Engine::World& world) : world_(world) {}
+    explicit GameTarget(Engine::World& world) : world(world) {}
     void PointerDown(int, Engine::Vector2) override {}
     void PointerMove(int, Engine::Vector2) override {}
     void PointerUp(int, Engine::Vector2) override {}
     void PointerCancel(int) override {}
     void Back() override {}
-    void Pause(bool paused) override { world_.SetPaused(paused); }
-    void Quit() override { world_.RequestQuit(); }
+    void Pause(bool paused) override { world.SetPaused(paused); }
+    void Quit() override { world.RequestQuit(); }
     void RunCommand(const Engine::ScriptLine&) override {}
 
 private:
-    Engine::World& world_;
+    Engine::World& world;
 };
 
 class GameSceneLifecycle : public ::testing::Test {
@@ -224,25 +224,25 @@ TEST_F(GameSceneLifecycle, BackgroundPausesAndSavesForegroundResumesTerminatingQ
     Engine::Frontend frontend(Engine::Frontend::Options{});
     const auto opened = frontend.Open();
     ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
-    GameTarget target(*game.world);
+    GameTarget target(*game.World);
     frontend.PumpEvents(target);
-    ASSERT_FALSE(game.world->IsPaused()) << "opening the window is no trip to the background";
+    ASSERT_FALSE(game.World->IsPaused()) << "opening the window is no trip to the background";
     SpendTwo(game);
     GameProgress::FlushWrites();
     const int saves = Saves();
 
     Push(SDL_APP_WILLENTERBACKGROUND);
     frontend.PumpEvents(target);
-    EXPECT_TRUE(game.world->IsPaused());
+    EXPECT_TRUE(game.World->IsPaused());
     EXPECT_EQ(Saves(), saves + 1) << "the pause waits until its save is written";
     Push(SDL_APP_DIDENTERBACKGROUND);
     frontend.PumpEvents(target);
-    EXPECT_TRUE(game.world->IsPaused());
+    EXPECT_TRUE(game.World->IsPaused());
     EXPECT_EQ(Saves(), saves + 1) << "already saved, and nothing changed since";
 
     Push(SDL_APP_DIDENTERFOREGROUND);
     frontend.PumpEvents(target);
-    EXPECT_FALSE(game.world->IsPaused());
+    EXPECT_FALSE(game.World->IsPaused());
 
     // The system may end the app straight from the background.
     Push(SDL_APP_DIDENTERBACKGROUND);
@@ -250,8 +250,8 @@ TEST_F(GameSceneLifecycle, BackgroundPausesAndSavesForegroundResumesTerminatingQ
     EXPECT_EQ(Saves(), saves + 2);
     Push(SDL_APP_TERMINATING);
     frontend.PumpEvents(target);
-    EXPECT_TRUE(game.world->QuitRequested());
-    game.world->Quit();
+    EXPECT_TRUE(game.World->QuitRequested());
+    game.World->Quit();
     EXPECT_EQ(Saves(), saves + 3) << "the quit waits until its save is written";
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / GameProgress::FileName));
 }

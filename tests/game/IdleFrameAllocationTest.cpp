@@ -40,9 +40,9 @@ TEST(IdleFrame, TheWholeGameSceneAllocatesNothingInAnIdleFrame) {
     Chest& chest = game.ChestAt(0);
     game.Tap(chest.Owner());
     game.Tap(chest.Owner());
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(3.0f);
-    game.energy->Energy()->SetToMaxEnergy();
+    game.Energy->Energy()->SetToMaxEnergy();
     chest.EnergyComponent()->SetToMaxEnergy();
     game.Frame();
     EXPECT_EQ(AllocationsOver(game, 30), 0);
@@ -51,11 +51,11 @@ TEST(IdleFrame, TheWholeGameSceneAllocatesNothingInAnIdleFrame) {
 TEST(IdleFrame, TheOpenShopAllocatesNothingInAnIdleFrame) {
     ASSERT_TRUE(TestSupport::AllocationCounter::Available());
     GameSceneTests::GameScene game;
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     SceneSwitcher* switcher = scene.Root(0).GetComponentInChildren<SceneSwitcher>(true);
     ShopManager* shop = scene.Root(0).GetComponentInChildren<ShopManager>(true);
     ASSERT_TRUE(switcher && shop);
-    game.resources->SetResource(PlayerResourceType::Gems, 40);
+    game.Resources->SetResource(PlayerResourceType::Gems, 40);
     game.Tap(*game.ButtonFor(*switcher, "SwitchToShop"));
     game.Seconds(1.0f);
     for (const auto& row : shop->OfferRows()) {
@@ -71,21 +71,21 @@ TEST(IdleFrame, TheEnergysCountdownRunningAllocatesNothing) {
     game.Tap(chest.Owner());
     game.Tap(chest.Owner());  // one unit of energy spent: the HUD counts down to the next
     game.Seconds(1.0f);
-    const HUDEnergyCountdown* countdown = GameParts::FindInScene<HUDEnergyCountdown>(game.world->ActiveScene(), true);
+    const HUDEnergyCountdown* countdown = GameParts::FindInScene<HUDEnergyCountdown>(game.World->ActiveScene(), true);
     ASSERT_NE(countdown, nullptr);
     const std::uint64_t before = countdown->TextComponent()->Version();
     // Three seconds of frames: the wait's text changes three times on the way.
     EXPECT_EQ(AllocationsOver(game, 180), 0);
     EXPECT_GE(countdown->TextComponent()->Version(), before + 3);
-    EXPECT_LT(game.energy->CurrentEnergy(), game.energy->EnergyMaximum());
+    EXPECT_LT(game.Energy->CurrentEnergy(), game.Energy->EnergyMaximum());
 }
 
 TEST(IdleFrame, AnEmptyChestsWaitAndTheOutOfEnergyPanelsWaitAllocateNothing) {
     GameSceneTests::GameScene game;
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     Chest& chest = game.ChestAt(1);
     chest.EnergyComponent()->IncrementEnergy(-chest.EnergyComponent()->MaxEnergy());
-    game.energy->SpendEnergy(game.energy->CurrentEnergy());
+    game.Energy->SpendEnergy(game.Energy->CurrentEnergy());
     game.Tap(chest.Owner());
     game.Tap(chest.Owner());  // without energy: the panel
     const OutOfEnergyPanel* panel = GameParts::FindInScene<OutOfEnergyPanel>(scene, true);
@@ -108,17 +108,17 @@ TEST(IdleFrame, TheOrderStripWithAReadyOrderAndTheBadgeAllocatesNothingAlsoAfter
     game.Spawn("leaf", 1, tiles[0]);
     game.Spawn("shell", 1, tiles[1]);
     game.Seconds(1.0f);
-    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.world->ActiveScene(), true);
+    const OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.World->ActiveScene(), true);
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(strip->BadgeCount(), 2);
     EXPECT_EQ(AllocationsOver(game, 30), 0);
 
     // One order collected: its icons fly, land, the HUD counts and the board closes again.
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
-    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0], "OnCompleteOptionPressed"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard->Elements()[0], "OnCompleteOptionPressed"));
     game.Seconds(3.0f);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
     game.Seconds(1.0f);
     ASSERT_EQ(strip->BadgeCount(), 1);
     ASSERT_EQ(game.HudText(PlayerResourceType::XP), "10");
@@ -127,8 +127,8 @@ TEST(IdleFrame, TheOrderStripWithAReadyOrderAndTheBadgeAllocatesNothingAlsoAfter
 
 TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {
     GameSceneTests::GameScene game;
-    game.resources->IncrementResource(PlayerResourceType::XP, 60);  // level 2, its reward and banner
-    const LevelBanner* banner = GameParts::FindInScene<LevelBanner>(game.world->ActiveScene(), true);
+    game.Resources->IncrementResource(PlayerResourceType::XP, 60);  // level 2, its reward and banner
+    const LevelBanner* banner = GameParts::FindInScene<LevelBanner>(game.World->ActiveScene(), true);
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(banner->IsShowing());
     game.Seconds(3.0f);
@@ -138,7 +138,7 @@ TEST(IdleFrame, AfterALevelUpAndItsBannerTheSceneAllocatesNothing) {
 
 TEST(IdleFrame, TheSellButtonAndTheUndoShowingAllocateNothing) {
     GameSceneTests::GameScene game;
-    const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.world->ActiveScene(), true);
+    const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.World->ActiveScene(), true);
     ASSERT_NE(seller, nullptr);
     const BoardPosition at = game.FreeTiles(1)[0];
     game.Spawn("shell", 1, at);

@@ -42,19 +42,19 @@ using Json = nlohmann::json;
 class FakeWatcher final : public Engine::FolderWatcher {
 public:
     struct Feed {
-        std::mutex mutex;
-        Report report;
+        std::mutex Mutex;
+        Engine::FolderWatcher::Report Report;
         /// Runs as each Take begins: what happens to the folder meanwhile.
-        std::function<void()> beforeTake;
+        std::function<void()> BeforeTake;
     };
     explicit FakeWatcher(std::shared_ptr<Feed> feed) : feed(std::move(feed)) {}
     Report Take() override {
-        if (feed->beforeTake) {
-            feed->beforeTake();
+        if (feed->BeforeTake) {
+            feed->BeforeTake();
         }
-        std::lock_guard lock(feed->mutex);
+        std::lock_guard lock(feed->Mutex);
         Report taken;
-        std::swap(taken, feed->report);
+        std::swap(taken, feed->Report);
         return taken;
     }
 
@@ -66,7 +66,7 @@ private:
 class LiveEditing : public ::testing::Test {
 protected:
     LiveEditing() {
-        live = &LiveReload::Start(*game.world, std::make_unique<FakeWatcher>(feed), [this] { return now; });
+        live = &LiveReload::Start(*game.World, std::make_unique<FakeWatcher>(feed), [this] { return now; });
         game.Frame();
     }
 
@@ -90,8 +90,8 @@ protected:
         Write(file, text);
     }
     void Report(const std::string& file) {
-        std::lock_guard lock(feed->mutex);
-        feed->report.Changed.push_back(file);
+        std::lock_guard lock(feed->Mutex);
+        feed->Report.Changed.push_back(file);
     }
     /// Frames of 1/60 s with the fake clock going along.
     void Seconds(double seconds) {
@@ -105,13 +105,13 @@ protected:
         const std::string content = Read(file);
         return static_cast<std::size_t>(std::count(content.begin(), content.begin() + content.find(text), '\n')) + 1;
     }
-    Engine::Scene& Scene() const { return game.world->ActiveScene(); }
+    Engine::Scene& Scene() const { return game.World->ActiveScene(); }
     /// A section of the state dump as the scene fills it now.
     Json Section(const std::string& key) const {
         for (const GamePart& part : GameParts::All()) {
-            for (const DumpSection& section : part.dump) {
+            for (const DumpSection& section : part.Dump) {
                 Json out;
-                if (section.key == key && section.fill(Scene(), out)) {
+                if (section.Key == key && section.Fill(Scene(), out)) {
                     return out;
                 }
             }
@@ -185,14 +185,14 @@ TEST_F(LiveEditing, AChangedPictureShows) {
     game.Settle();
     Engine::Frontend frontend(Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen});
     ASSERT_TRUE(frontend.Open());
-    frontend.Render(*game.world);
-    const Engine::PixelImage before = frontend.Capture(*game.world);
+    frontend.Render(*game.World);
+    const Engine::PixelImage before = frontend.Capture(*game.World);
     const Engine::Vector3 at = item.Owner().WorldPosition();
-    const auto view = Engine::Canvas::FitToWindow(static_cast<float>(before.width), static_cast<float>(before.height));
-    const Engine::Vector2 pixel = view.CanvasToWindow({at.x, at.y});
-    const int x = static_cast<int>(pixel.x);
-    const int y = static_cast<int>(pixel.y);
-    const auto green = [](Engine::Color c) { return c.g > 0.8f && c.r < 0.25f && c.b < 0.25f; };
+    const auto view = Engine::Canvas::FitToWindow(static_cast<float>(before.Width), static_cast<float>(before.Height));
+    const Engine::Vector2 pixel = view.CanvasToWindow({at.X, at.Y});
+    const int x = static_cast<int>(pixel.X);
+    const int y = static_cast<int>(pixel.Y);
+    const auto green = [](Engine::Color c) { return c.G > 0.8f && c.R < 0.25f && c.B < 0.25f; };
     ASSERT_FALSE(green(before.At(x, y)));
 
     Write("items/shell_0.svg",
@@ -200,10 +200,10 @@ TEST_F(LiveEditing, AChangedPictureShows) {
           "<rect x=\"0\" y=\"0\" width=\"256\" height=\"256\" fill=\"#00ff00\"/></svg>\n");
     Seconds(0.3);
     ASSERT_EQ(live->Reloads(), 1) << live->BannerText();
-    frontend.Render(*game.world);
-    const Engine::PixelImage after = frontend.Capture(*game.world);
+    frontend.Render(*game.World);
+    const Engine::PixelImage after = frontend.Capture(*game.World);
     const auto c = after.At(x, y);
-    EXPECT_TRUE(green(c)) << c.r << "," << c.g << "," << c.b;
+    EXPECT_TRUE(green(c)) << c.R << "," << c.G << "," << c.B;
 }
 
 TEST_F(LiveEditing, ABrokenFileKeepsTheOldContentAndShowsTheBannerUntilItIsMended) {
@@ -246,7 +246,7 @@ TEST_F(LiveEditing, ATemplateChangeReloadsTheSceneWithTheBoardAndResourcesKept) 
     game.Spawn("shell", 1, tiles[0]);
     game.Spawn("leaf", 2, tiles[1]);
     game.Spawn("gem", 0, tiles[2]);
-    game.resources->SetResource(PlayerResourceType::Gold, 123);
+    game.Resources->SetResource(PlayerResourceType::Gold, 123);
     game.Settle();
     // The selection is not part of the kept game (as across a restart): no tile is lit after.
     auto unlit = [](Json board) {
@@ -333,25 +333,25 @@ TEST_F(LiveEditing, AFileReplacedByAFolderOrALinkOutOfTheFolderKeepsTheOldConten
     TestSupport::TempDir outside;
     const fs::path target = outside.Write("shell.asset.json", Read("data/shell.asset.json"));
     struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> replace;
-        const char* says;
+        const char* What;
+        std::function<void(const fs::path&)> Replace;
+        const char* Says;
     } cases[] = {
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "a folder where a file should be"},
         {"a link out", [&](const fs::path& file) { fs::create_symlink(target, file); }, "leaves the resources folder"},
     };
     const std::string good = Read("data/shell.asset.json");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         const int reloads = live->Reloads();
         const fs::path file = folder / "data/shell.asset.json";
         fs::remove_all(file);
-        c.replace(file);
+        c.Replace(file);
         Report("data/shell.asset.json");
         Seconds(0.3);
         EXPECT_TRUE(live->BannerShown());
         EXPECT_EQ(live->BannerText().rfind("data/shell.asset.json", 0), 0) << live->BannerText();
-        EXPECT_NE(live->BannerText().find(c.says), std::string::npos) << live->BannerText();
+        EXPECT_NE(live->BannerText().find(c.Says), std::string::npos) << live->BannerText();
         EXPECT_EQ(live->Reloads(), reloads);
         fs::remove_all(file);
         Write("data/shell.asset.json", good);
@@ -397,18 +397,18 @@ TEST_F(LiveEditing, AFileThatChangesWhileItIsReadIsReadAgainWithoutABanner) {
     // A second look at the watcher in one frame is the reload's, once the read failed.
     std::int64_t lastFrame = -1;
     bool injected = false;
-    feed->beforeTake = [&] {
-        const std::int64_t frame = game.world->Time().frameCount;
+    feed->BeforeTake = [&] {
+        const std::int64_t frame = game.World->Time().FrameCount;
         const bool again = frame == lastFrame;
         lastFrame = frame;
         if (again && !injected) {
             injected = true;
             std::ofstream(folder / "data/shell.asset.json", std::ios::binary | std::ios::trunc) << changed;
-            feed->report.Changed.push_back("data/shell.asset.json");
+            feed->Report.Changed.push_back("data/shell.asset.json");
         }
     };
     Seconds(0.3);
-    feed->beforeTake = nullptr;
+    feed->BeforeTake = nullptr;
     ASSERT_TRUE(injected);
     EXPECT_FALSE(live->BannerShown()) << live->BannerText();
     Seconds(0.3);
@@ -423,8 +423,8 @@ TEST_F(LiveEditing, AFileThatChangesWhileItIsReadIsReadAgainWithoutABanner) {
 
 TEST_F(LiveEditing, WhatTheWatcherCannotSeeIsLoggedAndTheGameGoesOn) {
     {
-        std::lock_guard lock(feed->mutex);
-        feed->report.Problems.push_back(
+        std::lock_guard lock(feed->Mutex);
+        feed->Report.Problems.push_back(
             "The system's limit of folder watches (fs.inotify.max_user_watches) is reached: changes in 'x' are not seen");
     }
     Seconds(0.1);
@@ -437,12 +437,12 @@ TEST_F(LiveEditing, WhatTheWatcherCannotSeeIsLoggedAndTheGameGoesOn) {
 TEST(LiveEditingIdle, AWatchedFolderLeftAloneNeedsNoFrameAndAllocatesNothing) {
     ASSERT_TRUE(TestSupport::AllocationCounter::Available());
     GameScene game;
-    auto watcher = Engine::FolderWatcher::Open(MB_CONTENT_DIR, [&game] { game.world->WakeMainThread(); });
+    auto watcher = Engine::FolderWatcher::Open(MB_CONTENT_DIR, [&game] { game.World->WakeMainThread(); });
     ASSERT_TRUE(watcher) << TestSupport::ErrorText(watcher);
-    LiveReload& live = LiveReload::Start(*game.world, std::move(*watcher), [] { return 0.0; });
+    LiveReload& live = LiveReload::Start(*game.World, std::move(*watcher), [] { return 0.0; });
     game.Seconds(2.0f);
     EXPECT_EQ(live.NextFrameDue(), Engine::Component::NeverDue);
-    EXPECT_EQ(game.world->NextFrameDue(), Engine::Component::NeverDue);
+    EXPECT_EQ(game.World->NextFrameDue(), Engine::Component::NeverDue);
     TestSupport::AllocationCounter counter;
     for (int frame = 0; frame < 30; ++frame) {
         game.Frame();

@@ -26,20 +26,20 @@ using GameSceneTests::GameScene;
 
 /// Empty when the pictures are the same to the byte; else how many pixels differ, and where.
 std::string Difference(const PixelImage& expected, const PixelImage& actual) {
-    if (expected.width != actual.width || expected.height != actual.height) {
-        return "sizes " + std::to_string(expected.width) + "x" + std::to_string(expected.height) + " and " +
-               std::to_string(actual.width) + "x" + std::to_string(actual.height);
+    if (expected.Width != actual.Width || expected.Height != actual.Height) {
+        return "sizes " + std::to_string(expected.Width) + "x" + std::to_string(expected.Height) + " and " +
+               std::to_string(actual.Width) + "x" + std::to_string(actual.Height);
     }
     if (expected.Empty()) {
         return "no picture";
     }
     std::size_t differing = 0;
-    int left = expected.width, top = expected.height, right = -1, bottom = -1;
-    for (int y = 0; y < expected.height; ++y) {
-        for (int x = 0; x < expected.width; ++x) {
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.width) +
+    int left = expected.Width, top = expected.Height, right = -1, bottom = -1;
+    for (int y = 0; y < expected.Height; ++y) {
+        for (int x = 0; x < expected.Width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(expected.Width) +
                                     static_cast<std::size_t>(x)) * 4;
-            if (!std::equal(&expected.rgba[at], &expected.rgba[at] + 4, &actual.rgba[at])) {
+            if (!std::equal(&expected.Rgba[at], &expected.Rgba[at] + 4, &actual.Rgba[at])) {
                 ++differing;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -61,27 +61,27 @@ class RenderDamage : public ::testing::Test {
 protected:
     void Open(Frontend::Options options) {
         drawn = std::make_unique<Frontend>(options);
-        options.title += " (whole)";
+        options.Title += " (whole)";
         whole = std::make_unique<Frontend>(options);
         for (Frontend* frontend : {drawn.get(), whole.get()}) {
             const auto opened = frontend->Open();
             ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
         }
-        drawn->Render(*game.world);
+        drawn->Render(*game.World);
     }
     void SetUp() override { Open(Frontend::Options{Frontend::Mode::Offscreen}); }
 
     /// One frame as the runner makes it, then its picture against the whole redraw.
     void Frame(const std::string& what) {
         game.Frame();
-        drawn->Render(*game.world);
-        ++frames_;
+        drawn->Render(*game.World);
+        ++frames;
         const PixelImage expected = [&] {
             whole->RedrawAll();
-            return whole->Capture(*game.world);
+            return whole->Capture(*game.World);
         }();
-        const std::string difference = Difference(expected, drawn->Capture(*game.world));
-        EXPECT_EQ(difference, "") << what << ", frame " << frames_;
+        const std::string difference = Difference(expected, drawn->Capture(*game.World));
+        EXPECT_EQ(difference, "") << what << ", frame " << frames;
     }
     void Frames(const std::string& what, int count) {
         for (int i = 0; i < count; ++i) {
@@ -89,27 +89,27 @@ protected:
         }
     }
     void Tap(Engine::Vector2 at, const std::string& what) {
-        game.events->PointerDown(0, at);
+        game.Events->PointerDown(0, at);
         Frame(what);
-        game.events->PointerUp(0, at);
+        game.Events->PointerUp(0, at);
         Frame(what);
     }
     void Drag(Engine::Vector2 from, Engine::Vector2 to, int steps, const std::string& what) {
-        game.events->PointerDown(0, from);
+        game.Events->PointerDown(0, from);
         Frame(what);
         for (int i = 1; i <= steps; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(steps);
-            game.events->PointerMove(0, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            game.Events->PointerMove(0, {from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t});
             Frame(what);
         }
-        game.events->PointerUp(0, to);
+        game.Events->PointerUp(0, to);
         Frame(what);
     }
 
     GameScene game;
     std::unique_ptr<Frontend> drawn;
     std::unique_ptr<Frontend> whole;
-    int frames_ = 0;
+    int frames = 0;
 };
 
 TEST_F(RenderDamage, ADragOverOtherItemsEndingInAMergeDrawsOnlyAroundWhatMoves) {
@@ -122,21 +122,21 @@ TEST_F(RenderDamage, ADragOverOtherItemsEndingInAMergeDrawsOnlyAroundWhatMoves) 
     game.Spawn("shell", 1, tiles.back());
     Frames("the board filled", 3);
 
-    game.events->PointerDown(0, game.PointOf(tiles.front()));
+    game.Events->PointerDown(0, game.PointOf(tiles.front()));
     Frame("the press");
     const auto before = drawn->GetStatistics();
     const Engine::Vector2 from = game.PointOf(tiles.front());
     const Engine::Vector2 to = game.PointOf(tiles.back());
     for (int i = 1; i <= 24; ++i) {
         const float t = static_cast<float>(i) / 24.0f;
-        game.events->PointerMove(0, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        game.Events->PointerMove(0, {from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t});
         Frame("the drag");
     }
     const auto dragged = drawn->GetStatistics();
-    EXPECT_EQ(dragged.fullRedraws, before.fullRedraws) << "no drag frame is drawn whole";
-    EXPECT_EQ(dragged.framesDrawn - before.framesDrawn, 24u) << "every step moves the item";
+    EXPECT_EQ(dragged.FullRedraws, before.FullRedraws) << "no drag frame is drawn whole";
+    EXPECT_EQ(dragged.FramesDrawn - before.FramesDrawn, 24u) << "every step moves the item";
 
-    game.events->PointerUp(0, to);
+    game.Events->PointerUp(0, to);
     Frame("the drop");
     Frames("the merge and its particles", 40);
     MergeItem* merged = game.ItemAt(tiles.back());
@@ -152,12 +152,12 @@ TEST_F(RenderDamage, AChestOpeningAndItsSpawnsDrawTheSameAsWholeFrames) {
 }
 
 TEST_F(RenderDamage, TheMissionBoardAndTheShopDrawTheSameAsWholeFrames) {
-    Tap(GameScene::PointOf(*game.ButtonFor(*game.missionBoard, "Open")), "the mission board opening");
+    Tap(GameScene::PointOf(*game.ButtonFor(*game.MissionBoard, "Open")), "the mission board opening");
     Frames("the mission board", 20);
-    Tap(GameScene::PointOf(*game.ButtonFor(*game.missionBoard, "Close")), "the mission board closing");
+    Tap(GameScene::PointOf(*game.ButtonFor(*game.MissionBoard, "Close")), "the mission board closing");
     Frames("the mission board closed", 10);
 
-    const SceneSwitcher* switcher = game.world->ActiveScene().Root(0).GetComponentInChildren<SceneSwitcher>(true);
+    const SceneSwitcher* switcher = game.World->ActiveScene().Root(0).GetComponentInChildren<SceneSwitcher>(true);
     ASSERT_NE(switcher, nullptr);
     Tap(GameScene::PointOf(*game.ButtonFor(*switcher, "SwitchToShop")), "the switch to the shop");
     Frames("the shop sliding in", 40);
@@ -167,12 +167,12 @@ TEST_F(RenderDamage, TheMissionBoardAndTheShopDrawTheSameAsWholeFrames) {
 
 TEST_F(RenderDamage, AHudNumberThatGrowsWiderDrawsTheSameAsWholeFrames) {
     const auto before = drawn->GetStatistics();
-    game.resources->IncrementResource(PlayerResourceType::Gold, 987654);
+    game.Resources->IncrementResource(PlayerResourceType::Gold, 987654);
     Frames("the gold counting up", 40);
-    EXPECT_GT(drawn->GetStatistics().textRenders, before.textRenders + 30);
+    EXPECT_GT(drawn->GetStatistics().TextRenders, before.TextRenders + 30);
     EXPECT_EQ(game.HudText(PlayerResourceType::Gold).size(), 6u) << "from one digit to six";
     // Then back down: the label narrows again.
-    game.resources->SetResource(PlayerResourceType::Gold, 3);
+    game.Resources->SetResource(PlayerResourceType::Gold, 3);
     Frames("the gold counting down", 40);
 }
 
@@ -182,10 +182,10 @@ class RenderDamageWindow : public RenderDamage {
 protected:
     void SetUp() override {
         Frontend::Options options;
-        options.mode = Frontend::Mode::Window;
-        options.windowWidth = 540;
-        options.windowHeight = 960;
-        options.title = "damage";
+        options.Mode = Frontend::Mode::Window;
+        options.WindowWidth = 540;
+        options.WindowHeight = 960;
+        options.Title = "damage";
         Open(options);
     }
     static void Resize(const char* title, int width, int height) {
@@ -202,19 +202,19 @@ protected:
 
 TEST_F(RenderDamageWindow, AResizedWindowDrawsTheSameAsWholeFrames) {
     struct Size {
-        int width, height;
+        int Width, Height;
     };
     auto tiles = game.FreeTiles(2);
     game.Spawn("gem", 0, tiles[0]);
     const Size sizes[] = {{700, 900}, {400, 1000}, {541, 961}};
     for (const Size size : sizes) {
-        const std::string what = std::to_string(size.width) + " x " + std::to_string(size.height);
-        Resize("damage", size.width, size.height);
-        Resize("damage (whole)", size.width, size.height);
+        const std::string what = std::to_string(size.Width) + " x " + std::to_string(size.Height);
+        Resize("damage", size.Width, size.Height);
+        Resize("damage (whole)", size.Width, size.Height);
         const auto before = drawn->GetStatistics();
         Frame(what);
-        EXPECT_EQ(drawn->OutputWidth(), size.width);
-        EXPECT_EQ(drawn->GetStatistics().fullRedraws, before.fullRedraws + 1) << what;
+        EXPECT_EQ(drawn->OutputWidth(), size.Width);
+        EXPECT_EQ(drawn->GetStatistics().FullRedraws, before.FullRedraws + 1) << what;
         Drag(game.PointOf(tiles[0]), game.PointOf(tiles[1]), 6, what + ", a drag");
         std::swap(tiles[0], tiles[1]);
         Frames(what + ", the glide", 10);

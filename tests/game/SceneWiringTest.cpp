@@ -149,9 +149,9 @@ protected:
 TEST_F(SceneWiring, TheRequiredReferencesAreTheOnesEachComponentCannotWorkWithout) {
     std::map<std::string, std::set<std::string>> declared;
     for (const Engine::ComponentClass* info : Engine::ComponentRegistry::All()) {
-        for (const Engine::FieldInfo& field : info->fields) {
-            if (field.requirement) {
-                declared[info->name].insert(field.name);
+        for (const Engine::FieldInfo& field : info->Fields) {
+            if (field.Requirement) {
+                declared[info->Name].insert(field.Name);
             }
         }
     }
@@ -160,9 +160,9 @@ TEST_F(SceneWiring, TheRequiredReferencesAreTheOnesEachComponentCannotWorkWithou
 
 TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectComponentAndField) {
     struct Source {
-        fs::path file;
-        std::string text;
-        Json document;
+        fs::path File;
+        std::string Text;
+        Json Document;
     };
     std::vector<Source> sources;
     for (const fs::path& file : ContentFiles()) {
@@ -173,7 +173,7 @@ TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectCompon
         }
     }
     ASSERT_FALSE(sources.empty());
-    EXPECT_EQ(sources.front().file.filename(), "Game.scene.json") << "the game scene loads as it ships";
+    EXPECT_EQ(sources.front().File.filename(), "Game.scene.json") << "the game scene loads as it ships";
 
     std::size_t cases = 0;
     for (const auto& [classKey, fields] : Expected()) {
@@ -183,7 +183,7 @@ TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectCompon
             SCOPED_TRACE(className + "." + field);
             bool found = false;
             for (const Source& source : sources) {
-                Json document = source.document;
+                Json document = source.Document;
                 std::string path;
                 EachComponent(document, [&](Json& component, const std::string& objectPath) {
                     if (!found && component["class"] == className) {
@@ -195,8 +195,8 @@ TEST_F(SceneWiring, EachRequiredReferenceLeftUnsetFailsTheLoadNamingObjectCompon
                 if (!found) {
                     continue;
                 }
-                const std::string error = LoadError(document.dump(), source.file.string());
-                EXPECT_EQ(error.rfind(source.file.string() + ": ", 0), 0u) << error;
+                const std::string error = LoadError(document.dump(), source.File.string());
+                EXPECT_EQ(error.rfind(source.File.string() + ": ", 0), 0u) << error;
                 EXPECT_NE(
                     error.find("object '" + path + "', component " + className + ", field '" + field + "': not set"),
                     std::string::npos)

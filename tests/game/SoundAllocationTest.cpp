@@ -18,7 +18,7 @@ namespace {
 using GameSceneTests::GameScene;
 
 SettingsPanel* PanelOf(const GameScene& game) {
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         if (auto* panel = scene.Root(i).GetComponentInChildren<SettingsPanel>(true)) {
             return panel;
@@ -68,7 +68,7 @@ TEST(SoundFrame, AFrameThatPlaysEffectsAllocatesNothingAfterTheirFirstPlay) {
     PlayBurst();
     game.Frame();
     EXPECT_EQ(AllocationsOver(game, 30, PlayBurst), 0);
-    EXPECT_EQ(record->totalStarts, 31 * Engine::Audio::MostEffectsPerFrame);
+    EXPECT_EQ(record->TotalStarts, 31 * Engine::Audio::MostEffectsPerFrame);
     Engine::Audio::Reset();
 }
 

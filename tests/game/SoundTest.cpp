@@ -31,7 +31,7 @@ using Engine::Audio;
 using GameSceneTests::GameScene;
 
 SettingsPanel* PanelOf(const GameScene& game) {
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         if (auto* panel = scene.Root(i).GetComponentInChildren<SettingsPanel>(true)) {
             return panel;
@@ -76,9 +76,9 @@ protected:
 
 // What a player does, and what it sounds like.
 struct Action {
-    const char* name;
-    std::function<void(GameScene&)> act;
-    std::map<std::string, std::int64_t> plays;
+    const char* Name;
+    std::function<void(GameScene&)> Act;
+    std::map<std::string, std::int64_t> Plays;
 };
 
 const Action Actions[] = {
@@ -109,15 +109,15 @@ const Action Actions[] = {
      [](GameScene& g) {
          const auto tiles = g.FreeTiles(2);
          g.Spawn("leaf", 1, tiles[0]);
-         g.Tap(*g.ButtonFor(*g.missionBoard, "Open"));
-         g.Tap(*g.ButtonFor(*g.missionBoard->Elements()[0].Get(), "OnCompleteOptionPressed"));
+         g.Tap(*g.ButtonFor(*g.MissionBoard, "Open"));
+         g.Tap(*g.ButtonFor(*g.MissionBoard->Elements()[0].Get(), "OnCompleteOptionPressed"));
      },
      {{"button", 2}, {"mission", 1}}},
     {"a purchase in the shop",
      [](GameScene& g) {
-         g.resources->SetResource(PlayerResourceType::Gems, 30);
-         const ShopManager* shop = GameParts::FindInScene<ShopManager>(g.world->ActiveScene(), true);
-         g.Tap(*g.ButtonFor(*GameParts::FindInScene<SceneSwitcher>(g.world->ActiveScene(), true), "SwitchToShop"));
+         g.Resources->SetResource(PlayerResourceType::Gems, 30);
+         const ShopManager* shop = GameParts::FindInScene<ShopManager>(g.World->ActiveScene(), true);
+         g.Tap(*g.ButtonFor(*GameParts::FindInScene<SceneSwitcher>(g.World->ActiveScene(), true), "SwitchToShop"));
          g.Seconds(0.7f);
          g.Tap(shop->OfferRows().at(1).Get()->PriceButton()->Owner());  // the gold pouch, 10 gems
      },
@@ -127,42 +127,42 @@ const Action Actions[] = {
          const auto tiles = g.FreeTiles(1);
          g.Spawn("shell", 1, tiles[0]);
          g.Tap(g.PointOf(tiles[0]));
-         const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(g.world->ActiveScene(), true);
+         const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(g.World->ActiveScene(), true);
          g.Tap(*g.ButtonFor(*seller, "Sell"));
      },
      {{"button", 1}, {"sale", 1}}},
-    {"reaching a level", [](GameScene& g) { g.resources->IncrementResource(PlayerResourceType::XP, 60); },
+    {"reaching a level", [](GameScene& g) { g.Resources->IncrementResource(PlayerResourceType::XP, 60); },
      {{"level_up", 1}}},
 };
 
 TEST_F(Sound, EachActionOfThePlayerPlaysItsEffect) {
     for (const Action& action : Actions) {
-        SCOPED_TRACE(action.name);
+        SCOPED_TRACE(action.Name);
         record = std::make_shared<TestSupport::AudioRecord>();
         auto game = Start();
-        action.act(*game);
-        EXPECT_EQ(Played(), action.plays);
+        action.Act(*game);
+        EXPECT_EQ(Played(), action.Plays);
         std::int64_t expected = 0;
-        for (const auto& entry : action.plays) {
+        for (const auto& entry : action.Plays) {
             expected += entry.second;
         }
-        EXPECT_EQ(record->totalStarts, expected);
+        EXPECT_EQ(record->TotalStarts, expected);
     }
 }
 
 TEST_F(Sound, AMergeRisesInPitchWithTheNewLevelUpToTheTopStep) {
     auto game = Start();
     const struct {
-        int from;
-        const char* file;
+        int From;
+        const char* File;
     } cases[] = {{0, "merge_0.wav"}, {1, "merge_1.wav"}, {3, "merge_3.wav"}, {4, "merge_4.wav"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.File);
         const auto tiles = game->FreeTiles(2);
-        game->Spawn("flower", c.from, tiles[0]);
-        game->Spawn("flower", c.from, tiles[1]);
+        game->Spawn("flower", c.From, tiles[0]);
+        game->Spawn("flower", c.From, tiles[1]);
         game->Drag(tiles[0], tiles[1]);
-        EXPECT_EQ(record->StartsOf(c.file), 1);
+        EXPECT_EQ(record->StartsOf(c.File), 1);
     }
     // A type with more levels than steps shares the top one.
     Audio::Play(GameSounds::Merge, 19);
@@ -175,13 +175,13 @@ TEST_F(Sound, AMutedGamePlaysNothing) {
     ASSERT_NE(panel, nullptr);
     panel->SetSoundOn(false);
     for (const Action& action : Actions) {
-        SCOPED_TRACE(action.name);
-        action.act(*game);
+        SCOPED_TRACE(action.Name);
+        action.Act(*game);
         game->Settle();
     }
-    EXPECT_EQ(record->totalStarts, 0);
+    EXPECT_EQ(record->TotalStarts, 0);
     EXPECT_TRUE(Played().empty());
-    EXPECT_TRUE(record->musicPlaying);  // the music has a switch of its own
+    EXPECT_TRUE(record->MusicPlaying);  // the music has a switch of its own
 }
 
 TEST_F(Sound, TheSettingsPanelsSwitchesAreKeptAcrossARestart) {
@@ -192,7 +192,7 @@ TEST_F(Sound, TheSettingsPanelsSwitchesAreKeptAcrossARestart) {
         EXPECT_FALSE(panel->IsShown());
         EXPECT_TRUE(Audio::SoundOn());
         EXPECT_TRUE(Audio::MusicOn());
-        EXPECT_TRUE(record->musicPlaying);
+        EXPECT_TRUE(record->MusicPlaying);
 
         game->Tap(*game->ButtonFor(*panel, "Open"));
         ASSERT_TRUE(panel->IsShown());
@@ -200,7 +200,7 @@ TEST_F(Sound, TheSettingsPanelsSwitchesAreKeptAcrossARestart) {
         game->Tap(*game->ButtonFor(*panel, "ToggleMusic"));
         EXPECT_FALSE(Audio::SoundOn());
         EXPECT_FALSE(Audio::MusicOn());
-        EXPECT_FALSE(record->musicPlaying);
+        EXPECT_FALSE(record->MusicPlaying);
         // The gear and the switch clicked while sound was on; the music switch did not.
         EXPECT_EQ(Played(), (std::map<std::string, std::int64_t>{{"button", 2}}));
         game->Tap(*game->ButtonFor(*panel, "Close"));
@@ -217,7 +217,7 @@ TEST_F(Sound, TheSettingsPanelsSwitchesAreKeptAcrossARestart) {
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(Audio::SoundOn());
     EXPECT_FALSE(Audio::MusicOn());
-    EXPECT_EQ(record->musicStarts, 0);
+    EXPECT_EQ(record->MusicStarts, 0);
     game->Tap(*game->ButtonFor(*panel, "Open"));
     auto* soundSwitch = game->ButtonFor(*panel, "ToggleSound");
     ASSERT_NE(soundSwitch, nullptr);
@@ -228,23 +228,23 @@ TEST_F(Sound, TheSettingsPanelsSwitchesAreKeptAcrossARestart) {
 
     // Back on: the music starts at once.
     game->Tap(*game->ButtonFor(*panel, "ToggleMusic"));
-    EXPECT_TRUE(record->musicPlaying);
+    EXPECT_TRUE(record->MusicPlaying);
     EXPECT_EQ(Engine::PreferenceStore::GetInt(SettingsPanel::MusicOffKey), 0);
 }
 
 TEST(GameSounds, EveryEffectAndTheMusicHasItsFileInTheResourcesFolder) {
     const std::filesystem::path root = MB_CONTENT_DIR;
     const struct {
-        std::string_view name;
-        int steps;
+        std::string_view Name;
+        int Steps;
     } effects[] = {{GameSounds::Pickup, 1},   {GameSounds::Drop, 1},      {GameSounds::Merge, GameSounds::MergeSteps},
                    {GameSounds::Spawn, 1},    {GameSounds::ChestOpen, 1}, {GameSounds::MissionCollected, 1},
                    {GameSounds::Purchase, 1}, {GameSounds::Sale, 1},      {GameSounds::LevelUp, 1},
                    {GameSounds::Button, 1}};
     for (const auto& effect : effects) {
-        for (int step = 0; step < effect.steps; ++step) {
+        for (int step = 0; step < effect.Steps; ++step) {
             const std::string name =
-                std::string(effect.name) + (effect.steps > 1 ? "_" + std::to_string(step) : std::string()) + ".wav";
+                std::string(effect.Name) + (effect.Steps > 1 ? "_" + std::to_string(step) : std::string()) + ".wav";
             EXPECT_TRUE(std::filesystem::is_regular_file(root / "sounds" / name)) << name;
         }
     }
@@ -255,7 +255,7 @@ TEST(GameSounds, EveryEffectAndTheMusicHasItsFileInTheResourcesFolder) {
     GameSounds::Declare();
     TestSupport::LogCapture log;
     for (const auto& effect : effects) {
-        Audio::Play(effect.name);
+        Audio::Play(effect.Name);
     }
     EXPECT_EQ(Audio::Played().size(), std::size(effects));
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u) << log.All();

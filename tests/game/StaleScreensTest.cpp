@@ -26,32 +26,32 @@ std::string TextOf(const MergeItem& item) { return InfoWindow::TextFor(*item.Ite
 
 /// What the player sees of the selection: the lit tiles, the panel's text and the selected item.
 struct Shown {
-    std::vector<BoardPosition> lit;
-    std::string info;
-    MergeItem* selected = nullptr;
+    std::vector<BoardPosition> Lit;
+    std::string Info;
+    MergeItem* Selected = nullptr;
 };
 
 Shown ShownOf(const GameScene& game) {
-    return {game.HighlightedTiles(), game.InfoText(), game.selection->SelectedItem()};
+    return {game.HighlightedTiles(), game.InfoText(), game.Selection->SelectedItem()};
 }
 
 /// The first authored order asks for one leaf of level 1: collected with taps on the board.
 void CollectFirstOrder(GameScene& game) {
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
-    ASSERT_TRUE(game.missionBoard->IsShown());
-    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0].Get(), "OnCompleteOptionPressed"));
-    ASSERT_EQ(game.missions->CompletedMissions(), std::vector<std::int32_t>{0});
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
+    ASSERT_TRUE(game.MissionBoard->IsShown());
+    game.Tap(*game.ButtonFor(*game.MissionBoard->Elements()[0].Get(), "OnCompleteOptionPressed"));
+    ASSERT_EQ(game.Missions->CompletedMissions(), std::vector<std::int32_t>{0});
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
 }
 
 TEST(StaleScreens, AnItemThatLeavesTheBoardTakesItsHighlightAndDescriptionWithIt) {
     struct Case {
-        const char* what;
+        const char* What;
         /// Takes the selected leaf (level 1, on `tiles[0]`) off the board; `tiles[1]` holds a leaf
         /// of level 1 as well, `tiles[2]` a shell. Returns the item that is to be selected after.
-        std::function<MergeItem*(GameScene&, const std::vector<BoardPosition>&)> leave;
+        std::function<MergeItem*(GameScene&, const std::vector<BoardPosition>&)> Leave;
         /// The panel's text after, when it is not the selected item's.
-        std::optional<std::string> info;
+        std::optional<std::string> Info;
     };
     const Case cases[] = {
         {"an order takes it",
@@ -71,7 +71,7 @@ TEST(StaleScreens, AnItemThatLeavesTheBoardTakesItsHighlightAndDescriptionWithIt
          std::nullopt},
         {"it is sold through the info panel's button",
          [](GameScene& game, const std::vector<BoardPosition>&) -> MergeItem* {
-             const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.world->ActiveScene(), true);
+             const ItemSeller* seller = GameParts::FindInScene<ItemSeller>(game.World->ActiveScene(), true);
              game.Tap(seller->SellButton()->Owner());
              return nullptr;
          },
@@ -98,28 +98,28 @@ TEST(StaleScreens, AnItemThatLeavesTheBoardTakesItsHighlightAndDescriptionWithIt
          "Chest Spawns:\nleaf, flower"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         GameScene game;
         const auto tiles = game.FreeTiles(3);
         MergeItem& leaf = game.Spawn("leaf", 1, tiles[0]);
         game.Spawn("leaf", 1, tiles[1]);
         game.Spawn("shell", 0, tiles[2]);
         game.Tap(game.PointOf(tiles[0]));
-        ASSERT_EQ(game.selection->SelectedItem(), &leaf);
+        ASSERT_EQ(game.Selection->SelectedItem(), &leaf);
         ASSERT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{tiles[0]});
         ASSERT_EQ(game.InfoText(), "Leaf\nLevel 2");
 
-        MergeItem* after = c.leave(game, tiles);
+        MergeItem* after = c.Leave(game, tiles);
 
         const Shown shown = ShownOf(game);
-        EXPECT_EQ(shown.selected, after);
+        EXPECT_EQ(shown.Selected, after);
         if (after) {
-            EXPECT_EQ(shown.lit, std::vector<BoardPosition>{after->BoardPosition()});
-            EXPECT_EQ(shown.info, TextOf(*after));
+            EXPECT_EQ(shown.Lit, std::vector<BoardPosition>{after->BoardPosition()});
+            EXPECT_EQ(shown.Info, TextOf(*after));
         } else {
-            EXPECT_TRUE(shown.lit.empty());
-            EXPECT_EQ(shown.info, c.info.value_or(""));
-            EXPECT_EQ(game.info->IsShowingInfo(), c.info.has_value()) << "the default view shows";
+            EXPECT_TRUE(shown.Lit.empty());
+            EXPECT_EQ(shown.Info, c.Info.value_or(""));
+            EXPECT_EQ(game.Info->IsShowingInfo(), c.Info.has_value()) << "the default view shows";
         }
         EXPECT_EQ(game.BoardMismatch(), "");
 
@@ -127,11 +127,11 @@ TEST(StaleScreens, AnItemThatLeavesTheBoardTakesItsHighlightAndDescriptionWithIt
         // and its leaving takes the highlight back to what is selected.
         MergeItem& next = game.Spawn("gem", 0, game.FreeTiles(1)[0]);
         EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{next.BoardPosition()});
-        EXPECT_EQ(game.selection->SelectedItem(), after);
+        EXPECT_EQ(game.Selection->SelectedItem(), after);
         next.Destroy();
         EXPECT_EQ(game.HighlightedTiles(),
                   after ? std::vector<BoardPosition>{after->BoardPosition()} : std::vector<BoardPosition>{});
-        EXPECT_EQ(game.InfoText(), after ? TextOf(*after) : c.info.value_or(""));
+        EXPECT_EQ(game.InfoText(), after ? TextOf(*after) : c.Info.value_or(""));
     }
 }
 
@@ -141,13 +141,13 @@ TEST(StaleScreens, ASwapLeavesTheHighlightAndTheDescriptionWithTheDraggedItem) {
     MergeItem& shell = game.Spawn("shell", 0, tiles[0]);
     MergeItem& leaf = game.Spawn("leaf", 0, tiles[1]);
     game.Tap(game.PointOf(tiles[1]));
-    ASSERT_EQ(game.selection->SelectedItem(), &leaf);
+    ASSERT_EQ(game.Selection->SelectedItem(), &leaf);
 
     game.Drag(tiles[0], tiles[1]);
 
     ASSERT_EQ(game.ItemAt(tiles[1]), &shell);
     ASSERT_EQ(game.ItemAt(tiles[0]), &leaf);
-    EXPECT_EQ(game.selection->SelectedItem(), &shell);
+    EXPECT_EQ(game.Selection->SelectedItem(), &shell);
     EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{tiles[1]});
     EXPECT_EQ(game.InfoText(), TextOf(shell));
     // The leaf that moved away is no longer what the screen speaks of: its leaving changes nothing.
@@ -166,7 +166,7 @@ TEST(StaleScreens, ARestoredGameLightsNoTileAndShowsTheDefaultView) {
         played.Spawn("gem", 0, tiles[2]);
         played.Tap(played.PointOf(tiles[0]));
         ASSERT_FALSE(played.HighlightedTiles().empty());
-        saved = GameParts::FindInScene<ProgressKeeper>(played.world->ActiveScene(), true)->Capture();
+        saved = GameParts::FindInScene<ProgressKeeper>(played.World->ActiveScene(), true)->Capture();
     }
     for (const bool selectedBefore : {false, true}) {
         SCOPED_TRACE(selectedBefore ? "a starting item selected before" : "nothing selected before");
@@ -175,17 +175,17 @@ TEST(StaleScreens, ARestoredGameLightsNoTileAndShowsTheDefaultView) {
             game.Tap(game.PointOf(game.AnyLockedItem()->BoardPosition()));
             ASSERT_NE(game.InfoText(), "");
         }
-        ProgressKeeper& keeper = *GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);
+        ProgressKeeper& keeper = *GameParts::FindInScene<ProgressKeeper>(game.World->ActiveScene(), true);
         ASSERT_EQ(keeper.Check(saved), "");
         keeper.Apply(saved, 0.0);
         game.Frame();
 
-        EXPECT_EQ(game.registry->ActiveMergeItems().size(), 9u);
+        EXPECT_EQ(game.Registry->ActiveMergeItems().size(), 9u);
         EXPECT_TRUE(game.HighlightedTiles().empty());
         EXPECT_EQ(game.InfoText(), "");
-        EXPECT_EQ(game.selection->SelectedItem(), nullptr);
+        EXPECT_EQ(game.Selection->SelectedItem(), nullptr);
         // Selecting works on the restored board as ever.
-        const BoardPosition shell = game.registry->ActiveMergeItems()[6]->BoardPosition();
+        const BoardPosition shell = game.Registry->ActiveMergeItems()[6]->BoardPosition();
         game.Tap(game.PointOf(shell));
         EXPECT_EQ(game.HighlightedTiles(), std::vector<BoardPosition>{shell});
         EXPECT_EQ(game.InfoText(), TextOf(*game.ItemAt(shell)));
@@ -194,16 +194,16 @@ TEST(StaleScreens, ARestoredGameLightsNoTileAndShowsTheDefaultView) {
 
 TEST(StaleScreens, ADropOfTwoItemsOfTheLastLevelSaysTheHighestLevelIsReached) {
     struct Case {
-        const char* what;
-        const char* draggedType;
-        int draggedLevel;
-        const char* targetType;
-        int targetLevel;
-        bool targetLocked;
+        const char* What;
+        const char* DraggedType;
+        int DraggedLevel;
+        const char* TargetType;
+        int TargetLevel;
+        bool TargetLocked;
         /// Said by the panel; otherwise it names the item selected after the drop.
-        bool highest;
+        bool Highest;
         /// The dragged item ends on the target's tile (a swap), or back on its own.
-        bool onTarget;
+        bool OnTarget;
     };
     const Case cases[] = {
         {"two stars of the last level swap", "star", 5, "star", 5, false, true, true},
@@ -212,27 +212,27 @@ TEST(StaleScreens, ADropOfTwoItemsOfTheLastLevelSaysTheHighestLevelIsReached) {
         {"the last level of another type is no match", "star", 5, "shell", 5, false, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         GameScene game;
         std::vector<std::string> said;
-        MergeHandler* handler = GameParts::FindInScene<MergeHandler>(game.world->ActiveScene(), true);
+        MergeHandler* handler = GameParts::FindInScene<MergeHandler>(game.World->ActiveScene(), true);
         Engine::Subscription listening =
             handler->MergeRefused().Subscribe([&](const std::string& text) { said.push_back(text); });
         const auto tiles = game.FreeTiles(2);
-        MergeItem& dragged = game.Spawn(c.draggedType, c.draggedLevel, tiles[0]);
-        game.Spawn(c.targetType, c.targetLevel, tiles[1], c.targetLocked);
+        MergeItem& dragged = game.Spawn(c.DraggedType, c.DraggedLevel, tiles[0]);
+        game.Spawn(c.TargetType, c.TargetLevel, tiles[1], c.TargetLocked);
 
         game.Drag(tiles[0], tiles[1]);
 
         EXPECT_EQ(game.BoardMismatch(), "");
-        if (c.highest) {
+        if (c.Highest) {
             EXPECT_EQ(said, std::vector<std::string>{"Highest level reached"});
             EXPECT_EQ(game.InfoText(), "Highest level reached");
-            EXPECT_EQ(game.ItemAt(c.onTarget ? tiles[1] : tiles[0]), &dragged);
-            EXPECT_EQ(game.registry->ActiveMergeItems().size(), 8u) << "nothing merged";
+            EXPECT_EQ(game.ItemAt(c.OnTarget ? tiles[1] : tiles[0]), &dragged);
+            EXPECT_EQ(game.Registry->ActiveMergeItems().size(), 8u) << "nothing merged";
         } else {
             EXPECT_TRUE(said.empty());
-            const MergeItem* selected = game.selection->SelectedItem();
+            const MergeItem* selected = game.Selection->SelectedItem();
             ASSERT_NE(selected, nullptr);
             EXPECT_EQ(game.InfoText(), TextOf(*selected));
         }
@@ -246,7 +246,7 @@ TEST(StaleScreens, TheCopyButtonSaysCopiedForAMomentThenItsLabelReturns) {
         clipboard = text;
         return true;
     });
-    auto* copy = game.info->Owner().GetComponentInChildren<CopyTextToClipboard>(true);
+    auto* copy = game.Info->Owner().GetComponentInChildren<CopyTextToClipboard>(true);
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy->FeedbackLabel(), nullptr);
     const Engine::TextLabel& label = *copy->FeedbackLabel();
@@ -274,7 +274,7 @@ TEST(StaleScreens, TheCopyButtonSaysCopiedForAMomentThenItsLabelReturns) {
     ASSERT_EQ(label.Text(), "Copied");
     game.ItemAt(tiles[0])->Destroy();
     game.Frame();
-    EXPECT_FALSE(game.info->IsShowingInfo());
+    EXPECT_FALSE(game.Info->IsShowingInfo());
     EXPECT_EQ(label.Text(), "Copy");
     Engine::Platform::Reset();
 }

@@ -39,7 +39,7 @@ std::string Number(float value) {
     return text;
 }
 
-std::string Vector(Engine::Vector3 v) { return Number(v.x) + "," + Number(v.y) + "," + Number(v.z); }
+std::string Vector(Engine::Vector3 v) { return Number(v.X) + "," + Number(v.Y) + "," + Number(v.Z); }
 
 /// Everything of an item's object tree a player, a listener or the game could tell apart: the
 /// transforms, shown flags and order of its objects, and what each component holds.
@@ -55,7 +55,7 @@ void Look(const Engine::SceneObject& object, std::string& out, const std::string
                    (group->BlocksPointer() ? " blocks" : "");
         } else if (const auto* image = dynamic_cast<const Engine::Image*>(&component)) {
             out += " " + (image->Sprite() ? image->Sprite()->Path() : std::string("no sprite")) + " tint " +
-                   Number(image->Tint().a) + (image->TakesPointerHits() ? " hits" : "");
+                   Number(image->Tint().A) + (image->TakesPointerHits() ? " hits" : "");
         } else if (const auto* mover = dynamic_cast<const MoveToTarget*>(&component)) {
             out += mover->InMoveMode() ? " gliding to " + Vector(mover->TargetPosition()) : " resting";
             out += mover->ArrivalParent() ? " arriving under " + mover->ArrivalParent()->Path() : "";
@@ -84,13 +84,13 @@ void Look(const Engine::SceneObject& object, std::string& out, const std::string
 
 /// What a run shows at its end, to set a pooled run beside a fresh one.
 struct Outcome {
-    std::string dump;
-    std::string items;
-    std::vector<BoardPosition> highlighted;
-    std::string info;
-    bool lastDragForgotten = false;
-    Engine::PixelImage picture;
-    std::size_t reused = 0;  ///< spawns that took an item from the pool
+    std::string Dump;
+    std::string Items;
+    std::vector<BoardPosition> Highlighted;
+    std::string Info;
+    bool LastDragForgotten = false;
+    Engine::PixelImage Picture;
+    std::size_t Reused = 0;  ///< spawns that took an item from the pool
 };
 
 using Scenario = std::function<void(GameScene&)>;
@@ -102,11 +102,11 @@ Outcome Play(const Scenario& scenario, bool pooled) {
     {
         GameScene game(11);
         if (!pooled) {
-            TestSupport::SetField(*game.spawner, "itemPoolSize", 0);
+            TestSupport::SetField(*game.Spawner, "itemPoolSize", 0);
         }
         // With the pool on no item is freed in these plays, so an item met again is a reused one.
-        game.spawner->mergeItemSpawnedAction.Add([&](MergeItem* item) {
-            outcome.reused += made.count(item);
+        game.Spawner->mergeItemSpawnedAction.Add([&](MergeItem* item) {
+            outcome.Reused += made.count(item);
             made.insert(item);
         });
         const std::size_t errors = Engine::Log::ErrorCount();
@@ -115,38 +115,38 @@ Outcome Play(const Scenario& scenario, bool pooled) {
         EXPECT_EQ(Engine::Log::ErrorCount(), errors);
         EXPECT_EQ(game.BoardMismatch(), "");
 
-        Engine::Json dump = Engine::StateDump::Build(*game.world);
+        Engine::Json dump = Engine::StateDump::Build(*game.World);
         dump.erase("audio");  // the effects played are counted over the whole test program
-        outcome.dump = dump.dump(1);
-        for (const auto& entry : game.registry->ActiveMergeItems()) {
+        outcome.Dump = dump.dump(1);
+        for (const auto& entry : game.Registry->ActiveMergeItems()) {
             const MergeItem& item = *entry;
-            outcome.items += "under " + item.Owner().Parent()->Path() + " as child " +
+            outcome.Items += "under " + item.Owner().Parent()->Path() + " as child " +
                              std::to_string(item.Owner().SiblingIndex()) + "\n";
-            Look(item.Owner(), outcome.items, "");
+            Look(item.Owner(), outcome.Items, "");
         }
-        outcome.highlighted = game.HighlightedTiles();
-        outcome.info = game.InfoText();
+        outcome.Highlighted = game.HighlightedTiles();
+        outcome.Info = game.InfoText();
 
         Engine::Frontend frontend({Engine::Frontend::Mode::Offscreen});
         const auto opened = frontend.Open();
         EXPECT_TRUE(opened) << TestSupport::ErrorText(opened);
         if (opened) {
-            outcome.picture = frontend.Capture(*game.world);
+            outcome.Picture = frontend.Capture(*game.World);
         }
     }
     return outcome;
 }
 
 void ExpectTheSame(const Outcome& pooled, const Outcome& fresh, const std::string& what) {
-    EXPECT_EQ(pooled.dump, fresh.dump) << what;
-    EXPECT_EQ(pooled.items, fresh.items) << what;
-    EXPECT_EQ(pooled.highlighted, fresh.highlighted) << what;
-    EXPECT_EQ(pooled.info, fresh.info) << what;
-    ASSERT_FALSE(pooled.picture.Empty()) << what;
-    EXPECT_EQ(pooled.picture.width, fresh.picture.width) << what;
-    EXPECT_EQ(pooled.picture.height, fresh.picture.height) << what;
-    EXPECT_TRUE(pooled.picture.rgba == fresh.picture.rgba) << what << ": the pictures differ";
-    EXPECT_GT(pooled.reused, 0u) << what << ": the pooled run reused no item";
+    EXPECT_EQ(pooled.Dump, fresh.Dump) << what;
+    EXPECT_EQ(pooled.Items, fresh.Items) << what;
+    EXPECT_EQ(pooled.Highlighted, fresh.Highlighted) << what;
+    EXPECT_EQ(pooled.Info, fresh.Info) << what;
+    ASSERT_FALSE(pooled.Picture.Empty()) << what;
+    EXPECT_EQ(pooled.Picture.Width, fresh.Picture.Width) << what;
+    EXPECT_EQ(pooled.Picture.Height, fresh.Picture.Height) << what;
+    EXPECT_TRUE(pooled.Picture.Rgba == fresh.Picture.Rgba) << what << ": the pictures differ";
+    EXPECT_GT(pooled.Reused, 0u) << what << ": the pooled run reused no item";
 }
 
 /// Taps the chest open, then taps it `spawns` times with energy and stock kept up.
@@ -154,7 +154,7 @@ void ChestSpawns(GameScene& game, int spawns) {
     Chest& chest = game.ChestAt(0);
     game.Tap(chest.Owner());
     for (int i = 0; i < spawns; ++i) {
-        game.energy->Energy()->SetToMaxEnergy();
+        game.Energy->Energy()->SetToMaxEnergy();
         chest.EnergyComponent()->SetToMaxEnergy();
         game.Tap(chest.Owner());
     }
@@ -164,8 +164,8 @@ void ChestSpawns(GameScene& game, int spawns) {
 
 TEST(ItemPool, APooledItemIsIndistinguishableFromAFreshOne) {
     struct Case {
-        const char* what;
-        Scenario scenario;
+        const char* What;
+        ::Scenario Scenario;
     };
     const Case cases[] = {
         {"merges, then spawns of every kind",
@@ -195,10 +195,10 @@ TEST(ItemPool, APooledItemIsIndistinguishableFromAFreshOne) {
          [](GameScene& game) {
              ChestSpawns(game, 2);
              // The last chest item is still gliding in when it goes.
-             game.registry->ActiveMergeItems().back()->Destroy();
+             game.Registry->ActiveMergeItems().back()->Destroy();
              game.Frame();
-             const MergeItem& oldest = *game.registry->ActiveMergeItems().back();
-             game.registry->RemoveItemFromActive(oldest.TypeId(), oldest.Level(), 1);
+             const MergeItem& oldest = *game.Registry->ActiveMergeItems().back();
+             game.Registry->RemoveItemFromActive(oldest.TypeId(), oldest.Level(), 1);
              game.Frame();
              const auto tiles = game.FreeTiles(2);
              game.Spawn("flower", 3, tiles[0]);
@@ -206,9 +206,9 @@ TEST(ItemPool, APooledItemIsIndistinguishableFromAFreshOne) {
          }},
     };
     for (const Case& c : cases) {
-        const Outcome pooled = Play(c.scenario, true);
-        const Outcome fresh = Play(c.scenario, false);
-        ExpectTheSame(pooled, fresh, c.what);
+        const Outcome pooled = Play(c.Scenario, true);
+        const Outcome fresh = Play(c.Scenario, false);
+        ExpectTheSame(pooled, fresh, c.What);
     }
 }
 
@@ -231,7 +231,7 @@ TEST(ItemPool, EveryOldReferenceToAReusedItemIsNone) {
     const MergeItemInfo info = *kept.ItemInfo();
 
     game.Drag(tiles[0], tiles[1]);  // merged away: the dropped-on item comes back last
-    EXPECT_EQ(game.spawner->PooledItemCount(), 2u);
+    EXPECT_EQ(game.Spawner->PooledItemCount(), 2u);
     MergeItem& reused = game.Spawn("gem", 0, tiles[2]);
 
     ASSERT_EQ(&reused, &kept) << "the spawn took the item back from the pool";
@@ -260,8 +260,8 @@ TEST(ItemPool, EveryOldReferenceToAReusedItemIsNone) {
 
 TEST(ItemPool, ThePoolStaysWithinTheBoardsTileCountOverALongPlay) {
     GameScene game;
-    const std::size_t bound = game.spawner->ItemPoolBound();
-    ASSERT_EQ(bound, game.grid->Tiles().size());
+    const std::size_t bound = game.Spawner->ItemPoolBound();
+    ASSERT_EQ(bound, game.Grid->Tiles().size());
     const std::size_t errors = Engine::Log::ErrorCount();
     const auto& types = MergeItemDataAccessor::MergeItemTypes();
     std::size_t merges = 0;
@@ -269,7 +269,7 @@ TEST(ItemPool, ThePoolStaysWithinTheBoardsTileCountOverALongPlay) {
     std::size_t mostKept = 0;
     auto storageItems = [&] {
         std::size_t count = 0;
-        const Engine::Scene& storage = game.world->StorageScene();
+        const Engine::Scene& storage = game.World->StorageScene();
         for (std::size_t i = 0; i < storage.RootCount(); ++i) {
             count += storage.Root(i).GetComponentsInChildren<MergeItem>(true).size();
         }
@@ -279,18 +279,18 @@ TEST(ItemPool, ThePoolStaysWithinTheBoardsTileCountOverALongPlay) {
         // Fill the board, merge two equal items now and then (the merged item is made while the two
         // are still on their way to the pool, so the items outnumber the tiles), then clear the
         // whole board in one frame: more items leave than the pool keeps.
-        for (const auto& tile : game.grid->Tiles()) {
+        for (const auto& tile : game.Grid->Tiles()) {
             if (tile->CanHoldItem()) {
                 MergeItem* item = nullptr;
                 const auto& type = types[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(types.size())))];
-                ASSERT_TRUE(game.spawner->TrySpawnMergeItem(item, type, 0, {}, tile->BoardPosition(), true));
+                ASSERT_TRUE(game.Spawner->TrySpawnMergeItem(item, type, 0, {}, tile->BoardPosition(), true));
                 ++spawns;
             }
         }
         game.Frame();
         if (round % 20 == 0) {
             std::map<std::string, BoardPosition> firstOfType;
-            for (const auto& entry : game.registry->ActiveMergeItems()) {
+            for (const auto& entry : game.Registry->ActiveMergeItems()) {
                 if (entry->IsLocked() || entry->Level() != 0) {
                     continue;
                 }
@@ -303,29 +303,29 @@ TEST(ItemPool, ThePoolStaysWithinTheBoardsTileCountOverALongPlay) {
             }
         }
         std::vector<MergeItem*> leaving;
-        for (const auto& entry : game.registry->ActiveMergeItems()) {
+        for (const auto& entry : game.Registry->ActiveMergeItems()) {
             leaving.push_back(entry.Get());
         }
         for (MergeItem* item : leaving) {
             item->Destroy();
         }
-        for (const auto& tile : game.grid->Tiles()) {
+        for (const auto& tile : game.Grid->Tiles()) {
             tile->Lock(false);
         }
         game.Frame();
-        mostKept = std::max(mostKept, game.spawner->PooledItemCount());
-        ASSERT_LE(game.spawner->PooledItemCount(), bound) << "round " << round;
+        mostKept = std::max(mostKept, game.Spawner->PooledItemCount());
+        ASSERT_LE(game.Spawner->PooledItemCount(), bound) << "round " << round;
         ASSERT_LE(storageItems(), bound) << "round " << round;
     }
     EXPECT_GT(spawns, 10000u);
     EXPECT_GT(merges, 10u);
     EXPECT_EQ(mostKept, bound) << "a full board's worth is kept, and no more";
     std::size_t live = storageItems();
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         live += scene.Root(i).GetComponentsInChildren<MergeItem>(true).size();
     }
-    EXPECT_LE(live, game.grid->Tiles().size() + bound) << "the items that left beyond the bound were freed";
+    EXPECT_LE(live, game.Grid->Tiles().size() + bound) << "the items that left beyond the bound were freed";
     EXPECT_EQ(game.BoardMismatch(), "");
     EXPECT_EQ(Engine::Log::ErrorCount(), errors);
 }
@@ -336,7 +336,7 @@ TEST(ItemPool, AnItemTemplateWithAClassThePoolCannotResetIsNotPooled) {
     struct Glint : Engine::Component {};
     static const bool registered = (Engine::ComponentRegistry::Register<Glint>("TestGlint"), true);
     ASSERT_TRUE(registered);
-    MergeItem& original = Engine::Instantiate(*game.spawner->MergeItemOriginal(), nullptr);
+    MergeItem& original = Engine::Instantiate(*game.Spawner->MergeItemOriginal(), nullptr);
     original.Owner().Child(2).AddComponent<Glint>();
     MergeItemPool pool;
     pool.UseTemplate(&original);
@@ -349,10 +349,10 @@ TEST(ItemPool, AnItemTemplateWithAClassThePoolCannotResetIsNotPooled) {
     EXPECT_FALSE(pool.WillKeep(copy.Owner(), 100));
 
     // The template as it is keeps its copies.
-    pool.UseTemplate(game.spawner->MergeItemOriginal());
+    pool.UseTemplate(game.Spawner->MergeItemOriginal());
     EXPECT_EQ(pool.WhyNotPooled(), "");
-    MergeItem& plain = Engine::Instantiate(*game.spawner->MergeItemOriginal(), nullptr);
-    plain.SetItemTemplate(game.spawner->MergeItemOriginal());
+    MergeItem& plain = Engine::Instantiate(*game.Spawner->MergeItemOriginal(), nullptr);
+    plain.SetItemTemplate(game.Spawner->MergeItemOriginal());
     EXPECT_TRUE(pool.WillKeep(plain.Owner(), 100));
     EXPECT_FALSE(pool.WillKeep(plain.Owner(), 0)) << "a full pool takes no more";
     EXPECT_FALSE(pool.WillKeep(copy.Owner(), 100)) << "not a copy of this template";

@@ -24,12 +24,12 @@ TEST(ItemSpawner, AnInstantSpawnIsOnItsTileUnderItsRowWhenTheCallReturns) {
     GameContent content;
     GameBoard board;
     const MergeItemInfo* infoSeen = nullptr;
-    board.spawner->mergeItemSpawnedAction.Add([&](MergeItem* item) { infoSeen = item->ItemInfo(); });
+    board.Spawner->mergeItemSpawnedAction.Add([&](MergeItem* item) { infoSeen = item->ItemInfo(); });
     MergeItem* item = nullptr;
-    ASSERT_TRUE(board.spawner->TrySpawnMergeItem(item, Shell, 2, {999.0f, 999.0f, 0.0f}, BoardPosition(1, 2), true));
+    ASSERT_TRUE(board.Spawner->TrySpawnMergeItem(item, Shell, 2, {999.0f, 999.0f, 0.0f}, BoardPosition(1, 2), true));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Owner().WorldPosition(), board.Tile(1, 2).Owner().WorldPosition());
-    EXPECT_EQ(item->Owner().Parent(), board.itemRows->ItemRows()[2].Get());
+    EXPECT_EQ(item->Owner().Parent(), board.ItemRows->ItemRows()[2].Get());
     EXPECT_EQ(item->BoardPosition(), BoardPosition(1, 2));
     EXPECT_TRUE(board.Tile(1, 2).IsOccupied());
     EXPECT_EQ(board.Tile(1, 2).OccupyingBoardItem(), item);
@@ -40,29 +40,29 @@ TEST(ItemSpawner, AnInstantSpawnIsOnItsTileUnderItsRowWhenTheCallReturns) {
 
 TEST(ItemSpawner, AnAnimatedSpawnStartsAtItsOriginOnTopAndArrivesUnderItsRow) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.spawnEntrySpeed = 10.0f});
+    GameBoard board(GameBoard::Options{.SpawnEntrySpeed = 10.0f});
     MergeItem* item = nullptr;
     const Engine::Vector3 from{700.0f, -300.0f, 0.0f};
-    ASSERT_TRUE(board.spawner->TrySpawnMergeItem(item, Shell, 0, from, BoardPosition(2, 0), false));
+    ASSERT_TRUE(board.Spawner->TrySpawnMergeItem(item, Shell, 0, from, BoardPosition(2, 0), false));
     EXPECT_EQ(item->Owner().WorldPosition(), from);
-    EXPECT_EQ(item->Owner().Parent(), board.onTopParent);
+    EXPECT_EQ(item->Owner().Parent(), board.OnTopParent);
     // The tile is taken before the item arrives.
     EXPECT_FALSE(board.Tile(2, 0).CanHoldItem());
-    board.world.StepFrames(200);
-    EXPECT_EQ(item->Owner().Parent(), board.itemRows->ItemRows()[0].Get());
+    board.World.StepFrames(200);
+    EXPECT_EQ(item->Owner().Parent(), board.ItemRows->ItemRows()[0].Get());
     EXPECT_EQ(item->Owner().WorldPosition(), board.Tile(2, 0).Owner().WorldPosition());
 }
 
 TEST(ItemSpawner, WithOneFreeTileTheRandomPlacementAlwaysUsesIt) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.width = 2, .height = 2});
+    GameBoard board(GameBoard::Options{.Width = 2, .Height = 2});
     board.Spawn("shell", 0, 0, 0);
     board.Spawn("shell", 0, 1, 0);
     board.Spawn("shell", 0, 0, 1);
     for (int seed = 0; seed < 5; ++seed) {
         Engine::Random::Seed(static_cast<std::uint32_t>(seed));
         MergeItem* item = nullptr;
-        ASSERT_TRUE(board.spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 1, {}, true));
+        ASSERT_TRUE(board.Spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 1, {}, true));
         EXPECT_EQ(item->BoardPosition(), BoardPosition(1, 1));
         item->Destroy();
     }
@@ -75,7 +75,7 @@ TEST(ItemSpawner, TheRandomPlacementReachesEveryFreeTile) {
     std::set<std::string> used;
     for (int i = 0; i < 200; ++i) {
         MergeItem* item = nullptr;
-        ASSERT_TRUE(board.spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 0, {}, true));
+        ASSERT_TRUE(board.Spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 0, {}, true));
         used.insert(item->BoardPosition().ToString());
         item->Destroy();
     }
@@ -84,17 +84,17 @@ TEST(ItemSpawner, TheRandomPlacementReachesEveryFreeTile) {
 
 TEST(ItemSpawner, AFullBoardRefusesBothWaysQuietly) {
     GameContent content;
-    GameBoard board(GameBoard::Options{.width = 1, .height = 2});
+    GameBoard board(GameBoard::Options{.Width = 1, .Height = 2});
     board.Spawn("shell", 0, 0, 0);
     board.Spawn("leaf", 0, 0, 1);
     int raised = 0;
-    board.spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++raised; });
+    board.Spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++raised; });
     TestSupport::LogCapture log;
     MergeItem* item = reinterpret_cast<MergeItem*>(&raised);
-    EXPECT_FALSE(board.spawner->TrySpawnMergeItem(item, Shell, 0, {}, BoardPosition(0, 0), true));
+    EXPECT_FALSE(board.Spawner->TrySpawnMergeItem(item, Shell, 0, {}, BoardPosition(0, 0), true));
     EXPECT_EQ(item, nullptr);
     item = reinterpret_cast<MergeItem*>(&raised);
-    EXPECT_FALSE(board.spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 0, {}, true));
+    EXPECT_FALSE(board.Spawner->TrySpawnMergeItemToRandomPosition(item, Shell, 0, {}, true));
     EXPECT_EQ(item, nullptr);
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(log.Entries().size(), 0u) << log.All();
@@ -106,10 +106,10 @@ TEST(ItemSpawner, ASpawnThatCannotBeMadeIsRefusedBeforeAnythingIsCloned) {
     GameBoard board;
     board.Spawn("leaf", 0, 1, 1);
     struct Case {
-        const char* type;
-        int level;
-        BoardPosition position;
-        const char* expected;
+        const char* Type;
+        int Level;
+        BoardPosition Position;
+        const char* Expected;
     };
     const Case cases[] = {
         {"cloud", 0, BoardPosition(0, 0), "has no variant of that type"},
@@ -121,35 +121,35 @@ TEST(ItemSpawner, ASpawnThatCannotBeMadeIsRefusedBeforeAnythingIsCloned) {
         {"shell", 0, BoardPosition(1, 1), "tile (1,1) is occupied"},
     };
     int raised = 0;
-    board.spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++raised; });
-    const std::size_t objectsBefore = board.itemRowParent->GetComponentsInChildren<MergeItem>(true).size();
+    board.Spawner->mergeItemSpawnedAction.Add([&](MergeItem*) { ++raised; });
+    const std::size_t objectsBefore = board.ItemRowParent->GetComponentsInChildren<MergeItem>(true).size();
     for (const Case& c : cases) {
         TestSupport::LogCapture log;
         MergeItem* item = nullptr;
-        EXPECT_FALSE(board.spawner->TrySpawnMergeItem(item, MergeItemTypeId(c.type), c.level, {}, c.position, true))
-            << c.type << " " << c.level;
+        EXPECT_FALSE(board.Spawner->TrySpawnMergeItem(item, MergeItemTypeId(c.Type), c.Level, {}, c.Position, true))
+            << c.Type << " " << c.Level;
         EXPECT_EQ(item, nullptr);
         ASSERT_EQ(log.Count(Engine::LogLevel::Error), 1u) << log.All();
-        const std::string& message = log.Entries().front().message;
-        EXPECT_NE(message.find(std::string("type '") + c.type + "' at level " + std::to_string(c.level)),
+        const std::string& message = log.Entries().front().Message;
+        EXPECT_NE(message.find(std::string("type '") + c.Type + "' at level " + std::to_string(c.Level)),
                   std::string::npos)
             << message;
-        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Expected), std::string::npos) << message;
     }
-    board.world.Step(1.0f / 60.0f);
+    board.World.Step(1.0f / 60.0f);
     EXPECT_EQ(raised, 0);
-    EXPECT_EQ(board.itemRowParent->GetComponentsInChildren<MergeItem>(true).size(), objectsBefore);
+    EXPECT_EQ(board.ItemRowParent->GetComponentsInChildren<MergeItem>(true).size(), objectsBefore);
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
 
 TEST(ItemSpawner, TheTemplateMustMatchTheCatalogueOneToOne) {
     GameContent content;
     GameBoard board;
-    EXPECT_NO_THROW(board.spawner->ValidateTemplate());
-    Engine::SceneObject& looks = board.itemTemplate->Owner().Child(0);
+    EXPECT_NO_THROW(board.Spawner->ValidateTemplate());
+    Engine::SceneObject& looks = board.ItemTemplate->Owner().Child(0);
     auto expectError = [&](const std::string& expected) {
         try {
-            board.spawner->ValidateTemplate();
+            board.Spawner->ValidateTemplate();
             ADD_FAILURE() << "passed; expected " << expected;
         } catch (const Engine::ContentError& error) {
             EXPECT_NE(std::string(error.what()).find(expected), std::string::npos) << error.what();
@@ -161,11 +161,11 @@ TEST(ItemSpawner, TheTemplateMustMatchTheCatalogueOneToOne) {
     Engine::SceneObject& shellVariant = *looks.Find("Variant(shell)");
     shellVariant.Child(5).DestroyImmediate();
     expectError("variant 'Variant(shell)' of type 'shell' has 5 level objects but the type has 6 levels");
-    board.world.CreateObject("lvl(5)", &shellVariant);
-    EXPECT_NO_THROW(board.spawner->ValidateTemplate());
+    board.World.CreateObject("lvl(5)", &shellVariant);
+    EXPECT_NO_THROW(board.Spawner->ValidateTemplate());
 
     // A second variant of one type.
-    Engine::SceneObject& extra = board.world.CreateObject("Extra", &looks);
+    Engine::SceneObject& extra = board.World.CreateObject("Extra", &looks);
     auto* duplicate = extra.AddComponent<MergeItemVariant>();
     TestSupport::SetField(*duplicate, "mergeItemVariantDataAsset",
                           Engine::Resources::Load<MergeItemVariantDataAsset>("data/gem"));
@@ -189,12 +189,13 @@ TEST(ItemSpawner, ASpawnerCreatedWithABadTemplateReportsIt) {
     // The catalogue now holds a type the board's template has no variant for.
     MergeItemDataAccessor::Initialize();
     GameBoard board;
-    board.itemTemplate->Owner().Child(0).Child(0).DestroyImmediate();
-    Engine::SceneObject& object = board.world.CreateObject("Spawner");
+    board.ItemTemplate->Owner().Child(0).Child(0).DestroyImmediate();
+    Engine::SceneObject& object = board.World.CreateObject("Spawner");
     object.SetShown(false);
     auto* spawner = object.AddComponent<ItemSpawner>();
-    TestSupport::SetFields(*spawner, "mergeItemOriginal", board.itemTemplate, "gridManager", board.grid, "itemRowManager",
-                           board.itemRows, "parentDrawOnTop", board.onTopParent, "spawnEntrySpeed", 10.0f);
+    TestSupport::SetFields(*spawner, "mergeItemOriginal", board.ItemTemplate, "gridManager", board.Grid,
+                           "itemRowManager", board.ItemRows, "parentDrawOnTop", board.OnTopParent, "spawnEntrySpeed",
+                           10.0f);
     TestSupport::LogCapture log;
     object.SetShown(true);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "no variant shows type"), 1u) << log.All();

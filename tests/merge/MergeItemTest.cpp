@@ -56,9 +56,9 @@ TEST(MergeItemDisplayHelper, FitsTheLargerSideToTheContainersWidth) {
     content.Write("wide.svg", GameTests::Svg(200, 100));
     content.Write("tall.svg", GameTests::Svg(50, 100));
     struct Case {
-        const char* sprite;
-        Engine::Vector2 containerSize;
-        Engine::Vector2 expected;
+        const char* Sprite;
+        Engine::Vector2 ContainerSize;
+        Engine::Vector2 Expected;
     };
     const Case cases[] = {
         {"wide", {100, 100}, {100, 50}},
@@ -67,12 +67,12 @@ TEST(MergeItemDisplayHelper, FitsTheLargerSideToTheContainersWidth) {
         {"tall", {100, 1}, {50, 100}},
     };
     for (const Case& c : cases) {
-        container.SetSize(c.containerSize);
-        auto sprite = Engine::Resources::Load<Engine::Sprite>(c.sprite);
+        container.SetSize(c.ContainerSize);
+        auto sprite = Engine::Resources::Load<Engine::Sprite>(c.Sprite);
         ASSERT_TRUE(sprite);
         MergeItemDisplayHelper::PrepareDisplayedSprite(&container, image, sprite, -30.0f);
         EXPECT_EQ(image->Sprite(), sprite);
-        EXPECT_EQ(picture.Size(), c.expected) << c.sprite;
+        EXPECT_EQ(picture.Size(), c.Expected) << c.Sprite;
         EXPECT_EQ(picture.LocalRotation(), -30.0f);
     }
 }
@@ -81,7 +81,7 @@ TEST(MergeItemVariant, SetLevelShowsOnlyThatChild) {
     GameContent content;
     GameBoard board;
     MergeItemVariant* variant = nullptr;
-    for (MergeItemVariant* candidate : board.itemTemplate->MergeItemVariants()) {
+    for (MergeItemVariant* candidate : board.ItemTemplate->MergeItemVariants()) {
         if (candidate->ItemTypeId().ItemId() == "gem") {  // four levels
             variant = candidate;
         }
@@ -133,16 +133,16 @@ TEST(MergeItem, AnUnknownTypeOrLevelIsRefusedBeforeAnythingChanges) {
     GameBoard board;
     MergeItem& item = board.Spawn("shell", 1, 0, 0);
     struct Case {
-        const char* type;
-        int level;
-        const char* expected;
+        const char* Type;
+        int Level;
+        const char* Expected;
     };
     for (const Case& c : {Case{"cloud", 0, "'cloud'"}, Case{"shell", 6, "no level 6"}, Case{"gem", -1, "no level -1"}}) {
         try {
-            item.SetTypeAndLevel(MergeItemTypeId(c.type), c.level);
-            FAIL() << c.type << " " << c.level << " was accepted";
+            item.SetTypeAndLevel(MergeItemTypeId(c.Type), c.Level);
+            FAIL() << c.Type << " " << c.Level << " was accepted";
         } catch (const std::invalid_argument& error) {
-            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Expected), std::string::npos) << error.what();
         }
         EXPECT_EQ(item.TypeId().ItemId(), "shell");
         EXPECT_EQ(item.ItemInfo()->Level, 1);
@@ -173,7 +173,7 @@ TEST(MergeItem, LockingLaterChangesWhatTheRecordAnswersAndTheOpacity) {
     item.Lock(true);
     EXPECT_TRUE(copy.IsLocked());
     item.Destroy();
-    board.world.Step(1.0f / 60.0f);
+    board.World.Step(1.0f / 60.0f);
     EXPECT_FALSE(copy.IsLocked());
 }
 
@@ -183,7 +183,7 @@ TEST(MergeItem, VariantsAreFoundOnceWhileRunningAndAfreshWhileAuthoring) {
     MergeItem& item = board.Spawn("shell", 0, 0, 0);
     const std::size_t found = item.MergeItemVariants().size();
     EXPECT_EQ(found, MergeItemDataAccessor::MergeItemTypes().size());
-    Engine::SceneObject& late = board.world.CreateObject("Late", &item.Owner());
+    Engine::SceneObject& late = board.World.CreateObject("Late", &item.Owner());
     late.SetShown(false);
     late.AddComponent<MergeItemVariant>();
     EXPECT_EQ(item.MergeItemVariants().size(), found);

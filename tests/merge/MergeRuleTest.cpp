@@ -12,12 +12,12 @@ TEST(MergeRule, EqualItemsMakeTheNextLevelAtTheDroppedOnItemsPosition) {
     GameContent content;
     GameBoard board;
     struct Case {
-        const char* firstType;
-        int firstLevel;
-        const char* secondType;
-        int secondLevel;
-        bool secondLocked;
-        bool merges;
+        const char* FirstType;
+        int FirstLevel;
+        const char* SecondType;
+        int SecondLevel;
+        bool SecondLocked;
+        bool Merges;
     };
     const Case cases[] = {
         {"shell", 0, "shell", 0, false, true},
@@ -29,13 +29,14 @@ TEST(MergeRule, EqualItemsMakeTheNextLevelAtTheDroppedOnItemsPosition) {
         {"gem", 3, "gem", 3, false, false},
     };
     for (const Case& c : cases) {
-        MergeItem& first = board.Spawn(c.firstType, c.firstLevel, 0, 0);
-        MergeItem& second = board.Spawn(c.secondType, c.secondLevel, 2, 1, c.secondLocked);
+        MergeItem& first = board.Spawn(c.FirstType, c.FirstLevel, 0, 0);
+        MergeItem& second = board.Spawn(c.SecondType, c.SecondLevel, 2, 1, c.SecondLocked);
         const MergeResult result = MergeHelper::GetMergeResult(&first, &second);
-        EXPECT_EQ(result.MergeSuccess, c.merges) << c.firstType << c.firstLevel << " on " << c.secondType << c.secondLevel;
-        if (c.merges) {
-            EXPECT_EQ(result.TypeId->ItemId(), c.firstType);
-            EXPECT_EQ(result.Level, c.firstLevel + 1);
+        EXPECT_EQ(result.MergeSuccess, c.Merges)
+            << c.FirstType << c.FirstLevel << " on " << c.SecondType << c.SecondLevel;
+        if (c.Merges) {
+            EXPECT_EQ(result.TypeId->ItemId(), c.FirstType);
+            EXPECT_EQ(result.Level, c.FirstLevel + 1);
             EXPECT_EQ(*result.BoardPosition, BoardPosition(2, 1));
         } else {
             EXPECT_FALSE(result.TypeId.has_value());
@@ -44,7 +45,7 @@ TEST(MergeRule, EqualItemsMakeTheNextLevelAtTheDroppedOnItemsPosition) {
         }
         first.Destroy();
         second.Destroy();
-        board.world.Step(1.0f / 60.0f);
+        board.World.Step(1.0f / 60.0f);
     }
 }
 
@@ -65,7 +66,7 @@ namespace {
 class MergeHandlerOrder : public ::testing::TestWithParam<bool> {
 protected:
     GameContent content;
-    GameBoard board{GameBoard::Options{.mergeHandlerFirst = GetParam()}};
+    GameBoard board{GameBoard::Options{.MergeHandlerFirst = GetParam()}};
 };
 
 }  // namespace
@@ -74,7 +75,7 @@ TEST_P(MergeHandlerOrder, TwoEqualItemsBecomeOneOfTheNextLevelOnTheDroppedOnTile
     MergeItem& dragged = board.Spawn("shell", 0, 0, 0);
     MergeItem& target = board.Spawn("shell", 0, 2, 2);
     std::vector<MergeItem*> merged;
-    board.mergeHandler->MergedNewItem().CodeListeners.Add([&](MergeItem* item) {
+    board.MergeHandler->MergedNewItem().CodeListeners.Add([&](MergeItem* item) {
         // Raised after the new item is placed and typed.
         EXPECT_EQ(item->Level(), 1);
         EXPECT_EQ(board.Tile(2, 2).OccupyingBoardItem(), item);
@@ -87,17 +88,17 @@ TEST_P(MergeHandlerOrder, TwoEqualItemsBecomeOneOfTheNextLevelOnTheDroppedOnTile
     EXPECT_EQ(created.TypeId().ItemId(), "shell");
     EXPECT_EQ(created.BoardPosition(), BoardPosition(2, 2));
     EXPECT_EQ(created.Owner().WorldPosition(), board.Tile(2, 2).Owner().WorldPosition());
-    EXPECT_EQ(created.Owner().Parent(), board.itemRows->ItemRows()[2].Get());
+    EXPECT_EQ(created.Owner().Parent(), board.ItemRows->ItemRows()[2].Get());
     EXPECT_FALSE(created.IsLocked());
     EXPECT_TRUE(board.Tile(0, 0).CanHoldItem());
     ASSERT_EQ(board.ItemsOnBoard().size(), 1u);
     EXPECT_EQ(board.ItemsOnBoard().front(), &created);
     // The burst restarts where the merge happened.
-    EXPECT_TRUE(board.particles->IsShownSelf());
-    EXPECT_EQ(board.particles->WorldPosition(), board.Tile(2, 2).Owner().WorldPosition());
+    EXPECT_TRUE(board.Particles->IsShownSelf());
+    EXPECT_EQ(board.Particles->WorldPosition(), board.Tile(2, 2).Owner().WorldPosition());
     EXPECT_EQ(board.OccupancyMismatch(), "");
-    ASSERT_EQ(board.registry->ActiveMergeItems().size(), 1u);
-    EXPECT_EQ(board.registry->ActiveMergeItems().front().Get(), &created);
+    ASSERT_EQ(board.Registry->ActiveMergeItems().size(), 1u);
+    EXPECT_EQ(board.Registry->ActiveMergeItems().front().Get(), &created);
 }
 
 TEST_P(MergeHandlerOrder, MergingWithALockedItemFreesTheLock) {
@@ -125,7 +126,7 @@ TEST_P(MergeHandlerOrder, TwoItemsOfTheLastLevelSwapInstead) {
     EXPECT_EQ(a.BoardPosition(), BoardPosition(1, 0));
     EXPECT_EQ(b.BoardPosition(), BoardPosition(0, 0));
     EXPECT_EQ(board.ItemsOnBoard().size(), 2u);
-    EXPECT_FALSE(board.particles->IsShownSelf());
+    EXPECT_FALSE(board.Particles->IsShownSelf());
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
 
@@ -135,7 +136,7 @@ TEST_P(MergeHandlerOrder, UnequalItemsAndTilesAreNoMerge) {
     board.DragAndDrop(a, &b.Owner());
     board.DragAndDrop(b, &board.Tile(2, 2).Owner());
     EXPECT_EQ(board.ItemsOnBoard().size(), 2u);
-    EXPECT_FALSE(board.particles->IsShownSelf());
+    EXPECT_FALSE(board.Particles->IsShownSelf());
     EXPECT_EQ(board.OccupancyMismatch(), "");
 }
 
@@ -150,7 +151,7 @@ TEST(MergeHandler, AMergeFlagsTheRecordForLaterListeners) {
     MergeItem& a = board.Spawn("shell", 2, 0, 0);
     MergeItem& b = board.Spawn("shell", 2, 1, 0);
     bool flagged = false;
-    board.input->DragItemEndAction.Add([&](DragBoardItemInfo& info) { flagged = info.FlaggedAsDestroyed; });
+    board.Input->DragItemEndAction.Add([&](DragBoardItemInfo& info) { flagged = info.FlaggedAsDestroyed; });
     board.DragAndDrop(a, &b.Owner());
     EXPECT_TRUE(flagged);
 }

@@ -39,9 +39,9 @@ using Json = nlohmann::json;
 constexpr double Never = Engine::Component::NeverDue;
 
 struct Want {
-    std::string type;
-    int level;
-    int quantity;
+    std::string Type;
+    int Level;
+    int Quantity;
 };
 using Order = std::vector<Want>;
 
@@ -52,17 +52,17 @@ void SetOffer(GameScene& game, const std::vector<Order>& orders) {
     for (std::size_t i = 0; i < orders.size(); ++i) {
         std::vector<SellMissionRequirement> requirements;
         for (const Want& want : orders[i]) {
-            requirements.emplace_back(MergeItemTypeId(want.type), want.level, want.quantity);
+            requirements.emplace_back(MergeItemTypeId(want.Type), want.Level, want.Quantity);
         }
         missions.emplace_back(static_cast<std::int32_t>(i), std::move(requirements),
                               SellMissionRewards({{PlayerResourceType::XP, 10}, {PlayerResourceType::Gold, 4}}));
         offered.push_back(static_cast<std::int32_t>(i));
     }
-    game.missions->RestoreMissions(std::move(missions), offered, {});
+    game.Missions->RestoreMissions(std::move(missions), offered, {});
 }
 
 OrderStrip& StripOf(const GameScene& game) {
-    OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.world->ActiveScene(), true);
+    OrderStrip* strip = GameParts::FindInScene<OrderStrip>(game.World->ActiveScene(), true);
     if (!strip) {
         throw std::runtime_error("the game scene has no OrderStrip");
     }
@@ -71,14 +71,14 @@ OrderStrip& StripOf(const GameScene& game) {
 
 /// What an entry shows: "1/2" per requirement shown, and whether it is lit.
 struct Shown {
-    bool ready = false;
-    std::vector<std::string> progress;
+    bool Ready = false;
+    std::vector<std::string> Progress;
     bool operator==(const Shown&) const = default;
 };
 
 void PrintTo(const Shown& shown, std::ostream* out) {
-    *out << (shown.ready ? "ready" : "not ready") << " [";
-    for (const std::string& text : shown.progress) {
+    *out << (shown.Ready ? "ready" : "not ready") << " [";
+    for (const std::string& text : shown.Progress) {
         *out << " " << text;
     }
     *out << " ]";
@@ -86,10 +86,10 @@ void PrintTo(const Shown& shown, std::ostream* out) {
 
 Shown ShownBy(const OrderStripEntry& entry) {
     Shown shown;
-    shown.ready = entry.IsReady() && entry.ReadyObject()->IsShownSelf();
+    shown.Ready = entry.IsReady() && entry.ReadyObject()->IsShownSelf();
     for (const auto& cell : entry.RequirementCells()) {
         if (cell->IsShown()) {
-            shown.progress.push_back(cell->TextProgress()->Text());
+            shown.Progress.push_back(cell->TextProgress()->Text());
             // The tick shows exactly when the board holds enough for that requirement.
             EXPECT_EQ(cell->CompleteObject()->IsShownSelf(), cell->Have() >= cell->Need()) << cell->Owner().Path();
         }
@@ -106,20 +106,20 @@ int BadgeShown(const OrderStrip& strip) {
 }
 
 struct Item {
-    std::string type;
-    int level;
-    bool locked = false;
+    std::string Type;
+    int Level;
+    bool Locked = false;
 };
 
 struct StripCase {
-    const char* name;
-    std::vector<Order> offer;
-    std::vector<Item> board;
-    std::vector<Shown> expected;
-    int badge;
+    const char* Name;
+    std::vector<Order> Offer;
+    std::vector<Item> Board;
+    std::vector<Shown> Expected;
+    int Badge;
 };
 
-void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StripCase& c, std::ostream* out) { *out << c.Name; }
 
 // Shell at level 5 is never on these boards: an order that fills the offer and is never met.
 const Order Unmet = {{"shell", 5, 1}};
@@ -182,30 +182,30 @@ class OrderStripBoards : public ::testing::TestWithParam<StripCase> {};
 TEST_P(OrderStripBoards, TheStripShowsWhatTheBoardHoldsOfEveryOrderAndTheBadgeCountsTheReadyOnes) {
     const StripCase& c = GetParam();
     GameScene game;
-    SetOffer(game, c.offer);
-    const std::vector<BoardPosition> tiles = game.FreeTiles(c.board.size());
-    for (std::size_t i = 0; i < c.board.size(); ++i) {
-        game.Spawn(c.board[i].type, c.board[i].level, tiles[i], c.board[i].locked);
+    SetOffer(game, c.Offer);
+    const std::vector<BoardPosition> tiles = game.FreeTiles(c.Board.size());
+    for (std::size_t i = 0; i < c.Board.size(); ++i) {
+        game.Spawn(c.Board[i].Type, c.Board[i].Level, tiles[i], c.Board[i].Locked);
     }
     game.Frame();
 
     const OrderStrip& strip = StripOf(game);
     ASSERT_FALSE(strip.IsOff());
-    ASSERT_EQ(strip.UsableEntries().size(), c.expected.size());
-    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    ASSERT_EQ(strip.UsableEntries().size(), c.Expected.size());
+    for (std::size_t i = 0; i < c.Expected.size(); ++i) {
         const OrderStripEntry& entry = *strip.UsableEntries()[i];
         ASSERT_TRUE(entry.IsShown()) << "entry " << i;
         EXPECT_EQ(entry.MissionId(), static_cast<int>(i));
-        EXPECT_EQ(ShownBy(entry), c.expected[i]) << "entry " << i;
+        EXPECT_EQ(ShownBy(entry), c.Expected[i]) << "entry " << i;
         // Lit exactly when the mission board would let it be collected.
-        EXPECT_EQ(entry.IsReady(), game.missions->CanCompleteMission(entry.MissionId())) << "entry " << i;
+        EXPECT_EQ(entry.IsReady(), game.Missions->CanCompleteMission(entry.MissionId())) << "entry " << i;
     }
-    EXPECT_EQ(BadgeShown(strip), c.badge);
-    EXPECT_EQ(strip.BadgeCount(), c.badge);
+    EXPECT_EQ(BadgeShown(strip), c.Badge);
+    EXPECT_EQ(strip.BadgeCount(), c.Badge);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScene, OrderStripBoards, ::testing::ValuesIn(StripCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OrderStrip, FollowsTheBoardAsItChangesWhileTheMissionBoardKeepsItsSnapshot) {
     GameScene game;
@@ -216,7 +216,7 @@ TEST(OrderStrip, FollowsTheBoardAsItChangesWhileTheMissionBoardKeepsItsSnapshot)
     EXPECT_EQ(BadgeShown(strip), 0);
     EXPECT_EQ(ShownBy(*strip.UsableEntries()[2]), (Shown{false, {"0/2"}}));
 
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
     const std::vector<BoardPosition> tiles = game.FreeTiles(3);
     game.Spawn("leaf", 1, tiles[0]);
@@ -226,14 +226,14 @@ TEST(OrderStrip, FollowsTheBoardAsItChangesWhileTheMissionBoardKeepsItsSnapshot)
     EXPECT_EQ(ShownBy(*strip.UsableEntries()[2]), (Shown{false, {"1/2"}}));
     EXPECT_EQ(BadgeShown(strip), 1);
     // The open board is a snapshot: its first order still cannot be collected.
-    const SellMissionElement& first = *game.missionBoard->Elements()[0];
+    const SellMissionElement& first = *game.MissionBoard->Elements()[0];
     EXPECT_TRUE(first.CollectElement()->OverlayBlocker()->IsShownSelf());
 
     // A merge takes the two flowers of level 0 away and brings one of level 1: the strip follows.
     game.Spawn("flower", 0, tiles[2]);
     const BoardPosition spare = game.FreeTiles(1, {tiles[2]})[0];
     game.Spawn("flower", 0, spare);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
     game.Seconds(0.5f);
     game.Drag(spare, tiles[2]);
     game.Frame();
@@ -241,10 +241,10 @@ TEST(OrderStrip, FollowsTheBoardAsItChangesWhileTheMissionBoardKeepsItsSnapshot)
     EXPECT_EQ(BadgeShown(strip), 2);
 
     // Opened again, the board shows what the strip showed.
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
     EXPECT_FALSE(first.CollectElement()->OverlayBlocker()->IsShownSelf());
-    EXPECT_FALSE(game.missionBoard->Elements()[2]->CollectElement()->OverlayBlocker()->IsShownSelf());
+    EXPECT_FALSE(game.MissionBoard->Elements()[2]->CollectElement()->OverlayBlocker()->IsShownSelf());
 }
 
 TEST(OrderStrip, ATapOnAnOrderOpensTheMissionBoardAtThatOrder) {
@@ -253,8 +253,8 @@ TEST(OrderStrip, ATapOnAnOrderOpensTheMissionBoardAtThatOrder) {
     game.Seconds(0.5f);
     const auto highlighted = [&] {
         std::vector<int> slots;
-        for (std::size_t i = 0; i < game.missionBoard->Elements().size(); ++i) {
-            if (game.missionBoard->Elements()[i]->IsHighlighted()) {
+        for (std::size_t i = 0; i < game.MissionBoard->Elements().size(); ++i) {
+            if (game.MissionBoard->Elements()[i]->IsHighlighted()) {
                 slots.push_back(static_cast<int>(i));
             }
         }
@@ -263,28 +263,28 @@ TEST(OrderStrip, ATapOnAnOrderOpensTheMissionBoardAtThatOrder) {
 
     // The finger on the order's ticket, where it lies over the top row of tiles.
     const OrderStripEntry& fourth = *strip.UsableEntries()[3];
-    EXPECT_EQ(game.events->HitTest(GameScene::PointOf(fourth.Owner())), &fourth.Owner());
+    EXPECT_EQ(game.Events->HitTest(GameScene::PointOf(fourth.Owner())), &fourth.Owner());
     game.Tap(fourth.Owner());
-    EXPECT_TRUE(game.missionBoard->IsShown());
-    EXPECT_EQ(game.missionBoard->Elements()[3]->MissionId(), fourth.MissionId());
+    EXPECT_TRUE(game.MissionBoard->IsShown());
+    EXPECT_EQ(game.MissionBoard->Elements()[3]->MissionId(), fourth.MissionId());
     EXPECT_EQ(highlighted(), std::vector<int>{3});
     game.Seconds(0.5f);
     EXPECT_EQ(highlighted(), std::vector<int>{3});
 
     // Closed, the highlight goes; another order opens the board at that one.
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
     EXPECT_EQ(highlighted(), std::vector<int>{});
     game.Seconds(0.5f);
     game.Tap(strip.UsableEntries()[1]->Owner());
     EXPECT_EQ(highlighted(), std::vector<int>{1});
     // A collect moves the orders between slots: the highlight would point at another order.
     game.Spawn("leaf", 1, game.FreeTiles(1)[0]);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Close"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Close"));
     game.Seconds(0.5f);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
-    game.Tap(*game.ButtonFor(*game.missionBoard->Elements()[0], "OnCompleteOptionPressed"));
-    EXPECT_EQ(game.missions->CompletedMissions(), std::vector<std::int32_t>{0});
+    game.Tap(*game.ButtonFor(*game.MissionBoard->Elements()[0], "OnCompleteOptionPressed"));
+    EXPECT_EQ(game.Missions->CompletedMissions(), std::vector<std::int32_t>{0});
     EXPECT_EQ(highlighted(), std::vector<int>{});
 }
 
@@ -295,11 +295,11 @@ TEST(OrderStrip, AStillStripWithItsBadgeMarksNothingAndNeedsNoFrame) {
     const OrderStrip& strip = StripOf(game);
     ASSERT_EQ(BadgeShown(strip), 1);
     ASSERT_TRUE(strip.UsableEntries()[0]->IsReady());
-    const std::uint64_t version = game.world->CanvasVersion();
+    const std::uint64_t version = game.World->CanvasVersion();
     game.Frame();
-    EXPECT_EQ(game.world->CanvasVersion(), version);
+    EXPECT_EQ(game.World->CanvasVersion(), version);
     EXPECT_EQ(strip.NextFrameDue(), Never);
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
     // A change of the board is a frame at once, and the strip looks again in it.
     game.Spawn("shell", 1, game.FreeTiles(1)[0]);
     EXPECT_EQ(strip.NextFrameDue(), 0.0);
@@ -311,18 +311,18 @@ TEST(OrderStrip, AStillStripWithItsBadgeMarksNothingAndNeedsNoFrame) {
 // ---- rewards that land ----
 
 struct Landing {
-    int landed = -1;   ///< the frame the icon reached the pill (nothing held back any more)
-    int counted = -1;  ///< the first frame the HUD's number moved
+    int Landed = -1;   ///< the frame the icon reached the pill (nothing held back any more)
+    int Counted = -1;  ///< the first frame the HUD's number moved
 };
 
 TEST(MissionRewards, ACollectPaysAtOnceAndEachHudNumberCountsOnlyOnceItsIconHasLanded) {
     GameScene game;
     game.Spawn("leaf", 1, game.FreeTiles(1)[0]);
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
-    SellMissionElement& slot = *game.missionBoard->Elements()[0];
-    const SellMissionRewards reward = game.missions->ActiveMissions()[0]->SellMissionRewards();
-    MissionRewardFlights* flights = game.missionBoard->RewardFlights();
+    SellMissionElement& slot = *game.MissionBoard->Elements()[0];
+    const SellMissionRewards reward = game.Missions->ActiveMissions()[0]->SellMissionRewards();
+    MissionRewardFlights* flights = game.MissionBoard->RewardFlights();
     ASSERT_NE(flights, nullptr);
 
     game.Tap(*game.ButtonFor(slot, "OnCompleteOptionPressed"));
@@ -330,16 +330,16 @@ TEST(MissionRewards, ACollectPaysAtOnceAndEachHudNumberCountsOnlyOnceItsIconHasL
     std::map<PlayerResourceType, std::int32_t> paid;
     for (const auto& [resource, amount] : reward.Rewards) {
         paid[resource] = amount;
-        EXPECT_EQ(game.resources->GetResourceValue(resource), amount);
+        EXPECT_EQ(game.Resources->GetResourceValue(resource), amount);
         EXPECT_EQ(game.HudText(resource), "0") << PlayerResourceTypeName(resource) << " waits for its icon";
     }
     EXPECT_EQ(flights->FlightsUnderway(), 3u) << "XP, gold and gems fly";
     EXPECT_TRUE(slot.IsPlayingCompletion());
-    EXPECT_EQ(game.world->NextFrameDue(), 0.0);
+    EXPECT_EQ(game.World->NextFrameDue(), 0.0);
 
     // Frame by frame: every icon rises from the row to its pill, above the panel, and its number
     // starts counting no sooner than it lands.
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     std::map<PlayerResourceType, HUDResourceElement*> pills;
     for (HUDResourceElement* pill : GameParts::AllInScene<HUDResourceElement>(scene)) {
         pills[pill->ResourceType()] = pill;
@@ -347,21 +347,21 @@ TEST(MissionRewards, ACollectPaysAtOnceAndEachHudNumberCountsOnlyOnceItsIconHasL
     std::map<PlayerResourceType, Landing> seen;
     bool iconAboveThePanel = false;
     bool pulsed = false;
-    const float rowY = GameScene::PointOf(slot.Owner()).y;
+    const float rowY = GameScene::PointOf(slot.Owner()).Y;
     for (int frame = 0; frame < 180; ++frame) {
         game.Frame();
         for (const auto& icon : flights->Icons()) {
             const Engine::Vector2 at = GameScene::PointOf(icon->Owner());
-            iconAboveThePanel |= icon->Owner().IsShown() && at.y > rowY + 100.0f;
+            iconAboveThePanel |= icon->Owner().IsShown() && at.Y > rowY + 100.0f;
         }
         for (const auto& [resource, amount] : paid) {
             Landing& landing = seen[resource];
-            if (landing.landed < 0 && pills[resource]->HeldBack() == 0) {
-                landing.landed = frame;
+            if (landing.Landed < 0 && pills[resource]->HeldBack() == 0) {
+                landing.Landed = frame;
                 pulsed |= pills[resource]->IsPulsing();
             }
-            if (landing.counted < 0 && game.HudText(resource) != "0") {
-                landing.counted = frame;
+            if (landing.Counted < 0 && game.HudText(resource) != "0") {
+                landing.Counted = frame;
             }
         }
     }
@@ -369,50 +369,50 @@ TEST(MissionRewards, ACollectPaysAtOnceAndEachHudNumberCountsOnlyOnceItsIconHasL
     EXPECT_TRUE(pulsed);
     for (const auto& [resource, amount] : paid) {
         const Landing& landing = seen[resource];
-        EXPECT_GE(landing.landed, 20) << PlayerResourceTypeName(resource) << ": a flight takes a moment";
-        EXPECT_GE(landing.counted, landing.landed) << PlayerResourceTypeName(resource);
+        EXPECT_GE(landing.Landed, 20) << PlayerResourceTypeName(resource) << ": a flight takes a moment";
+        EXPECT_GE(landing.Counted, landing.Landed) << PlayerResourceTypeName(resource);
         EXPECT_EQ(game.HudText(resource), std::to_string(amount)) << "the HUD reaches the total";
     }
     // One after the other: XP first, then gold, then gems.
-    EXPECT_LT(seen[PlayerResourceType::XP].landed, seen[PlayerResourceType::Gold].landed);
-    EXPECT_LT(seen[PlayerResourceType::Gold].landed, seen[PlayerResourceType::Gems].landed);
+    EXPECT_LT(seen[PlayerResourceType::XP].Landed, seen[PlayerResourceType::Gold].Landed);
+    EXPECT_LT(seen[PlayerResourceType::Gold].Landed, seen[PlayerResourceType::Gems].Landed);
     EXPECT_EQ(flights->FlightsUnderway(), 0u);
     for (const auto& icon : flights->Icons()) {
         EXPECT_FALSE(icon->Owner().IsShownSelf());
     }
     EXPECT_FALSE(slot.IsPlayingCompletion());
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
 }
 
 TEST(MissionRewards, TheCountingIsSeenOverThePanelsDim) {
     GameScene game;
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     const Engine::SceneObject& canvas = scene.Root(0);
-    const Engine::SceneObject* dim = game.missionBoard->Panel()->Find("Dim");
+    const Engine::SceneObject* dim = game.MissionBoard->Panel()->Find("Dim");
     ASSERT_NE(dim, nullptr);
-    const float dimTop = dim->WorldPosition().y + dim->Height() / 2.0f;
+    const float dimTop = dim->WorldPosition().Y + dim->Height() / 2.0f;
     for (const HUDResourceElement* pill : GameParts::AllInScene<HUDResourceElement>(scene)) {
         const Engine::SceneObject& number = pill->TextCountUp()->Owner();
-        EXPECT_GE(number.WorldPosition().y - number.Height() / 2.0f, dimTop) << number.Path() << " lies under the dim";
+        EXPECT_GE(number.WorldPosition().Y - number.Height() / 2.0f, dimTop) << number.Path() << " lies under the dim";
         const Engine::SceneObject& icon = pill->FlightTarget();
-        EXPECT_GE(icon.WorldPosition().y - icon.Height() / 2.0f, dimTop) << icon.Path() << " lies under the dim";
+        EXPECT_GE(icon.WorldPosition().Y - icon.Height() / 2.0f, dimTop) << icon.Path() << " lies under the dim";
     }
     // The icons fly on an object drawn after the mission board.
-    const Engine::SceneObject& flights = game.missionBoard->RewardFlights()->Owner();
+    const Engine::SceneObject& flights = game.MissionBoard->RewardFlights()->Owner();
     ASSERT_EQ(flights.Parent(), &canvas);
-    EXPECT_GT(flights.SiblingIndex(), game.missionBoard->Owner().SiblingIndex());
+    EXPECT_GT(flights.SiblingIndex(), game.MissionBoard->Owner().SiblingIndex());
 }
 
 TEST(MissionRewards, AnOrderThatCannotBeCollectedSendsNothing) {
     GameScene game;
-    game.Tap(*game.ButtonFor(*game.missionBoard, "Open"));
+    game.Tap(*game.ButtonFor(*game.MissionBoard, "Open"));
     game.Seconds(0.5f);
     // The snapshot's collect option is blocked; pressed in code as a stale press would be.
-    SellMissionElement& slot = *game.missionBoard->Elements()[0];
+    SellMissionElement& slot = *game.MissionBoard->Elements()[0];
     slot.OnCompleteOptionPressed();
-    EXPECT_EQ(game.missionBoard->RewardFlights()->FlightsUnderway(), 0u);
+    EXPECT_EQ(game.MissionBoard->RewardFlights()->FlightsUnderway(), 0u);
     EXPECT_FALSE(slot.IsPlayingCompletion());
-    for (const HUDResourceElement* pill : GameParts::AllInScene<HUDResourceElement>(game.world->ActiveScene())) {
+    for (const HUDResourceElement* pill : GameParts::AllInScene<HUDResourceElement>(game.World->ActiveScene())) {
         EXPECT_EQ(pill->HeldBack(), 0);
     }
 }
@@ -422,7 +422,7 @@ TEST(MissionRewards, AnOrderThatCannotBeCollectedSendsNothing) {
 TEST(MissionBoardTransition, TheBoardOpensAndClosesWithItsClipsAndAClosingBoardLetsTapsThrough) {
     GameScene game;
     game.Seconds(0.5f);
-    SellMissionBoardDisplay& board = *game.missionBoard;
+    SellMissionBoardDisplay& board = *game.MissionBoard;
     Engine::AnimationPlayer* player = board.TransitionPlayer();
     ASSERT_NE(player, nullptr);
     const Engine::CanvasGroup* group = board.Panel()->GetComponent<Engine::CanvasGroup>();
@@ -436,13 +436,13 @@ TEST(MissionBoardTransition, TheBoardOpensAndClosesWithItsClipsAndAClosingBoardL
     EXPECT_TRUE(board.IsShown());
     EXPECT_TRUE(player->IsPlaying());
     EXPECT_LT(group->Alpha(), 1.0f) << "fading in";
-    EXPECT_TRUE(game.world->NextFrameDue() == 0.0);
+    EXPECT_TRUE(game.World->NextFrameDue() == 0.0);
     game.Seconds(0.5f);
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_EQ(group->Alpha(), 1.0f);
-    EXPECT_EQ(GameScene::PointOf(*close).x, closeAt.x);
-    EXPECT_EQ(GameScene::PointOf(*collect).y, collectAt.y);
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(GameScene::PointOf(*close).X, closeAt.X);
+    EXPECT_EQ(GameScene::PointOf(*collect).Y, collectAt.Y);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
 
     // Closed: at once for the game, while the picture fades; a tap right after reaches the chest.
     game.Tap(*close);
@@ -457,11 +457,11 @@ TEST(MissionBoardTransition, TheBoardOpensAndClosesWithItsClipsAndAClosingBoardL
     EXPECT_FALSE(board.Panel()->IsShownSelf());
     EXPECT_FALSE(board.IsClosing());
     // Closed, its buttons are where they are tapped once it opens (the state dump's positions).
-    EXPECT_EQ(GameScene::PointOf(*close).x, closeAt.x);
-    EXPECT_EQ(GameScene::PointOf(*collect).x, collectAt.x);
-    EXPECT_EQ(GameScene::PointOf(*collect).y, collectAt.y);
+    EXPECT_EQ(GameScene::PointOf(*close).X, closeAt.X);
+    EXPECT_EQ(GameScene::PointOf(*collect).X, collectAt.X);
+    EXPECT_EQ(GameScene::PointOf(*collect).Y, collectAt.Y);
     game.Seconds(3.0f);
-    EXPECT_EQ(game.world->NextFrameDue(), Never);
+    EXPECT_EQ(game.World->NextFrameDue(), Never);
 
     // Opened again while it closes, it comes back.
     game.Tap(*game.ButtonFor(board, "Open"));
@@ -490,13 +490,13 @@ public:
         std::unique_ptr<Engine::Scene> parsed =
             Engine::SceneFile::Parse(scene.dump(), "scenes/Game.scene.json", "Game");
         parsed->SetSourcePath("scenes/Game.scene.json");
-        world.AdoptScene(std::move(parsed), Engine::LoadSceneMode::Single);
-        world.StepFrames(2, 1.0f / 60.0f);
+        World.AdoptScene(std::move(parsed), Engine::LoadSceneMode::Single);
+        World.StepFrames(2, 1.0f / 60.0f);
     }
-    OrderStrip& Strip() const { return *GameParts::FindInScene<OrderStrip>(world.ActiveScene(), true); }
+    OrderStrip& Strip() const { return *GameParts::FindInScene<OrderStrip>(World.ActiveScene(), true); }
 
-    TestSupport::LogCapture log;
-    Engine::World world;
+    TestSupport::LogCapture Log;
+    Engine::World World;
 };
 
 /// Calls `edit` with every component of the class in the scene's tree.
@@ -518,12 +518,12 @@ TEST(OrderStripLayout, FewerEntriesThanTheOfferIsAnErrorAndTheStripIsOffWhileThe
         EachComponent(scene["objects"], "OrderStrip", [](Json& c) { c["fields"]["entries"].erase(3); });
     });
     EXPECT_EQ(
-        game.log.Count(Engine::LogLevel::Error,
+        game.Log.Count(Engine::LogLevel::Error,
                        "'scenes/Game.scene.json', object 'Canvas/Board/OrderStrip': OrderStrip.entries: 3 entries "
                        "that fit an order, for an offer of 4 orders at once (activeMissionsAtOneTime of "
                        "'Canvas/BoardManagers'); the order strip is off"),
         1u)
-        << game.log.All();
+        << game.Log.All();
     OrderStrip& strip = game.Strip();
     EXPECT_TRUE(strip.IsOff());
     // Also the entry the list no longer names.
@@ -531,10 +531,10 @@ TEST(OrderStripLayout, FewerEntriesThanTheOfferIsAnErrorAndTheStripIsOffWhileThe
         EXPECT_FALSE(entry->IsShown()) << entry->Owner().Path();
     }
     // The badge still counts the ready orders.
-    ItemSpawner* spawner = GameParts::FindInScene<ItemSpawner>(game.world.ActiveScene(), true);
+    ItemSpawner* spawner = GameParts::FindInScene<ItemSpawner>(game.World.ActiveScene(), true);
     MergeItem* item = nullptr;
     ASSERT_TRUE(spawner->TrySpawnMergeItemToRandomPosition(item, MergeItemTypeId("leaf"), 1, Engine::Vector3{}, true));
-    game.world.Step(1.0f / 60.0f);
+    game.World.Step(1.0f / 60.0f);
     EXPECT_EQ(strip.BadgeCount(), 1);
     EXPECT_TRUE(strip.BadgeObject()->IsShownSelf());
 }
@@ -549,13 +549,13 @@ TEST(OrderStripLayout, AnEntryTooSmallForTheLargestOrderIsLeftOutWithAnErrorAndT
             }
         });
     });
-    EXPECT_EQ(game.log.Count(Engine::LogLevel::Error,
+    EXPECT_EQ(game.Log.Count(Engine::LogLevel::Error,
                              "'scenes/Game.scene.json', object 'Canvas/Board/OrderStrip/Entry(0)': "
                              "OrderStripEntry.requirementCells: room for 2 requirement(s), but a mission of "
                              "'Canvas/BoardManagers' may ask for 3; the entry is left out"),
               1u)
-        << game.log.All();
-    EXPECT_EQ(game.log.Count(Engine::LogLevel::Error, "the order strip is off"), 0u);
+        << game.Log.All();
+    EXPECT_EQ(game.Log.Count(Engine::LogLevel::Error, "the order strip is off"), 0u);
     OrderStrip& strip = game.Strip();
     EXPECT_FALSE(strip.IsOff());
     ASSERT_EQ(strip.UsableEntries().size(), 3u);

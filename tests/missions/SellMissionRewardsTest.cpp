@@ -19,9 +19,9 @@ std::vector<SellMissionRequirement> Requirements(std::vector<std::pair<int, int>
 
 TEST(SellMissionRewards, WeightTimesEachMultiplierRoundedHalfToEvenInMultiplierOrder) {
     struct Case {
-        std::vector<std::pair<int, int>> requirements;
-        std::vector<Multiplier> multipliers;
-        Rewards rewards;
+        std::vector<std::pair<int, int>> Requirements;
+        std::vector<Multiplier> Multipliers;
+        ::Rewards Rewards;
     };
     const std::vector<Case> cases = {
         {{{2, 1}, {3, 2}},
@@ -36,8 +36,8 @@ TEST(SellMissionRewards, WeightTimesEachMultiplierRoundedHalfToEvenInMultiplierO
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SellMissionRewardsCalculator calculator;
-        calculator.SetResourceWeightMultipliers(cases[i].multipliers);
-        EXPECT_EQ(calculator.GetRewardsForMission(Requirements(cases[i].requirements)).Rewards, cases[i].rewards)
+        calculator.SetResourceWeightMultipliers(cases[i].Multipliers);
+        EXPECT_EQ(calculator.GetRewardsForMission(Requirements(cases[i].Requirements)).Rewards, cases[i].Rewards)
             << "case " << i;
     }
     EXPECT_EQ(SellMissionRewardsCalculator::GetSellMissionWeighting(Requirements({{2, 1}, {3, 2}})), 8);

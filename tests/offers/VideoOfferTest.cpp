@@ -34,15 +34,15 @@ constexpr float Frame = 1.0f / 60.0f;
 /// Energy with a maximum that notes every payment.
 class FakeEnergy : public Engine::Component, public IEnergyTarget {
 public:
-    std::int32_t EnergyNow() const override { return energy; }
-    std::int32_t EnergyMaximum() const override { return maximum; }
+    std::int32_t EnergyNow() const override { return Energy; }
+    std::int32_t EnergyMaximum() const override { return Maximum; }
     void PayEnergy(std::int32_t amount) override {
-        payments.push_back(amount);
-        energy += amount;
+        Payments.push_back(amount);
+        Energy += amount;
     }
-    std::int32_t energy = 5;
-    std::int32_t maximum = 40;
-    std::vector<std::int32_t> payments;
+    std::int32_t Energy = 5;
+    std::int32_t Maximum = 40;
+    std::vector<std::int32_t> Payments;
 };
 
 /// The shipped content, a valid scene with a canvas holding the offer's template and the fake
@@ -54,16 +54,16 @@ protected:
         StandIn::Reset();
         StandIn::SetLockStep(true);
         framework = std::make_unique<FrameworkTests::FrameworkWorld>();
-        events = std::make_unique<Engine::UiEventSystem>(*framework->world);
+        events = std::make_unique<Engine::UiEventSystem>(*framework->World);
         AdvertController::ResetForTests();
-        framework->world->LoadScene("Game");
-        Engine::SceneObject& canvas = framework->world->CreateObject("Canvas");
+        framework->World->LoadScene("Game");
+        Engine::SceneObject& canvas = framework->World->CreateObject("Canvas");
         canvas.AddComponent<Engine::Canvas>();
-        energy = framework->world->CreateObject("Energy", &canvas).AddComponent<FakeEnergy>();
+        energy = framework->World->CreateObject("Energy", &canvas).AddComponent<FakeEnergy>();
         const Engine::SceneObject* prefab = Engine::Resources::LoadTemplate("offers/prefab_video_offer");
         ASSERT_NE(prefab, nullptr);
         // The template leaves its energy to the scene: the copy is wired while hidden, then shown.
-        Engine::SceneObject& holder = framework->world->CreateObject("Holder", &canvas);
+        Engine::SceneObject& holder = framework->World->CreateObject("Holder", &canvas);
         holder.SetShown(false);
         Engine::SceneObject& copy = Engine::Instantiate(*prefab, &holder);
         copy.SetLocalPosition({300.0f, 700.0f, 0.0f});
@@ -90,9 +90,9 @@ protected:
     /// A tap with the pointer on the offer's button, as a player makes it.
     void TapOffer() {
         const Engine::Vector3 at = offer->OfferButton()->Owner().WorldPosition();
-        events->PointerDown(0, {at.x, at.y});
+        events->PointerDown(0, {at.X, at.Y});
         Frames(1);
-        events->PointerUp(0, {at.x, at.y});
+        events->PointerUp(0, {at.X, at.Y});
         Frames(1);
     }
     Engine::SceneObject* Message() const { return offer->Owner().Find("Message"); }
@@ -108,28 +108,28 @@ TEST_F(VideoOfferTest, TheButtonIsEnabledOnlyWhileTheWholeRewardFitsAndSaysWhyOt
     EXPECT_EQ(offer->ButtonText(), "Watch a video: +10 energy");
     EXPECT_EQ(VideoOffer::OfferText(25), "Watch a video: +25 energy");
     struct Case {
-        std::int32_t energy;
-        bool expected;
-        const char* text;
+        std::int32_t Energy;
+        bool Expected;
+        const char* Text;
     };
     // The maximum is 40 and a video pays 10.
     for (const Case c : {Case{5, true, "Watch a video: +10 energy"}, Case{30, true, "Watch a video: +10 energy"},
                          Case{31, false, "Energy almost full"}, Case{39, false, "Energy almost full"},
                          Case{40, false, "Energy almost full"}, Case{55, false, "Energy almost full"},
                          Case{12, true, "Watch a video: +10 energy"}}) {
-        energy->energy = c.energy;
+        energy->Energy = c.Energy;
         Frames(1);
-        EXPECT_EQ(offer->IsOfferEnabled(), c.expected) << c.energy;
-        EXPECT_EQ(offer->OfferButton()->Interactable(), c.expected) << c.energy;
-        EXPECT_EQ(offer->ButtonText(), c.text) << c.energy;
+        EXPECT_EQ(offer->IsOfferEnabled(), c.Expected) << c.Energy;
+        EXPECT_EQ(offer->OfferButton()->Interactable(), c.Expected) << c.Energy;
+        EXPECT_EQ(offer->ButtonText(), c.Text) << c.Energy;
     }
-    energy->energy = 35;
+    energy->Energy = 35;
     Frames(1);
     // Pressing a disabled offer does nothing.
     TapOffer();
     EXPECT_FALSE(offer->IsShowingVideo());
     offer->SetEnergyTarget(nullptr);
-    energy->energy = 5;
+    energy->Energy = 5;
     Frames(1);
     EXPECT_FALSE(offer->IsOfferEnabled()) << "no energy to pay into";
 }
@@ -142,12 +142,12 @@ TEST_F(VideoOfferTest, AVideoWatchedToTheEndPaysTheAmountOnce) {
     TapOffer();
     Seconds(5.5f);
     EXPECT_TRUE(StandIn::CurrentDisplay().AwaitingUserClose);
-    EXPECT_TRUE(energy->payments.empty()) << "nothing is paid before the close";
+    EXPECT_TRUE(energy->Payments.empty()) << "nothing is paid before the close";
     StandIn::UserClose();
     Seconds(0.2f);
-    EXPECT_EQ(energy->payments, std::vector<std::int32_t>{10});
+    EXPECT_EQ(energy->Payments, std::vector<std::int32_t>{10});
     EXPECT_EQ(offer->RewardsPaid(), 1);
-    EXPECT_EQ(energy->energy, 15);
+    EXPECT_EQ(energy->Energy, 15);
     Seconds(1.0f);
     EXPECT_TRUE(offer->IsOfferEnabled()) << "the auto-cache has loaded the next video";
 }
@@ -157,7 +157,7 @@ TEST_F(VideoOfferTest, AVideoClosedEarlyPaysNothing) {
     Seconds(2.0f);
     StandIn::UserClose();
     Seconds(1.0f);
-    EXPECT_TRUE(energy->payments.empty());
+    EXPECT_TRUE(energy->Payments.empty());
     EXPECT_EQ(offer->RewardsPaid(), 0);
     EXPECT_FALSE(offer->IsShowingVideo());
     ASSERT_TRUE(Message()->IsShownSelf());
@@ -170,11 +170,11 @@ TEST_F(VideoOfferTest, AVideoPaysWhatItsButtonSaidAtThePress) {
     TapOffer();
     ASSERT_TRUE(offer->IsShowingVideo());
     // Energy that came back while the video played does not shrink the reward.
-    energy->energy = 33;
+    energy->Energy = 33;
     Seconds(5.5f);
     StandIn::UserClose();
     Seconds(0.2f);
-    EXPECT_EQ(energy->payments, std::vector<std::int32_t>{10});
+    EXPECT_EQ(energy->Payments, std::vector<std::int32_t>{10});
 }
 
 TEST_F(VideoOfferTest, TheHourlyLimitTurnsTheOfferOffAndShowsTheWaitUntilTheNextVideo) {
@@ -186,12 +186,12 @@ TEST_F(VideoOfferTest, TheHourlyLimitTurnsTheOfferOffAndShowsTheWaitUntilTheNext
         Seconds(1.0f);
     };
     watch();
-    energy->energy = 5;
+    energy->Energy = 5;
     EXPECT_EQ(offer->RewardsPaid(), 1);
     Frames(1);
     EXPECT_TRUE(offer->IsOfferEnabled()) << "one of two this hour";
     watch();
-    energy->energy = 5;
+    energy->Energy = 5;
     Frames(1);
     EXPECT_EQ(offer->RewardsPaid(), 2);
     EXPECT_FALSE(offer->IsOfferEnabled());
@@ -223,7 +223,7 @@ TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {
                               {{DisplayEventKind::Opening, 0.0}, {DisplayEventKind::FailedToLoad, 0.5, "Internal error"}});
     TapOffer();
     Seconds(1.0f);
-    EXPECT_TRUE(energy->payments.empty());
+    EXPECT_TRUE(energy->Payments.empty());
     ASSERT_TRUE(Message()->IsShownSelf());
     EXPECT_EQ(Message()->GetComponent<Engine::TextLabel>()->Text(), "No video available right now");
     Seconds(3.0f);
@@ -232,7 +232,7 @@ TEST_F(VideoOfferTest, AVideoThatFailsTellsThePlayerAndPaysNothing) {
 
 TEST_F(VideoOfferTest, WhileAVideoPlaysAFrameIsDueAtEachSecondOfItsCountdownAndWhenTheMessageGoes) {
     constexpr double Never = Engine::Component::NeverDue;
-    Engine::World& world = *framework->world;
+    Engine::World& world = *framework->World;
     EXPECT_EQ(world.NextFrameDue(), Never) << "a video loaded, none playing";
     TapOffer();
     ASSERT_TRUE(StandIn::CurrentDisplay().Showing);
@@ -275,11 +275,11 @@ TEST_F(VideoOfferTest, AnOfferWithoutItsEnergyOrWithOneThatKeepsNoEnergyIsNotCre
         }
         return "created";
     };
-    Engine::SceneObject& bare = framework->world->CreateObject("Bare offer");
+    Engine::SceneObject& bare = framework->World->CreateObject("Bare offer");
     EXPECT_NE(refusal(bare).find("object 'Bare offer', component VideoOffer, field 'energyTarget': not set"),
               std::string::npos)
         << refusal(bare);
-    Engine::SceneObject& wrong = framework->world->CreateObject("Wrong offer");
+    Engine::SceneObject& wrong = framework->World->CreateObject("Wrong offer");
     wrong.SetShown(false);
     wrong.AddComponent<VideoOffer>()->SetEnergyTarget(offer->OfferButton());
     EXPECT_NE(refusal(wrong).find("field 'energyTarget': names a Button, which is not an IEnergyTarget"),

@@ -37,7 +37,7 @@ const std::vector<std::string> DumpSections = {
     "settings", "progress"};
 
 ProgressKeeper& KeeperOf(GameScene& game) {
-    ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.world->ActiveScene(), true);
+    ProgressKeeper* keeper = GameParts::FindInScene<ProgressKeeper>(game.World->ActiveScene(), true);
     if (!keeper) {
         throw std::runtime_error("the game scene has no ProgressKeeper");
     }
@@ -46,7 +46,7 @@ ProgressKeeper& KeeperOf(GameScene& game) {
 
 const SavePart& Member(const std::string& key) {
     for (const SavePart* member : GameParts::SaveParts()) {
-        if (member->key == key) {
+        if (member->Key == key) {
             return *member;
         }
     }
@@ -57,9 +57,9 @@ const SavePart& Member(const std::string& key) {
 std::string TextOf(const SavePart& member, const std::any& record) {
     Zelk::Serialization::JsonWriter out;
     Zelk::Serialization::JsonContext context;
-    member.write(record, out, context);
-    EXPECT_TRUE(context.errors.empty());
-    return out.text;
+    member.Write(record, out, context);
+    EXPECT_TRUE(context.Errors.empty());
+    return out.Text;
 }
 
 /// Something done in every part: items made and merged, energy and a chest's stock spent, an order
@@ -71,8 +71,8 @@ void Play(GameScene& game) {
     game.Tap(game.ChestAt(0).Owner());  // opens
     game.Tap(game.ChestAt(0).Owner());  // one item, one unit of energy and of stock
     game.Settle();
-    game.missions->RequestCompleteMission(0);  // the first order asks for one leaf of level 1
-    game.resources->IncrementResource(PlayerResourceType::XP, 50);
+    game.Missions->RequestCompleteMission(0);  // the first order asks for one leaf of level 1
+    game.Resources->IncrementResource(PlayerResourceType::XP, 50);
     game.Settle();
 }
 
@@ -95,20 +95,20 @@ TEST_F(GamePartsTest, EachSubsystemIsRegisteredOnceAndTheSaveKeepsItsOrder) {
     GameScene game;  // registers the game's classes and parts
     std::vector<std::string> names;
     for (const GamePart& part : GameParts::All()) {
-        names.push_back(part.name);
+        names.push_back(part.Name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"board", "resources", "energy and chests", "missions", "player level",
                                                "shop view", "selling", "adverts", "attribution", "sound",
                                                "progress"}));
     std::vector<std::string> members;
     for (const SavePart* member : GameParts::SaveParts()) {
-        members.push_back(member->key);
+        members.push_back(member->Key);
     }
     EXPECT_EQ(members, SaveMembers);
     std::vector<std::string> sections;
     for (const GamePart& part : GameParts::All()) {
-        for (const DumpSection& section : part.dump) {
-            sections.push_back(section.key);
+        for (const DumpSection& section : part.Dump) {
+            sections.push_back(section.Key);
         }
     }
     EXPECT_EQ(sections, DumpSections);
@@ -127,15 +127,15 @@ TEST_P(SaveMemberTest, CapturesChecksAndPutsBackItsOwnState) {
     {
         GameScene game;
         Play(game);
-        played = Member(key).capture(game.world->ActiveScene());
+        played = Member(key).Capture(game.World->ActiveScene());
     }
     GameScene fresh(99);
-    Engine::Scene& scene = fresh.world->ActiveScene();
+    Engine::Scene& scene = fresh.World->ActiveScene();
     const SavePart& member = Member(key);
-    ASSERT_NE(TextOf(member, member.capture(scene)), TextOf(member, played)) << "the play changed nothing of " << key;
-    EXPECT_EQ(member.check(played, scene), "");
-    member.apply(played, scene);
-    EXPECT_EQ(TextOf(member, member.capture(scene)), TextOf(member, played));
+    ASSERT_NE(TextOf(member, member.Capture(scene)), TextOf(member, played)) << "the play changed nothing of " << key;
+    EXPECT_EQ(member.Check(played, scene), "");
+    member.Apply(played, scene);
+    EXPECT_EQ(TextOf(member, member.Capture(scene)), TextOf(member, played));
     EXPECT_EQ(fresh.BoardMismatch(), "");
 }
 
@@ -149,10 +149,10 @@ TEST_P(SaveMemberTest, ASaveWithoutItIsRefusedNamingIt) {
     ASSERT_TRUE(text.contains(key));
     text.erase(key);
     const GameProgress::ReadOutcome read = GameProgress::ReadText(text.dump());
-    EXPECT_FALSE(read.progress);
-    EXPECT_EQ(read.problem, "it has no '" + key + "' (cut short)");
+    EXPECT_FALSE(read.Progress);
+    EXPECT_EQ(read.Problem, "it has no '" + key + "' (cut short)");
 
-    std::erase_if(progress.parts, [&](const auto& part) { return part.first == key; });
+    std::erase_if(progress.Parts, [&](const auto& part) { return part.first == key; });
     EXPECT_EQ(keeper.Check(progress), "it has no '" + key + "' (cut short)");
 }
 
@@ -161,19 +161,19 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveMemberTest, ::testing::ValuesIn(SaveMembers)
 
 TEST_F(GamePartsTest, EveryDumpSectionOfTheGameSceneIsFilled) {
     GameScene game;
-    const Json dump = Engine::StateDump::Build(*game.world);
+    const Json dump = Engine::StateDump::Build(*game.World);
     for (const GamePart& part : GameParts::All()) {
-        for (const DumpSection& section : part.dump) {
+        for (const DumpSection& section : part.Dump) {
             Json value;
-            const bool filled = section.fill(game.world->ActiveScene(), value);
+            const bool filled = section.Fill(game.World->ActiveScene(), value);
             // The adverts and attribution start with the runner's start-up hooks, which this scene
             // runs without: the runner's own test sees them.
-            if (section.key == "adverts" || section.key == "attribution") {
-                EXPECT_EQ(filled, dump.contains(section.key)) << section.key;
+            if (section.Key == "adverts" || section.Key == "attribution") {
+                EXPECT_EQ(filled, dump.contains(section.Key)) << section.Key;
                 continue;
             }
-            ASSERT_TRUE(filled) << section.key;
-            EXPECT_EQ(dump.at(section.key), value) << section.key;
+            ASSERT_TRUE(filled) << section.Key;
+            EXPECT_EQ(dump.at(section.Key), value) << section.Key;
         }
     }
 }
@@ -194,10 +194,10 @@ TEST_F(GamePartsTest, AReturnFromTheBackgroundPaysTimeAwayAsARestartDoes) {
     }
     GameScene resumed(3);  // one world at a time
     KeeperOf(resumed).Apply(played, 0.0);
-    const int energyBefore = resumed.resources->GetResourceValue(PlayerResourceType::Energy);
+    const int energyBefore = resumed.Resources->GetResourceValue(PlayerResourceType::Energy);
     KeeperOf(resumed).PayTimeAway(away);
     EXPECT_EQ(GameProgress::ToText(KeeperOf(resumed).Capture()), restarted);
-    EXPECT_GT(resumed.resources->GetResourceValue(PlayerResourceType::Energy), energyBefore)
+    EXPECT_GT(resumed.Resources->GetResourceValue(PlayerResourceType::Energy), energyBefore)
         << "the refill reaches the Energy total as a refill in play does";
 }
 
@@ -206,8 +206,8 @@ TEST_F(GamePartsTest, ASaveFromBeforeAMemberExistedRestoresWithThatPartAsNew) {
     const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
     // A part that a later save version brings in, kept in a counter.
     bool applied = false;
-    GamePart later{.name = "later part",
-                   .save = {MakeSavePart<SavedCounter>(
+    GamePart later{.Name = "later part",
+                   .Save = {MakeSavePart<SavedCounter>(
                        "later", [](const Engine::Scene&) { return SavedCounter{2.5f}; },
                        [](const SavedCounter&, const Engine::Scene&) { return std::string(); },
                        [&applied](const SavedCounter&, Engine::Scene&) { applied = true; },
@@ -218,24 +218,24 @@ TEST_F(GamePartsTest, ASaveFromBeforeAMemberExistedRestoresWithThatPartAsNew) {
     } unregister;
 
     const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
-    ASSERT_TRUE(read.progress) << read.problem;
-    EXPECT_EQ(read.progress->Find("later"), nullptr);
+    ASSERT_TRUE(read.Progress) << read.Problem;
+    EXPECT_EQ(read.Progress->Find("later"), nullptr);
     ProgressKeeper& keeper = KeeperOf(game);
-    EXPECT_EQ(keeper.Check(*read.progress), "");
-    keeper.Apply(*read.progress, 0.0);
+    EXPECT_EQ(keeper.Check(*read.Progress), "");
+    keeper.Apply(*read.Progress, 0.0);
     EXPECT_FALSE(applied) << "the part's new-game state stands";
     // A save of this version that lacks a member this version has is cut short.
     Json cut = Json::parse(text);
     cut.erase("missions");
-    EXPECT_EQ(GameProgress::ReadText(cut.dump()).problem, "it has no 'missions' (cut short)");
+    EXPECT_EQ(GameProgress::ReadText(cut.dump()).Problem, "it has no 'missions' (cut short)");
     // And the new member is written after the others, read back, and put in.
     PlayerProgress now = keeper.Capture();
     const std::string written = GameProgress::ToText(now);
     EXPECT_NE(written.find(R"("missions":{)"), std::string::npos);
     EXPECT_TRUE(written.ends_with(R"(,"later":{"timeToFull":2.5}})")) << written;
     const GameProgress::ReadOutcome again = GameProgress::ReadText(written);
-    ASSERT_TRUE(again.progress) << again.problem;
-    keeper.Apply(*again.progress, 0.0);
+    ASSERT_TRUE(again.Progress) << again.Problem;
+    keeper.Apply(*again.Progress, 0.0);
     EXPECT_TRUE(applied);
 }
 

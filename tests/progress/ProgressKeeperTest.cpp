@@ -33,7 +33,7 @@ using Zelk::Helper::DateTime;
 using Zelk::Helper::TimeSpan;
 
 ProgressKeeper& KeeperOf(GameScene& game) {
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         if (ProgressKeeper* found = scene.Root(i).GetComponentInChildren<ProgressKeeper>(true)) {
             return *found;
@@ -44,8 +44,8 @@ ProgressKeeper& KeeperOf(GameScene& game) {
 
 /// The capture as text, without what changes with every save (the seed and the time).
 std::string Key(PlayerProgress progress) {
-    progress.randomSeed = 0;
-    progress.savedAt = Zelk::Save::SerializableDateTime();
+    progress.RandomSeed = 0;
+    progress.SavedAt = Zelk::Save::SerializableDateTime();
     return GameProgress::ToText(progress);
 }
 
@@ -77,7 +77,7 @@ protected:
         game.Tap(game.ChestAt(0).Owner());  // one item, one unit of energy and stock
         game.Tap(game.ChestAt(0).Owner());
         game.Settle();
-        game.missions->RequestCompleteMission(0);  // the first order asks for one leaf of level 1
+        game.Missions->RequestCompleteMission(0);  // the first order asks for one leaf of level 1
         if (more) {
             more(game);
         }
@@ -121,7 +121,8 @@ TEST_F(ProgressTest, ASaveRestoresTheWholeGame) {
     EXPECT_EQ(restored, expected);
     EXPECT_EQ(game.BoardMismatch(), "");
     EXPECT_EQ(Engine::Random::Range(0, 1 << 30), nextDraw) << "the generator goes on as the saved game's would";
-    EXPECT_EQ(game.HudText(PlayerResourceType::Energy), std::to_string(game.resources->GetResourceValue(PlayerResourceType::Energy)));
+    EXPECT_EQ(game.HudText(PlayerResourceType::Energy),
+              std::to_string(game.Resources->GetResourceValue(PlayerResourceType::Energy)));
 }
 
 TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
@@ -130,18 +131,18 @@ TEST_F(ProgressTest, ASaveOfTheFirstVersionRestoresAndSavesAgainByteForByte) {
     const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v1.json");
     RegisterGameClasses();  // the save's members are the game's parts
     const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
-    ASSERT_TRUE(read.progress) << read.problem;
-    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+    ASSERT_TRUE(read.Progress) << read.Problem;
+    EXPECT_EQ(GameProgress::ToText(*read.Progress), text);
 
     GameProgress::Configure(false);
     {
         GameScene game;
         ProgressKeeper& keeper = KeeperOf(game);
-        ASSERT_EQ(keeper.Check(*read.progress), "");
-        keeper.Apply(*read.progress, 0.0);
+        ASSERT_EQ(keeper.Check(*read.Progress), "");
+        keeper.Apply(*read.Progress, 0.0);
         PlayerProgress again = keeper.Capture();
-        again.savedAt = read.progress->savedAt;
-        again.randomSeed = read.progress->randomSeed;
+        again.SavedAt = read.Progress->SavedAt;
+        again.RandomSeed = read.Progress->RandomSeed;
         // Saved again as the current version: the same members, and the level its XP gives (10 XP:
         // level 1) as the highest paid.
         std::string current = text;
@@ -165,24 +166,24 @@ TEST_F(ProgressTest, ASaveOfTheSecondVersionRestoresTheLevelAndSavesAgainByteFor
     const std::string text = TestSupport::ReadFile(std::filesystem::path(MB_TEST_SOURCE_DIR) / "progress/saves/progress-v2.json");
     RegisterGameClasses();
     const GameProgress::ReadOutcome read = GameProgress::ReadText(text);
-    ASSERT_TRUE(read.progress) << read.problem;
-    EXPECT_EQ(read.progress->version, 2);
-    EXPECT_EQ(GameProgress::ToText(*read.progress), text);
+    ASSERT_TRUE(read.Progress) << read.Problem;
+    EXPECT_EQ(read.Progress->Version, 2);
+    EXPECT_EQ(GameProgress::ToText(*read.Progress), text);
 
     GameProgress::Configure(false);
     GameScene game;
     ProgressKeeper& keeper = KeeperOf(game);
-    ASSERT_EQ(keeper.Check(*read.progress), "");
-    keeper.Apply(*read.progress, 0.0);
+    ASSERT_EQ(keeper.Check(*read.Progress), "");
+    keeper.Apply(*read.Progress, 0.0);
     PlayerProgress again = keeper.Capture();
-    again.savedAt = read.progress->savedAt;
-    again.randomSeed = read.progress->randomSeed;
+    again.SavedAt = read.Progress->SavedAt;
+    again.RandomSeed = read.Progress->RandomSeed;
     EXPECT_EQ(GameProgress::ToText(again), text);
-    const PlayerLevel* level = GameParts::FindInScene<PlayerLevel>(game.world->ActiveScene(), true);
+    const PlayerLevel* level = GameParts::FindInScene<PlayerLevel>(game.World->ActiveScene(), true);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->Level(), 2);
     EXPECT_EQ(level->HighestLevelPaid(), 2);
-    EXPECT_EQ(game.resources->GetResourceValue(PlayerResourceType::Gems), 11) << "the restore paid no level again";
+    EXPECT_EQ(game.Resources->GetResourceValue(PlayerResourceType::Gems), 11) << "the restore paid no level again";
 }
 
 TEST_F(ProgressTest, TheRestoredBoardPlaysOn) {
@@ -223,7 +224,7 @@ TEST_F(ProgressTest, AnItemInTheAirWhenTheSaveIsTakenLandsOnAFreeTileNeverOnAnot
     const PlayerProgress progress = keeper.Capture();
     EXPECT_EQ(keeper.Check(progress), "");
     const SavedBoard& board = progress.Get<SavedBoard>("board");
-    ASSERT_EQ(board.items.size(), game.registry->ActiveMergeItems().size());
+    ASSERT_EQ(board.items.size(), game.Registry->ActiveMergeItems().size());
     bool found = false;
     for (const SavedItem& item : board.items) {
         if (item.type == "star" && item.level == 3) {
@@ -249,10 +250,10 @@ TEST_F(ProgressTest, ASaveWithASmallerOfferGetsItFilledUp) {
     GameScene game;
     ASSERT_TRUE(KeeperOf(game).Restored());
     std::vector<int> offered;
-    for (const SellMission* mission : game.missions->ActiveMissions()) {
+    for (const SellMission* mission : game.Missions->ActiveMissions()) {
         offered.push_back(mission->MissionId());
     }
-    ASSERT_EQ(static_cast<int>(offered.size()), game.missions->ActiveMissionsAtOneTime());
+    ASSERT_EQ(static_cast<int>(offered.size()), game.Missions->ActiveMissionsAtOneTime());
     for (std::size_t i = 0; i < offeredThen.size(); ++i) {
         EXPECT_EQ(offered[i], offeredThen[i].get<int>());
     }
@@ -269,11 +270,11 @@ TEST_F(ProgressTest, TimeAwayRefillsEnergyAndChestsAsPlayTimeWould) {
     now = now + TimeSpan::FromSeconds(24 * 3600);
     GameProgress::Configure(true);
     GameScene game;
-    const EnergyComponent& energy = *game.energy->Energy();
+    const EnergyComponent& energy = *game.Energy->Energy();
     EXPECT_EQ(energy.GetCurrentEnergyTotal(), energy.MaxEnergy());
     EXPECT_EQ(game.ChestAt(0).EnergyComponent()->CurrentTimeToMaxEnergy(), 0.0f);
     // The Energy total follows the refill as it does in play.
-    EXPECT_GT(game.resources->GetResourceValue(PlayerResourceType::Energy), energyTotal);
+    EXPECT_GT(game.Resources->GetResourceValue(PlayerResourceType::Energy), energyTotal);
 }
 
 TEST_F(ProgressTest, AClockSetBackPaysNothingAndTheMomentPaidStays) {
@@ -286,7 +287,7 @@ TEST_F(ProgressTest, AClockSetBackPaysNothingAndTheMomentPaidStays) {
     {
         GameScene game;
         // One frame of play since the restore, nothing for the hour the clock went back.
-        EXPECT_NEAR(game.energy->Energy()->CurrentTimeToMaxEnergy(), savedEnergy - 1.0f / 60.0f, 1e-4f);
+        EXPECT_NEAR(game.Energy->Energy()->CurrentTimeToMaxEnergy(), savedEnergy - 1.0f / 60.0f, 1e-4f);
         ASSERT_TRUE(KeeperOf(game).SaveNow(true));
         GameProgress::Configure(false);
     }
@@ -313,9 +314,9 @@ TEST_F(ProgressTest, SavesOnPauseAndEveryFewSecondsWhileSomethingChanged) {
     game.Seconds(keeper.SaveInterval() + 0.5f);
     GameProgress::FlushWrites();
     EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves + 1);
-    EXPECT_EQ(SavedJson()["board"]["items"].size(), game.registry->ActiveMergeItems().size());
+    EXPECT_EQ(SavedJson()["board"]["items"].size(), game.Registry->ActiveMergeItems().size());
 
-    game.world->SetPaused(true);
+    game.World->SetPaused(true);
     EXPECT_EQ(cloud.GetInt(ProgressKeeper::SavesKey), saves + 2) << "a pause waits until its save is written";
     GameProgress::Configure(false);
 }
@@ -344,7 +345,7 @@ TEST_F(ProgressTest, ARunThatDoesNotKeepTheProgressNeitherReadsNorWrites) {
     EXPECT_FALSE(KeeperOf(game).Restored());
     EXPECT_FALSE(KeeperOf(game).SaveNow());
     game.Seconds(10.0f);
-    game.world->SetPaused(true);
+    game.World->SetPaused(true);
     EXPECT_EQ(TestSupport::ReadFile(SaveFile()), before);
 }
 
@@ -385,21 +386,21 @@ TEST_F(ProgressTest, ASaveOnAFullDiskKeepsThePreviousSaveWhole) {
 
     EXPECT_TRUE(KeeperOf(game).SaveNow(true));
     EXPECT_NE(TestSupport::ReadFile(SaveFile()), before);
-    EXPECT_TRUE(GameProgress::Read(SaveFile()).progress.has_value());
+    EXPECT_TRUE(GameProgress::Read(SaveFile()).Progress.has_value());
     GameProgress::Configure(false);
 }
 
 struct BrokenSave {
-    const char* name;
-    std::function<std::string(Json)> make;
-    const char* message;
+    const char* Name;
+    std::function<std::string(Json)> Make;
+    const char* Message;
 };
 
 class BrokenSaveTest : public ProgressTest, public ::testing::WithParamInterface<BrokenSave> {};
 
 TEST_P(BrokenSaveTest, IsSetAsideWithAMessageAndANewGameStarts) {
     PlayAndSave();
-    const std::string text = GetParam().make(SavedJson());
+    const std::string text = GetParam().Make(SavedJson());
     dir.Write("progress.json", text);
 
     TestSupport::LogCapture log;
@@ -410,14 +411,14 @@ TEST_P(BrokenSaveTest, IsSetAsideWithAMessageAndANewGameStarts) {
     EXPECT_EQ(TestSupport::ReadFile(aside), text) << "set aside as it was";
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "The saved game '" + SaveFile().string() + "' cannot be restored: "), 1u)
         << log.All();
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, GetParam().message), 1u) << log.All();
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning, GetParam().Message), 1u) << log.All();
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "set aside as '" + aside + "'"), 1u) << log.All();
     // The new game's start: only the locked starting items, the first missions.
     EXPECT_EQ(game.BoardMismatch(), "");
-    for (const auto& item : game.registry->ActiveMergeItems()) {
+    for (const auto& item : game.Registry->ActiveMergeItems()) {
         EXPECT_TRUE(item->IsLocked());
     }
-    EXPECT_TRUE(game.missions->CompletedMissions().empty());
+    EXPECT_TRUE(game.Missions->CompletedMissions().empty());
     // The new game is saved over nothing: the broken one stays beside it.
     ASSERT_TRUE(KeeperOf(game).SaveNow(true));
     EXPECT_TRUE(std::filesystem::exists(aside));
@@ -479,6 +480,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSave{"LevelMissing", [](Json s) { s.erase("level"); return s.dump(); }, "it has no 'level' (cut short)"},
         BrokenSave{"NoLevel", [](Json s) { s["level"]["highestPaid"] = 0; return s.dump(); },
                    "level.highestPaid is 0, not a level (levels start at 1)"}),
-    [](const ::testing::TestParamInfo<BrokenSave>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenSave>& info) { return std::string(info.param.Name); });
 
 }  // namespace

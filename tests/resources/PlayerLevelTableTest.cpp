@@ -18,7 +18,7 @@ PlayerLevelTable TableOf(std::vector<PlayerLevelData> levels) {
 std::vector<std::string> Fields(const PlayerLevelTable& table) {
     std::vector<std::string> fields;
     for (const PlayerLevelFault& fault : table.Faults()) {
-        fields.push_back(fault.field);
+        fields.push_back(fault.Field);
     }
     return fields;
 }
@@ -28,21 +28,21 @@ TEST(PlayerLevelTable, TheLevelFollowsFromTheXPTotalAlone) {
     EXPECT_TRUE(table.Faults().empty());
     EXPECT_EQ(table.TopLevel(), 4);
     struct Case {
-        int xp, level, levelXP;
-        std::optional<int> next;
+        int Xp, Level, LevelXp;
+        std::optional<int> Next;
     };
     for (const Case& c :
          {Case{-30, 1, 0, 50}, Case{0, 1, 0, 50}, Case{49, 1, 0, 50}, Case{50, 2, 50, 120}, Case{119, 2, 50, 120},
           Case{120, 3, 120, 210}, Case{210, 4, 210, std::nullopt}, Case{100000, 4, 210, std::nullopt}}) {
-        SCOPED_TRACE(c.xp);
-        const int level = table.LevelFor(c.xp);
-        EXPECT_EQ(level, c.level);
-        EXPECT_EQ(table.XPOf(level), c.levelXP);
-        EXPECT_EQ(table.XPForNext(level), c.next);
+        SCOPED_TRACE(c.Xp);
+        const int level = table.LevelFor(c.Xp);
+        EXPECT_EQ(level, c.Level);
+        EXPECT_EQ(table.XPOf(level), c.LevelXp);
+        EXPECT_EQ(table.XPForNext(level), c.Next);
     }
     ASSERT_NE(table.Step(3), nullptr);
-    EXPECT_EQ(table.Step(3)->rewardResource, PlayerResourceType::Gold);
-    EXPECT_EQ(table.Step(3)->rewardAmount, 20);
+    EXPECT_EQ(table.Step(3)->RewardResource, PlayerResourceType::Gold);
+    EXPECT_EQ(table.Step(3)->RewardAmount, 20);
     EXPECT_EQ(table.Step(1), nullptr);
     EXPECT_EQ(table.Step(5), nullptr);
 }
@@ -56,11 +56,11 @@ TEST(PlayerLevelTable, TheBarFillsFromThisLevelToTheNextAndIsFullAtTheTop) {
 
 TEST(PlayerLevelTable, ABadEntryIsLeftOutNamedAndTheOthersStillCount) {
     struct Case {
-        const char* name;
-        std::vector<PlayerLevelData> levels;
-        std::vector<std::string> faults;
-        std::vector<int> xpKept;
-        std::string what;  ///< the first fault's text contains it
+        const char* Name;
+        std::vector<PlayerLevelData> Levels;
+        std::vector<std::string> Faults;
+        std::vector<int> XpKept;
+        std::string What;  ///< the first fault's text contains it
     };
     const std::vector<Case> cases = {
         {"the same XP twice",
@@ -96,17 +96,17 @@ TEST(PlayerLevelTable, ABadEntryIsLeftOutNamedAndTheOthersStillCount) {
         {"no level at all", {}, {"levels"}, {}, "the table lists no level, so the player stays at level 1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PlayerLevelTable table = TableOf(c.levels);
-        EXPECT_EQ(Fields(table), c.faults);
+        SCOPED_TRACE(c.Name);
+        const PlayerLevelTable table = TableOf(c.Levels);
+        EXPECT_EQ(Fields(table), c.Faults);
         ASSERT_FALSE(table.Faults().empty());
-        EXPECT_NE(table.Faults()[0].what.find(c.what), std::string::npos) << table.Faults()[0].what;
+        EXPECT_NE(table.Faults()[0].What.find(c.What), std::string::npos) << table.Faults()[0].What;
         std::vector<int> kept;
         for (const PlayerLevelStep& step : table.Steps()) {
-            kept.push_back(step.xp);
-            EXPECT_EQ(step.level, static_cast<int>(kept.size()) + 1) << "the good entries are the levels from 2 on";
+            kept.push_back(step.Xp);
+            EXPECT_EQ(step.Level, static_cast<int>(kept.size()) + 1) << "the good entries are the levels from 2 on";
         }
-        EXPECT_EQ(kept, c.xpKept);
+        EXPECT_EQ(kept, c.XpKept);
     }
 }
 

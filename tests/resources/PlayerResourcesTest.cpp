@@ -17,9 +17,9 @@
 namespace {
 
 struct Seen {
-    PlayerResourceType type;
-    std::int32_t previous;
-    std::int32_t next;
+    PlayerResourceType Type;
+    std::int32_t Previous;
+    std::int32_t Next;
     bool operator==(const Seen&) const = default;
 };
 
@@ -113,19 +113,19 @@ protected:
 
 TEST_F(CountUpTest, SmallDifferencesAndInstantRequestsShowAtOnce) {
     struct Case {
-        std::int32_t from, to;
-        bool instant;
-        bool atOnce;
+        std::int32_t From, To;
+        bool Instant;
+        bool AtOnce;
     };
     const std::vector<Case> cases = {
         {100, 103, false, true}, {100, 104, false, true}, {100, 105, false, false}, {100, 160, false, false},
         {100, 160, true, true},  {160, 100, true, true},  {100, 96, false, true},   {100, 40, false, false},
     };
     for (const Case& c : cases) {
-        number->SetTargetValue(c.from, true);
-        number->SetTargetValue(c.to, c.instant);
-        EXPECT_EQ(label->Text(), std::to_string(c.atOnce ? c.to : c.from)) << c.from << " -> " << c.to;
-        EXPECT_EQ(number->IsCounting(), !c.atOnce) << c.from << " -> " << c.to;
+        number->SetTargetValue(c.From, true);
+        number->SetTargetValue(c.To, c.Instant);
+        EXPECT_EQ(label->Text(), std::to_string(c.AtOnce ? c.To : c.From)) << c.From << " -> " << c.To;
+        EXPECT_EQ(number->IsCounting(), !c.AtOnce) << c.From << " -> " << c.To;
     }
 }
 
@@ -233,11 +233,11 @@ TEST(HUDResourceElement, AHeldAmountStaysOffTheNumberUntilItLandsThenCountsAndTh
     EXPECT_TRUE(element->IsPulsing());
     EXPECT_EQ(element->NextFrameDue(), 0.0);
     world.Step(0.1f);
-    EXPECT_GT(object.LocalScale().x, 1.0f) << "the pill grows while it pulses";
+    EXPECT_GT(object.LocalScale().X, 1.0f) << "the pill grows while it pulses";
     world.StepFrames(60, 1.0f / 60.0f);
     EXPECT_EQ(label->Text(), "141");
     EXPECT_FALSE(element->IsPulsing());
-    EXPECT_EQ(object.LocalScale().x, 1.0f) << "and comes back to its size exactly";
+    EXPECT_EQ(object.LocalScale().X, 1.0f) << "and comes back to its size exactly";
     EXPECT_EQ(element->NextFrameDue(), Engine::Component::NeverDue);
 
     // More landed than held (a stale flight) shows the whole total, never more.
@@ -249,10 +249,10 @@ TEST(HUDResourceElement, AHeldAmountStaysOffTheNumberUntilItLandsThenCountsAndTh
 
 TEST(InfoWindowText, NameLevelAndLockState) {
     struct Case {
-        std::string description;
-        std::int32_t level;
-        bool locked;
-        std::string text;
+        std::string Description;
+        std::int32_t Level;
+        bool Locked;
+        std::string Text;
     };
     const std::vector<Case> cases = {
         {"Log", 0, false, "Log\nLevel 1"},
@@ -260,10 +260,10 @@ TEST(InfoWindowText, NameLevelAndLockState) {
         {"", 3, false, "wood\nLevel 4"},
     };
     for (const Case& c : cases) {
-        const bool locked = c.locked;
-        MergeItemInfo info(MergeItemTypeId("wood"), c.level, PlayerResourceType::Gold, 1, c.description,
+        const bool locked = c.Locked;
+        MergeItemInfo info(MergeItemTypeId("wood"), c.Level, PlayerResourceType::Gold, 1, c.Description,
                            [locked] { return locked; });
-        EXPECT_EQ(InfoWindow::TextFor(info), c.text);
+        EXPECT_EQ(InfoWindow::TextFor(info), c.Text);
     }
     MergeItemInfo noPredicate(MergeItemTypeId("wood"), 0, PlayerResourceType::Gold, 1, "Log", nullptr);
     EXPECT_EQ(InfoWindow::TextFor(noPredicate), "Log\nLevel 1");

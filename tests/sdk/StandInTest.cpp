@@ -26,27 +26,27 @@ namespace {
 class Seen {
 public:
     void Add(std::string entry) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex);
         if (!StandIn::IsSdkThread()) {
             entry += " (off the SDK thread)";
         }
-        entries_.push_back(std::move(entry));
-        changed_.notify_all();
+        entries.push_back(std::move(entry));
+        changed.notify_all();
     }
     std::vector<std::string> Entries() {
-        std::lock_guard lock(mutex_);
-        return entries_;
+        std::lock_guard lock(mutex);
+        return entries;
     }
     /// Waits (real time) until `count` entries are in; false after five seconds.
     bool WaitFor(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return entries_.size() >= count; });
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return entries.size() >= count; });
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> entries_;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
 };
 
 void Watch(RewardedVideoAd& ad, Seen& seen) {
@@ -93,10 +93,10 @@ TEST_F(StandInTest, InitialisationCompletesOnTheSdkThreadAfterItsLatency) {
 
 TEST_F(StandInTest, EachUnitIsAnsweredAsScriptedAfterItsLatency) {
     struct Case {
-        const char* name;
-        std::string unit;
-        std::vector<LoadResponse> queued;
-        std::vector<std::string> expected;  // one outcome per request
+        const char* Name;
+        std::string Unit;
+        std::vector<LoadResponse> Queued;
+        std::vector<std::string> Expected;  // one outcome per request
     };
     LoadResponse slowFailure;
     slowFailure.Succeeds = false;
@@ -114,28 +114,28 @@ TEST_F(StandInTest, EachUnitIsAnsweredAsScriptedAfterItsLatency) {
         {"units without an answer get the default", "other", {}, {"loaded"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         StandIn::Reset();
         StandIn::SetLockStep(true);
         StandIn::SetResponse("failing", slowFailure);
         StandIn::SetResponse("quick", quick);
-        for (const auto& response : c.queued) {
-            StandIn::QueueResponse(c.unit, response);
+        for (const auto& response : c.Queued) {
+            StandIn::QueueResponse(c.Unit, response);
         }
         Seen seen;
         Watch(RewardedVideoAd::Instance(), seen);
         std::vector<std::string> outcomes;
-        for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            const double latency = c.unit == "quick" && c.queued.size() <= i ? 0.1
-                                   : c.unit == "other" || c.unit.empty() ? LoadResponse{}.LatencySeconds
+        for (std::size_t i = 0; i < c.Expected.size(); ++i) {
+            const double latency = c.Unit == "quick" && c.Queued.size() <= i ? 0.1
+                                   : c.Unit == "other" || c.Unit.empty() ? LoadResponse{}.LatencySeconds
                                                                          : 2.0;
-            RewardedVideoAd::Instance().LoadAd(Request(), c.unit);
+            RewardedVideoAd::Instance().LoadAd(Request(), c.Unit);
             StandIn::Advance(latency * 0.9);
             EXPECT_EQ(seen.Entries().size(), i) << "answered before its latency";
             StandIn::Advance(latency * 0.1 + 1e-9);
             ASSERT_EQ(seen.Entries().size(), i + 1);
         }
-        EXPECT_EQ(seen.Entries(), c.expected);
+        EXPECT_EQ(seen.Entries(), c.Expected);
     }
 }
 
@@ -165,9 +165,9 @@ TEST_F(StandInTest, ABurstRaisesItsEventsWithinOneAdvance) {
 TEST_F(StandInTest, DisplayScriptsRaiseTheirEventsInOrder) {
     using K = DisplayEventKind;
     struct Case {
-        const char* name;
-        std::vector<DisplayStep> steps;
-        std::vector<std::string> expected;
+        const char* Name;
+        std::vector<DisplayStep> Steps;
+        std::vector<std::string> Expected;
     };
     const std::vector<Case> cases = {
         {"watched, reward first",
@@ -181,17 +181,17 @@ TEST_F(StandInTest, DisplayScriptsRaiseTheirEventsInOrder) {
          {"opening", "failed: Internal error"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         StandIn::Reset();
         StandIn::SetLockStep(true);
-        StandIn::SetDisplayScript(AdFormat::RewardedVideo, c.steps);
+        StandIn::SetDisplayScript(AdFormat::RewardedVideo, c.Steps);
         LoadVideo();
         Seen seen;
         Watch(RewardedVideoAd::Instance(), seen);
         RewardedVideoAd::Instance().Show();
         EXPECT_FALSE(RewardedVideoAd::Instance().IsLoaded()) << "a shown video is used up";
         StandIn::Advance(10.0);
-        EXPECT_EQ(seen.Entries(), c.expected);
+        EXPECT_EQ(seen.Entries(), c.Expected);
         EXPECT_FALSE(StandIn::CurrentDisplay().Showing);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 using GameSceneTests::GameScene;
 
 SceneSwitcher& SwitcherOf(GameScene& game) {
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
         if (SceneSwitcher* found = scene.Root(i).GetComponentInChildren<SceneSwitcher>(true)) {
             return *found;
@@ -28,7 +28,7 @@ SceneSwitcher& SwitcherOf(GameScene& game) {
 }
 
 Engine::SceneObject& Named(GameScene& game, const std::string& path) {
-    const Engine::Scene& scene = game.world->ActiveScene();
+    const Engine::Scene& scene = game.World->ActiveScene();
     Engine::SceneObject* found = scene.Root(0).Find(path);
     if (!found) {
         throw std::runtime_error("no object '" + path + "'");
@@ -36,7 +36,7 @@ Engine::SceneObject& Named(GameScene& game, const std::string& path) {
     return *found;
 }
 
-float X(const Engine::SceneObject& object) { return object.WorldPosition().x; }
+float X(const Engine::SceneObject& object) { return object.WorldPosition().X; }
 
 TEST(SceneType, HasTheNumbersOfTheViews) {
     EXPECT_EQ(static_cast<int>(SceneType::MergeBoard), 0);

@@ -32,26 +32,26 @@ constexpr float Frame = 1.0f / 60.0f;
 /// Callbacks that ran, each with the frame it ran in and whether it ran on the main thread.
 struct Ran {
     struct Entry {
-        std::string name;
-        std::int64_t frame;
-        bool onMainThread;
+        std::string Name;
+        std::int64_t Frame;
+        bool OnMainThread;
     };
-    std::mutex mutex;
-    std::vector<Entry> entries;
-    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex Mutex;
+    std::vector<Entry> Entries;
+    std::thread::id MainThread = std::this_thread::get_id();
 
     Zelk::Adverts::PlainCallback Plain(Engine::World& world, std::string name) {
         return [this, &world, name] {
-            std::lock_guard lock(mutex);
-            entries.push_back({name, world.Time().frameCount, std::this_thread::get_id() == mainThread});
+            std::lock_guard lock(Mutex);
+            Entries.push_back({name, world.Time().FrameCount, std::this_thread::get_id() == MainThread});
         };
     }
     Zelk::Adverts::ErrorCallback Error(Engine::World& world, std::string name) {
         return [plain = Plain(world, std::move(name))](const std::string&) { plain(); };
     }
     std::vector<Entry> Copy() {
-        std::lock_guard lock(mutex);
-        return entries;
+        std::lock_guard lock(Mutex);
+        return Entries;
     }
 };
 
@@ -65,14 +65,14 @@ public:
         Sdk::Ads::StandIn::SetLockStep(lockStep);
         Sdk::Ads::StandIn::SetInitializationLatency(0.0);
         Zelk::SceneLoader::ResetForTests();
-        world->AdoptScene(std::make_unique<Engine::Scene>("Game"), Engine::LoadSceneMode::Single);
-        platform = std::make_unique<AdMobAdvertPlatform>();
-        platform->Initialize(nullptr, "app", "token", "banner", "interstitial", "video");
+        World->AdoptScene(std::make_unique<Engine::Scene>("Game"), Engine::LoadSceneMode::Single);
+        Platform = std::make_unique<AdMobAdvertPlatform>();
+        Platform->Initialize(nullptr, "app", "token", "banner", "interstitial", "video");
     }
     ~HandOverWorld() {
-        platform.reset();
+        Platform.reset();
         Sdk::Ads::StandIn::Reset();
-        world.reset();
+        World.reset();
         Engine::Log::SetEchoToStandardError(true);
     }
 
@@ -80,7 +80,7 @@ public:
         std::vector<SetTimer*> timers;
         for (int index = 0; index < 5; ++index) {
             const std::string name = "Timer_AdMob_Thread_Sync (" + std::to_string(index) + ")";
-            Engine::Scene& kept = world->KeptScene();
+            Engine::Scene& kept = World->KeptScene();
             for (std::size_t i = 0; i < kept.RootCount(); ++i) {
                 if (kept.Root(i).Name() == name) {
                     timers.push_back(kept.Root(i).GetComponent<SetTimer>());
@@ -90,8 +90,8 @@ public:
         return timers;
     }
 
-    std::unique_ptr<Engine::World> world = std::make_unique<Engine::World>();
-    std::unique_ptr<AdMobAdvertPlatform> platform;
+    std::unique_ptr<Engine::World> World = std::make_unique<Engine::World>();
+    std::unique_ptr<AdMobAdvertPlatform> Platform;
 };
 
 TEST(AdMobHandOverThreads, SixOutcomesInOneFrameAllReachTheMainThreadFiveThroughThePool) {
@@ -100,26 +100,26 @@ TEST(AdMobHandOverThreads, SixOutcomesInOneFrameAllReachTheMainThreadFiveThrough
     Ran ran;
     // Six requests share the one video load, so its answer hands six callbacks over in one SDK step.
     for (int i = 0; i < 6; ++i) {
-        run.platform->RequestAd(AdType::VideoReward, ran.Plain(*run.world, "loaded " + std::to_string(i)),
+        run.Platform->RequestAd(AdType::VideoReward, ran.Plain(*run.World, "loaded " + std::to_string(i)),
                                 nullptr, std::nullopt);
     }
     // The load answers 0.5 s later; the frame whose SDK step crosses that time is the handing-over one.
     std::int64_t handOverFrame = -1;
     for (int frame = 0; frame < 60 && handOverFrame < 0; ++frame) {
         Sdk::Ads::StandIn::Advance(Frame);
-        if (run.platform->HasAdOfType(AdType::VideoReward, std::nullopt)) {
-            handOverFrame = run.world->Time().frameCount;
+        if (run.Platform->HasAdOfType(AdType::VideoReward, std::nullopt)) {
+            handOverFrame = run.World->Time().FrameCount;
             int taken = 0;
             for (SetTimer* timer : run.Pool()) {
                 taken += timer->IsTaken() ? 1 : 0;
             }
             EXPECT_EQ(taken, 5) << "every pool timer holds one callback";
         }
-        run.world->Step(Frame);
+        run.World->Step(Frame);
     }
     ASSERT_GE(handOverFrame, 0);
     for (int frame = 0; frame < 4; ++frame) {
-        run.world->Step(Frame);
+        run.World->Step(Frame);
     }
 
     const auto entries = ran.Copy();
@@ -127,11 +127,11 @@ TEST(AdMobHandOverThreads, SixOutcomesInOneFrameAllReachTheMainThreadFiveThrough
     int throughQueue = 0;
     int throughPool = 0;
     for (const auto& entry : entries) {
-        EXPECT_TRUE(entry.onMainThread) << entry.name;
+        EXPECT_TRUE(entry.OnMainThread) << entry.Name;
         // The queue runs at the start of the very next frame; a pool timer after 0.02 s, a frame later.
-        if (entry.frame == handOverFrame) {
+        if (entry.Frame == handOverFrame) {
             ++throughQueue;
-        } else if (entry.frame == handOverFrame + 1) {
+        } else if (entry.Frame == handOverFrame + 1) {
             ++throughPool;
         }
     }
@@ -158,19 +158,19 @@ TEST(AdMobHandOverThreads, OutcomesFromTheSdksRealThreadEachRunOnceOnTheMainThre
         if (made < Requests) {
             const AdType type = made % 3 == 0 ? AdType::Interstitial : made % 3 == 1 ? AdType::VideoReward
                                                                                      : AdType::Banner;
-            run.platform->RequestAd(type, ran.Plain(*run.world, "loaded " + std::to_string(made)),
-                                    ran.Error(*run.world, "failed " + std::to_string(made)), std::nullopt);
+            run.Platform->RequestAd(type, ran.Plain(*run.World, "loaded " + std::to_string(made)),
+                                    ran.Error(*run.World, "failed " + std::to_string(made)), std::nullopt);
             ++made;
         }
-        run.world->Step(0.005f);
+        run.World->Step(0.005f);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    run.world->StepFrames(5, 0.01f);
+    run.World->StepFrames(5, 0.01f);
 
     const auto entries = ran.Copy();
     EXPECT_EQ(static_cast<int>(entries.size()), Requests);
     for (const auto& entry : entries) {
-        EXPECT_TRUE(entry.onMainThread) << entry.name;
+        EXPECT_TRUE(entry.OnMainThread) << entry.Name;
     }
     for (SetTimer* timer : run.Pool()) {
         EXPECT_FALSE(timer->IsTaken());
@@ -186,7 +186,7 @@ TEST(AdMobHandOverThreads, APoolTimerDestroyedWhileTheSdkAnswersIsNeverClaimed) 
     Ran ran;
     int made = 0;
     for (int frame = 0; frame < 200; ++frame) {
-        run.platform->RequestAd(AdType::VideoReward, ran.Plain(*run.world, "loaded"), nullptr, std::nullopt);
+        run.Platform->RequestAd(AdType::VideoReward, ran.Plain(*run.World, "loaded"), nullptr, std::nullopt);
         ++made;
         if (frame == 20) {
             // Two of the five go; what is handed over afterwards uses the other three or the queue.
@@ -194,11 +194,11 @@ TEST(AdMobHandOverThreads, APoolTimerDestroyedWhileTheSdkAnswersIsNeverClaimed) 
             pool[0]->Owner().Destroy();
             pool[3]->Owner().Destroy();
         }
-        run.world->Step(0.005f);
+        run.World->Step(0.005f);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     for (int frame = 0; frame < 2000 && static_cast<int>(ran.Copy().size()) < made; ++frame) {
-        run.world->Step(0.005f);
+        run.World->Step(0.005f);
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     EXPECT_EQ(run.Pool().size(), 3u);
@@ -206,7 +206,7 @@ TEST(AdMobHandOverThreads, APoolTimerDestroyedWhileTheSdkAnswersIsNeverClaimed) 
     const auto entries = ran.Copy();
     EXPECT_GE(static_cast<int>(entries.size()), made - 2);
     for (const auto& entry : entries) {
-        EXPECT_TRUE(entry.onMainThread);
+        EXPECT_TRUE(entry.OnMainThread);
     }
 }
 
@@ -226,36 +226,36 @@ TEST(AdMobHandOverThreads, RewardedDisplaysAnsweredOnTheSdksRealThreadEndEachWit
     constexpr int Displays = 40;
     for (int i = 0; i < Displays; ++i) {
         Sdk::Ads::StandIn::SetDisplayScript(Sdk::Ads::AdFormat::RewardedVideo, i % 2 == 0 ? watched : closedEarly);
-        run.platform->RequestAd(AdType::VideoReward, nullptr, nullptr, std::nullopt);
-        for (int frame = 0; frame < 2000 && !run.platform->HasAdOfType(AdType::VideoReward, std::nullopt); ++frame) {
-            run.world->Step(0.005f);
+        run.Platform->RequestAd(AdType::VideoReward, nullptr, nullptr, std::nullopt);
+        for (int frame = 0; frame < 2000 && !run.Platform->HasAdOfType(AdType::VideoReward, std::nullopt); ++frame) {
+            run.World->Step(0.005f);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        ASSERT_TRUE(run.platform->HasAdOfType(AdType::VideoReward, std::nullopt)) << "display " << i;
+        ASSERT_TRUE(run.Platform->HasAdOfType(AdType::VideoReward, std::nullopt)) << "display " << i;
         const std::string n = std::to_string(i);
-        run.platform->DisplayAd(
-            AdType::VideoReward, ran.Plain(*run.world, "watched " + n), ran.Plain(*run.world, "cancelled " + n),
-            ran.Error(*run.world, "failed " + n),
-            [&ran, &run, n](const std::string&, double) { ran.Plain(*run.world, "reward " + n)(); }, std::nullopt);
+        run.Platform->DisplayAd(
+            AdType::VideoReward, ran.Plain(*run.World, "watched " + n), ran.Plain(*run.World, "cancelled " + n),
+            ran.Error(*run.World, "failed " + n),
+            [&ran, &run, n](const std::string&, double) { ran.Plain(*run.World, "reward " + n)(); }, std::nullopt);
         // Both outcomes of this display, whatever order the pool hands them over in.
         for (int frame = 0; frame < 2000 && static_cast<int>(ran.Copy().size()) < 2 * (i + 1); ++frame) {
-            run.world->Step(0.005f);
+            run.World->Step(0.005f);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        run.world->StepFrames(3, 0.01f);
-        ASSERT_FALSE(run.platform->DisplayingAdOfType(AdType::VideoReward)) << "display " << i;
+        run.World->StepFrames(3, 0.01f);
+        ASSERT_FALSE(run.Platform->DisplayingAdOfType(AdType::VideoReward)) << "display " << i;
     }
     const auto entries = ran.Copy();
     ASSERT_EQ(static_cast<int>(entries.size()), 2 * Displays);
     for (int i = 0; i < Displays; ++i) {
         const std::string n = std::to_string(i);
-        std::vector<std::string> names = {entries[2 * i].name, entries[2 * i + 1].name};
+        std::vector<std::string> names = {entries[2 * i].Name, entries[2 * i + 1].Name};
         std::sort(names.begin(), names.end());
         // In name order: a full watch pays and is watched, an early close is cancelled and pays.
         const std::vector<std::string> expected = i % 2 == 0
                                                       ? std::vector<std::string>{"reward " + n, "watched " + n}
                                                       : std::vector<std::string>{"cancelled " + n, "reward " + n};
         EXPECT_EQ(names, expected);
-        EXPECT_TRUE(entries[2 * i].onMainThread && entries[2 * i + 1].onMainThread) << n;
+        EXPECT_TRUE(entries[2 * i].OnMainThread && entries[2 * i + 1].OnMainThread) << n;
     }
 }

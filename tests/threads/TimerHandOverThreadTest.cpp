@@ -58,8 +58,8 @@ TEST(TimerHandOverThreads, EachHandOverRunsOnceOnTheMainThreadAndNoTimerIsTakenT
                 for (std::size_t i = 0; i < pool.size() && mine < HandOversPerThread; ++i) {
                     const SetTimer::State seen = pool[i]->Snapshot();
                     // Either idle, or active with no more than its full duration.
-                    if ((!seen.active && seen.timeRemaining != 0.0f) ||
-                        (seen.active && (seen.timeRemaining <= 0.0f || seen.timeRemaining > Duration))) {
+                    if ((!seen.Active && seen.TimeRemaining != 0.0f) ||
+                        (seen.Active && (seen.TimeRemaining <= 0.0f || seen.TimeRemaining > Duration))) {
                         ++badStates;
                     }
                     const bool got = pool[i]->TryHandOver([&, i] {

@@ -196,10 +196,10 @@ void WriteAll(int fd, const std::string& text) {
 }
 
 struct Running {
-    std::int64_t index = 0;
-    pid_t pid = -1;
-    int fd = -1;
-    std::string answer;
+    std::int64_t Index = 0;
+    pid_t Pid = -1;
+    int Fd = -1;
+    std::string Answer;
 };
 
 std::string StatusText(int status) {
@@ -268,7 +268,7 @@ std::vector<Json> RunPlays(const Options& options, std::int32_t jobs, const fs::
             if (pid == 0) {
                 ::close(pipeEnds[0]);
                 for (const Running& other : running) {
-                    ::close(other.fd);
+                    ::close(other.Fd);
                 }
                 PlayInChild(options, next, data, pipeEnds[1]);
             }
@@ -281,7 +281,7 @@ std::vector<Json> RunPlays(const Options& options, std::int32_t jobs, const fs::
         }
         std::vector<pollfd> waiting;
         for (const Running& play : running) {
-            waiting.push_back({play.fd, POLLIN, 0});
+            waiting.push_back({play.Fd, POLLIN, 0});
         }
         if (::poll(waiting.data(), waiting.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -295,28 +295,28 @@ std::vector<Json> RunPlays(const Options& options, std::int32_t jobs, const fs::
             }
             Running& play = running[i];
             char buffer[65536];
-            const ssize_t count = ::read(play.fd, buffer, sizeof buffer);
+            const ssize_t count = ::read(play.Fd, buffer, sizeof buffer);
             if (count < 0 && errno == EINTR) {
                 continue;
             }
             if (count > 0) {
-                play.answer.append(buffer, static_cast<std::size_t>(count));
+                play.Answer.append(buffer, static_cast<std::size_t>(count));
                 continue;
             }
             // The play has ended: its answer is whole.
-            ::close(play.fd);
+            ::close(play.Fd);
             int status = 0;
-            while (::waitpid(play.pid, &status, 0) < 0 && errno == EINTR) {
+            while (::waitpid(play.Pid, &status, 0) < 0 && errno == EINTR) {
             }
-            const bool played = WIFEXITED(status) && WEXITSTATUS(status) == ExitDone && !play.answer.empty() &&
-                                play.answer.front() == 'R';
+            const bool played = WIFEXITED(status) && WEXITSTATUS(status) == ExitDone && !play.Answer.empty() &&
+                                play.Answer.front() == 'R';
             if (played) {
-                answers[static_cast<std::size_t>(play.index)] = play.answer.substr(1);
-            } else if (!failure || play.index < failure->first) {
-                const std::string message = !play.answer.empty() && play.answer.front() == 'E'
-                                                ? play.answer.substr(1)
-                                                : PlayName(play.index) + " " + StatusText(status);
-                failure = std::make_pair(play.index, message);
+                answers[static_cast<std::size_t>(play.Index)] = play.Answer.substr(1);
+            } else if (!failure || play.Index < failure->first) {
+                const std::string message = !play.Answer.empty() && play.Answer.front() == 'E'
+                                                ? play.Answer.substr(1)
+                                                : PlayName(play.Index) + " " + StatusText(status);
+                failure = std::make_pair(play.Index, message);
             }
             ++done;
             running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));

@@ -112,10 +112,10 @@ public:
             shopBack = ButtonFor(scene, switcher, "SwitchToBoard");
         }
         for (const GamePart& part : GameParts::All()) {
-            for (const DumpSection& section : part.dump) {
+            for (const DumpSection& section : part.Dump) {
                 // Only a scene with a seller fills the section.
-                if (Json probe; section.key == "sell" && section.fill && section.fill(scene, probe)) {
-                    sellSection = section.fill;
+                if (Json probe; section.Key == "sell" && section.Fill && section.Fill(scene, probe)) {
+                    sellSection = section.Fill;
                 }
             }
         }
@@ -195,8 +195,8 @@ private:
     static Engine::Button* ButtonFor(const Engine::Scene& scene, const Engine::Component* target,
                                      const std::string& operation) {
         for (Engine::Button* button : GameParts::AllInScene<Engine::Button>(scene)) {
-            for (const Engine::SceneEventBinding& binding : button->onClickEvent.bindings) {
-                if (binding.target.Get() == target && binding.operation == operation) {
+            for (const Engine::SceneEventBinding& binding : button->onClickEvent.Bindings) {
+                if (binding.Target.Get() == target && binding.Operation == operation) {
                     return button;
                 }
             }
@@ -247,11 +247,11 @@ private:
 
     static Engine::Vector2 At(const Engine::SceneObject& object) {
         const Engine::Vector3 position = object.WorldPosition();
-        return {position.x, position.y};
+        return {position.X, position.Y};
     }
     Engine::Vector2 At(const BoardPosition& tile) const {
         const Engine::Vector3 position = grid->GetWorldPosition(tile);
-        return {position.x, position.y};
+        return {position.X, position.Y};
     }
 
     void Down(Engine::Vector2 at) {
@@ -285,7 +285,7 @@ private:
         const Engine::Vector2 finish = At(to);
         Think(DragSeconds);
         Down(start);
-        Move({(start.x + finish.x) / 2.0f, (start.y + finish.y) / 2.0f});
+        Move({(start.X + finish.X) / 2.0f, (start.Y + finish.Y) / 2.0f});
         Move(finish);
         Up(finish);
     }
@@ -326,23 +326,23 @@ private:
             resting.push_back(item);
             if (Counts* at = CountsOf(TypeIndex(item->TypeId().ItemId()), item->Level())) {
                 if (item->IsLocked()) {
-                    if (at->locked++ == 0) {
-                        at->firstLocked = item;
+                    if (at->Locked++ == 0) {
+                        at->FirstLocked = item;
                     }
                 } else {
-                    if (at->unlocked == 0) {
-                        at->firstUnlocked = item;
-                    } else if (at->unlocked == 1) {
-                        at->secondUnlocked = item;
+                    if (at->Unlocked == 0) {
+                        at->FirstUnlocked = item;
+                    } else if (at->Unlocked == 1) {
+                        at->SecondUnlocked = item;
                     }
-                    ++at->unlocked;
+                    ++at->Unlocked;
                 }
             }
         }
         for (const SellMission* mission : missions->ActiveMissions()) {
             for (const SellMissionRequirement& requirement : mission->Requirements()) {
                 if (Counts* at = CountsOf(TypeIndex(requirement.TypeId().ItemId()), requirement.Level())) {
-                    at->asked += requirement.Quantity();
+                    at->Asked += requirement.Quantity();
                 }
             }
         }
@@ -359,12 +359,12 @@ private:
     }
 
     struct Counts {
-        std::int32_t unlocked = 0;
-        std::int32_t locked = 0;
-        std::int32_t asked = 0;
-        MergeItem* firstUnlocked = nullptr;
-        MergeItem* secondUnlocked = nullptr;
-        MergeItem* firstLocked = nullptr;
+        std::int32_t Unlocked = 0;
+        std::int32_t Locked = 0;
+        std::int32_t Asked = 0;
+        MergeItem* FirstUnlocked = nullptr;
+        MergeItem* SecondUnlocked = nullptr;
+        MergeItem* FirstLocked = nullptr;
     };
     Counts* CountsOf(int type, std::int32_t itemLevel) {
         if (type < 0 || itemLevel < 0 || itemLevel >= MostLevels) {
@@ -377,8 +377,8 @@ private:
     }
 
     struct Pair {
-        MergeItem* dragged = nullptr;
-        MergeItem* target = nullptr;
+        MergeItem* Dragged = nullptr;
+        MergeItem* Target = nullptr;
     };
 
     /// The highest pair of equal items that can merge; an unlocked item is dropped on a locked one
@@ -387,14 +387,14 @@ private:
         for (std::int32_t itemLevel = MostLevels - 2; itemLevel >= 0; --itemLevel) {
             for (std::size_t t = 0; t < typeNames.size(); ++t) {
                 const Counts& at = CountsAt(t, itemLevel);
-                if (at.unlocked == 0 || itemLevel + 1 >= typeLevels[t]) {
+                if (at.Unlocked == 0 || itemLevel + 1 >= typeLevels[t]) {
                     continue;
                 }
-                const std::int32_t kept = at.unlocked - (at.locked > 0 ? 1 : 2);
-                if (kept < 0 || kept < at.asked) {
+                const std::int32_t kept = at.Unlocked - (at.Locked > 0 ? 1 : 2);
+                if (kept < 0 || kept < at.Asked) {
                     continue;
                 }
-                return Pair{at.firstUnlocked, at.locked > 0 ? at.firstLocked : at.secondUnlocked};
+                return Pair{at.FirstUnlocked, at.Locked > 0 ? at.FirstLocked : at.SecondUnlocked};
             }
         }
         return std::nullopt;
@@ -413,7 +413,7 @@ private:
                 }
                 double have = 0.0;
                 for (std::int32_t below = 0; below <= requirement.Level(); ++below) {
-                    have += CountsAt(static_cast<std::size_t>(t), below).unlocked * std::ldexp(1.0, below);
+                    have += CountsAt(static_cast<std::size_t>(t), below).Unlocked * std::ldexp(1.0, below);
                 }
                 missing[static_cast<std::size_t>(t)] +=
                     std::max(0.0, requirement.Quantity() * std::ldexp(1.0, requirement.Level()) - have);
@@ -557,7 +557,7 @@ private:
 
     bool Merge(const Pair& pair) {
         const std::int32_t before = merges;
-        Drag(pair.dragged->BoardPosition(), pair.target->BoardPosition());
+        Drag(pair.Dragged->BoardPosition(), pair.Target->BoardPosition());
         return merges > before;
     }
 
@@ -638,9 +638,9 @@ private:
             if (!button->Owner().IsShown()) {
                 continue;
             }
-            for (const Engine::SceneEventBinding& binding : button->onClickEvent.bindings) {
-                const auto* target = dynamic_cast<const Zelk::Adverts::StandInAdScreen*>(binding.target.Get());
-                if (target && binding.operation == "OnClosePressed" &&
+            for (const Engine::SceneEventBinding& binding : button->onClickEvent.Bindings) {
+                const auto* target = dynamic_cast<const Zelk::Adverts::StandInAdScreen*>(binding.Target.Get());
+                if (target && binding.Operation == "OnClosePressed" &&
                     std::find(screens.begin(), screens.end(), target) != screens.end()) {
                     return &button->Owner();
                 }
@@ -683,7 +683,7 @@ private:
         for (MergeItem* item : resting) {
             const MergeItemInfo* info = item->ItemInfo();
             const Counts* at = CountsOf(TypeIndex(item->TypeId().ItemId()), item->Level());
-            if (item->IsLocked() || !info || info->SellValue <= 0 || (at && at->asked > 0)) {
+            if (item->IsLocked() || !info || info->SellValue <= 0 || (at && at->Asked > 0)) {
                 continue;
             }
             if (!cheapest || info->SellValue < cheapest->ItemInfo()->SellValue ||

@@ -17,10 +17,10 @@ using Json = nlohmann::json;
 
 /// One row of the table: a label and where each play keeps the value.
 struct Row {
-    std::string label;
-    std::function<std::optional<double>(const Json& play)> value;
+    std::string Label;
+    std::function<std::optional<double>(const Json& play)> Value;
     /// Shown as a share (0.25 as 25%).
-    bool share = false;
+    bool Share = false;
 };
 
 std::optional<double> Number(const Json& play, const std::string& key) {
@@ -97,27 +97,27 @@ std::vector<Row> Rows(const std::vector<Json>& sessions, const std::vector<Json>
 }
 
 struct Figure {
-    double median = std::numeric_limits<double>::quiet_NaN();
-    double low = median;
-    double high = median;
-    std::size_t count = 0;
+    double Median = std::numeric_limits<double>::quiet_NaN();
+    double Low = Median;
+    double High = Median;
+    std::size_t Count = 0;
 };
 
 Figure FigureOf(const std::vector<Json>& sessions, const std::string& play, const Row& row) {
     std::vector<double> values;
     for (const Json& session : sessions) {
         if (session.contains(play)) {
-            if (const std::optional<double> value = row.value(session[play])) {
+            if (const std::optional<double> value = row.Value(session[play])) {
                 values.push_back(*value);
             }
         }
     }
     Figure figure;
-    figure.count = values.size();
+    figure.Count = values.size();
     if (!values.empty()) {
-        figure.median = Percentile(values, 50.0);
-        figure.low = Percentile(values, 10.0);
-        figure.high = Percentile(values, 90.0);
+        figure.Median = Percentile(values, 50.0);
+        figure.Low = Percentile(values, 10.0);
+        figure.High = Percentile(values, 90.0);
     }
     return figure;
 }
@@ -143,25 +143,25 @@ std::string Format(double value, bool share) {
 }
 
 std::string Cell(const Figure& figure, const Row& row, std::size_t sessions) {
-    if (figure.count == 0) {
+    if (figure.Count == 0) {
         return "-";
     }
-    std::string text = Format(figure.median, row.share) + " (" + Format(figure.low, row.share) + "–" +
-                       Format(figure.high, row.share) + ")";
-    if (figure.count < sessions) {
-        text += " in " + std::to_string(figure.count) + " of " + std::to_string(sessions);
+    std::string text = Format(figure.Median, row.Share) + " (" + Format(figure.Low, row.Share) + "–" +
+                       Format(figure.High, row.Share) + ")";
+    if (figure.Count < sessions) {
+        text += " in " + std::to_string(figure.Count) + " of " + std::to_string(sessions);
     }
     return text;
 }
 
 std::string Change(const Figure& now, const Figure& before, const Row& row) {
-    if (now.count == 0 || before.count == 0) {
+    if (now.Count == 0 || before.Count == 0) {
         return "-";
     }
-    const double difference = now.median - before.median;
-    std::string text = (difference > 0 ? "+" : "") + Format(difference, row.share);
-    if (before.median != 0.0 && !row.share) {
-        const double relative = std::round(difference / std::fabs(before.median) * 100.0);
+    const double difference = now.Median - before.Median;
+    std::string text = (difference > 0 ? "+" : "") + Format(difference, row.Share);
+    if (before.Median != 0.0 && !row.Share) {
+        const double relative = std::round(difference / std::fabs(before.Median) * 100.0);
         text += " (" + std::string(relative > 0 ? "+" : "") + Format(relative, false) + "%)";
     }
     return text;
@@ -207,7 +207,7 @@ std::string ReportText(const ReportHeading& heading, const std::vector<Json>& se
         out << "| Figure | Without the video | With the video |\n| --- | --- | --- |\n";
     }
     for (const Row& row : rows) {
-        out << "| " << row.label;
+        out << "| " << row.Label;
         for (const std::string& play : PlayNames()) {
             const Figure now = FigureOf(sessions, play, row);
             out << " | " << Cell(now, row, total);

@@ -68,21 +68,21 @@ std::string Arguments(const Ads::AdEventSource& sender, const std::string& argum
 /// until every removal is known.
 class OneOutcome {
 public:
-    std::mutex mutex;
+    std::mutex Mutex;
 
     /// Call with `mutex` held.
-    void AddRemoval(std::function<void()> removal) { removals_.push_back(std::move(removal)); }
+    void AddRemoval(std::function<void()> removal) { removals.push_back(std::move(removal)); }
 
     /// True for the first caller only, after removing every handler.
     bool Finish() {
         std::vector<std::function<void()>> removals;
         {
-            std::lock_guard lock(mutex);
-            if (done_) {
+            std::lock_guard lock(Mutex);
+            if (done) {
                 return false;
             }
-            done_ = true;
-            removals.swap(removals_);
+            done = true;
+            removals.swap(this->removals);
         }
         for (auto& removal : removals) {
             removal();
@@ -91,8 +91,8 @@ public:
     }
 
 private:
-    bool done_ = false;
-    std::vector<std::function<void()>> removals_;
+    bool done = false;
+    std::vector<std::function<void()>> removals;
 };
 
 template <class Ad, class Event>
@@ -107,17 +107,17 @@ std::function<void()> RemovalFrom(const std::shared_ptr<Ad>& ad, Event Ad::*even
 /// What a request of one kind says while its outcome comes in: the texts of its log lines, and
 /// where an advert that loaded goes. The three kinds share one load routine.
 struct LoadKind {
-    AdType type;
+    AdType Type;
     /// The name its info lines begin with, or none: the interstitial's outcomes log no info line.
-    const char* sdkName;
+    const char* SdkName;
     /// The failure's info line shows the SDK's message instead of the event's arguments.
-    bool failureLogsMessage;
+    bool FailureLogsMessage;
     /// A banner that loads is on screen at once: displayed, never loaded.
-    bool loadedIsDisplayed;
-    const char* unrequestedLoaded;
-    const char* unrequestedFailed;
-    const char* alreadyHeld;
-    const char* failureWarning;
+    bool LoadedIsDisplayed;
+    const char* UnrequestedLoaded;
+    const char* UnrequestedFailed;
+    const char* AlreadyHeld;
+    const char* FailureWarning;
 };
 
 constexpr LoadKind BannerLoad{AdType::Banner,
@@ -192,8 +192,8 @@ enum class RewardedEffect : std::uint8_t {
 };
 
 struct RewardedStep {
-    RewardedPhase next;
-    std::array<RewardedEffect, 2> effects{};
+    RewardedPhase Next;
+    std::array<RewardedEffect, 2> Effects{};
 };
 
 /// The display's one transition. An event that changes nothing (a second reward, a second
@@ -238,11 +238,11 @@ RewardedStep Transition(RewardedPhase phase, RewardedEvent event) {
 
 /// One event as the display's handlers hand it on.
 struct RewardedSdkEvent {
-    RewardedEvent kind;
-    const Ads::AdEventSource& sender;
-    std::string arguments;  ///< the event's arguments as the log shows them
-    std::string message;    ///< a failure's message
-    Ads::Reward reward;     ///< a reward's type and amount
+    RewardedEvent Kind;
+    const Ads::AdEventSource& Sender;
+    std::string Arguments;  ///< the event's arguments as the log shows them
+    std::string Message;    ///< a failure's message
+    Ads::Reward Reward;     ///< a reward's type and amount
 };
 
 /// The main-thread outcomes of a display.
@@ -251,34 +251,34 @@ enum class RewardedOutcome : std::uint8_t { Watched, Cancelled, Failed, Reward }
 /// One display of the rewarded video: its phase and reward (touched on the SDK's thread only),
 /// the caller's callbacks, and the handlers it put on the shared video, which EndProcess removes.
 struct RewardedDisplay {
-    RewardedPhase phase = RewardedPhase::Showing;
-    Ads::Reward reward;
-    PlainCallback adFullyWatched;
-    PlainCallback userCancelled;
-    ErrorCallback onFail;
-    RewardCallback rewardGiven;
+    RewardedPhase Phase = RewardedPhase::Showing;
+    Ads::Reward Reward;
+    PlainCallback AdFullyWatched;
+    PlainCallback UserCancelled;
+    ErrorCallback OnFail;
+    RewardCallback RewardGiven;
 
     /// Main thread: the caller's callback for the outcome, if the caller gave one.
     void Deliver(RewardedOutcome outcome, const Ads::Reward& paid) const {
         switch (outcome) {
             case RewardedOutcome::Watched:
-                if (adFullyWatched) {
-                    adFullyWatched();
+                if (AdFullyWatched) {
+                    AdFullyWatched();
                 }
                 break;
             case RewardedOutcome::Cancelled:
-                if (userCancelled) {
-                    userCancelled();
+                if (UserCancelled) {
+                    UserCancelled();
                 }
                 break;
             case RewardedOutcome::Failed:
-                if (onFail) {
-                    onFail("rewardedBasedVideoAd failed to load");
+                if (OnFail) {
+                    OnFail("rewardedBasedVideoAd failed to load");
                 }
                 break;
             case RewardedOutcome::Reward:
-                if (rewardGiven) {
-                    rewardGiven(paid.Type, paid.Amount);
+                if (RewardGiven) {
+                    RewardGiven(paid.Type, paid.Amount);
                 }
                 break;
         }
@@ -288,9 +288,9 @@ struct RewardedDisplay {
     void EndProcess() {
         std::vector<std::pair<Ads::SubscriptionToken, RewardedEvent>> tokens;
         {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-            tokens.swap(tokens_);
+            std::lock_guard lock(mutex);
+            ended = true;
+            tokens.swap(this->tokens);
         }
         for (const auto& [token, event] : tokens) {
             Remove(token, event);
@@ -301,9 +301,9 @@ struct RewardedDisplay {
     /// the subscription) leaves at once.
     void Keep(Ads::SubscriptionToken token, RewardedEvent event) {
         {
-            std::lock_guard lock(mutex_);
-            if (!ended_) {
-                tokens_.emplace_back(token, event);
+            std::lock_guard lock(mutex);
+            if (!ended) {
+                tokens.emplace_back(token, event);
                 return;
             }
         }
@@ -321,9 +321,9 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    bool ended_ = false;
-    std::vector<std::pair<Ads::SubscriptionToken, RewardedEvent>> tokens_;
+    std::mutex mutex;
+    bool ended = false;
+    std::vector<std::pair<Ads::SubscriptionToken, RewardedEvent>> tokens;
 };
 
 }  // namespace
@@ -458,13 +458,13 @@ namespace {
 class ThreadSyncTimerLink : public Engine::Component {
 public:
     /// `onDestroyed` learns whether the world is ending.
-    explicit ThreadSyncTimerLink(std::function<void(bool)> onDestroyed) : onDestroyed_(std::move(onDestroyed)) {}
+    explicit ThreadSyncTimerLink(std::function<void(bool)> onDestroyed) : onDestroyed(std::move(onDestroyed)) {}
 
 protected:
-    void OnDestroyed() override { onDestroyed_(Engine::World::Exists() && Engine::World::Current().IsQuitting()); }
+    void OnDestroyed() override { onDestroyed(Engine::World::Exists() && Engine::World::Current().IsQuitting()); }
 
 private:
-    std::function<void(bool)> onDestroyed_;
+    std::function<void(bool)> onDestroyed;
 };
 
 }  // namespace
@@ -508,17 +508,17 @@ void AdMobAdvertPlatform::State::OnPoolTimerDestroyed(SetTimer* timer, bool worl
 
 // ---- set-up and queries ----
 
-AdMobAdvertPlatform::AdMobAdvertPlatform() : state_(std::make_shared<State>()) {}
+AdMobAdvertPlatform::AdMobAdvertPlatform() : state(std::make_shared<State>()) {}
 
 AdMobAdvertPlatform::~AdMobAdvertPlatform() {
     std::shared_ptr<RewardedDisplay> display;
     std::shared_ptr<Ads::BannerView> banner;
     std::shared_ptr<Ads::InterstitialAd> interstitial;
     {
-        std::lock_guard lock(state_->mutex);
-        display = std::move(state_->rewardedDisplay);
-        banner = std::move(state_->cachedBannerView);
-        interstitial = std::move(state_->cachedInterstitialAd);
+        std::lock_guard lock(state->mutex);
+        display = std::move(state->rewardedDisplay);
+        banner = std::move(state->cachedBannerView);
+        interstitial = std::move(state->cachedInterstitialAd);
     }
     // The shared video outlives the platform: take this platform's handlers off it.
     if (display) {
@@ -536,25 +536,25 @@ void AdMobAdvertPlatform::Initialize(PlainCallback onComplete, const OptionalTex
                                      const OptionalText& /*securityToken*/, const OptionalText& bannerId,
                                      const OptionalText& interstitialId, const OptionalText& rewardedId) {
     {
-        std::lock_guard lock(state_->mutex);
-        state_->adRequestedMap.clear();
-        state_->adLoadedMap.clear();
-        state_->adDisplayedMap.clear();
-        state_->adHiddenMap.clear();
-        state_->testDeviceList.clear();
-        state_->bannerId = bannerId;
-        state_->interstitialId = interstitialId;
-        state_->rewardedId = rewardedId;
-        state_->world = Engine::World::Exists() ? &Engine::World::Current() : nullptr;
+        std::lock_guard lock(state->mutex);
+        state->adRequestedMap.clear();
+        state->adLoadedMap.clear();
+        state->adDisplayedMap.clear();
+        state->adHiddenMap.clear();
+        state->testDeviceList.clear();
+        state->bannerId = bannerId;
+        state->interstitialId = interstitialId;
+        state->rewardedId = rewardedId;
+        state->world = Engine::World::Exists() ? &Engine::World::Current() : nullptr;
     }
     if (!Engine::World::Exists()) {
         Log::Warning("AdMobAdvertPlatform: no world is running, so advert callbacks run on the ads SDK's thread");
     } else if (SceneLoader::HasLoadedValidScene()) {
-        state_->InitializeThreadSafeTimers();
+        state->InitializeThreadSafeTimers();
     } else {
         // Subscribed before the controller's own first-scene step, so the pool exists before the
         // first auto-cache request.
-        std::weak_ptr<State> weakPool = state_;
+        std::weak_ptr<State> weakPool = state;
         SceneLoader::LoadedFirstValidSceneAction.Add([weakPool] {
             if (auto state = weakPool.lock()) {
                 state->InitializeThreadSafeTimers();
@@ -562,7 +562,7 @@ void AdMobAdvertPlatform::Initialize(PlainCallback onComplete, const OptionalTex
         });
     }
     // The completion is not handed over: it runs on the thread the SDK reports on.
-    std::weak_ptr<State> weak = state_;
+    std::weak_ptr<State> weak = state;
     Ads::MobileAds::Initialize([weak, onComplete = std::move(onComplete)](const Ads::InitializationStatus&) {
         auto state = weak.lock();
         if (!state) {
@@ -575,43 +575,43 @@ void AdMobAdvertPlatform::Initialize(PlainCallback onComplete, const OptionalTex
     });
 }
 
-bool AdMobAdvertPlatform::IsInitialized() const { return state_->isInitialized; }
+bool AdMobAdvertPlatform::IsInitialized() const { return state->isInitialized; }
 
 void AdMobAdvertPlatform::AddTestDevice(const std::string& deviceId) {
-    std::lock_guard lock(state_->mutex);
-    state_->testDeviceList.push_back(deviceId);
+    std::lock_guard lock(state->mutex);
+    state->testDeviceList.push_back(deviceId);
 }
 
 bool AdMobAdvertPlatform::IsAdOfTypeRequested(AdType adType, const OptionalText&) const {
-    std::lock_guard lock(state_->mutex);
-    return State::Has(state_->adRequestedMap, adType);
+    std::lock_guard lock(state->mutex);
+    return State::Has(state->adRequestedMap, adType);
 }
 
 bool AdMobAdvertPlatform::HasAdOfType(AdType adType, const OptionalText&) const {
-    std::lock_guard lock(state_->mutex);
-    return State::Has(state_->adLoadedMap, adType);
+    std::lock_guard lock(state->mutex);
+    return State::Has(state->adLoadedMap, adType);
 }
 
 bool AdMobAdvertPlatform::DisplayingAdOfType(AdType adType) const {
-    std::lock_guard lock(state_->mutex);
-    return State::Has(state_->adDisplayedMap, adType);
+    std::lock_guard lock(state->mutex);
+    return State::Has(state->adDisplayedMap, adType);
 }
 
 bool AdMobAdvertPlatform::HidingAdOfType(AdType adType) const {
-    std::lock_guard lock(state_->mutex);
-    return State::Has(state_->adHiddenMap, adType);
+    std::lock_guard lock(state->mutex);
+    return State::Has(state->adHiddenMap, adType);
 }
 
 BannerPosition AdMobAdvertPlatform::BannerPosition() const {
-    std::lock_guard lock(state_->mutex);
-    return FromSdkPosition(state_->bannerAdPosition);
+    std::lock_guard lock(state->mutex);
+    return FromSdkPosition(state->bannerAdPosition);
 }
 
 void AdMobAdvertPlatform::SetBannerPosition(::Zelk::Adverts::BannerPosition value) {
     const Ads::AdPosition position = ToSdkPosition(value);
-    std::lock_guard lock(state_->mutex);
-    state_->bannerAdPosition = position;
-    state_->BannerViewLocked()->SetPosition(position);
+    std::lock_guard lock(state->mutex);
+    state->bannerAdPosition = position;
+    state->BannerViewLocked()->SetPosition(position);
 }
 
 OptionalText AdMobAdvertPlatform::GetCurrentAdProviderName(AdType adType) {
@@ -619,8 +619,8 @@ OptionalText AdMobAdvertPlatform::GetCurrentAdProviderName(AdType adType) {
         case AdType::Interstitial: {
             std::shared_ptr<const Ads::ResponseInfo> info;
             {
-                std::lock_guard lock(state_->mutex);
-                info = state_->InterstitialLocked()->GetResponseInfo();
+                std::lock_guard lock(state->mutex);
+                info = state->InterstitialLocked()->GetResponseInfo();
             }
             return info ? info->MediationAdapterClassName : std::string();
         }
@@ -629,8 +629,8 @@ OptionalText AdMobAdvertPlatform::GetCurrentAdProviderName(AdType adType) {
         case AdType::Banner: {
             std::shared_ptr<const Ads::ResponseInfo> info;
             {
-                std::lock_guard lock(state_->mutex);
-                info = state_->BannerViewLocked()->GetResponseInfo();
+                std::lock_guard lock(state->mutex);
+                info = state->BannerViewLocked()->GetResponseInfo();
             }
             return info ? info->MediationAdapterClassName : std::string();
         }
@@ -642,7 +642,7 @@ OptionalText AdMobAdvertPlatform::GetCurrentAdProviderName(AdType adType) {
 
 void AdMobAdvertPlatform::RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed,
                                     const OptionalText&) {
-    state_->RequestAd(adType, std::move(complete), std::move(failed));
+    state->RequestAd(adType, std::move(complete), std::move(failed));
 }
 
 void AdMobAdvertPlatform::State::RequestAd(AdType adType, PlainCallback complete, ErrorCallback failed) {
@@ -708,7 +708,7 @@ void AdMobAdvertPlatform::State::LoadAdvert(const LoadKind& kind, AdHandle& ad, 
     {
         // Subscribed before the load, so an outcome that comes at once is not missed; the first
         // handler to run removes both, so a request yields one outcome.
-        std::lock_guard lock(outcome->mutex);
+        std::lock_guard lock(outcome->Mutex);
         const auto loaded = SdkObject(ad).OnAdLoaded.Subscribe(
             [weak, outcome, answered, complete](const Ads::AdEventSource& sender, const Ads::EventArgs& args) {
                 auto state = weak.lock();
@@ -732,17 +732,17 @@ void AdMobAdvertPlatform::State::LoadAdvert(const LoadKind& kind, AdHandle& ad, 
 
 void AdMobAdvertPlatform::State::OnLoaded(const LoadKind& kind, const Ads::AdEventSource& sender,
                                           const Ads::EventArgs& args, const PlainCallback& complete) {
-    if (kind.sdkName) {
-        Log::Info(std::string(kind.sdkName) + ".OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
+    if (kind.SdkName) {
+        Log::Info(std::string(kind.SdkName) + ".OnAdLoaded: sender: " + Arguments(sender, args.ToString()));
     }
     {
         std::lock_guard lock(mutex);
-        if (adRequestedMap.erase(kind.type) == 0) {
-            Log::Error(kind.unrequestedLoaded);
+        if (adRequestedMap.erase(kind.Type) == 0) {
+            Log::Error(kind.UnrequestedLoaded);
         }
-        std::set<AdType>& held = kind.loadedIsDisplayed ? adDisplayedMap : adLoadedMap;
-        if (!held.insert(kind.type).second) {
-            Log::Error(kind.alreadyHeld);
+        std::set<AdType>& held = kind.LoadedIsDisplayed ? adDisplayedMap : adLoadedMap;
+        if (!held.insert(kind.Type).second) {
+            Log::Error(kind.AlreadyHeld);
         }
     }
     CallbackOnThreadSafe(complete);
@@ -750,17 +750,17 @@ void AdMobAdvertPlatform::State::OnLoaded(const LoadKind& kind, const Ads::AdEve
 
 void AdMobAdvertPlatform::State::OnFailedToLoad(const LoadKind& kind, const Ads::AdEventSource& sender,
                                                 const Ads::AdFailedToLoadEventArgs& args, const ErrorCallback& failed) {
-    if (kind.sdkName) {
-        Log::Info(std::string(kind.sdkName) + ".OnAdFailedToLoad: sender: " +
-                  Arguments(sender, kind.failureLogsMessage ? args.Message : args.ToString()));
+    if (kind.SdkName) {
+        Log::Info(std::string(kind.SdkName) + ".OnAdFailedToLoad: sender: " +
+                  Arguments(sender, kind.FailureLogsMessage ? args.Message : args.ToString()));
     }
     {
         std::lock_guard lock(mutex);
-        if (adRequestedMap.erase(kind.type) == 0) {
-            Log::Error(kind.unrequestedFailed);
+        if (adRequestedMap.erase(kind.Type) == 0) {
+            Log::Error(kind.UnrequestedFailed);
         }
     }
-    Log::Warning(kind.failureWarning + args.Message);
+    Log::Warning(kind.FailureWarning + args.Message);
     HandOverFailure(failed, args.Message);
 }
 
@@ -768,7 +768,7 @@ void AdMobAdvertPlatform::State::OnFailedToLoad(const LoadKind& kind, const Ads:
 
 void AdMobAdvertPlatform::DisplayAd(AdType adType, PlainCallback adFullyWatched, PlainCallback userCancelled,
                                     ErrorCallback completionError, RewardCallback rewardGiven, const OptionalText&) {
-    state_->DisplayAd(adType, std::move(adFullyWatched), std::move(userCancelled), std::move(completionError),
+    state->DisplayAd(adType, std::move(adFullyWatched), std::move(userCancelled), std::move(completionError),
                       std::move(rewardGiven));
 }
 
@@ -833,7 +833,7 @@ void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClose
     };
     {
         // Subscribed before the show, so a close that comes at once is not missed.
-        std::lock_guard lock(outcome->mutex);
+        std::lock_guard lock(outcome->Mutex);
         const auto closed =
             ad->OnAdClosed.Subscribe([outcome, end, adClosed](const Ads::AdEventSource&, const Ads::EventArgs&) {
                 if (!outcome->Finish()) {
@@ -863,10 +863,10 @@ void AdMobAdvertPlatform::State::DisplayInterstitialAdvert(PlainCallback adClose
 void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatched, PlainCallback userCancelled,
                                                        ErrorCallback onFail, RewardCallback rewardGiven) {
     auto record = std::make_shared<RewardedDisplay>();
-    record->adFullyWatched = std::move(adFullyWatched);
-    record->userCancelled = std::move(userCancelled);
-    record->onFail = std::move(onFail);
-    record->rewardGiven = std::move(rewardGiven);
+    record->AdFullyWatched = std::move(adFullyWatched);
+    record->UserCancelled = std::move(userCancelled);
+    record->OnFail = std::move(onFail);
+    record->RewardGiven = std::move(rewardGiven);
     std::shared_ptr<RewardedDisplay> previous;
     {
         std::lock_guard lock(mutex);
@@ -912,25 +912,25 @@ void AdMobAdvertPlatform::State::DisplayRewardedAdvert(PlainCallback adFullyWatc
 
 void AdMobAdvertPlatform::State::AdvanceRewarded(const std::shared_ptr<RewardedDisplay>& display,
                                                  const RewardedSdkEvent& event) {
-    const RewardedStep step = Transition(display->phase, event.kind);
-    display->phase = step.next;
-    for (const RewardedEffect effect : step.effects) {
+    const RewardedStep step = Transition(display->Phase, event.Kind);
+    display->Phase = step.Next;
+    for (const RewardedEffect effect : step.Effects) {
         switch (effect) {
             case RewardedEffect::None: break;
-            case RewardedEffect::KeepReward: display->reward = event.reward; break;
+            case RewardedEffect::KeepReward: display->Reward = event.Reward; break;
             case RewardedEffect::LogCompleted:
-                Log::Info("rewardBasedVideoAd.OnAdCompleted: sender: " + event.sender.ToString());
+                Log::Info("rewardBasedVideoAd.OnAdCompleted: sender: " + event.Sender.ToString());
                 break;
             case RewardedEffect::Cancel:
                 Log::Info("rewardBasedVideoAd.OnAdClosed (before reward): sender: " +
-                          Arguments(event.sender, event.arguments));
+                          Arguments(event.Sender, event.Arguments));
                 LeaveDisplayed(AdType::VideoReward,
                                "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
                 HandOverRewarded(display, RewardedOutcome::Cancelled);
                 break;
             case RewardedEffect::WatchedAtClose:
                 Log::Info("rewardBasedVideoAd.OnAdClosed (after fully watched): sender: " +
-                          Arguments(event.sender, event.arguments));
+                          Arguments(event.Sender, event.Arguments));
                 LeaveDisplayed(AdType::VideoReward,
                                "rewardBasedVideoAd.OnAdClosed: Video was not flagged as displaying");
                 HandOverRewarded(display, RewardedOutcome::Watched);
@@ -939,8 +939,8 @@ void AdMobAdvertPlatform::State::AdvanceRewarded(const std::shared_ptr<RewardedD
             case RewardedEffect::Fail:
                 // A failure while showing ends the display at once, so neither a later display nor
                 // a later load meets its handlers or finds the video still flagged as displayed.
-                Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(event.sender, event.arguments));
-                Log::Warning("AdMob: the VideoReward advert failed while showing: " + event.message);
+                Log::Info("rewardBasedVideoAd.OnAdFailedToLoad: sender: " + Arguments(event.Sender, event.Arguments));
+                Log::Warning("AdMob: the VideoReward advert failed while showing: " + event.Message);
                 LeaveDisplayed(AdType::VideoReward, nullptr);
                 display->EndProcess();
                 HandOverRewarded(display, RewardedOutcome::Failed);
@@ -952,7 +952,7 @@ void AdMobAdvertPlatform::State::AdvanceRewarded(const std::shared_ptr<RewardedD
 void AdMobAdvertPlatform::State::HandOverRewarded(const std::shared_ptr<RewardedDisplay>& display,
                                                   RewardedOutcome outcome) {
     // The reward as it stands now: the SDK's thread may go on changing the record.
-    CallbackOnThreadSafe([display, outcome, paid = display->reward] {
+    CallbackOnThreadSafe([display, outcome, paid = display->Reward] {
         display->Deliver(outcome, paid);
         display->EndProcess();
     });
@@ -965,7 +965,7 @@ void AdMobAdvertPlatform::State::LeaveDisplayed(AdType type, const char* notFlag
     }
 }
 
-void AdMobAdvertPlatform::HideAd(AdType adType, bool hidden) { state_->HideAd(adType, hidden); }
+void AdMobAdvertPlatform::HideAd(AdType adType, bool hidden) { state->HideAd(adType, hidden); }
 
 void AdMobAdvertPlatform::State::HideAd(AdType adType, bool hidden) {
     Log::Info("HideAd: " + AdTypeName(adType) + ": " + (hidden ? "true" : "false"));
@@ -989,16 +989,16 @@ void AdMobAdvertPlatform::CloseAd(AdType adType) {
     Log::Info("CloseAd: " + AdTypeName(adType));
     std::shared_ptr<Ads::BannerView> banner;
     {
-        std::lock_guard lock(state_->mutex);
-        if (!State::Has(state_->adDisplayedMap, adType)) {
+        std::lock_guard lock(state->mutex);
+        if (!State::Has(state->adDisplayedMap, adType)) {
             throw InvalidOperationException("Not currently displaying an advert of type: " + AdTypeName(adType));
         }
         // Refused before the sets change: an advert still on screen stays flagged as displayed.
         if (adType != AdType::Banner) {
             throw NotImplementedException("Closing not supported on ads of type: " + AdTypeName(adType));
         }
-        state_->adDisplayedMap.erase(AdType::Banner);
-        banner = std::move(state_->cachedBannerView);
+        state->adDisplayedMap.erase(AdType::Banner);
+        banner = std::move(state->cachedBannerView);
     }
     if (banner) {
         banner->Destroy();
@@ -1011,7 +1011,7 @@ void AdMobAdvertPlatform::RequestAndDisplayAd(AdType adType, PlainCallback adFul
         throw InvalidOperationException(
             "Banner ads are loaded and displayed with RequestAd. Use HideAd(true/false) to hide and show them.");
     }
-    std::weak_ptr<State> weak = state_;
+    std::weak_ptr<State> weak = state;
     auto display = [weak, adType, adFullyWatched, userCancelled, failed, rewardGiven] {
         auto state = weak.lock();
         if (!state) {
@@ -1027,7 +1027,7 @@ void AdMobAdvertPlatform::RequestAndDisplayAd(AdType adType, PlainCallback adFul
             failed(error.what());
         }
     };
-    state_->RequestAd(adType, std::move(display), failed);
+    state->RequestAd(adType, std::move(display), failed);
 }
 
 }  // namespace Zelk::Adverts

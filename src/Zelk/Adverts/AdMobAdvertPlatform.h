@@ -61,7 +61,7 @@ private:
     struct State;
     // Shared with the SDK's handlers, which hold it weakly: an event that comes after the
     // platform has gone finds nothing to update.
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> state;
 };
 
 }  // namespace Zelk::Adverts

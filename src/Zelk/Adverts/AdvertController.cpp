@@ -50,8 +50,8 @@ constexpr std::size_t ProviderNameCap = 32;
 /// The world the controller hands work to, for the SDK's thread. One per start-up, so work of an
 /// earlier start-up (tests) finds itself out of date; cleared when that world ends.
 struct WorldLink {
-    std::mutex mutex;
-    Engine::World* world = nullptr;
+    std::mutex Mutex;
+    Engine::World* World = nullptr;
 };
 
 std::shared_ptr<WorldLink>& CurrentLink() {
@@ -63,22 +63,22 @@ std::shared_ptr<WorldLink>& CurrentLink() {
 /// to goes (quit, or the world's end without a quit).
 class AdvertSdkLifetime : public Engine::Component {
 public:
-    explicit AdvertSdkLifetime(std::shared_ptr<WorldLink> link) : link_(std::move(link)) {}
+    explicit AdvertSdkLifetime(std::shared_ptr<WorldLink> link) : link(std::move(link)) {}
 
 protected:
     void OnDestroyed() override {
         {
-            std::lock_guard lock(link_->mutex);
-            link_->world = nullptr;
+            std::lock_guard lock(link->Mutex);
+            link->World = nullptr;
         }
-        if (link_ == CurrentLink()) {
+        if (link == CurrentLink()) {
             Sdk::Ads::MobileAds::Shutdown();
             AdvertController::OnWorldEnded();
         }
     }
 
 private:
-    std::shared_ptr<WorldLink> link_;
+    std::shared_ptr<WorldLink> link;
 };
 
 /// Work for the main thread that is dropped when a later start-up (tests) has replaced this one.
@@ -123,13 +123,13 @@ std::shared_ptr<WorldLink> LinkToWorld() {
     CurrentLink() = link;
     if (Engine::World::Exists()) {
         Engine::World& world = Engine::World::Current();
-        link->world = &world;
+        link->World = &world;
         Engine::SceneObject& keeper = world.CreateObject("AdvertController");
         keeper.KeepAcrossLoads();
         keeper.AddComponent<AdvertSdkLifetime>(link);
         if (Sdk::Ads::StandIn::IsLockStep()) {
             world.BeforeFrameAction.Add(IfStillCurrent([&world] {
-                Sdk::Ads::StandIn::Advance(world.Time().unscaledDeltaTime);
+                Sdk::Ads::StandIn::Advance(world.Time().UnscaledDeltaTime);
             }));
         }
     }
@@ -250,9 +250,9 @@ void AdvertController::Initialize() {
     AdvertPlatform = std::move(platform);
     auto completion = [link] {
         // Without a world there is no main thread to run it on, and no game to start.
-        std::lock_guard lock(link->mutex);
-        if (link->world) {
-            link->world->PostToMainThread([weak = std::weak_ptr<WorldLink>(link)] {
+        std::lock_guard lock(link->Mutex);
+        if (link->World) {
+            link->World->PostToMainThread([weak = std::weak_ptr<WorldLink>(link)] {
                 if (auto live = weak.lock(); live && live == CurrentLink()) {
                     OnInitializeComplete();
                 }

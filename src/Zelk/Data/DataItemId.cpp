@@ -6,18 +6,18 @@
 
 namespace Zelk::Data {
 
-DataItemId::DataItemId(const char* itemId) : itemId(itemId ? itemId : ""), hasText_(itemId != nullptr) {}
+DataItemId::DataItemId(const char* itemId) : itemId(itemId ? itemId : ""), hasText(itemId != nullptr) {}
 
 DataItemId::DataItemId(std::optional<std::string> itemId)
-    : itemId(itemId.value_or(std::string())), hasText_(itemId.has_value()) {}
+    : itemId(itemId.value_or(std::string())), hasText(itemId.has_value()) {}
 
-bool DataItemId::HasIdAssigned() const { return hasText_ && !itemId.empty() && itemId != "null"; }
+bool DataItemId::HasIdAssigned() const { return hasText && !itemId.empty() && itemId != "null"; }
 
 bool DataItemId::TextsEqual(const DataItemId& a, const DataItemId& b) {
-    if (a.hasText_ != b.hasText_) {
+    if (a.hasText != b.hasText) {
         return false;
     }
-    return !a.hasText_ || a.itemId == b.itemId;
+    return !a.hasText || a.itemId == b.itemId;
 }
 
 bool DataItemId::Equals(const void* other, const std::type_info& otherClass) const {
@@ -35,7 +35,7 @@ bool DataItemId::Equals(const void* other, const std::type_info& otherClass) con
 }
 
 std::size_t DataItemId::GetHashCode() const {
-    if (!hasText_) {
+    if (!hasText) {
         throw std::logic_error("An identifier without text has no hash");
     }
     return std::hash<std::string>{}(itemId);

@@ -32,7 +32,7 @@ public:
 
     /// The stored text (empty when absent; see HasText).
     const std::string& ItemId() const { return itemId; }
-    bool HasText() const { return hasText_; }
+    bool HasText() const { return hasText; }
     /// The text is present, not empty, and not exactly "null" (case-sensitive).
     bool HasIdAssigned() const;
 
@@ -78,7 +78,7 @@ protected:
 
 private:
     static bool TextsEqual(const DataItemId& a, const DataItemId& b);
-    bool hasText_ = true;
+    bool hasText = true;
 };
 
 }  // namespace Zelk::Data

@@ -11,86 +11,86 @@
 namespace Zelk::General {
 
 float BaseTimer::TimeRemaining() const {
-    std::lock_guard lock(stateMutex_);
-    return timeRemaining_;
+    std::lock_guard lock(stateMutex);
+    return timeRemaining;
 }
 
 bool BaseTimer::TimerIsActive() const {
-    std::lock_guard lock(stateMutex_);
-    return timerIsActive_;
+    std::lock_guard lock(stateMutex);
+    return timerIsActive;
 }
 
 BaseTimer::State BaseTimer::Snapshot() const {
-    std::lock_guard lock(stateMutex_);
-    return State{timerIsActive_, timeRemaining_};
+    std::lock_guard lock(stateMutex);
+    return State{timerIsActive, timeRemaining};
 }
 
 bool BaseTimer::IsTaken() const {
-    std::lock_guard lock(stateMutex_);
-    return taken_;
+    std::lock_guard lock(stateMutex);
+    return taken;
 }
 
 void BaseTimer::ActivateTimer(bool activate) {
     // The duration is read before taking the lock: subclasses guard it with the same lock.
     const float duration = activate ? GetTimerDuration() : 0.0f;
-    std::lock_guard lock(stateMutex_);
+    std::lock_guard lock(stateMutex);
     hasActivateBeenCalled = true;
-    timerIsActive_ = activate;
-    timeRemaining_ = duration;
+    timerIsActive = activate;
+    timeRemaining = duration;
 }
 
 bool BaseTimer::TryHandOver(std::function<void()> onComplete) {
     const float duration = GetTimerDuration();
     {
-        std::lock_guard lock(stateMutex_);
-        if (timerIsActive_ || taken_) {
+        std::lock_guard lock(stateMutex);
+        if (timerIsActive || taken) {
             return false;
         }
-        taken_ = true;
-        handedOver_.push_back(std::move(onComplete));
+        taken = true;
+        handedOver.push_back(std::move(onComplete));
         hasActivateBeenCalled = true;
-        timerIsActive_ = true;
-        timeRemaining_ = duration;
+        timerIsActive = true;
+        timeRemaining = duration;
     }
     // After the countdown is set, so the woken loop sees it due.
-    if (Engine::World* world = world_.load(std::memory_order_acquire)) {
+    if (Engine::World* world = this->world.load(std::memory_order_acquire)) {
         world->WakeMainThread();
     }
     return true;
 }
 
 double BaseTimer::NextFrameDue() const {
-    std::lock_guard lock(stateMutex_);
-    if (!timerIsActive_ || IsPaused()) {
+    std::lock_guard lock(stateMutex);
+    if (!timerIsActive || IsPaused()) {
         return NeverDue;
     }
-    return std::max(static_cast<double>(timeRemaining_), 0.0);
+    return std::max(static_cast<double>(timeRemaining), 0.0);
 }
 
 void BaseTimer::OnCreated() {
-    world_.store(Owner().OwnerScene().OwnerWorld(), std::memory_order_release);
-    std::lock_guard lock(stateMutex_);
+    world.store(Owner().OwnerScene().OwnerWorld(), std::memory_order_release);
+    std::lock_guard lock(stateMutex);
     if (!hasActivateBeenCalled) {
-        timerIsActive_ = false;
+        timerIsActive = false;
         hasActivateBeenCalled = true;
-        timeRemaining_ = 0.0f;
+        timeRemaining = 0.0f;
     }
 }
 
 void BaseTimer::OnEveryFrame() {
     std::vector<std::function<void()>> work;
     {
-        std::lock_guard lock(stateMutex_);
-        if (!timerIsActive_ || IsPaused()) {
+        std::lock_guard lock(stateMutex);
+        if (!timerIsActive || IsPaused()) {
             return;
         }
-        timeRemaining_ -= WorldTime().unscaledDeltaTime;
-        if (timeRemaining_ > 0.0f) {
+        timeRemaining -= WorldTime().UnscaledDeltaTime;
+        if (timeRemaining > 0.0f) {
             return;
         }
-        timeRemaining_ = 0.0f;
-        timerIsActive_ = false;
-        work.swap(handedOver_);
+        timeRemaining = 0.0f;
+        timerIsActive = false;
+        work.swap(handedOver);
     }
     TimerCompleteAction.Raise();
     for (auto& item : work) {
@@ -99,8 +99,8 @@ void BaseTimer::OnEveryFrame() {
         }
     }
     if (!work.empty()) {
-        std::lock_guard lock(stateMutex_);
-        taken_ = false;
+        std::lock_guard lock(stateMutex);
+        taken = false;
     }
 }
 

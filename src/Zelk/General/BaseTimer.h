@@ -38,8 +38,8 @@ public:
     /// Any thread.
     bool TimerIsActive() const;
     /// While true an active timer does not count down; time spent paused is not made up.
-    bool IsPaused() const { return isPaused_.load(std::memory_order_relaxed); }
-    void SetIsPaused(bool paused) { isPaused_.store(paused, std::memory_order_relaxed); }
+    bool IsPaused() const { return isPaused.load(std::memory_order_relaxed); }
+    void SetIsPaused(bool paused) { isPaused.store(paused, std::memory_order_relaxed); }
 
     /// Starts (from the full duration, also when running) or stops the countdown; stopping raises
     /// nothing. Main thread.
@@ -54,8 +54,8 @@ public:
 
     /// Both values read together under the timer's lock (tests, and callers on other threads).
     struct State {
-        bool active;
-        float timeRemaining;
+        bool Active;
+        float TimeRemaining;
     };
     State Snapshot() const;
 
@@ -73,18 +73,18 @@ protected:
     void OnCreated() override;
     void OnEveryFrame() override;
     /// Subclasses guard their duration with this lock when another thread may read it.
-    std::mutex& StateMutex() const { return stateMutex_; }
+    std::mutex& StateMutex() const { return stateMutex; }
 
 private:
-    mutable std::mutex stateMutex_;
-    float timeRemaining_ = 0.0f;
-    bool timerIsActive_ = false;
+    mutable std::mutex stateMutex;
+    float timeRemaining = 0.0f;
+    bool timerIsActive = false;
     bool hasActivateBeenCalled = false;
-    bool taken_ = false;
-    std::vector<std::function<void()>> handedOver_;
-    std::atomic<bool> isPaused_{false};
+    bool taken = false;
+    std::vector<std::function<void()>> handedOver;
+    std::atomic<bool> isPaused{false};
     /// The world of the timer's scene, for other threads to wake; set when created.
-    std::atomic<Engine::World*> world_{nullptr};
+    std::atomic<Engine::World*> world{nullptr};
 };
 
 }  // namespace Zelk::General

@@ -9,8 +9,8 @@ namespace Zelk::Helper {
 namespace {
 
 struct RegistryState {
-    std::vector<std::unique_ptr<TypeRegistry::Entry>> entries;
-    std::unordered_map<std::type_index, TypeRegistry::Entry*> byType;
+    std::vector<std::unique_ptr<TypeRegistry::Entry>> Entries;
+    std::unordered_map<std::type_index, TypeRegistry::Entry*> ByType;
 };
 
 RegistryState& State() {
@@ -29,10 +29,10 @@ const TypeRegistry::Entry& Require(std::type_index type) {
 
 /// From `address` of a `from` object to the address of its `to` part, along registered bases.
 void* Upcast(const TypeRegistry::Entry& from, void* address, std::type_index to) {
-    if (from.type == to) {
+    if (from.Type == to) {
         return address;
     }
-    for (const auto& [base, cast] : from.upcasts) {
+    for (const auto& [base, cast] : from.Upcasts) {
         if (const TypeRegistry::Entry* next = TypeRegistry::Find(base)) {
             if (void* found = Upcast(*next, cast(address), to)) {
                 return found;
@@ -56,36 +56,36 @@ std::string TypeRegistry::NameOf(std::type_index type) {
 
 TypeRegistry::Entry& TypeRegistry::Insert(Entry entry) {
     RegistryState& state = State();
-    auto found = state.byType.find(entry.type);
-    if (found != state.byType.end()) {
+    auto found = state.ByType.find(entry.Type);
+    if (found != state.ByType.end()) {
         // A second registration keeps the first; its builder calls land on a scratch entry.
         static Entry scratch{typeid(void), "", ""};
         scratch = std::move(entry);
         return scratch;
     }
-    state.entries.push_back(std::make_unique<Entry>(std::move(entry)));
-    Entry& stored = *state.entries.back();
-    state.byType.emplace(stored.type, &stored);
+    state.Entries.push_back(std::make_unique<Entry>(std::move(entry)));
+    Entry& stored = *state.Entries.back();
+    state.ByType.emplace(stored.Type, &stored);
     return stored;
 }
 
 void TypeRegistry::AddGenericDefinition(std::type_index tag, const std::string& module) {
     Entry entry{tag, module, NameOf(tag)};
-    entry.isAbstract = true;
-    entry.genericDefinition = tag;
+    entry.IsAbstract = true;
+    entry.GenericDefinition = tag;
     Insert(std::move(entry));
 }
 
 const TypeRegistry::Entry* TypeRegistry::Find(std::type_index type) {
-    const auto& byType = State().byType;
+    const auto& byType = State().ByType;
     auto found = byType.find(type);
     return found == byType.end() ? nullptr : found->second;
 }
 
 std::vector<const TypeRegistry::Entry*> TypeRegistry::TypesOf(const std::string& module) {
     std::vector<const Entry*> types;
-    for (const auto& entry : State().entries) {
-        if (entry->module == module) {
+    for (const auto& entry : State().Entries) {
+        if (entry->Module == module) {
             types.push_back(entry.get());
         }
     }
@@ -93,19 +93,19 @@ std::vector<const TypeRegistry::Entry*> TypeRegistry::TypesOf(const std::string&
 }
 
 void TypeRegistry::Clear() {
-    State().entries.clear();
-    State().byType.clear();
+    State().Entries.clear();
+    State().ByType.clear();
 }
 
 bool AssemblyHelper::IsSubclassOfRawGeneric(std::type_index generic, std::type_index toCheck) {
     const TypeRegistry::Entry* current = TypeRegistry::Find(toCheck);
     // The chain of base classes only; interfaces are not followed.
     for (int depth = 0; current != nullptr && depth < 256; ++depth) {
-        const std::type_index raw = current->genericDefinition.value_or(current->type);
+        const std::type_index raw = current->GenericDefinition.value_or(current->Type);
         if (raw == generic) {
             return true;
         }
-        current = current->baseClass ? TypeRegistry::Find(*current->baseClass) : nullptr;
+        current = current->BaseClass ? TypeRegistry::Find(*current->BaseClass) : nullptr;
     }
     return false;
 }
@@ -118,23 +118,23 @@ bool AssemblyHelper::IsAssignableTo(std::type_index baseType, std::type_index to
     if (entry == nullptr) {
         return false;
     }
-    for (const std::type_index& implemented : entry->interfaces) {
+    for (const std::type_index& implemented : entry->Interfaces) {
         if (IsAssignableTo(baseType, implemented)) {
             return true;
         }
     }
-    return entry->baseClass && IsAssignableTo(baseType, *entry->baseClass);
+    return entry->BaseClass && IsAssignableTo(baseType, *entry->BaseClass);
 }
 
 std::vector<std::type_index> AssemblyHelper::GetConcreteDerivedTypes(std::type_index baseType) {
     const TypeRegistry::Entry& base = Require(baseType);
-    const bool isGeneric = base.genericDefinition && *base.genericDefinition == base.type;
+    const bool isGeneric = base.GenericDefinition && *base.GenericDefinition == base.Type;
     std::vector<std::type_index> found;
-    for (const TypeRegistry::Entry* entry : TypeRegistry::TypesOf(base.module)) {
-        const bool kept = isGeneric ? IsSubclassOfRawGeneric(baseType, entry->type)
-                                    : IsAssignableTo(baseType, entry->type);
-        if (kept && !entry->isAbstract) {
-            found.push_back(entry->type);
+    for (const TypeRegistry::Entry* entry : TypeRegistry::TypesOf(base.Module)) {
+        const bool kept = isGeneric ? IsSubclassOfRawGeneric(baseType, entry->Type)
+                                    : IsAssignableTo(baseType, entry->Type);
+        if (kept && !entry->IsAbstract) {
+            found.push_back(entry->Type);
         }
     }
     return found;
@@ -143,7 +143,7 @@ std::vector<std::type_index> AssemblyHelper::GetConcreteDerivedTypes(std::type_i
 std::vector<std::type_index> AssemblyHelper::CheckedConstructibles(std::type_index baseType) {
     std::vector<std::type_index> types = GetConcreteDerivedTypes(baseType);
     for (const std::type_index& type : types) {
-        if (!Require(type).make) {
+        if (!Require(type).Make) {
             throw std::runtime_error("AssemblyHelper.CreateInstancesOf: " + TypeRegistry::NameOf(type) +
                                      " has no public parameterless constructor");
         }
@@ -153,10 +153,10 @@ std::vector<std::type_index> AssemblyHelper::CheckedConstructibles(std::type_ind
 
 void* AssemblyHelper::MakeAs(std::type_index type, std::type_index as) {
     const TypeRegistry::Entry& entry = Require(type);
-    void* made = entry.make();
+    void* made = entry.Make();
     void* cast = Upcast(entry, made, as);
     if (cast == nullptr) {
-        throw std::logic_error("AssemblyHelper: no registered path from " + entry.name + " to " +
+        throw std::logic_error("AssemblyHelper: no registered path from " + entry.Name + " to " +
                                TypeRegistry::NameOf(as));
     }
     return cast;

@@ -26,75 +26,75 @@ class TypeRegistry {
 public:
     struct Entry {
         Entry(std::type_index type, std::string module, std::string name)
-            : type(type), module(std::move(module)), name(std::move(name)) {}
-        std::type_index type;
-        std::string module;
-        std::string name;
-        bool isAbstract = false;
-        bool isInterface = false;
-        std::optional<std::type_index> baseClass;
-        std::vector<std::type_index> interfaces;
+            : Type(type), Module(std::move(module)), Name(std::move(name)) {}
+        std::type_index Type;
+        std::string Module;
+        std::string Name;
+        bool IsAbstract = false;
+        bool IsInterface = false;
+        std::optional<std::type_index> BaseClass;
+        std::vector<std::type_index> Interfaces;
         /// The open generic definition this class is a closed form of; the definition itself for
         /// a generic definition.
-        std::optional<std::type_index> genericDefinition;
+        std::optional<std::type_index> GenericDefinition;
         /// Null without a public parameterless constructor.
-        std::function<void*()> make;
+        std::function<void*()> Make;
         /// To the address of each direct base (class or interface) from this class's address.
-        std::vector<std::pair<std::type_index, void* (*)(void*)>> upcasts;
+        std::vector<std::pair<std::type_index, void* (*)(void*)>> Upcasts;
     };
 
     template <class T>
     class Builder {
     public:
-        explicit Builder(Entry& entry) : entry_(entry) {}
+        explicit Builder(Entry& entry) : entry(entry) {}
         template <class B>
         Builder& Base() {
             static_assert(std::is_base_of_v<B, T>);
-            entry_.baseClass = std::type_index(typeid(B));
+            entry.BaseClass = std::type_index(typeid(B));
             AddUpcast<B>();
             return *this;
         }
         template <class I>
         Builder& Implements() {
             static_assert(std::is_base_of_v<I, T>);
-            entry_.interfaces.emplace_back(typeid(I));
+            entry.Interfaces.emplace_back(typeid(I));
             AddUpcast<I>();
             return *this;
         }
         /// For a class meant only as a base that the language does not see as abstract (no pure
         /// operation, a protected constructor): discovery drops it and nothing makes one.
         Builder& Abstract() {
-            entry_.isAbstract = true;
-            entry_.make = nullptr;
+            entry.IsAbstract = true;
+            entry.Make = nullptr;
             return *this;
         }
         Builder& GenericOf(std::type_index openDefinition) {
-            entry_.genericDefinition = openDefinition;
+            entry.GenericDefinition = openDefinition;
             return *this;
         }
 
     private:
         template <class B>
         void AddUpcast() {
-            entry_.upcasts.emplace_back(typeid(B), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+            entry.Upcasts.emplace_back(typeid(B), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
         }
-        Entry& entry_;
+        Entry& entry;
     };
 
     template <class T>
     static Builder<T> Add(const std::string& module) {
         Entry entry{typeid(T), module, NameOf(typeid(T))};
-        entry.isAbstract = std::is_abstract_v<T>;
+        entry.IsAbstract = std::is_abstract_v<T>;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            entry.make = []() -> void* { return new T(); };
+            entry.Make = []() -> void* { return new T(); };
         }
         return Builder<T>(Insert(std::move(entry)));
     }
     template <class I>
     static Builder<I> AddInterface(const std::string& module) {
         Entry entry{typeid(I), module, NameOf(typeid(I))};
-        entry.isAbstract = true;
-        entry.isInterface = true;
+        entry.IsAbstract = true;
+        entry.IsInterface = true;
         return Builder<I>(Insert(std::move(entry)));
     }
     /// An open generic definition, named by a tag type; it cannot be made, so discovery drops it.

@@ -87,9 +87,9 @@ DateTime::Civil DateTime::CivilDate() const {
     return Civil{year, month, static_cast<int>(n - table[month - 1]) + 1};
 }
 
-int DateTime::Year() const { return CivilDate().year; }
-int DateTime::Month() const { return CivilDate().month; }
-int DateTime::Day() const { return CivilDate().day; }
+int DateTime::Year() const { return CivilDate().Year; }
+int DateTime::Month() const { return CivilDate().Month; }
+int DateTime::Day() const { return CivilDate().Day; }
 int DateTime::Hour() const { return static_cast<int>(ticks / TimeSpan::TicksPerHour % 24); }
 int DateTime::Minute() const { return static_cast<int>(ticks / TimeSpan::TicksPerMinute % 60); }
 int DateTime::Second() const { return static_cast<int>(ticks / TimeSpan::TicksPerSecond % 60); }
@@ -117,10 +117,10 @@ std::string DateTime::ToString() const {
     char text[48];
     const int fraction = SubsecondTicks();
     if (fraction == 0) {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, Hour(), Minute(),
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", c.Year, c.Month, c.Day, Hour(), Minute(),
                       Second());
     } else {
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%07d", c.year, c.month, c.day, Hour(),
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%07d", c.Year, c.Month, c.Day, Hour(),
                       Minute(), Second(), fraction);
     }
     return text;

@@ -85,9 +85,9 @@ public:
 
 private:
     struct Civil {
-        int year;
-        int month;
-        int day;
+        int Year;
+        int Month;
+        int Day;
     };
     constexpr explicit DateTime(std::int64_t ticks, int) : ticks(ticks) {}
     Civil CivilDate() const;

@@ -13,8 +13,8 @@ float Side(int pixels) { return static_cast<float>(std::max(0, pixels)); }
 
 float Diagonal(const ScreenHelper::Measures& screen) {
     // Squared in double: large screens would overflow an int and lose digits in a float.
-    const double width = Side(screen.width);
-    const double height = Side(screen.height);
+    const double width = Side(screen.Width);
+    const double height = Side(screen.Height);
     return static_cast<float>(std::sqrt(width * width + height * height));
 }
 
@@ -25,7 +25,7 @@ ScreenHelper::Measures ScreenHelper::CurrentMeasures() {
 }
 
 float ScreenHelper::DpiOf(const Measures& screen) {
-    return screen.density < 1.0f ? Diagonal(screen) / DefaultScreenSize : screen.density;
+    return screen.Density < 1.0f ? Diagonal(screen) / DefaultScreenSize : screen.Density;
 }
 
 float ScreenHelper::PhysicalSizeInInchesOf(const Measures& screen) {
@@ -44,8 +44,8 @@ float ScreenHelper::PixelsToInchesOf(float pixels, const Measures& screen) {
 }
 
 float ScreenHelper::AspectRatioFractionOf(const Measures& screen) {
-    const float width = Side(screen.width);
-    const float height = Side(screen.height);
+    const float width = Side(screen.Width);
+    const float height = Side(screen.Height);
     const float longer = std::max(width, height);
     return longer > 0.0f ? std::min(width, height) / longer : 0.0f;
 }
@@ -72,7 +72,7 @@ ScreenHelper::AspectRatio ScreenHelper::AspectRatioOf(const Measures& screen) {
 
 Engine::Vector2 ScreenHelper::ScreenResolution() {
     const Measures screen = CurrentMeasures();
-    return {Side(screen.width), Side(screen.height)};
+    return {Side(screen.Width), Side(screen.Height)};
 }
 
 float ScreenHelper::ScreenDpi() { return DpiOf(CurrentMeasures()); }
@@ -83,14 +83,14 @@ float ScreenHelper::ConvertPixelsToInches(float pixels) { return PixelsToInchesO
 
 Engine::Vector2 ScreenHelper::ConvertPixelsToInches(Engine::Vector2 pixels) {
     const Measures screen = CurrentMeasures();
-    return {PixelsToInchesOf(pixels.x, screen), PixelsToInchesOf(pixels.y, screen)};
+    return {PixelsToInchesOf(pixels.X, screen), PixelsToInchesOf(pixels.Y, screen)};
 }
 
 float ScreenHelper::ConvertInchesToPixels(float inches) { return ScreenDpi() * inches; }
 
 Engine::Vector2 ScreenHelper::ConvertInchesToPixels(Engine::Vector2 inches) {
     const float dpi = ScreenDpi();
-    return {dpi * inches.x, dpi * inches.y};
+    return {dpi * inches.X, dpi * inches.Y};
 }
 
 float ScreenHelper::CurrentAspectRatioFraction() { return AspectRatioFractionOf(CurrentMeasures()); }

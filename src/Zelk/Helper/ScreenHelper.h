@@ -42,10 +42,10 @@ public:
 
     /// A screen as the platform reports it; a side of 0 or less means no size.
     struct Measures {
-        int width = 0;
-        int height = 0;
+        int Width = 0;
+        int Height = 0;
         /// Dots per inch; below 1 when the platform does not know it.
-        float density = 0.0f;
+        float Density = 0.0f;
     };
     /// The platform's screen now (one reading).
     static Measures CurrentMeasures();

@@ -8,11 +8,11 @@ namespace Zelk::Helper {
 namespace {
 
 struct ClockState {
-    std::mutex mutex;
-    UnbiasedClock::TickSource wall;
-    UnbiasedClock::TickSource monotonic;
-    std::optional<std::int64_t> baseWall;
-    std::int64_t baseMonotonic = 0;
+    std::mutex Mutex;
+    UnbiasedClock::TickSource Wall;
+    UnbiasedClock::TickSource Monotonic;
+    std::optional<std::int64_t> BaseWall;
+    std::int64_t BaseMonotonic = 0;
 };
 
 ClockState& State() {
@@ -45,21 +45,21 @@ std::int64_t UnbiasedClock::PlatformMonotonicTicks() {
 
 DateTime UnbiasedClock::Now() {
     ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    const std::int64_t monotonic = state.monotonic ? state.monotonic() : PlatformMonotonicTicks();
-    if (!state.baseWall) {
-        state.baseWall = state.wall ? state.wall() : PlatformLocalTicks();
-        state.baseMonotonic = monotonic;
+    std::lock_guard lock(state.Mutex);
+    const std::int64_t monotonic = state.Monotonic ? state.Monotonic() : PlatformMonotonicTicks();
+    if (!state.BaseWall) {
+        state.BaseWall = state.Wall ? state.Wall() : PlatformLocalTicks();
+        state.BaseMonotonic = monotonic;
     }
-    return DateTime::FromTicks(*state.baseWall + (monotonic - state.baseMonotonic));
+    return DateTime::FromTicks(*state.BaseWall + (monotonic - state.BaseMonotonic));
 }
 
 void UnbiasedClock::SetSourcesForTests(TickSource localWallTicks, TickSource monotonicTicks) {
     ClockState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.wall = std::move(localWallTicks);
-    state.monotonic = std::move(monotonicTicks);
-    state.baseWall.reset();
+    std::lock_guard lock(state.Mutex);
+    state.Wall = std::move(localWallTicks);
+    state.Monotonic = std::move(monotonicTicks);
+    state.BaseWall.reset();
 }
 
 void UnbiasedClock::ResetForTests() { SetSourcesForTests(nullptr, nullptr); }

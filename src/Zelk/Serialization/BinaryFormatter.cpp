@@ -24,13 +24,13 @@ void BinaryFormatter::Writer::Length(std::size_t length, const char* what) {
 
 void BinaryFormatter::Writer::Text(const std::string& text) {
     Length(text.size(), "a String");
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    Bytes.insert(Bytes.end(), text.begin(), text.end());
 }
 
 // ---- reader ----
 
 void BinaryFormatter::Reader::Fail(const std::string& what) const {
-    throw SerializationError("The binary stream is not valid at offset " + std::to_string(position_) + ": " + what);
+    throw SerializationError("The binary stream is not valid at offset " + std::to_string(position) + ": " + what);
 }
 
 void BinaryFormatter::Reader::Need(std::size_t count, const std::string& what) const {
@@ -42,7 +42,7 @@ void BinaryFormatter::Reader::Need(std::size_t count, const std::string& what) c
 
 std::uint8_t BinaryFormatter::Reader::Byte(const char* what) {
     Need(1, what);
-    return bytes_[position_++];
+    return bytes[position++];
 }
 
 std::size_t BinaryFormatter::Reader::Count(std::size_t itemSize, const char* what) {
@@ -58,15 +58,15 @@ std::size_t BinaryFormatter::Reader::Count(std::size_t itemSize, const char* wha
 std::string BinaryFormatter::Reader::Text(const char* what) {
     const std::size_t length = Fixed<std::uint32_t>("the length of a String");
     Need(length, what);
-    std::string text(reinterpret_cast<const char*>(bytes_.data() + position_), length);
-    position_ += length;
+    std::string text(reinterpret_cast<const char*>(bytes.data() + position), length);
+    position += length;
     return text;
 }
 
 // ---- the stream ----
 
 void BinaryFormatter::WriteHeader(const std::string& typeName, Writer& writer) {
-    writer.bytes.insert(writer.bytes.end(), std::begin(Magic), std::end(Magic));
+    writer.Bytes.insert(writer.Bytes.end(), std::begin(Magic), std::end(Magic));
     writer.Byte(FormatVersion);
     writer.Text(typeName);
 }
@@ -105,8 +105,8 @@ void BinaryFormatter::WriteWithSurrogate(const std::any& value, std::type_index 
     surrogate->GetObjectData(value, info, Context);
     writer.Length(info.MemberCount(), "the values of an object");
     for (const SerializationInfo::Entry& entry : info.Entries()) {
-        writer.Text(entry.name);
-        writer.Byte(static_cast<std::uint8_t>(entry.value.index()));
+        writer.Text(entry.Name);
+        writer.Byte(static_cast<std::uint8_t>(entry.Value.index()));
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
@@ -122,7 +122,7 @@ void BinaryFormatter::WriteWithSurrogate(const std::any& value, std::type_index 
                     writer.Fixed(static_cast<std::make_unsigned_t<V>>(v));
                 }
             },
-            entry.value);
+            entry.Value);
     }
 }
 

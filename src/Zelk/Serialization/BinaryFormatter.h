@@ -53,25 +53,25 @@ public:
 
     class Writer {
     public:
-        void Byte(std::uint8_t value) { bytes.push_back(value); }
+        void Byte(std::uint8_t value) { Bytes.push_back(value); }
         template <class U>
         void Fixed(U value) {
             static_assert(std::is_unsigned_v<U>);
             for (std::size_t i = 0; i < sizeof(U); ++i) {
-                bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+                Bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
             }
         }
         /// A UInt32 length; more than 4 GiB is refused.
         void Length(std::size_t length, const char* what);
         void Text(const std::string& text);
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> Bytes;
     };
 
     class Reader {
     public:
-        explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-        std::size_t Remaining() const { return bytes_.size() - position_; }
-        std::size_t Position() const { return position_; }
+        explicit Reader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+        std::size_t Remaining() const { return bytes.size() - position; }
+        std::size_t Position() const { return position; }
         /// Throws unless `count` bytes are left for `what`.
         void Need(std::size_t count, const std::string& what) const;
         std::uint8_t Byte(const char* what);
@@ -81,9 +81,9 @@ public:
             Need(sizeof(U), what);
             U value = 0;
             for (std::size_t i = 0; i < sizeof(U); ++i) {
-                value = static_cast<U>(value | (static_cast<U>(bytes_[position_ + i]) << (8 * i)));
+                value = static_cast<U>(value | (static_cast<U>(bytes[position + i]) << (8 * i)));
             }
-            position_ += sizeof(U);
+            position += sizeof(U);
             return value;
         }
         /// A UInt32 count of items of at least `itemSize` bytes each, checked against what is left.
@@ -92,8 +92,8 @@ public:
         [[noreturn]] void Fail(const std::string& what) const;
 
     private:
-        std::span<const std::uint8_t> bytes_;
-        std::size_t position_ = 0;
+        std::span<const std::uint8_t> bytes;
+        std::size_t position = 0;
     };
 
     void WriteWithSurrogate(const std::any& value, std::type_index type, Writer& writer) const;
@@ -212,7 +212,7 @@ std::vector<std::uint8_t> BinaryFormatter::Serialize(const T& value) const {
     Writer writer;
     WriteHeader(BinaryTraits<T>::Name(), writer);
     BinaryTraits<T>::Write(value, writer, *this);
-    return std::move(writer.bytes);
+    return std::move(writer.Bytes);
 }
 
 template <class T>

@@ -16,10 +16,10 @@ namespace Zelk::Serialization {
 namespace {
 
 struct Registry {
-    std::mutex mutex;
-    std::map<std::string, const JsonClassInfo*, std::less<>> byName;
-    std::unordered_map<std::type_index, std::string> nameByType;
-    std::unordered_map<std::type_index, const JsonClassInfo*> byType;
+    std::mutex Mutex;
+    std::map<std::string, const JsonClassInfo*, std::less<>> ByName;
+    std::unordered_map<std::type_index, std::string> NameByType;
+    std::unordered_map<std::type_index, const JsonClassInfo*> ByType;
 };
 
 Registry& TheRegistry() {
@@ -28,10 +28,10 @@ Registry& TheRegistry() {
 }
 
 std::string Quoted(std::string_view text) {
-    constexpr std::size_t shown = 40;
+    constexpr std::size_t Shown = 40;
     std::string quoted = "\"";
-    quoted += text.substr(0, shown);
-    if (text.size() > shown) {
+    quoted += text.substr(0, Shown);
+    if (text.size() > Shown) {
         quoted += "...";
     }
     return quoted + "\"";
@@ -62,50 +62,50 @@ std::string JoinJsonMessages(const std::vector<std::string>& errors, const std::
 
 std::string JsonContext::Path() const {
     std::string path = "$";
-    for (const Segment& segment : path_) {
-        if (segment.index == 0) {
+    for (const Segment& segment : this->path) {
+        if (segment.Index == 0) {
             path += '.';
-            path += segment.name;
+            path += segment.Name;
         } else {
-            path += '[' + std::to_string(segment.index - 1) + ']';
+            path += '[' + std::to_string(segment.Index - 1) + ']';
         }
     }
     return path;
 }
 
 void JsonContext::Error(const std::string& what) {
-    if (errors.size() < MaxMessages) {
-        errors.push_back(Path() + ": " + what);
+    if (Errors.size() < MaxMessages) {
+        Errors.push_back(Path() + ": " + what);
     } else {
-        ++errorsLeftOut_;
+        ++errorsLeftOut;
     }
 }
 
 void JsonContext::Warning(const std::string& what) {
-    if (warnings.size() < MaxMessages) {
-        warnings.push_back(Path() + ": " + what);
+    if (Warnings.size() < MaxMessages) {
+        Warnings.push_back(Path() + ": " + what);
     } else {
-        ++warningsLeftOut_;
+        ++warningsLeftOut;
     }
 }
 
 void JsonContext::Close() {
-    if (errorsLeftOut_ > 0) {
-        errors.push_back("and " + std::to_string(errorsLeftOut_) + " more errors");
-        errorsLeftOut_ = 0;
+    if (errorsLeftOut > 0) {
+        Errors.push_back("and " + std::to_string(errorsLeftOut) + " more errors");
+        errorsLeftOut = 0;
     }
-    if (warningsLeftOut_ > 0) {
-        warnings.push_back("and " + std::to_string(warningsLeftOut_) + " more warnings");
-        warningsLeftOut_ = 0;
+    if (warningsLeftOut > 0) {
+        Warnings.push_back("and " + std::to_string(warningsLeftOut) + " more warnings");
+        warningsLeftOut = 0;
     }
 }
 
 bool JsonContext::Enter() {
-    if (depth_ >= Engine::JsonReader::MaxDepth) {
+    if (depth >= Engine::JsonReader::MaxDepth) {
         Error("nested deeper than " + std::to_string(Engine::JsonReader::MaxDepth) + " levels (a cycle of shared objects?)");
         return false;
     }
-    ++depth_;
+    ++depth;
     return true;
 }
 
@@ -113,22 +113,22 @@ bool JsonContext::Enter() {
 
 void JsonWriter::Key(std::string_view name) {
     String(name);
-    text += ':';
-    afterKey_ = true;
+    Text += ':';
+    afterKey = true;
 }
 
 void JsonWriter::Int(std::int64_t value) {
     Separate();
     char buffer[24];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, written.ptr);
+    Text.append(buffer, written.ptr);
 }
 
 void JsonWriter::UInt(std::uint64_t value) {
     Separate();
     char buffer[24];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.append(buffer, written.ptr);
+    Text.append(buffer, written.ptr);
 }
 
 namespace {
@@ -145,7 +145,7 @@ void JsonWriter::Double(double value) {
     Separate();
     char buffer[32];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    AppendAsFloatingPoint(text, buffer, written.ptr);
+    AppendAsFloatingPoint(Text, buffer, written.ptr);
 }
 
 void JsonWriter::Float(float value) {
@@ -159,45 +159,45 @@ void JsonWriter::Float(float value) {
     const auto written = (bits & 0x7FFFFFFFu) == 0x15AE43FDu
                              ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value))
                              : std::to_chars(buffer, buffer + sizeof buffer, value);
-    AppendAsFloatingPoint(text, buffer, written.ptr);
+    AppendAsFloatingPoint(Text, buffer, written.ptr);
 }
 
 void JsonWriter::String(std::string_view value) {
     Separate();
-    static constexpr char hex[] = "0123456789abcdef";
-    text += '"';
+    static constexpr char Hex[] = "0123456789abcdef";
+    Text += '"';
     std::size_t plain = 0;  // start of the run of characters that need no escape
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto byte = static_cast<unsigned char>(value[i]);
         if (byte >= 0x20 && byte != '"' && byte != '\\') {
             continue;
         }
-        text.append(value.data() + plain, i - plain);
+        Text.append(value.data() + plain, i - plain);
         plain = i + 1;
         switch (byte) {
             case '"':
-                text += "\\\"";
+                Text += "\\\"";
                 break;
             case '\\':
-                text += "\\\\";
+                Text += "\\\\";
                 break;
             case '\n':
-                text += "\\n";
+                Text += "\\n";
                 break;
             case '\r':
-                text += "\\r";
+                Text += "\\r";
                 break;
             case '\t':
-                text += "\\t";
+                Text += "\\t";
                 break;
             default:
-                text += "\\u00";
-                text += hex[byte >> 4];
-                text += hex[byte & 0xF];
+                Text += "\\u00";
+                Text += Hex[byte >> 4];
+                Text += Hex[byte & 0xF];
         }
     }
-    text.append(value.data() + plain, value.size() - plain);
-    text += '"';
+    Text.append(value.data() + plain, value.size() - plain);
+    Text += '"';
 }
 
 // ---- names and descriptions ----
@@ -233,8 +233,8 @@ std::string DescribeJsonValue(const Json& value) {
 // ---- classes ----
 
 bool JsonClassInfo::DerivesFrom(std::type_index other) const {
-    for (const JsonClassInfo* info = base; info != nullptr; info = info->base) {
-        if (info->type == other) {
+    for (const JsonClassInfo* info = Base; info != nullptr; info = info->Base) {
+        if (info->Type == other) {
             return true;
         }
     }
@@ -243,21 +243,21 @@ bool JsonClassInfo::DerivesFrom(std::type_index other) const {
 
 void* JsonClassInfo::CastTo(void* object, std::type_index target) const {
     const JsonClassInfo* info = this;
-    while (info != nullptr && info->type != target) {
-        object = info->toBase(object);
-        info = info->base;
+    while (info != nullptr && info->Type != target) {
+        object = info->ToBase(object);
+        info = info->Base;
     }
     if (info == nullptr) {
-        throw std::logic_error("JsonClassInfo::CastTo: " + JsonTypeName(target) + " is not a base of " + typeName);
+        throw std::logic_error("JsonClassInfo::CastTo: " + JsonTypeName(target) + " is not a base of " + TypeName);
     }
     return object;
 }
 
 std::string JsonClassInfo::DisplayName() const {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    auto it = registry.nameByType.find(type);
-    return it == registry.nameByType.end() ? typeName : it->second;
+    std::lock_guard lock(registry.Mutex);
+    auto it = registry.NameByType.find(Type);
+    return it == registry.NameByType.end() ? TypeName : it->second;
 }
 
 void JsonClassInfo::ReadFields(void* object, const Json& in, JsonContext& context) const {
@@ -268,12 +268,12 @@ void JsonClassInfo::ReadFields(void* object, const Json& in, JsonContext& contex
         if (name == "$type") {
             continue;
         }
-        auto it = fieldIndex.find(name);
+        auto it = FieldIndex.find(name);
         context.PushMember(name);
-        if (it == fieldIndex.end()) {
+        if (it == FieldIndex.end()) {
             context.Warning("unknown member of " + DisplayName() + ", ignored");
         } else {
-            fields[it->second].read(object, value, context);
+            Fields[it->second].Read(object, value, context);
         }
         context.Pop();
     }
@@ -288,10 +288,10 @@ void JsonClassInfo::WriteFields(const void* object, std::string_view typeTag, Js
         out.String(typeTag);
     }
     if (context.Enter()) {
-        for (const JsonFieldInfo& field : fields) {
-            context.PushMember(field.name);
-            out.Key(field.name);
-            field.write(object, out, context);
+        for (const JsonFieldInfo& field : Fields) {
+            context.PushMember(field.Name);
+            out.Key(field.Name);
+            field.Write(object, out, context);
             context.Pop();
         }
         context.Leave();
@@ -303,33 +303,33 @@ void JsonClassInfo::WriteFields(const void* object, std::string_view typeTag, Js
 
 void JsonTypeRegistry::Add(const std::string& name, const JsonClassInfo& info) {
     if (name.empty() || !IsValidUtf8(name)) {
-        throw std::logic_error("JsonTypeRegistry: a class needs a name of UTF-8 text (" + info.typeName + ")");
+        throw std::logic_error("JsonTypeRegistry: a class needs a name of UTF-8 text (" + info.TypeName + ")");
     }
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    auto byName = registry.byName.find(name);
-    auto byType = registry.nameByType.find(info.type);
-    if (byName != registry.byName.end() && byType != registry.nameByType.end() && byName->second == &info &&
+    std::lock_guard lock(registry.Mutex);
+    auto byName = registry.ByName.find(name);
+    auto byType = registry.NameByType.find(info.Type);
+    if (byName != registry.ByName.end() && byType != registry.NameByType.end() && byName->second == &info &&
         byType->second == name) {
         return;
     }
-    if (byName != registry.byName.end()) {
-        throw std::logic_error("JsonTypeRegistry: the name '" + name + "' is taken by " + byName->second->typeName);
+    if (byName != registry.ByName.end()) {
+        throw std::logic_error("JsonTypeRegistry: the name '" + name + "' is taken by " + byName->second->TypeName);
     }
-    if (byType != registry.nameByType.end()) {
-        throw std::logic_error("JsonTypeRegistry: " + info.typeName + " is registered already, as '" + byType->second +
+    if (byType != registry.NameByType.end()) {
+        throw std::logic_error("JsonTypeRegistry: " + info.TypeName + " is registered already, as '" + byType->second +
                                "'");
     }
-    registry.byName.emplace(name, &info);
-    registry.nameByType.emplace(info.type, name);
-    registry.byType.emplace(info.type, &info);
+    registry.ByName.emplace(name, &info);
+    registry.NameByType.emplace(info.Type, name);
+    registry.ByType.emplace(info.Type, &info);
 }
 
 std::optional<JsonTypeRegistry::Entry> JsonTypeRegistry::FindByName(std::string_view name) {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    auto it = registry.byName.find(name);
-    if (it == registry.byName.end()) {
+    std::lock_guard lock(registry.Mutex);
+    auto it = registry.ByName.find(name);
+    if (it == registry.ByName.end()) {
         return std::nullopt;
     }
     return Entry{it->first, it->second};
@@ -337,12 +337,12 @@ std::optional<JsonTypeRegistry::Entry> JsonTypeRegistry::FindByName(std::string_
 
 std::optional<JsonTypeRegistry::Entry> JsonTypeRegistry::FindByType(std::type_index type) {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    auto it = registry.byType.find(type);
-    if (it == registry.byType.end()) {
+    std::lock_guard lock(registry.Mutex);
+    auto it = registry.ByType.find(type);
+    if (it == registry.ByType.end()) {
         return std::nullopt;
     }
-    return Entry{registry.nameByType.at(type), it->second};
+    return Entry{registry.NameByType.at(type), it->second};
 }
 
 // ---- serializer ----
@@ -386,8 +386,8 @@ void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Jso
             context.Error("unknown type " + Quoted(name) + " (no class is registered under that name)");
             return nullptr;
         }
-        const bool same = entry->info->type == expected.type;
-        if (!same && !entry->info->DerivesFrom(expected.type)) {
+        const bool same = entry->Info->Type == expected.Type;
+        if (!same && !entry->Info->DerivesFrom(expected.Type)) {
             context.Error("the type " + Quoted(name) + " is not a " + expected.DisplayName());
             return nullptr;
         }
@@ -402,9 +402,9 @@ void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Jso
                           ")");
             return nullptr;
         }
-        made = entry->info;
+        made = entry->Info;
     }
-    if (!made->create) {
+    if (!made->Create) {
         context.Error("cannot make a " + made->DisplayName() +
                       (tag == in.end() ? " (abstract or without default constructor): give a \"$type\" naming a "
                                          "registered class derived from it"
@@ -412,28 +412,28 @@ void* ReadOwnedObject(const JsonClassInfo& expected, bool polymorphic, const Jso
         return nullptr;
     }
     // Owned here until it is handed over, should reading its members throw.
-    std::unique_ptr<void, const std::function<void(void*)>&> object(made->create(), made->destroy);
+    std::unique_ptr<void, const std::function<void(void*)>&> object(made->Create(), made->Destroy);
     // The member's own types list does not reach into the object's members.
     const std::vector<std::string>* outer = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
     made->ReadFields(object.get(), in, context);
     context.SetAllowedTypes(outer);
-    return made->CastTo(object.release(), expected.type);
+    return made->CastTo(object.release(), expected.Type);
 }
 
 void WriteOwnedObject(const JsonClassInfo& declared, const void* object, const void* mostDerived,
                       std::type_index dynamicType, JsonWriter& out, JsonContext& context) {
     const std::vector<std::string>* allowed = context.AllowedTypes();
     context.SetAllowedTypes(nullptr);
-    if (dynamicType == declared.type) {
+    if (dynamicType == declared.Type) {
         declared.WriteFields(object, {}, out, context);
     } else if (std::optional<JsonTypeRegistry::Entry> entry = JsonTypeRegistry::FindByType(dynamicType)) {
-        if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), entry->name) == allowed->end()) {
-            context.Error("the object is a " + entry->name + ", not one this member may hold (" +
+        if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), entry->Name) == allowed->end()) {
+            context.Error("the object is a " + entry->Name + ", not one this member may hold (" +
                           AllowedList(*allowed) + ")");
             out.Null();
         } else {
-            entry->info->WriteFields(mostDerived, entry->name, out, context);
+            entry->Info->WriteFields(mostDerived, entry->Name, out, context);
         }
     } else {
         context.Error("the object is a " + JsonTypeName(dynamicType) + " of no registered class");
@@ -450,7 +450,7 @@ void ReadRecord(const JsonClassInfo& info, void* object, const Json& in, JsonCon
     if (tag != in.end()) {
         std::optional<JsonTypeRegistry::Entry> entry =
             tag->is_string() ? JsonTypeRegistry::FindByName(tag->get_ref<const std::string&>()) : std::nullopt;
-        if (!entry || entry->info->type != info.type) {
+        if (!entry || entry->Info->Type != info.Type) {
             context.Error("the value is tagged " + DescribeJsonValue(*tag) + " but is read as a " + info.DisplayName() +
                           " by value; ask for a pointer to read another class");
             return;
@@ -500,9 +500,9 @@ void ReadFloat(float& out, const Json& in, JsonContext& context) {
     const double value = in.get<double>();
     // Halfway between the largest float and the next power of two: anything below rounds to a float
     // (the largest float's own shortest text, 3.4028235e+38, lies just above it).
-    constexpr double limit = (2.0 - 0x1p-24) * 0x1p127;
+    constexpr double Limit = (2.0 - 0x1p-24) * 0x1p127;
     const double largest = static_cast<double>(std::numeric_limits<float>::max());
-    if (!std::isfinite(value) || std::fabs(value) >= limit) {
+    if (!std::isfinite(value) || std::fabs(value) >= Limit) {
         context.Error("the number " + in.dump() + " does not fit a Single");
         return;
     }

@@ -88,37 +88,37 @@ public:
     void Error(const std::string& what);
     void Warning(const std::string& what);
 
-    void PushMember(std::string_view name) { path_.push_back({name, 0}); }
-    void PushIndex(std::size_t index) { path_.push_back({{}, index + 1}); }
-    void Pop() { path_.pop_back(); }
+    void PushMember(std::string_view name) { path.push_back({name, 0}); }
+    void PushIndex(std::size_t index) { path.push_back({{}, index + 1}); }
+    void Pop() { path.pop_back(); }
 
     /// One level deeper; false (with an error) past JsonMaxDepth, and then the caller goes no deeper.
     bool Enter();
-    void Leave() { --depth_; }
+    void Leave() { --depth; }
 
     /// The names of the classes the member being read or written may hold (null: any registered
     /// class deriving from the member's class).
-    const std::vector<std::string>* AllowedTypes() const { return allowed_; }
-    void SetAllowedTypes(const std::vector<std::string>* allowed) { allowed_ = allowed; }
+    const std::vector<std::string>* AllowedTypes() const { return allowed; }
+    void SetAllowedTypes(const std::vector<std::string>* allowed) { this->allowed = allowed; }
 
     /// At most MaxMessages of each; the rest are counted, and the last message says how many.
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Warnings;
     static constexpr std::size_t MaxMessages = 50;
     /// Adds the counts of messages left out (called once, at the end).
     void Close();
 
 private:
-    std::size_t errorsLeftOut_ = 0;
-    std::size_t warningsLeftOut_ = 0;
+    std::size_t errorsLeftOut = 0;
+    std::size_t warningsLeftOut = 0;
     struct Segment {
-        std::string_view name;
-        std::size_t index;  // 0 for a member, else index + 1
+        std::string_view Name;
+        std::size_t Index;  // 0 for a member, else index + 1
     };
     std::string Path() const;
-    std::vector<Segment> path_;
-    int depth_ = 0;
-    const std::vector<std::string>* allowed_ = nullptr;
+    std::vector<Segment> path;
+    int depth = 0;
+    const std::vector<std::string>* allowed = nullptr;
 };
 
 /// Compact JSON text, written as it goes: no tree is built on the way out.
@@ -130,8 +130,8 @@ public:
     void EndArray() { Close(']'); }
     /// A member name of the object being written; its value comes next.
     void Key(std::string_view name);
-    void Null() { Separate(), text += "null"; }
-    void Bool(bool value) { Separate(), text += value ? "true" : "false"; }
+    void Null() { Separate(), Text += "null"; }
+    void Bool(bool value) { Separate(), Text += value ? "true" : "false"; }
     void Int(std::int64_t value);
     void UInt(std::uint64_t value);
     /// Finite values only (the callers check); always with a point or an exponent.
@@ -140,38 +140,38 @@ public:
     /// Valid UTF-8 only (the callers check).
     void String(std::string_view value);
 
-    std::string text;
+    std::string Text;
 
 private:
     void Separate() {
-        if (afterKey_) {
-            afterKey_ = false;
-        } else if (!empty_.empty()) {
-            if (empty_.back() == 0) {
-                text += ',';
+        if (afterKey) {
+            afterKey = false;
+        } else if (!empty.empty()) {
+            if (empty.back() == 0) {
+                Text += ',';
             }
-            empty_.back() = 0;
+            empty.back() = 0;
         }
     }
     void Open(char bracket) {
         Separate();
-        text += bracket;
-        empty_.push_back(1);
+        Text += bracket;
+        empty.push_back(1);
     }
     void Close(char bracket) {
-        text += bracket;
-        empty_.pop_back();
+        Text += bracket;
+        empty.pop_back();
     }
     /// Per open object or array: 1 while it has no member yet.
-    std::string empty_;
-    bool afterKey_ = false;
+    std::string empty;
+    bool afterKey = false;
 };
 
 /// One member of a class: reads into and writes from an object of the class (as void*).
 struct JsonFieldInfo {
-    std::string name;
-    std::function<void(void* object, const Json& in, JsonContext& context)> read;
-    std::function<void(const void* object, JsonWriter& out, JsonContext& context)> write;
+    std::string Name;
+    std::function<void(void* object, const Json& in, JsonContext& context)> Read;
+    std::function<void(const void* object, JsonWriter& out, JsonContext& context)> Write;
 };
 
 /// The description of a class with DescribeJson, built once (JsonClass<T>()).
@@ -183,18 +183,18 @@ struct JsonClassInfo {
     JsonClassInfo(JsonClassInfo&&) = default;
     JsonClassInfo& operator=(JsonClassInfo&&) = default;
 
-    std::type_index type = typeid(void);
+    std::type_index Type = typeid(void);
     /// The C++ name, for messages.
-    std::string typeName;
-    const JsonClassInfo* base = nullptr;
+    std::string TypeName;
+    const JsonClassInfo* Base = nullptr;
     /// From an object of this class to its base part.
-    void* (*toBase)(void*) = nullptr;
+    void* (*ToBase)(void*) = nullptr;
     /// Base members first.
-    std::vector<JsonFieldInfo> fields;
-    std::unordered_map<std::string_view, std::size_t> fieldIndex;
+    std::vector<JsonFieldInfo> Fields;
+    std::unordered_map<std::string_view, std::size_t> FieldIndex;
     /// A new object, or null for abstract classes and classes without default constructor.
-    std::function<void*()> create;
-    std::function<void(void*)> destroy;
+    std::function<void*()> Create;
+    std::function<void(void*)> Destroy;
 
     bool DerivesFrom(std::type_index other) const;
     /// `object` (of this class) as its part of class `target`, a base of this class or itself.
@@ -216,8 +216,8 @@ const JsonClassInfo& JsonClass();
 class JsonTypeRegistry {
 public:
     struct Entry {
-        std::string name;
-        const JsonClassInfo* info;
+        std::string Name;
+        const JsonClassInfo* Info;
     };
 
     /// Registers T under `name`. Registering the same class under the same name again does
@@ -373,14 +373,14 @@ template <>
 struct JsonTraits<Engine::Vector2> {
     static constexpr bool Supported = true;
     static void Write(const Engine::Vector2& value, JsonWriter& out, JsonContext& context) {
-        static constexpr const char* names[] = {"x", "y"};
-        const float values[] = {value.x, value.y};
-        Detail::WriteFloatMembers(values, names, 2, out, context);
+        static constexpr const char* Names[] = {"x", "y"};
+        const float values[] = {value.X, value.Y};
+        Detail::WriteFloatMembers(values, Names, 2, out, context);
     }
     static void Read(Engine::Vector2& out, const Json& in, JsonContext& context) {
-        static constexpr const char* names[] = {"x", "y"};
-        float* const members[] = {&out.x, &out.y};
-        Detail::ReadFloatMembers(members, names, 2, in, context);
+        static constexpr const char* Names[] = {"x", "y"};
+        float* const members[] = {&out.X, &out.Y};
+        Detail::ReadFloatMembers(members, Names, 2, in, context);
     }
 };
 
@@ -388,14 +388,14 @@ template <>
 struct JsonTraits<Engine::Vector3> {
     static constexpr bool Supported = true;
     static void Write(const Engine::Vector3& value, JsonWriter& out, JsonContext& context) {
-        static constexpr const char* names[] = {"x", "y", "z"};
-        const float values[] = {value.x, value.y, value.z};
-        Detail::WriteFloatMembers(values, names, 3, out, context);
+        static constexpr const char* Names[] = {"x", "y", "z"};
+        const float values[] = {value.X, value.Y, value.Z};
+        Detail::WriteFloatMembers(values, Names, 3, out, context);
     }
     static void Read(Engine::Vector3& out, const Json& in, JsonContext& context) {
-        static constexpr const char* names[] = {"x", "y", "z"};
-        float* const members[] = {&out.x, &out.y, &out.z};
-        Detail::ReadFloatMembers(members, names, 3, in, context);
+        static constexpr const char* Names[] = {"x", "y", "z"};
+        float* const members[] = {&out.X, &out.Y, &out.Z};
+        Detail::ReadFloatMembers(members, Names, 3, in, context);
     }
 };
 
@@ -403,14 +403,14 @@ template <>
 struct JsonTraits<Engine::Color> {
     static constexpr bool Supported = true;
     static void Write(const Engine::Color& value, JsonWriter& out, JsonContext& context) {
-        static constexpr const char* names[] = {"r", "g", "b", "a"};
-        const float values[] = {value.r, value.g, value.b, value.a};
-        Detail::WriteFloatMembers(values, names, 4, out, context);
+        static constexpr const char* Names[] = {"r", "g", "b", "a"};
+        const float values[] = {value.R, value.G, value.B, value.A};
+        Detail::WriteFloatMembers(values, Names, 4, out, context);
     }
     static void Read(Engine::Color& out, const Json& in, JsonContext& context) {
-        static constexpr const char* names[] = {"r", "g", "b", "a"};
-        float* const members[] = {&out.r, &out.g, &out.b, &out.a};
-        Detail::ReadFloatMembers(members, names, 4, in, context);
+        static constexpr const char* Names[] = {"r", "g", "b", "a"};
+        float* const members[] = {&out.R, &out.G, &out.B, &out.A};
+        Detail::ReadFloatMembers(members, Names, 4, in, context);
     }
 };
 
@@ -539,8 +539,8 @@ struct PointerTraits {
             return nullptr;
         }
         if constexpr (JsonDescribable<E>) {
-            constexpr bool polymorphic = std::has_virtual_destructor_v<E>;
-            return static_cast<E*>(ReadOwnedObject(JsonClass<E>(), polymorphic, in, context));
+            constexpr bool Polymorphic = std::has_virtual_destructor_v<E>;
+            return static_cast<E*>(ReadOwnedObject(JsonClass<E>(), Polymorphic, in, context));
         } else {
             auto made = std::make_unique<E>();
             JsonTraits<E>::Read(*made, in, context);
@@ -578,26 +578,26 @@ struct JsonTraits<std::shared_ptr<E>> {
 template <class T>
 class JsonClassBuilder {
 public:
-    explicit JsonClassBuilder(JsonClassInfo& info) : info_(info) {}
+    explicit JsonClassBuilder(JsonClassInfo& info) : info(info) {}
 
     /// The class T derives from, itself described; its members come first. Call once, first.
     template <class B>
     JsonClassBuilder& Base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>() needs a base class of T");
         static_assert(JsonDescribable<B>, "the base class needs DescribeJson too");
-        if (info_.base != nullptr || !info_.fields.empty()) {
+        if (info.Base != nullptr || !info.Fields.empty()) {
             throw std::logic_error("JsonClassBuilder: Base<>() must come once, before the members");
         }
         const JsonClassInfo& base = JsonClass<B>();
-        info_.base = &base;
-        info_.toBase = [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); };
-        for (const JsonFieldInfo& field : base.fields) {
+        info.Base = &base;
+        info.ToBase = [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); };
+        for (const JsonFieldInfo& field : base.Fields) {
             JsonFieldInfo adapted;
-            adapted.name = field.name;
-            adapted.read = [read = field.read](void* object, const Json& in, JsonContext& context) {
+            adapted.Name = field.Name;
+            adapted.Read = [read = field.Read](void* object, const Json& in, JsonContext& context) {
                 read(static_cast<B*>(static_cast<T*>(object)), in, context);
             };
-            adapted.write = [write = field.write](const void* object, JsonWriter& out, JsonContext& context) {
+            adapted.Write = [write = field.Write](const void* object, JsonWriter& out, JsonContext& context) {
                 write(static_cast<const B*>(static_cast<const T*>(object)), out, context);
             };
             Add(std::move(adapted));
@@ -624,14 +624,14 @@ private:
         static_assert(std::is_base_of_v<C, T>, "the member must belong to the class or a base");
         static_assert(JsonSerializable<M>, "the member's type cannot be written to JSON (describe it or change it)");
         JsonFieldInfo field;
-        field.name = std::move(name);
-        field.read = [member, allowed](void* object, const Json& in, JsonContext& context) {
+        field.Name = std::move(name);
+        field.Read = [member, allowed](void* object, const Json& in, JsonContext& context) {
             const std::vector<std::string>* outer = context.AllowedTypes();
             context.SetAllowedTypes(allowed.get());
             JsonTraits<M>::Read(static_cast<T*>(object)->*member, in, context);
             context.SetAllowedTypes(outer);
         };
-        field.write = [member, allowed](const void* object, JsonWriter& out, JsonContext& context) {
+        field.Write = [member, allowed](const void* object, JsonWriter& out, JsonContext& context) {
             const std::vector<std::string>* outer = context.AllowedTypes();
             context.SetAllowedTypes(allowed.get());
             JsonTraits<M>::Write(static_cast<const T*>(object)->*member, out, context);
@@ -642,19 +642,19 @@ private:
     }
 
     void Add(JsonFieldInfo field) {
-        if (field.name.empty() || field.name == "$type" || info_.fieldIndex.count(field.name)) {
-            throw std::logic_error("JsonClassBuilder: the member name '" + field.name + "' of " + info_.typeName +
+        if (field.Name.empty() || field.Name == "$type" || info.FieldIndex.count(field.Name)) {
+            throw std::logic_error("JsonClassBuilder: the member name '" + field.Name + "' of " + info.TypeName +
                                    " is empty, reserved or taken");
         }
-        info_.fields.push_back(std::move(field));
+        info.Fields.push_back(std::move(field));
         // Rebuilt whole: the views point into the vector's strings, which may have moved.
-        info_.fieldIndex.clear();
-        for (std::size_t i = 0; i < info_.fields.size(); ++i) {
-            info_.fieldIndex.emplace(info_.fields[i].name, i);
+        info.FieldIndex.clear();
+        for (std::size_t i = 0; i < info.Fields.size(); ++i) {
+            info.FieldIndex.emplace(info.Fields[i].Name, i);
         }
     }
 
-    JsonClassInfo& info_;
+    JsonClassInfo& info;
 };
 
 template <class T>
@@ -662,12 +662,12 @@ const JsonClassInfo& JsonClass() {
     static_assert(JsonDescribable<T>);
     static const JsonClassInfo info = [] {
         JsonClassInfo built;
-        built.type = typeid(T);
-        built.typeName = JsonTypeName(typeid(T));
+        built.Type = typeid(T);
+        built.TypeName = JsonTypeName(typeid(T));
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            built.create = []() -> void* { return new T(); };
+            built.Create = []() -> void* { return new T(); };
         }
-        built.destroy = [](void* object) { delete static_cast<T*>(object); };
+        built.Destroy = [](void* object) { delete static_cast<T*>(object); };
         JsonClassBuilder<T> builder(built);
         T::DescribeJson(builder);
         return built;
@@ -710,7 +710,7 @@ public:
                 JsonTraits<T>::Write(value, out, context);
             }
         }
-        return Finish<std::string>(std::move(out.text), context);
+        return Finish<std::string>(std::move(out.Text), context);
     }
 
     /// A new T read from `tree`. Ask for std::unique_ptr<Base> to read an object of a derived class
@@ -740,8 +740,8 @@ private:
     static JsonResult<T> Finish(T value, JsonContext& context) {
         context.Close();
         JsonResult<T> result;
-        result.Errors = std::move(context.errors);
-        result.Warnings = std::move(context.warnings);
+        result.Errors = std::move(context.Errors);
+        result.Warnings = std::move(context.Warnings);
         if (result.Errors.empty()) {
             result.Value = std::move(value);
         }

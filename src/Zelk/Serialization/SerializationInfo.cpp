@@ -5,33 +5,33 @@
 namespace Zelk::Serialization {
 
 const char* SerializationInfo::KindName(std::size_t kindIndex) {
-    static constexpr const char* names[] = {"Boolean", "Int32", "Int64", "Single", "Double", "String"};
-    return kindIndex < std::size(names) ? names[kindIndex] : "unknown kind";
+    static constexpr const char* Names[] = {"Boolean", "Int32", "Int64", "Single", "Double", "String"};
+    return kindIndex < std::size(Names) ? Names[kindIndex] : "unknown kind";
 }
 
 void SerializationInfo::Add(const std::string& name, Value value) {
     if (Find(name) != nullptr) {
-        throw SerializationError("The values of " + fullTypeName_ + " hold '" + name + "' already");
+        throw SerializationError("The values of " + fullTypeName + " hold '" + name + "' already");
     }
-    index_.emplace(name, entries_.size());
-    entries_.push_back({name, std::move(value)});
+    index.emplace(name, entries.size());
+    entries.push_back({name, std::move(value)});
 }
 
 const SerializationInfo::Entry* SerializationInfo::Find(const std::string& name) const {
-    const auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &entries_[it->second];
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &entries[it->second];
 }
 
 const SerializationInfo::Value& SerializationInfo::Require(const std::string& name, std::size_t kindIndex) const {
     const Entry* entry = Find(name);
     if (entry == nullptr) {
-        throw SerializationError("The values of " + fullTypeName_ + " hold no '" + name + "'");
+        throw SerializationError("The values of " + fullTypeName + " hold no '" + name + "'");
     }
-    if (entry->value.index() != kindIndex) {
-        throw SerializationError("The value '" + name + "' of " + fullTypeName_ + " is " +
-                                 KindName(entry->value.index()) + ", not " + KindName(kindIndex));
+    if (entry->Value.index() != kindIndex) {
+        throw SerializationError("The value '" + name + "' of " + fullTypeName + " is " +
+                                 KindName(entry->Value.index()) + ", not " + KindName(kindIndex));
     }
-    return entry->value;
+    return entry->Value;
 }
 
 }  // namespace Zelk::Serialization

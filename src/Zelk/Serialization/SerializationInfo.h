@@ -15,12 +15,12 @@ class SerializationInfo {
 public:
     using Value = std::variant<bool, std::int32_t, std::int64_t, float, double, std::string>;
     struct Entry {
-        std::string name;
-        Value value;
+        std::string Name;
+        Zelk::Serialization::SerializationInfo::Value Value;
     };
 
     /// The C++ name of the type the values describe, for messages.
-    explicit SerializationInfo(std::string fullTypeName = {}) : fullTypeName_(std::move(fullTypeName)) {}
+    explicit SerializationInfo(std::string fullTypeName = {}) : fullTypeName(std::move(fullTypeName)) {}
 
     void AddValue(const std::string& name, bool value) { Add(name, Value(value)); }
     void AddValue(const std::string& name, std::int32_t value) { Add(name, Value(value)); }
@@ -38,9 +38,9 @@ public:
     const std::string& GetString(const std::string& name) const { return Get<std::string>(name); }
 
     bool HasValue(const std::string& name) const { return Find(name) != nullptr; }
-    std::size_t MemberCount() const { return entries_.size(); }
-    const std::vector<Entry>& Entries() const { return entries_; }
-    const std::string& FullTypeName() const { return fullTypeName_; }
+    std::size_t MemberCount() const { return entries.size(); }
+    const std::vector<Entry>& Entries() const { return entries; }
+    const std::string& FullTypeName() const { return fullTypeName; }
 
     /// "Boolean", "Int32", "Int64", "Single", "Double" or "String".
     static const char* KindName(std::size_t kindIndex);
@@ -55,11 +55,11 @@ private:
         return std::get<V>(Require(name, Value(V{}).index()));
     }
 
-    std::string fullTypeName_;
-    std::vector<Entry> entries_;
-    /// Position of each name in entries_: a stream may hold many values, and a search through
+    std::string fullTypeName;
+    std::vector<Entry> entries;
+    /// Position of each name in entries: a stream may hold many values, and a search through
     /// all of them for each one read would make reading it quadratic.
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::size_t> index;
 };
 
 }  // namespace Zelk::Serialization

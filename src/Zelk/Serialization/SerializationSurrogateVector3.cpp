@@ -11,9 +11,9 @@ void SerializationSurrogateVector3::GetObjectData(const std::any& obj, Serializa
     if (vector == nullptr) {
         throw SerializationError("SerializationSurrogateVector3 writes 3D vectors, not a " + JsonTypeName(obj.type()));
     }
-    info.AddValue("x", vector->x);
-    info.AddValue("y", vector->y);
-    info.AddValue("z", vector->z);
+    info.AddValue("x", vector->X);
+    info.AddValue("y", vector->Y);
+    info.AddValue("z", vector->Z);
 }
 
 std::any SerializationSurrogateVector3::SetObjectData(std::any, const SerializationInfo& info, StreamingContext,

@@ -11,17 +11,18 @@ void SurrogateSelector::AddSurrogate(std::type_index type, StreamingContext cont
         throw std::invalid_argument("SurrogateSelector::AddSurrogate needs a surrogate");
     }
     RemoveSurrogate(type, context);
-    entries_.push_back({type, context, std::move(surrogate)});
+    entries.push_back({type, context, std::move(surrogate)});
 }
 
 void SurrogateSelector::RemoveSurrogate(std::type_index type, StreamingContext context) {
-    std::erase_if(entries_, [&](const Entry& entry) { return entry.type == type && entry.context.State == context.State; });
+    std::erase_if(entries,
+                  [&](const Entry& entry) { return entry.Type == type && entry.Context.State == context.State; });
 }
 
 ISerializationSurrogate* SurrogateSelector::GetSurrogate(std::type_index type, StreamingContext context) const {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->type == type && it->context.Matches(context)) {
-            return it->surrogate.get();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->Type == type && it->Context.Matches(context)) {
+            return it->Surrogate.get();
         }
     }
     return nullptr;

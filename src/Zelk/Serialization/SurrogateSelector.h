@@ -27,11 +27,11 @@ public:
 
 private:
     struct Entry {
-        std::type_index type;
-        StreamingContext context;
-        std::shared_ptr<ISerializationSurrogate> surrogate;
+        std::type_index Type;
+        StreamingContext Context;
+        std::shared_ptr<ISerializationSurrogate> Surrogate;
     };
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries;
 };
 
 }  // namespace Zelk::Serialization

@@ -10,8 +10,8 @@ namespace Zelk::Tenjin {
 namespace {
 
 struct KeyState {
-    bool resolved = false;
-    std::optional<std::string> key;
+    bool Resolved = false;
+    std::optional<std::string> Key;
 };
 
 KeyState& State() {
@@ -78,18 +78,18 @@ std::filesystem::path AttributionKey::KeyFile() { return Engine::Platform::DataD
 
 std::optional<std::string> AttributionKey::Get() {
     KeyState& state = State();
-    if (!state.resolved) {
-        state.key = Resolve();
-        state.resolved = true;
+    if (!state.Resolved) {
+        state.Key = Resolve();
+        state.Resolved = true;
     }
-    return state.key;
+    return state.Key;
 }
 
 void AttributionKey::ResetForTests() { State() = KeyState{}; }
 
 void AttributionKey::SetForTests(std::optional<std::string> key) {
-    State().key = std::move(key);
-    State().resolved = true;
+    State().Key = std::move(key);
+    State().Resolved = true;
 }
 
 }  // namespace Zelk::Tenjin

@@ -29,19 +29,19 @@ LoadResponse Failing(const std::string& message) {
 }  // namespace
 
 TEST_F(AdMobRequests, InitialisationCompletesOnTheSdkThreadWithoutAHandOver) {
-    EXPECT_FALSE(platform->IsInitialized());
-    EXPECT_TRUE(platform->RequiresDummyAdInEditor());
+    EXPECT_FALSE(Platform->IsInitialized());
+    EXPECT_TRUE(Platform->RequiresDummyAdInEditor());
     StandIn::Advance(0.1);
-    EXPECT_TRUE(platform->IsInitialized());
-    EXPECT_EQ(initialisation.Entries(), Strings{"initialised (off the main thread)"});
+    EXPECT_TRUE(Platform->IsInitialized());
+    EXPECT_EQ(Initialisation.Entries(), Strings{"initialised (off the main thread)"});
 }
 
 TEST_F(AdMobRequests, ALoadUpdatesTheStateAtOnceAndCallsBackOnTheMainThread) {
     struct Case {
-        AdType type;
-        const char* infoLog;  // the SDK-thread log of the load, or none
-        bool loaded;
-        bool displayed;
+        AdType Type;
+        const char* InfoLog;  // the SDK-thread log of the load, or none
+        bool Loaded;
+        bool Displayed;
     };
     const std::vector<Case> cases = {
         {AdType::VideoReward, "rewardBasedVideoAd.OnAdLoaded: sender: RewardedVideoAd: Arguments: EventArgs", true,
@@ -51,46 +51,46 @@ TEST_F(AdMobRequests, ALoadUpdatesTheStateAtOnceAndCallsBackOnTheMainThread) {
         {AdType::Banner, "bannerView.OnAdLoaded: sender: BannerView(banner): Arguments: EventArgs", false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(AdTypeName(c.type));
-        outcomes.Clear();
-        platform->RequestAd(c.type, outcomes.Plain("complete"), outcomes.Error("failed"), "tag");
-        EXPECT_TRUE(log.Contains("RequestAd: " + AdTypeName(c.type)));
-        EXPECT_TRUE(platform->IsAdOfTypeRequested(c.type, std::nullopt));
+        SCOPED_TRACE(AdTypeName(c.Type));
+        Outcomes.Clear();
+        Platform->RequestAd(c.Type, Outcomes.Plain("complete"), Outcomes.Error("failed"), "tag");
+        EXPECT_TRUE(Log.Contains("RequestAd: " + AdTypeName(c.Type)));
+        EXPECT_TRUE(Platform->IsAdOfTypeRequested(c.Type, std::nullopt));
         StandIn::Advance(0.5);
         // The SDK's thread has updated the sets; the callback waits for the main thread.
-        EXPECT_FALSE(platform->IsAdOfTypeRequested(c.type, std::nullopt));
-        EXPECT_EQ(platform->HasAdOfType(c.type, std::nullopt), c.loaded);
-        EXPECT_EQ(platform->DisplayingAdOfType(c.type), c.displayed);
-        EXPECT_TRUE(outcomes.Entries().empty());
-        world.Step(1.0f / 60.0f);
-        EXPECT_EQ(outcomes.Entries(), Strings{"complete"});
-        if (c.infoLog) {
-            EXPECT_EQ(log.Count(LogLevel::Info, c.infoLog), 1u) << log.All();
+        EXPECT_FALSE(Platform->IsAdOfTypeRequested(c.Type, std::nullopt));
+        EXPECT_EQ(Platform->HasAdOfType(c.Type, std::nullopt), c.Loaded);
+        EXPECT_EQ(Platform->DisplayingAdOfType(c.Type), c.Displayed);
+        EXPECT_TRUE(Outcomes.Entries().empty());
+        World.Step(1.0f / 60.0f);
+        EXPECT_EQ(Outcomes.Entries(), Strings{"complete"});
+        if (c.InfoLog) {
+            EXPECT_EQ(Log.Count(LogLevel::Info, c.InfoLog), 1u) << Log.All();
         }
     }
-    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.All();
+    EXPECT_EQ(Log.Count(LogLevel::Error), 0u) << Log.All();
 }
 
 TEST_F(AdMobRequests, AFailedLoadHandsTheSdkMessageToTheMainThread) {
     for (AdType type : AllAdTypes) {
         SCOPED_TRACE(AdTypeName(type));
-        outcomes.Clear();
+        Outcomes.Clear();
         StandIn::QueueResponse(type == AdType::Banner ? "banner" : type == AdType::Interstitial ? "interstitial" : "video",
                                Failing("No fill"));
-        platform->RequestAd(type, outcomes.Plain("complete"), outcomes.Error("failed"), std::nullopt);
+        Platform->RequestAd(type, Outcomes.Plain("complete"), Outcomes.Error("failed"), std::nullopt);
         RunFor(0.6f);
-        EXPECT_EQ(outcomes.Entries(), Strings{"failed: No fill"});
-        EXPECT_FALSE(platform->IsAdOfTypeRequested(type, std::nullopt));
-        EXPECT_FALSE(platform->HasAdOfType(type, std::nullopt));
-        EXPECT_FALSE(platform->DisplayingAdOfType(type));
+        EXPECT_EQ(Outcomes.Entries(), Strings{"failed: No fill"});
+        EXPECT_FALSE(Platform->IsAdOfTypeRequested(type, std::nullopt));
+        EXPECT_FALSE(Platform->HasAdOfType(type, std::nullopt));
+        EXPECT_FALSE(Platform->DisplayingAdOfType(type));
     }
-    EXPECT_EQ(log.Count(LogLevel::Info,
+    EXPECT_EQ(Log.Count(LogLevel::Info,
                         "rewardBasedVideoAd.OnAdFailedToLoad: sender: RewardedVideoAd: Arguments: No fill"),
               1u);
     for (const char* type : {"a Banner", "a VideoReward", "an Interstitial"}) {
-        EXPECT_EQ(log.Count(LogLevel::Warning, std::string("AdMob: ") + type + " advert failed to load: No fill"), 1u);
+        EXPECT_EQ(Log.Count(LogLevel::Warning, std::string("AdMob: ") + type + " advert failed to load: No fill"), 1u);
     }
-    EXPECT_EQ(log.Count(LogLevel::Info, "bannerView.OnAdFailedToLoad: sender: BannerView(banner): Arguments: "
+    EXPECT_EQ(Log.Count(LogLevel::Info, "bannerView.OnAdFailedToLoad: sender: BannerView(banner): Arguments: "
                                         "AdFailedToLoadEventArgs(Message: No fill)"),
               1u);
 }
@@ -98,32 +98,33 @@ TEST_F(AdMobRequests, AFailedLoadHandsTheSdkMessageToTheMainThread) {
 TEST_F(AdMobRequests, AbsentCallbacksAndAnAbsentUnitIdAreHandled) {
     AdMobAdvertPlatform bare;
     bare.Initialize(nullptr, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    bare.RequestAd(AdType::VideoReward, nullptr, outcomes.Error("failed"), std::nullopt);
+    bare.RequestAd(AdType::VideoReward, nullptr, Outcomes.Error("failed"), std::nullopt);
     bare.RequestAd(AdType::Interstitial, nullptr, nullptr, std::nullopt);
     RunFor(0.6f);
-    EXPECT_EQ(outcomes.Entries(), Strings{"failed: Invalid request: the ad unit id is empty"});
+    EXPECT_EQ(Outcomes.Entries(), Strings{"failed: Invalid request: the ad unit id is empty"});
     EXPECT_FALSE(bare.IsAdOfTypeRequested(AdType::Interstitial, std::nullopt));
 }
 
 TEST_F(AdMobRequests, TwoVideoRequestsShareTheOneVideoAndBothHearOfItsLoad) {
-    platform->RequestAd(AdType::VideoReward, outcomes.Plain("first"), nullptr, std::nullopt);
-    platform->RequestAd(AdType::VideoReward, outcomes.Plain("second"), nullptr, std::nullopt);
+    Platform->RequestAd(AdType::VideoReward, Outcomes.Plain("first"), nullptr, std::nullopt);
+    Platform->RequestAd(AdType::VideoReward, Outcomes.Plain("second"), nullptr, std::nullopt);
     RunFor(0.6f);
-    EXPECT_EQ(outcomes.Entries(), (Strings{"first", "second"}));
-    EXPECT_TRUE(platform->HasAdOfType(AdType::VideoReward, std::nullopt));
-    EXPECT_EQ(log.Count(LogLevel::Error, "Unrequested video reward advert finished loading"), 1u);
-    EXPECT_EQ(log.Count(LogLevel::Error, "Video reward advert finished loading with one already in use"), 1u);
+    EXPECT_EQ(Outcomes.Entries(), (Strings{"first", "second"}));
+    EXPECT_TRUE(Platform->HasAdOfType(AdType::VideoReward, std::nullopt));
+    EXPECT_EQ(Log.Count(LogLevel::Error, "Unrequested video reward advert finished loading"), 1u);
+    EXPECT_EQ(Log.Count(LogLevel::Error, "Video reward advert finished loading with one already in use"), 1u);
     EXPECT_EQ(Sdk::Ads::RewardedVideoAd::Instance().OnAdLoaded.Count(), 0u) << "handlers left behind";
 }
 
 TEST_F(AdMobRequests, SixOutcomesWithinOneFrameAllReachTheMainThread) {
     for (int i = 0; i < 6; ++i) {
-        platform->RequestAd(AdType::VideoReward, outcomes.Plain("complete " + std::to_string(i)), nullptr, std::nullopt);
+        Platform->RequestAd(AdType::VideoReward, Outcomes.Plain("complete " + std::to_string(i)), nullptr,
+                            std::nullopt);
     }
     RunFor(0.5f);
     StandIn::Advance(0.1);  // every load answer within one step of the SDK
-    world.Step(1.0f / 60.0f);
-    EXPECT_EQ(outcomes.Entries(),
+    World.Step(1.0f / 60.0f);
+    EXPECT_EQ(Outcomes.Entries(),
               (Strings{"complete 0", "complete 1", "complete 2", "complete 3", "complete 4", "complete 5"}));
 }
 
@@ -131,19 +132,19 @@ TEST_F(AdMobRequests, ABurstOfLoadEventsAnswersARequestOnce) {
     LoadResponse burst;
     burst.Burst = 6;
     StandIn::SetResponse("interstitial", burst);
-    platform->RequestAd(AdType::Interstitial, outcomes.Plain("complete"), outcomes.Error("failed"), std::nullopt);
+    Platform->RequestAd(AdType::Interstitial, Outcomes.Plain("complete"), Outcomes.Error("failed"), std::nullopt);
     RunFor(0.6f);
-    EXPECT_EQ(outcomes.Entries(), Strings{"complete"});
-    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << log.All();
+    EXPECT_EQ(Outcomes.Entries(), Strings{"complete"});
+    EXPECT_EQ(Log.Count(LogLevel::Error), 0u) << Log.All();
 }
 
 TEST_F(AdMobRequests, ATestDeviceAddedLateReachesOnlyLaterRequests) {
-    platform->AddTestDevice("phone-1");
-    platform->RequestAd(AdType::VideoReward, nullptr, nullptr, std::nullopt);
-    platform->AddTestDevice("phone-2");
-    platform->AddTestDevice("phone-2");
+    Platform->AddTestDevice("phone-1");
+    Platform->RequestAd(AdType::VideoReward, nullptr, nullptr, std::nullopt);
+    Platform->AddTestDevice("phone-2");
+    Platform->AddTestDevice("phone-2");
     RunFor(0.6f);
-    platform->RequestAd(AdType::Banner, nullptr, nullptr, std::nullopt);
+    Platform->RequestAd(AdType::Banner, nullptr, nullptr, std::nullopt);
     EXPECT_EQ(CallsStartingWith("RewardedVideoAd.LoadAd"),
               Strings{"RewardedVideoAd.LoadAd(unit=video, testDevices=[phone-1])"});
     EXPECT_EQ(CallsStartingWith("BannerView.LoadAd"),
@@ -153,17 +154,17 @@ TEST_F(AdMobRequests, ATestDeviceAddedLateReachesOnlyLaterRequests) {
 TEST_F(AdMobRequests, AnUnsupportedTypeIsRefusedBeforeItCountsAsRequested) {
     const auto unknown = static_cast<AdType>(5);
     try {
-        platform->RequestAd(unknown, outcomes.Plain("complete"), nullptr, std::nullopt);
+        Platform->RequestAd(unknown, Outcomes.Plain("complete"), nullptr, std::nullopt);
         FAIL() << "no exception";
     } catch (const NotImplementedException& error) {
         EXPECT_STREQ(error.what(), "Adverts of type: 5: are not yet supported");
     }
-    EXPECT_FALSE(platform->IsAdOfTypeRequested(unknown, std::nullopt));
+    EXPECT_FALSE(Platform->IsAdOfTypeRequested(unknown, std::nullopt));
 }
 
 TEST_F(AdMobRequests, TheBannerPositionTranslatesByNameAndMakesTheView) {
-    EXPECT_EQ(platform->BannerPosition(), BannerPosition::Bottom);
-    platform->SetBannerPosition(BannerPosition::Top);
+    EXPECT_EQ(Platform->BannerPosition(), BannerPosition::Bottom);
+    Platform->SetBannerPosition(BannerPosition::Top);
     EXPECT_EQ(CallsStartingWith("BannerView."),
               (Strings{"BannerView.Create(unit=banner, size=320x50, position=Top)", "BannerView.SetPosition(Top)"}));
     const std::vector<std::pair<BannerPosition, std::string>> names = {
@@ -173,8 +174,8 @@ TEST_F(AdMobRequests, TheBannerPositionTranslatesByNameAndMakesTheView) {
         {BannerPosition::Center, "Center"}};
     for (const auto& [position, name] : names) {
         StandIn::ClearCallLog();
-        platform->SetBannerPosition(position);
-        EXPECT_EQ(platform->BannerPosition(), position);
+        Platform->SetBannerPosition(position);
+        EXPECT_EQ(Platform->BannerPosition(), position);
         EXPECT_EQ(CallsStartingWith("BannerView."), Strings{"BannerView.SetPosition(" + name + ")"});
     }
 }
@@ -193,22 +194,22 @@ TEST_F(AdMobRequests, AFreshBannerViewTakesTheStoredPosition) {
 }
 
 TEST_F(AdMobRequests, TheProviderNameComesFromTheResponse) {
-    EXPECT_EQ(platform->GetCurrentAdProviderName(AdType::VideoReward), std::nullopt);
-    EXPECT_EQ(platform->GetCurrentAdProviderName(AdType::Interstitial), "");
-    EXPECT_EQ(platform->GetCurrentAdProviderName(AdType::Banner), "");
+    EXPECT_EQ(Platform->GetCurrentAdProviderName(AdType::VideoReward), std::nullopt);
+    EXPECT_EQ(Platform->GetCurrentAdProviderName(AdType::Interstitial), "");
+    EXPECT_EQ(Platform->GetCurrentAdProviderName(AdType::Banner), "");
     LoadResponse named;
     named.MediationAdapterClassName = "ExampleMediationAdapter";
     StandIn::SetDefaultResponse(named);
     for (AdType type : AllAdTypes) {
         Load(type);
-        EXPECT_EQ(platform->GetCurrentAdProviderName(type), "ExampleMediationAdapter") << AdTypeName(type);
+        EXPECT_EQ(Platform->GetCurrentAdProviderName(type), "ExampleMediationAdapter") << AdTypeName(type);
     }
-    EXPECT_EQ(platform->GetCurrentAdProviderName(static_cast<AdType>(9)), "");
+    EXPECT_EQ(Platform->GetCurrentAdProviderName(static_cast<AdType>(9)), "");
 }
 
 TEST_F(AdMobRequests, AnEventAfterThePlatformHasGoneChangesNothing) {
-    platform->RequestAd(AdType::VideoReward, outcomes.Plain("complete"), nullptr, std::nullopt);
-    platform.reset();
+    Platform->RequestAd(AdType::VideoReward, Outcomes.Plain("complete"), nullptr, std::nullopt);
+    Platform.reset();
     RunFor(0.6f);
-    EXPECT_TRUE(outcomes.Entries().empty());
+    EXPECT_TRUE(Outcomes.Entries().empty());
 }

@@ -11,19 +11,19 @@ AdMobFixture::AdMobFixture() {
     // No valid scene has come in this world, so the platform has no pool of timers: its outcomes
     // go through the world's queue, at the start of the next frame (the pool has tests of its own).
     Zelk::SceneLoader::ResetForTests();
-    platform = std::make_unique<Zelk::Adverts::AdMobAdvertPlatform>();
-    platform->Initialize(initialisation.Plain("initialised"), "app", "token", "banner", "interstitial", "video");
+    Platform = std::make_unique<Zelk::Adverts::AdMobAdvertPlatform>();
+    Platform->Initialize(Initialisation.Plain("initialised"), "app", "token", "banner", "interstitial", "video");
 }
 
 AdMobFixture::~AdMobFixture() {
-    platform.reset();
+    Platform.reset();
     // The SDK's thread stops before the world it posts to goes.
     Sdk::Ads::StandIn::Reset();
 }
 
 void AdMobFixture::Frame(float seconds) {
     Sdk::Ads::StandIn::Advance(seconds);
-    world.Step(seconds);
+    World.Step(seconds);
 }
 
 void AdMobFixture::RunFor(float seconds) {
@@ -34,7 +34,7 @@ void AdMobFixture::RunFor(float seconds) {
 }
 
 void AdMobFixture::Load(Zelk::Adverts::AdType type) {
-    platform->RequestAd(type, nullptr, nullptr, std::nullopt);
+    Platform->RequestAd(type, nullptr, nullptr, std::nullopt);
     RunFor(0.6f);
 }
 

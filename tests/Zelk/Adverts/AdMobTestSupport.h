@@ -16,21 +16,21 @@ namespace AdvertTests {
 /// What the platform's callbacks did, in order, each marked when it ran off the main thread.
 class Outcomes {
 public:
-    Outcomes() : mainThread_(std::this_thread::get_id()) {}
+    Outcomes() : mainThread(std::this_thread::get_id()) {}
     void Add(std::string entry) {
-        std::lock_guard lock(mutex_);
-        if (std::this_thread::get_id() != mainThread_) {
+        std::lock_guard lock(mutex);
+        if (std::this_thread::get_id() != mainThread) {
             entry += " (off the main thread)";
         }
-        entries_.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
     std::vector<std::string> Entries() {
-        std::lock_guard lock(mutex_);
-        return entries_;
+        std::lock_guard lock(mutex);
+        return entries;
     }
     void Clear() {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
+        std::lock_guard lock(mutex);
+        entries.clear();
     }
     Zelk::Adverts::PlainCallback Plain(const std::string& name) {
         return [this, name] { Add(name); };
@@ -45,9 +45,9 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::thread::id mainThread_;
-    std::vector<std::string> entries_;
+    std::mutex mutex;
+    std::thread::id mainThread;
+    std::vector<std::string> entries;
 };
 
 /// A running world and an initialised AdMob platform over the stand-in SDK in lock-step; every
@@ -69,12 +69,12 @@ public:
     /// SDK calls in the call log that start with this text.
     static std::vector<std::string> CallsStartingWith(const std::string& prefix);
 
-    TestSupport::LogCapture log;
-    Engine::World world;
-    Outcomes outcomes;
+    TestSupport::LogCapture Log;
+    Engine::World World;
+    AdvertTests::Outcomes Outcomes;
     /// The platform's initialisation completion, kept apart.
-    Outcomes initialisation;
-    std::unique_ptr<Zelk::Adverts::AdMobAdvertPlatform> platform;
+    AdvertTests::Outcomes Initialisation;
+    std::unique_ptr<Zelk::Adverts::AdMobAdvertPlatform> Platform;
 };
 
 }  // namespace AdvertTests

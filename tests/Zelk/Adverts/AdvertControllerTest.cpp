@@ -39,23 +39,23 @@ class AdvertContent {
 public:
     explicit AdvertContent(const std::function<void(Json&)>& edit = nullptr, std::optional<std::string> raw = {}) {
         for (const char* file : {"Canvas(DummyAd).template.json", "Zelk/StandInAdScreen.template.json"}) {
-            dir.Write(file, TestSupport::ReadFile(std::filesystem::path(Content) / file));
+            Dir.Write(file, TestSupport::ReadFile(std::filesystem::path(Content) / file));
         }
         if (raw) {
             if (!raw->empty()) {
-                dir.Write("Zelk/AdvertSettings.asset.json", *raw);
+                Dir.Write("Zelk/AdvertSettings.asset.json", *raw);
             }
         } else {
             Json settings = Json::parse(TestSupport::ReadFile(std::filesystem::path(Content) / "Zelk/AdvertSettings.asset.json"));
             if (edit) {
                 edit(settings["fields"]);
             }
-            dir.Write("Zelk/AdvertSettings.asset.json", settings.dump());
+            Dir.Write("Zelk/AdvertSettings.asset.json", settings.dump());
         }
-        Engine::Resources::SetRoot(dir.Path());
+        Engine::Resources::SetRoot(Dir.Path());
     }
     ~AdvertContent() { Engine::Resources::SetRoot({}); }
-    TestSupport::TempDir dir;
+    TestSupport::TempDir Dir;
 };
 
 /// A fresh framework world with the stand-in SDK in lock-step and the controller started against
@@ -110,7 +110,7 @@ TEST_F(ControllerTest, InitialisedBeforeTheFirstSceneTheAutoCacheStartsATenthOfA
     ASSERT_TRUE(AdvertController::IsInitialized());
     EXPECT_EQ(VideoLoadsRequested(), 0) << "nothing is requested before a valid scene";
 
-    framework->world->LoadScene("Game");
+    framework->World->LoadScene("Game");
     EXPECT_EQ(framework->CountObjects("Advert_Start_Auto_Cache_Delay_Timer"), 1);
     Frames(5);
     EXPECT_FALSE(AdvertController::IsAdOfTypeRequested(AdType::VideoReward));
@@ -124,7 +124,7 @@ TEST_F(ControllerTest, InitialisedBeforeTheFirstSceneTheAutoCacheStartsATenthOfA
 TEST_F(ControllerTest, TheSceneFirstTheAutoCacheStartsAtOnceWhenInitialisationCompletesOnTheMainThread) {
     AdvertContent content;
     Start(false, 1.0);
-    framework->world->LoadScene("Game");
+    framework->World->LoadScene("Game");
     std::vector<bool> requestedWhenComplete;
     const auto mainThread = std::this_thread::get_id();
     bool onMainThread = false;
@@ -143,7 +143,7 @@ TEST_F(ControllerTest, TheSceneFirstTheAutoCacheStartsAtOnceWhenInitialisationCo
 TEST_F(ControllerTest, AFullyWatchedVideoRaisesStartThenTheCallerThenCompleteThenRequestsAgain) {
     AdvertContent content;
     Start();
-    framework->world->LoadScene("Game");
+    framework->World->LoadScene("Game");
     Seconds(1.0f);
     ASSERT_TRUE(AdvertController::HasAdOfType(AdType::VideoReward));
     std::vector<std::string> order;
@@ -187,8 +187,8 @@ TEST_F(ControllerTest, ADisplayWithNothingLoadedOnlyTellsItsErrorCallback) {
 
 TEST_F(ControllerTest, TheProviderNameIsCutToThirtyTwoUtf16UnitsAndNeverInsideACharacter) {
     struct Case {
-        std::string adapter;
-        std::string expected;
+        std::string Adapter;
+        std::string Expected;
     };
     const std::string forty(40, 'a');
     const std::string emoji = "\xF0\x9F\x8E\xAC";  // two UTF-16 units
@@ -196,16 +196,16 @@ TEST_F(ControllerTest, TheProviderNameIsCutToThirtyTwoUtf16UnitsAndNeverInsideAC
                           Case{"", ""}, Case{std::string(31, 'c') + emoji, std::string(31, 'c')},
                           Case{std::string(30, 'd') + emoji + "e", std::string(30, 'd') + emoji},
                           Case{"\xC3\xA9" + std::string(33, 'f'), "\xC3\xA9" + std::string(31, 'f')}}) {
-        SCOPED_TRACE(c.adapter);
+        SCOPED_TRACE(c.Adapter);
         AdvertContent content;
         Sdk::Ads::LoadResponse response;
-        response.MediationAdapterClassName = c.adapter;
+        response.MediationAdapterClassName = c.Adapter;
         Start();
         StandIn::SetResponse("mb-test-rewarded", response);
-        framework->world->LoadScene("Game");
+        framework->World->LoadScene("Game");
         Seconds(1.0f);
         ASSERT_TRUE(AdvertController::HasAdOfType(AdType::VideoReward));
-        EXPECT_EQ(AdvertController::GetCurrentAdProviderName(AdType::VideoReward), c.expected);
+        EXPECT_EQ(AdvertController::GetCurrentAdProviderName(AdType::VideoReward), c.Expected);
         TearDown();
     }
 }
@@ -213,14 +213,14 @@ TEST_F(ControllerTest, TheProviderNameIsCutToThirtyTwoUtf16UnitsAndNeverInsideAC
 TEST_F(ControllerTest, DummyRequestsThatAreMadeToFailRetryEveryTenSecondsAcrossSceneLoads) {
     AdvertContent content([](Json& fields) { fields["editorFailRequestDummyAds"] = true; });
     Start(true);
-    framework->world->LoadScene("Game");
+    framework->World->LoadScene("Game");
     std::set<std::int64_t> retryTimers;
     for (int frame = 0; frame < 36 * 60; ++frame) {
         if (frame == 15 * 60) {
-            framework->world->LoadScene("Other");
+            framework->World->LoadScene("Other");
         }
         framework->Frame(Frame);
-        for (Engine::SceneObject* root : framework->world->KeptScene().RootObjects()) {
+        for (Engine::SceneObject* root : framework->World->KeptScene().RootObjects()) {
             if (root->Name() == "Timer 10s" && !root->IsPendingDestroy()) {
                 retryTimers.insert(root->InstanceId());
             }
@@ -252,13 +252,13 @@ TEST_F(ControllerTest, InDummyModeOneRequestLoadsEveryTypeAndOneDisplayUsesThemA
         EXPECT_TRUE(AdvertController::HasAdOfType(type));
     }
     struct Case {
-        const char* button;
-        std::vector<std::string> expected;
+        const char* Button;
+        std::vector<std::string> Expected;
     };
     for (const Case& c : {Case{"OnCompletePressed", {"watched", "complete event"}},
                           Case{"OnCloseEarlyPressed", {"cancelled", "cancel event"}},
                           Case{"OnFailedPressed", {"error Dummy Ad Failed", "failed event"}}}) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.Button);
         AdvertController::RequestAd(AdType::Interstitial, nullptr, nullptr);
         std::vector<std::string> seen;
         AdvertController::AdDisplayCompleteAction.Add([&](const auto&) { seen.push_back("complete event"); });
@@ -272,17 +272,17 @@ TEST_F(ControllerTest, InDummyModeOneRequestLoadsEveryTypeAndOneDisplayUsesThemA
         }
         ASSERT_EQ(framework->CountObjects("Canvas(DummyAd)"), 1);
         Zelk::Adverts::DummyAd* dummy = nullptr;
-        for (Engine::SceneObject* root : framework->world->ActiveScene().RootObjects()) {
+        for (Engine::SceneObject* root : framework->World->ActiveScene().RootObjects()) {
             if (root->Name() == "Canvas(DummyAd)") {
                 dummy = root->GetComponent<Zelk::Adverts::DummyAd>();
             }
         }
         ASSERT_NE(dummy, nullptr);
-        const auto* operation = dummy->Class()->FindOperation(c.button);
+        const auto* operation = dummy->Class()->FindOperation(c.Button);
         ASSERT_NE(operation, nullptr) << "bound in the template by name";
-        operation->invoke(*dummy, nullptr);
+        operation->Invoke(*dummy, nullptr);
         Frames(1);
-        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(seen, c.Expected);
         EXPECT_EQ(framework->CountObjects("Canvas(DummyAd)"), 0);
         AdvertController::AdDisplayCompleteAction.Clear();
         AdvertController::AdDisplayCancelledByUserAction.Clear();
@@ -293,12 +293,12 @@ TEST_F(ControllerTest, InDummyModeOneRequestLoadsEveryTypeAndOneDisplayUsesThemA
 
 TEST_F(ControllerTest, BadSettingsLeaveTheAdvertsOffWithAClearMessageAndTheGameGoesOn) {
     struct Case {
-        const char* name;
-        std::optional<std::string> raw;
-        std::function<void(Json&)> edit;
-        Engine::LogLevel level;
-        std::string message;
-        bool platform;
+        const char* Name;
+        std::optional<std::string> Raw;
+        std::function<void(Json&)> Edit;
+        Engine::LogLevel Level;
+        std::string Message;
+        bool Platform;
     };
     const std::vector<Case> cases{
         {"malformed", std::string("{\"kind\": \"AdvertSettings\", \"fields\": {\"autoCacheTypes\": [\"Video\"]}}"),
@@ -316,17 +316,17 @@ TEST_F(ControllerTest, BadSettingsLeaveTheAdvertsOffWithAClearMessageAndTheGameG
          "appId.advertIds[1] for the platform 'Linux' uses its test id (testId), which is empty", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AdvertContent content(c.edit, c.raw);
+        SCOPED_TRACE(c.Name);
+        AdvertContent content(c.Edit, c.Raw);
         TestSupport::LogCapture captured;
         Start();
-        EXPECT_EQ(captured.Count(c.level, c.message), 1u) << captured.All();
-        EXPECT_EQ(AdvertController::Platform() != nullptr, c.platform);
-        framework->world->LoadScene("Game");
+        EXPECT_EQ(captured.Count(c.Level, c.Message), 1u) << captured.All();
+        EXPECT_EQ(AdvertController::Platform() != nullptr, c.Platform);
+        framework->World->LoadScene("Game");
         Seconds(1.0f);
         bool failed = false;
         AdvertController::RequestAd(AdType::Interstitial, nullptr, [&](const std::string&) { failed = true; });
-        if (!c.platform) {
+        if (!c.Platform) {
             EXPECT_TRUE(failed) << "a request without a platform fails at once";
             EXPECT_FALSE(AdvertController::HasAdOfType(AdType::VideoReward));
         }
@@ -337,7 +337,7 @@ TEST_F(ControllerTest, BadSettingsLeaveTheAdvertsOffWithAClearMessageAndTheGameG
 TEST_F(ControllerTest, TheSdkStopsWhenTheWorldEnds) {
     AdvertContent content;
     Start();
-    framework->world->LoadScene("Game");
+    framework->World->LoadScene("Game");
     Seconds(0.3f);
     ASSERT_TRUE(AdvertController::IsInitialized());
     StandIn::ClearCallLog();

@@ -36,11 +36,11 @@ class SettingsContent {
 public:
     SettingsContent() {
         RegisterAdvertClasses();
-        Engine::Resources::SetRoot(dir_.Path());
+        Engine::Resources::SetRoot(dir.Path());
     }
     ~SettingsContent() { Engine::Resources::SetRoot({}); }
     void Write(const std::string& fields) const {
-        dir_.Write("Zelk/AdvertSettings.asset.json", R"({"kind": "AdvertSettings", "fields": )" + fields + "}");
+        dir.Write("Zelk/AdvertSettings.asset.json", R"({"kind": "AdvertSettings", "fields": )" + fields + "}");
     }
     std::string LoadError() const {
         try {
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    TestSupport::TempDir dir_;
+    TestSupport::TempDir dir;
 };
 
 PlatformAdvertIdCollection Ids(std::vector<PlatformAdvertId> ids) { return PlatformAdvertIdCollection(std::move(ids)); }
@@ -81,9 +81,9 @@ TEST(AdvertEnums, NamesFollowTheirValuesAndUnknownValuesGiveTheirNumber) {
 
 TEST(PlatformAdvertIdCollection, TheFirstEntryOfThePlatformGivesItsChosenId) {
     struct Case {
-        const char* name;
-        std::vector<PlatformAdvertId> ids;
-        std::optional<std::string> expected;
+        const char* Name;
+        std::vector<PlatformAdvertId> Ids;
+        std::optional<std::string> Expected;
     };
     const std::vector<Case> cases = {
         {"live id", {{"Android", "live", "test", false}}, "live"},
@@ -97,8 +97,8 @@ TEST(PlatformAdvertIdCollection, TheFirstEntryOfThePlatformGivesItsChosenId) {
         {"an empty collection", {}, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Ids(c.ids).GetPlatformId("Android"), c.expected);
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Ids(c.Ids).GetPlatformId("Android"), c.Expected);
     }
     const auto current = Ids({{Engine::Platform::Identifier(), "here", "", false}});
     EXPECT_EQ(current.GetCurrentPlatformId(), "here");
@@ -153,9 +153,9 @@ TEST(AdvertSettings, TheAssetsValuesReplaceTheDefaults) {
 
 TEST(AdvertSettings, AMalformedAssetIsRefusedNamingTheFileAndField) {
     struct Case {
-        const char* name;
-        std::string fields;
-        std::vector<std::string> mentions;
+        const char* Name;
+        std::string Fields;
+        std::vector<std::string> Mentions;
     };
     const std::vector<Case> cases = {
         {"unknown advert type", R"({"autoCacheTypes": ["Popup"]})", {"autoCacheTypes[0]", "Popup", "VideoReward"}},
@@ -166,12 +166,12 @@ TEST(AdvertSettings, AMalformedAssetIsRefusedNamingTheFileAndField) {
         {"an unknown field", R"({"rewardedId": {"ids": []}})", {"rewardedId", "ids"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         SettingsContent content;
-        content.Write(c.fields);
+        content.Write(c.Fields);
         const std::string error = content.LoadError();
         EXPECT_NE(error.find("AdvertSettings.asset.json"), std::string::npos) << error;
-        for (const auto& mention : c.mentions) {
+        for (const auto& mention : c.Mentions) {
             EXPECT_NE(error.find(mention), std::string::npos) << error;
         }
     }
@@ -181,9 +181,9 @@ TEST(AdvertSettings, ProblemsForAPlatformNameTheFieldButNeverAValue) {
     const PlatformAdvertIdCollection linuxApp = Ids({{"Linux", "app-live-value", "app-test-value", true}});
     const PlatformAdvertIdCollection secretToken = Ids({{"Linux", "SECRET-TOKEN-VALUE", "", false}});
     struct Case {
-        const char* name;
-        AdvertSettings settings;
-        std::vector<std::string> expected;
+        const char* Name;
+        AdvertSettings Settings;
+        std::vector<std::string> Expected;
     };
     const std::vector<Case> cases = {
         {"all well", Settings({AdType::VideoReward}, linuxApp, secretToken,
@@ -208,9 +208,9 @@ TEST(AdvertSettings, ProblemsForAPlatformNameTheFieldButNeverAValue) {
           "(id), which is empty"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto problems = c.settings.ProblemsFor("Linux");
-        EXPECT_EQ(problems, c.expected);
+        SCOPED_TRACE(c.Name);
+        const auto problems = c.Settings.ProblemsFor("Linux");
+        EXPECT_EQ(problems, c.Expected);
         for (const auto& problem : problems) {
             EXPECT_EQ(problem.find("value"), std::string::npos) << problem;
             EXPECT_EQ(problem.find("SECRET"), std::string::npos) << problem;

@@ -22,15 +22,15 @@ public:
 
 TEST(DataItemId, HasIdAssignedOnlyForPresentNonEmptyTextsOtherThanNull) {
     struct Case {
-        std::optional<std::string> text;
-        bool assigned;
+        std::optional<std::string> Text;
+        bool Assigned;
     };
     const Case cases[] = {
         {"null", false}, {"", false}, {std::nullopt, false}, {"Null", true},
         {"NULL", true},  {" ", true}, {"shell", true},       {"null ", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MergeItemTypeId(c.text).HasIdAssigned(), c.assigned) << (c.text ? "'" + *c.text + "'" : "(no text)");
+        EXPECT_EQ(MergeItemTypeId(c.Text).HasIdAssigned(), c.Assigned) << (c.Text ? "'" + *c.Text + "'" : "(no text)");
     }
 }
 

@@ -16,18 +16,18 @@ namespace {
 
 class SetTimerTest : public ::testing::Test {
 protected:
-    SetTimerTest() { fixture.world->LoadScene("Game"); }
+    SetTimerTest() { fixture.World->LoadScene("Game"); }
     FrameworkTests::FrameworkWorld fixture;
 };
 
 TEST_F(SetTimerTest, TheDefaultNameCarriesTheDurationInItsShortestForm) {
     struct Case {
-        float duration;
-        const char* name;
+        float Duration;
+        const char* Name;
     };
     for (const Case c : {Case{0.1f, "Timer 0.1s"}, Case{0.0f, "Timer 0s"}, Case{10.0f, "Timer 10s"},
                          Case{0.02f, "Timer 0.02s"}, Case{1.5f, "Timer 1.5s"}, Case{-2.0f, "Timer -2s"}}) {
-        EXPECT_EQ(SetTimer::DefaultTimerName(c.duration), c.name);
+        EXPECT_EQ(SetTimer::DefaultTimerName(c.Duration), c.Name);
     }
     SetTimer::StartTimer(0.1f, nullptr);
     EXPECT_EQ(fixture.CountObjects("Timer 0.1s"), 1);
@@ -75,7 +75,7 @@ TEST_F(SetTimerTest, TimersCountUnscaledTime) {
     SetTimer& timer = SetTimer::CreateTimerInScene(std::nullopt, false);
     timer.SetTimerDuration(1.0f);
     timer.ActivateTimer(true);
-    fixture.world->SetTimeScale(0.0f);
+    fixture.World->SetTimeScale(0.0f);
     fixture.Frame(0.4f);
     EXPECT_FLOAT_EQ(timer.TimeRemaining(), 0.6f);
 }
@@ -131,7 +131,7 @@ TEST_F(SetTimerTest, ACallbackMayRestartItsOwnTimerAndEveryListenerRunsAgain) {
 }
 
 TEST_F(SetTimerTest, ATimerActivatedBeforeItsObjectIsFirstShownKeepsItsCountdown) {
-    Engine::SceneObject& object = fixture.world->CreateObject("Hidden timer");
+    Engine::SceneObject& object = fixture.World->CreateObject("Hidden timer");
     object.SetShown(false);
     auto* timer = object.AddComponent<SetTimer>();
     timer->SetTimerDuration(2.0f);
@@ -169,8 +169,8 @@ TEST_F(SetTimerTest, AHandOverTakesOnlyAnIdleTimerAndFreesItAfterItsWorkHasRun) 
     timer.TimerCompleteAction.Add([&] { calls.push_back("listener, taken " + std::to_string(timer.IsTaken())); });
     EXPECT_TRUE(timer.TryHandOver([&] { calls.push_back("work, taken " + std::to_string(timer.IsTaken())); }));
     const auto state = timer.Snapshot();
-    EXPECT_TRUE(state.active);
-    EXPECT_FLOAT_EQ(state.timeRemaining, 0.02f);
+    EXPECT_TRUE(state.Active);
+    EXPECT_FLOAT_EQ(state.TimeRemaining, 0.02f);
     EXPECT_FALSE(timer.TryHandOver([&] { calls.push_back("second"); }));
     fixture.Frame(0.01f);
     EXPECT_FALSE(timer.TryHandOver([&] { calls.push_back("third"); }));

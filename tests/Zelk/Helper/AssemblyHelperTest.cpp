@@ -143,7 +143,7 @@ TEST_F(AssemblyHelperTest, AnUnregisteredTypeIsAnError) {
 
 TEST_F(AssemblyHelperTest, RegisteringAgainKeepsTheFirstEntry) {
     TypeRegistry::Add<FirstPlatform>("Other");
-    EXPECT_EQ(TypeRegistry::Find(typeid(FirstPlatform))->module, "Platforms");
+    EXPECT_EQ(TypeRegistry::Find(typeid(FirstPlatform))->Module, "Platforms");
     EXPECT_EQ(AssemblyHelper::GetConcreteDerivedTypes(typeid(IPlatform)).size(), 2u);
 }
 

@@ -17,7 +17,7 @@ TEST(DateTime, DefaultIsTheFirstTickOfYearOne) {
 
 TEST(DateTime, FieldsReadBackAsBuilt) {
     struct Case {
-        int year, month, day, hour, minute, second, millisecond;
+        int Year, Month, Day, Hour, Minute, Second, Millisecond;
     };
     const Case cases[] = {
         {1, 1, 1, 0, 0, 0, 0},          {1970, 1, 1, 0, 0, 0, 0},     {2000, 2, 29, 12, 30, 45, 500},
@@ -25,15 +25,15 @@ TEST(DateTime, FieldsReadBackAsBuilt) {
         {9999, 12, 31, 23, 59, 59, 999}, {2004, 12, 31, 0, 0, 0, 0},  {2100, 3, 1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const DateTime d(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+        const DateTime d(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.Millisecond);
         SCOPED_TRACE(d.ToString());
-        EXPECT_EQ(d.Year(), c.year);
-        EXPECT_EQ(d.Month(), c.month);
-        EXPECT_EQ(d.Day(), c.day);
-        EXPECT_EQ(d.Hour(), c.hour);
-        EXPECT_EQ(d.Minute(), c.minute);
-        EXPECT_EQ(d.Second(), c.second);
-        EXPECT_EQ(d.Millisecond(), c.millisecond);
+        EXPECT_EQ(d.Year(), c.Year);
+        EXPECT_EQ(d.Month(), c.Month);
+        EXPECT_EQ(d.Day(), c.Day);
+        EXPECT_EQ(d.Hour(), c.Hour);
+        EXPECT_EQ(d.Minute(), c.Minute);
+        EXPECT_EQ(d.Second(), c.Second);
+        EXPECT_EQ(d.Millisecond(), c.Millisecond);
         EXPECT_EQ(DateTime::FromTicks(d.Ticks()), d);
     }
 }
@@ -82,8 +82,8 @@ TEST(DateTime, LeapYearsFollowTheGregorianRules) {
 
 TEST(DateTime, RefusesImpossibleDates) {
     struct Case {
-        int year, month, day, hour, minute, second, millisecond;
-        const char* field;
+        int Year, Month, Day, Hour, Minute, Second, Millisecond;
+        const char* Field;
     };
     const Case cases[] = {
         {0, 1, 1, 0, 0, 0, 0, "year"},       {10000, 1, 1, 0, 0, 0, 0, "year"},  {-5, 1, 1, 0, 0, 0, 0, "year"},
@@ -94,13 +94,13 @@ TEST(DateTime, RefusesImpossibleDates) {
         {2021, 1, 1, 0, 0, -1, 0, "second"}, {2021, 1, 1, 0, 0, 0, 1000, "millisecond"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day) + " " +
-                     std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" + std::to_string(c.second));
+        SCOPED_TRACE(std::to_string(c.Year) + "-" + std::to_string(c.Month) + "-" + std::to_string(c.Day) + " " +
+                     std::to_string(c.Hour) + ":" + std::to_string(c.Minute) + ":" + std::to_string(c.Second));
         try {
-            DateTime(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond);
+            DateTime(c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second, c.Millisecond);
             ADD_FAILURE() << "accepted an impossible date";
         } catch (const std::out_of_range& e) {
-            EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Field), std::string::npos) << e.what();
         }
     }
 }

@@ -23,10 +23,10 @@ protected:
 
 TEST_F(ScreenHelperTest, KnownScreensFallInTheirBandsInBothOrientations) {
     struct Case {
-        int shortSide;
-        int longSide;
-        float fraction;
-        AspectRatio ratio;
+        int ShortSide;
+        int LongSide;
+        float Fraction;
+        AspectRatio Ratio;
     };
     const Case cases[] = {
         {1080, 1920, 0.5625f, AspectRatio::SixteenByNine},  {1536, 2048, 0.75f, AspectRatio::FourByThree},
@@ -35,18 +35,19 @@ TEST_F(ScreenHelperTest, KnownScreensFallInTheirBandsInBothOrientations) {
     };
     for (const Case& c : cases) {
         for (bool portrait : {true, false}) {
-            Screen(portrait ? c.shortSide : c.longSide, portrait ? c.longSide : c.shortSide);
-            EXPECT_NEAR(ScreenHelper::CurrentAspectRatioFraction(), c.fraction, 1e-4f) << c.shortSide << "x" << c.longSide;
-            EXPECT_EQ(ScreenHelper::CurrentAspectRatio(), c.ratio) << c.shortSide << "x" << c.longSide;
+            Screen(portrait ? c.ShortSide : c.LongSide, portrait ? c.LongSide : c.ShortSide);
+            EXPECT_NEAR(ScreenHelper::CurrentAspectRatioFraction(), c.Fraction, 1e-4f)
+                << c.ShortSide << "x" << c.LongSide;
+            EXPECT_EQ(ScreenHelper::CurrentAspectRatio(), c.Ratio) << c.ShortSide << "x" << c.LongSide;
         }
     }
 }
 
 TEST_F(ScreenHelperTest, BoundsBelongToNoBandAndEachIsComparedInItsOwnPrecision) {
     struct Case {
-        int shortSide;
-        int longSide;
-        AspectRatio ratio;
+        int ShortSide;
+        int LongSide;
+        AspectRatio Ratio;
     };
     // Each fraction is exactly the float nearest the bound it is named after.
     const Case cases[] = {
@@ -62,8 +63,8 @@ TEST_F(ScreenHelperTest, BoundsBelongToNoBandAndEachIsComparedInItsOwnPrecision)
         {6149, 10000, AspectRatio::Unlisted},
     };
     for (const Case& c : cases) {
-        Screen(c.shortSide, c.longSide);
-        EXPECT_EQ(ScreenHelper::CurrentAspectRatio(), c.ratio) << c.shortSide << "/" << c.longSide;
+        Screen(c.ShortSide, c.LongSide);
+        EXPECT_EQ(ScreenHelper::CurrentAspectRatio(), c.Ratio) << c.ShortSide << "/" << c.LongSide;
     }
 }
 
@@ -82,8 +83,8 @@ TEST_F(ScreenHelperTest, AReportedDensityConvertsBothWays) {
     EXPECT_NEAR(ScreenHelper::ConvertPixelsToInches(320.0f), 2.0f, 1e-5f);
     EXPECT_EQ(ScreenHelper::ConvertInchesToPixels(Engine::Vector2{1.0f, 0.5f}), (Engine::Vector2{160.0f, 80.0f}));
     const Engine::Vector2 inches = ScreenHelper::ConvertPixelsToInches(Engine::Vector2{160.0f, 480.0f});
-    EXPECT_NEAR(inches.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(inches.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(inches.X, 1.0f, 1e-5f);
+    EXPECT_NEAR(inches.Y, 3.0f, 1e-5f);
 }
 
 TEST(ScreenHelper, AScreenOfNoSizeIsUnlistedAndMeasuresNothing) {
@@ -91,7 +92,7 @@ TEST(ScreenHelper, AScreenOfNoSizeIsUnlistedAndMeasuresNothing) {
     // gives numbers, never a division by zero.
     const ScreenHelper::Measures screens[] = {{0, 0, 0.0f}, {0, 0, 160.0f}, {-5, -7, 0.0f}, {0, 1920, 0.0f}};
     for (const ScreenHelper::Measures& screen : screens) {
-        EXPECT_EQ(ScreenHelper::AspectRatioOf(screen), AspectRatio::Unlisted) << screen.width << "x" << screen.height;
+        EXPECT_EQ(ScreenHelper::AspectRatioOf(screen), AspectRatio::Unlisted) << screen.Width << "x" << screen.Height;
         EXPECT_EQ(ScreenHelper::AspectRatioFractionOf(screen), 0.0f);
         EXPECT_FALSE(std::isnan(ScreenHelper::DpiOf(screen)));
     }

@@ -45,9 +45,9 @@ class UiElementAuthButtonTest : public ::testing::Test {
 protected:
     UiElementAuthButtonTest() {
         auto scene = Engine::SceneFile::Parse(AuthScene, "Auth.scene.json", "Auth");
-        fixture.world->AdoptScene(std::move(scene), Engine::LoadSceneMode::Single);
-        events = std::make_unique<Engine::UiEventSystem>(*fixture.world);
-        button = fixture.world->ActiveScene().Root(0).GetComponent<UiElementAuthButton>();
+        fixture.World->AdoptScene(std::move(scene), Engine::LoadSceneMode::Single);
+        events = std::make_unique<Engine::UiEventSystem>(*fixture.World);
+        button = fixture.World->ActiveScene().Root(0).GetComponent<UiElementAuthButton>();
     }
     ~UiElementAuthButtonTest() override { events.reset(); }
 

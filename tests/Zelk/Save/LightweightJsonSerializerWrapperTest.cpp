@@ -43,11 +43,11 @@ struct CommaNumbers : std::numpunct<char> {
 /// Sets the program's locale for a test and puts the old one back.
 class GlobalLocale {
 public:
-    explicit GlobalLocale(const std::locale& locale) : previous_(std::locale::global(locale)) {}
-    ~GlobalLocale() { std::locale::global(previous_); }
+    explicit GlobalLocale(const std::locale& locale) : previous(std::locale::global(locale)) {}
+    ~GlobalLocale() { std::locale::global(previous); }
 
 private:
-    std::locale previous_;
+    std::locale previous;
 };
 
 std::string ErrorOf(const std::function<void()>& action) {
@@ -93,11 +93,11 @@ TEST(LightweightJsonSerializerWrapper, BooleansReadCaseInsensitivelyAndAnythingE
 
 TEST(LightweightJsonSerializerWrapper, IntegersReadWithSignAndWhiteSpaceAndNothingElse) {
     struct Case {
-        const char* text;
-        std::int32_t value;
+        const char* Text;
+        std::int32_t Value;
     };
     for (const Case& c : {Case{"42", 42}, Case{" -7 ", -7}, Case{"+5", 5}, Case{"-2147483648", -2147483648}}) {
-        EXPECT_EQ(LightweightJsonSerializerWrapper::FromJson<std::int32_t>(c.text), c.value) << c.text;
+        EXPECT_EQ(LightweightJsonSerializerWrapper::FromJson<std::int32_t>(c.Text), c.Value) << c.Text;
     }
     for (const char* text : {"12abc", "", "2147483648", "+-1", "1.0", "0x10", "1 2"}) {
         EXPECT_EQ(ErrorOf([&] { LightweightJsonSerializerWrapper::FromJson<std::int32_t>(text); }),
@@ -172,8 +172,8 @@ TEST(LightweightJsonSerializerWrapper, RecordsGoThroughTheirFieldsCompactAndStri
 
     EXPECT_EQ(LightweightJsonSerializerWrapper::FromJson<Settings>(R"({"volume": 2})").title, "none");
     struct Case {
-        const char* json;
-        const char* message;
+        const char* Json;
+        const char* Message;
     };
     const Case cases[] = {
         {R"({"volume": "loud"})", "field volume"},
@@ -183,8 +183,8 @@ TEST(LightweightJsonSerializerWrapper, RecordsGoThroughTheirFieldsCompactAndStri
         {"[]", "expected a record"},
     };
     for (const Case& c : cases) {
-        const std::string error = ErrorOf([&] { LightweightJsonSerializerWrapper::FromJson<Settings>(c.json); });
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " -> " << error;
+        const std::string error = ErrorOf([&] { LightweightJsonSerializerWrapper::FromJson<Settings>(c.Json); });
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Json << " -> " << error;
     }
     const Settings* nothing = nullptr;
     EXPECT_EQ(ErrorOf([&] { LightweightJsonSerializerWrapper::ToJson(nothing); }), "Cannot write a null object");

@@ -38,7 +38,7 @@ struct Household {
 };
 
 struct Undescribed {
-    std::int32_t rooms = 0;
+    std::int32_t Rooms = 0;
 };
 template <class T>
 concept ReadableBySerializer = requires(const std::string& json) { Serializer::Deserialize<T>(json); };
@@ -90,8 +90,8 @@ TEST_F(WrapperTest, ToJsonIsCompactAndFromJsonMakesASeparateEqualGraph) {
 
 TEST_F(WrapperTest, EveryErrorAndWarningOfTheLibraryThrowsWithItsMessages) {
     struct Case {
-        const char* json;
-        const char* message;
+        const char* Json;
+        const char* Message;
     };
     const Case cases[] = {
         {R"({"rooms": 2, "garden": true})", "warning: $.garden: unknown member of"},
@@ -102,8 +102,8 @@ TEST_F(WrapperTest, EveryErrorAndWarningOfTheLibraryThrowsWithItsMessages) {
         {"", "Cannot read JSON"},
     };
     for (const Case& c : cases) {
-        const std::string error = ErrorOf([&] { ReflectionJsonSerializerWrapper::FromJson<Household>(c.json); });
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " -> " << error;
+        const std::string error = ErrorOf([&] { ReflectionJsonSerializerWrapper::FromJson<Household>(c.Json); });
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Json << " -> " << error;
     }
 }
 

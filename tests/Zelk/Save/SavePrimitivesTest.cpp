@@ -96,8 +96,8 @@ TEST_F(CloudAccessorGoogleTest, ResetDataKeepsEverythingAndSynchronizeWritesWhat
 
 TEST(KeychainAccess, EveryOperationFailsOnThisPlatformWithItsMessage) {
     struct Case {
-        std::function<void()> call;
-        const char* message;
+        std::function<void()> Call;
+        const char* Message;
     };
     const Case cases[] = {
         {[] { KeychainAccess::GetKeychainPassword("svc", "me"); },
@@ -109,19 +109,19 @@ TEST(KeychainAccess, EveryOperationFailsOnThisPlatformWithItsMessage) {
     };
     for (const Case& c : cases) {
         try {
-            c.call();
-            ADD_FAILURE() << "no error for: " << c.message;
+            c.Call();
+            ADD_FAILURE() << "no error for: " << c.Message;
         } catch (const std::logic_error& error) {
-            EXPECT_STREQ(error.what(), c.message);
+            EXPECT_STREQ(error.what(), c.Message);
         }
     }
 }
 
 TEST(SaveOrderSettings, DescribesItsOneListOfHandlerNames) {
     const Engine::ClassInfo& info = Engine::RecordClass<Zelk::Save::SaveOrderSettings>();
-    ASSERT_EQ(info.fields.size(), 1u);
-    EXPECT_EQ(info.fields[0].name, "saveHandlerTypesOrder");
-    EXPECT_EQ(info.fields[0].kind, Engine::FieldKind::Array);
+    ASSERT_EQ(info.Fields.size(), 1u);
+    EXPECT_EQ(info.Fields[0].Name, "saveHandlerTypesOrder");
+    EXPECT_EQ(info.Fields[0].Kind, Engine::FieldKind::Array);
     EXPECT_TRUE(Zelk::Save::SaveOrderSettings().saveHandlerTypesOrder.empty());
 }
 

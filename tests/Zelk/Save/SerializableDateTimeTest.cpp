@@ -37,8 +37,8 @@ TEST(SerializableDateTime, AStoredZeroDayReadsAsDayOneAndIsMendedInPlace) {
 
 TEST(SerializableDateTime, AnImpossibleDateOrTimeIsOutOfRange) {
     struct Case {
-        const char* label;
-        SerializableDateTime record;
+        const char* Label;
+        SerializableDateTime Record;
     };
     const Case cases[] = {
         {"30 February", SerializableDateTime(2021, 2, 30, 0, 0, 0)},
@@ -51,7 +51,7 @@ TEST(SerializableDateTime, AnImpossibleDateOrTimeIsOutOfRange) {
         {"stored negative hour", Serializer::Deserialize<SerializableDateTime>(R"({"hour":-1})")},
     };
     for (Case c : cases) {
-        EXPECT_THROW(c.record.DateTime(), std::out_of_range) << c.label;
+        EXPECT_THROW(c.Record.DateTime(), std::out_of_range) << c.Label;
     }
 }
 

@@ -30,24 +30,24 @@ BinaryFormatter WithVectorSurrogate() {
 
 /// A Vector3 stream written by hand, with the values given as (name, kind, bits).
 struct Value {
-    std::string name;
-    std::uint8_t kind;
-    std::uint64_t bits;
-    std::size_t width;
+    std::string Name;
+    std::uint8_t Kind;
+    std::uint64_t Bits;
+    std::size_t Width;
 };
 Bytes VectorStream(const std::vector<Value>& values, const std::string& typeName = "Engine::Vector3") {
     BinaryFormatter::Writer writer;
-    writer.bytes = {'Z', 'B', 'S', 1};
+    writer.Bytes = {'Z', 'B', 'S', 1};
     writer.Text(typeName);
     writer.Fixed(static_cast<std::uint32_t>(values.size()));
     for (const Value& value : values) {
-        writer.Text(value.name);
-        writer.Byte(value.kind);
-        for (std::size_t i = 0; i < value.width; ++i) {
-            writer.Byte(static_cast<std::uint8_t>(value.bits >> (8 * i)));
+        writer.Text(value.Name);
+        writer.Byte(value.Kind);
+        for (std::size_t i = 0; i < value.Width; ++i) {
+            writer.Byte(static_cast<std::uint8_t>(value.Bits >> (8 * i)));
         }
     }
-    return writer.bytes;
+    return writer.Bytes;
 }
 Value Single(const std::string& name, float value) { return {name, 3, std::bit_cast<std::uint32_t>(value), 4}; }
 
@@ -68,9 +68,9 @@ TEST(BinaryFormatter, AVectorGoesThroughItsSurrogateAndComesBackTheSame) {
                                   Engine::Vector3{std::numeric_limits<float>::denorm_min(), 7.0f, -1.0f}}) {
         const Bytes bytes = formatter.Serialize(value);
         const Engine::Vector3 back = formatter.Deserialize<Engine::Vector3>(bytes);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.x), std::bit_cast<std::uint32_t>(value.x));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.y), std::bit_cast<std::uint32_t>(value.y));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.z), std::bit_cast<std::uint32_t>(value.z));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.X), std::bit_cast<std::uint32_t>(value.X));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.Y), std::bit_cast<std::uint32_t>(value.Y));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back.Z), std::bit_cast<std::uint32_t>(value.Z));
     }
 }
 
@@ -127,9 +127,9 @@ TEST(BinaryFormatter, MalformedStreamsAreRefusedWithWhatIsWrong) {
     hugeName[countAt + 7] = 0x7F;
 
     struct Case {
-        const char* label;
-        Bytes bytes;
-        const char* message;
+        const char* Label;
+        ::Bytes Bytes;
+        const char* Message;
     };
     const Case cases[] = {
         {"oversized", longer, "1 bytes follow the Engine::Vector3"},
@@ -147,8 +147,8 @@ TEST(BinaryFormatter, MalformedStreamsAreRefusedWithWhatIsWrong) {
         {"empty", Bytes{}, "it ends early: the format mark needs 1 bytes, 0 are left"},
     };
     for (const Case& c : cases) {
-        const std::string error = ErrorOf(formatter, c.bytes);
-        EXPECT_NE(error.find(c.message), std::string::npos) << c.label << ": " << error;
+        const std::string error = ErrorOf(formatter, c.Bytes);
+        EXPECT_NE(error.find(c.Message), std::string::npos) << c.Label << ": " << error;
     }
     // Unknown values are the surrogate's to ignore.
     const Bytes extra = VectorStream({Single("x", 1), Single("y", 2), Single("z", 3), Single("w", 4)});
@@ -183,18 +183,18 @@ TEST(SerializationInfo, ANameIsHeldOnceAndFoundWithItsKind) {
     // A copy finds its own values.
     const Zelk::Serialization::SerializationInfo copy = info;
     EXPECT_EQ(copy.GetInt32("a"), 7);
-    EXPECT_EQ(copy.Entries()[1].name, "b");
+    EXPECT_EQ(copy.Entries()[1].Name, "b");
 }
 
 TEST(BinaryFormatter, AListLongerThanTheStreamIsRefusedBeforeAnythingIsAllocated) {
     const BinaryFormatter formatter;
     BinaryFormatter::Writer writer;
-    writer.bytes = {'Z', 'B', 'S', 1};
+    writer.Bytes = {'Z', 'B', 'S', 1};
     writer.Text("List<Int64>");
     writer.Fixed(std::uint32_t{0xFFFFFFFF});
     writer.Fixed(std::uint64_t{1});
     try {
-        formatter.Deserialize<std::vector<std::int64_t>>(writer.bytes);
+        formatter.Deserialize<std::vector<std::int64_t>>(writer.Bytes);
         FAIL() << "read a list longer than its stream";
     } catch (const SerializationError& error) {
         EXPECT_NE(std::string(error.what()).find("4294967295 the elements of a list need at least"), std::string::npos)
@@ -220,9 +220,9 @@ TEST(SerializationSurrogateVector3, WritesXYZAndMakesANewVectorLeavingTheGivenOn
     Zelk::Serialization::SerializationInfo info("Engine::Vector3");
     surrogate.GetObjectData(std::any(Engine::Vector3{1, 2, 3}), info, {});
     ASSERT_EQ(info.MemberCount(), 3u);
-    EXPECT_EQ(info.Entries()[0].name, "x");
-    EXPECT_EQ(info.Entries()[1].name, "y");
-    EXPECT_EQ(info.Entries()[2].name, "z");
+    EXPECT_EQ(info.Entries()[0].Name, "x");
+    EXPECT_EQ(info.Entries()[1].Name, "y");
+    EXPECT_EQ(info.Entries()[2].Name, "z");
     EXPECT_EQ(info.GetSingle("z"), 3.0f);
 
     std::any given = Engine::Vector3{9, 9, 9};

@@ -202,8 +202,8 @@ TEST_F(ReflectionJson, UnknownMembersAreWarningsNamingThemAndTheValueStands) {
 
 TEST_F(ReflectionJson, ValuesOfTheWrongKindAreErrorsNamingTheMemberAndNoValueIsGiven) {
     struct Case {
-        const char* json;
-        const char* message;
+        const char* Json;
+        const char* Message;
     };
     const Case cases[] = {
         {R"({"count": "3"})", "$.count: expected an integer, found the text \"3\""},
@@ -227,35 +227,35 @@ TEST_F(ReflectionJson, ValuesOfTheWrongKindAreErrorsNamingTheMemberAndNoValueIsG
         {R"(null)", "$: expected an object, found null"},
     };
     for (const Case& c : cases) {
-        auto read = serializer.Deserialize<Drawing>(Parse(c.json));
-        EXPECT_TRUE(read.Failed()) << c.json;
-        EXPECT_FALSE(read.Value.has_value()) << c.json;
-        ASSERT_FALSE(read.Errors.empty()) << c.json;
-        EXPECT_EQ(read.Errors[0], c.message) << c.json;
+        auto read = serializer.Deserialize<Drawing>(Parse(c.Json));
+        EXPECT_TRUE(read.Failed()) << c.Json;
+        EXPECT_FALSE(read.Value.has_value()) << c.Json;
+        ASSERT_FALSE(read.Errors.empty()) << c.Json;
+        EXPECT_EQ(read.Errors[0], c.Message) << c.Json;
     }
 }
 
 TEST_F(ReflectionJson, IntegersOfEveryWidthAreRangeChecked) {
     struct Case {
-        const char* json;
-        bool fits;
+        const char* Json;
+        bool Fits;
     };
     const Case int8Cases[] = {{"-128", true}, {"127", true}, {"128", false}, {"-129", false}};
     for (const Case& c : int8Cases) {
-        EXPECT_EQ(!serializer.Deserialize<std::int8_t>(Parse(c.json)).Failed(), c.fits) << "Int8 " << c.json;
+        EXPECT_EQ(!serializer.Deserialize<std::int8_t>(Parse(c.Json)).Failed(), c.Fits) << "Int8 " << c.Json;
     }
     const Case uint8Cases[] = {{"0", true}, {"255", true}, {"256", false}, {"-1", false}};
     for (const Case& c : uint8Cases) {
-        EXPECT_EQ(!serializer.Deserialize<std::uint8_t>(Parse(c.json)).Failed(), c.fits) << "UInt8 " << c.json;
+        EXPECT_EQ(!serializer.Deserialize<std::uint8_t>(Parse(c.Json)).Failed(), c.Fits) << "UInt8 " << c.Json;
     }
     const Case uint64Cases[] = {{"18446744073709551615", true}, {"-1", false}, {"0", true}};
     for (const Case& c : uint64Cases) {
-        EXPECT_EQ(!serializer.Deserialize<std::uint64_t>(Parse(c.json)).Failed(), c.fits) << "UInt64 " << c.json;
+        EXPECT_EQ(!serializer.Deserialize<std::uint64_t>(Parse(c.Json)).Failed(), c.Fits) << "UInt64 " << c.Json;
     }
     const Case int64Cases[] = {{"-9223372036854775808", true}, {"9223372036854775807", true},
                                {"9223372036854775808", false}};
     for (const Case& c : int64Cases) {
-        EXPECT_EQ(!serializer.Deserialize<std::int64_t>(Parse(c.json)).Failed(), c.fits) << "Int64 " << c.json;
+        EXPECT_EQ(!serializer.Deserialize<std::int64_t>(Parse(c.Json)).Failed(), c.Fits) << "Int64 " << c.Json;
     }
     EXPECT_EQ(serializer.Deserialize<std::uint64_t>(Parse("18446744073709551615")).Value,
               std::numeric_limits<std::uint64_t>::max());
@@ -304,8 +304,8 @@ TEST_F(ReflectionJson, NumbersThatJsonCannotHoldAreRefused) {
 
 TEST_F(ReflectionJson, TypeTagsAreCheckedBeforeAnythingIsMade) {
     struct Case {
-        const char* json;
-        const char* message;
+        const char* Json;
+        const char* Message;
     };
     const Case cases[] = {
         {R"({"main": {"$type": "Pentagon"}})",
@@ -320,11 +320,11 @@ TEST_F(ReflectionJson, TypeTagsAreCheckedBeforeAnythingIsMade) {
     };
     for (const Case& c : cases) {
         Made::count = 0;
-        auto read = serializer.Deserialize<Drawing>(Parse(c.json));
-        EXPECT_TRUE(read.Failed()) << c.json;
-        ASSERT_FALSE(read.Errors.empty()) << c.json;
-        EXPECT_EQ(read.Errors[0].substr(0, std::string(c.message).size()), c.message) << read.Errors[0];
-        EXPECT_EQ(Made::count, 0) << c.json;
+        auto read = serializer.Deserialize<Drawing>(Parse(c.Json));
+        EXPECT_TRUE(read.Failed()) << c.Json;
+        ASSERT_FALSE(read.Errors.empty()) << c.Json;
+        EXPECT_EQ(read.Errors[0].substr(0, std::string(c.Message).size()), c.Message) << read.Errors[0];
+        EXPECT_EQ(Made::count, 0) << c.Json;
     }
 }
 
@@ -485,7 +485,7 @@ TEST_F(ReflectionJson, MalformedTextIsAParseErrorNamingWhere) {
 
 /// Has members but does not describe them: nothing may write it.
 struct Undescribed {
-    std::int32_t kept = 0;
+    std::int32_t Kept = 0;
 };
 
 TEST(JsonSerializable, OnlyTypesWhoseEveryMemberCanBeWrittenQualify) {

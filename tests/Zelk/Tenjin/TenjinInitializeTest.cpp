@@ -28,15 +28,15 @@ protected:
 };
 
 TEST_F(TenjinInitializeTest, ConnectsAtTheFirstValidSceneAndAtEachResumeOnly) {
-    fixture.world->SetPaused(true);  // before the first valid scene: not seen
-    fixture.world->SetPaused(false);
-    fixture.world->LoadScene("");
+    fixture.World->SetPaused(true);  // before the first valid scene: not seen
+    fixture.World->SetPaused(false);
+    fixture.World->LoadScene("");
     EXPECT_EQ(TenjinInitialize::Connects(), 0);
-    fixture.world->LoadScene("Game");
+    fixture.World->LoadScene("Game");
     EXPECT_EQ(TenjinInitialize::Connects(), 1);
-    fixture.world->SetPaused(true);
+    fixture.World->SetPaused(true);
     EXPECT_EQ(TenjinInitialize::Connects(), 1);
-    fixture.world->SetPaused(false);
+    fixture.World->SetPaused(false);
     EXPECT_EQ(TenjinInitialize::Connects(), 2);
     Zelk::SceneLoader::LoadScene("Shop");
     EXPECT_EQ(TenjinInitialize::Connects(), 2);
@@ -46,9 +46,9 @@ TEST_F(TenjinInitializeTest, ConnectsAtTheFirstValidSceneAndAtEachResumeOnly) {
 
 TEST_F(TenjinInitializeTest, WithoutAKeyNothingConnects) {
     AttributionKey::SetForTests(std::nullopt);
-    fixture.world->LoadScene("Game");
-    fixture.world->SetPaused(true);
-    fixture.world->SetPaused(false);
+    fixture.World->LoadScene("Game");
+    fixture.World->SetPaused(true);
+    fixture.World->SetPaused(false);
     EXPECT_EQ(TenjinInitialize::Connects(), 0);
     EXPECT_EQ(AttributionClient::InstanceCount(), 0u);
 }

@@ -32,7 +32,7 @@ protected:
     UiControllerTest() {
         Engine::ComponentRegistry::Register<PlainPanel>("PlainPanel");
         Engine::Resources::SetRoot(MB_CONTENT_DIR);
-        fixture.world->LoadScene("Game");
+        fixture.World->LoadScene("Game");
     }
     ~UiControllerTest() override { Engine::Resources::ClearCache(); }
     FrameworkTests::FrameworkWorld fixture;
@@ -49,7 +49,7 @@ TEST_F(UiControllerTest, TheLoadingScreenIsMadeOnceFromItsTemplateAndSurvivesLoa
     LoadingScreen& screen = UiController::GetUiCanvas<LoadingScreen>();
     EXPECT_EQ(&UiController::GetUiCanvas<LoadingScreen>(), &screen);
     EXPECT_EQ(fixture.CountObjects("LoadingScreen"), 1);
-    EXPECT_EQ(&screen.Owner().OwnerScene(), &fixture.world->KeptScene());
+    EXPECT_EQ(&screen.Owner().OwnerScene(), &fixture.World->KeptScene());
 
     Zelk::SceneLoader::LoadScene("Shop");
     EXPECT_EQ(&UiController::GetUiCanvas<LoadingScreen>(), &screen);

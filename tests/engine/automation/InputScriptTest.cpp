@@ -21,31 +21,31 @@ using Engine::ScriptError;
 // What a script did, frame by frame: "F:event" with F the frame the event took effect in (1-based).
 class FakeTarget : public Engine::InputTarget {
 public:
-    int frame = 1;
-    std::vector<std::string> events;
+    int Frame = 1;
+    std::vector<std::string> Events;
 
     void PointerDown(int id, Engine::Vector2 p) override { Note("down", id, p); }
     void PointerMove(int id, Engine::Vector2 p) override { Note("move", id, p); }
     void PointerUp(int id, Engine::Vector2 p) override { Note("up", id, p); }
-    void PointerCancel(int id) override { events.push_back(std::to_string(frame) + ":cancel " + std::to_string(id)); }
-    void Back() override { events.push_back(std::to_string(frame) + ":back"); }
-    void Pause(bool paused) override { events.push_back(std::to_string(frame) + (paused ? ":pause" : ":resume")); }
+    void PointerCancel(int id) override { Events.push_back(std::to_string(Frame) + ":cancel " + std::to_string(id)); }
+    void Back() override { Events.push_back(std::to_string(Frame) + ":back"); }
+    void Pause(bool paused) override { Events.push_back(std::to_string(Frame) + (paused ? ":pause" : ":resume")); }
     void Quit() override {
-        quit = true;
-        events.push_back(std::to_string(frame) + ":quit");
+        QuitCalled = true;
+        Events.push_back(std::to_string(Frame) + ":quit");
     }
     void RunCommand(const Engine::ScriptLine& line) override {
-        const auto* command = Engine::ScriptCommands::Find(line.command);
+        const auto* command = Engine::ScriptCommands::Find(line.Command);
         ASSERT_NE(command, nullptr);
-        command->run(line);
-        events.push_back(std::to_string(frame) + ":" + line.text);
+        command->Run(line);
+        Events.push_back(std::to_string(Frame) + ":" + line.Text);
     }
-    bool quit = false;
+    bool QuitCalled = false;
 
 private:
     void Note(const char* kind, int id, Engine::Vector2 p) {
-        events.push_back(std::to_string(frame) + ":" + kind + " " + InputScript::FormatNumber(p.x) + " " +
-                         InputScript::FormatNumber(p.y) + " " + std::to_string(id));
+        Events.push_back(std::to_string(Frame) + ":" + kind + " " + InputScript::FormatNumber(p.X) + " " +
+                         InputScript::FormatNumber(p.Y) + " " + std::to_string(id));
     }
 };
 
@@ -58,12 +58,12 @@ int Play(const InputScript& script, FakeTarget& target, int limit = 10000) {
             break;
         }
         player.BeforeFrame();
-        if (target.quit) {
+        if (target.QuitCalled) {
             break;
         }
         ++frames;  // the frame runs here
         player.AfterFrame();
-        ++target.frame;
+        ++target.Frame;
     }
     return frames;
 }
@@ -84,29 +84,29 @@ TEST(InputScript, ReadsEveryBuiltInCommand) {
         "test.txt");
     const auto& commands = script.Commands();
     ASSERT_EQ(commands.size(), 10u);
-    EXPECT_EQ(commands[0].kind, InputScript::Kind::Wait);
-    EXPECT_EQ(commands[0].frames, 3);
-    EXPECT_EQ(commands[0].number, 3);
+    EXPECT_EQ(commands[0].Kind, InputScript::Kind::Wait);
+    EXPECT_EQ(commands[0].Frames, 3);
+    EXPECT_EQ(commands[0].Number, 3);
     EXPECT_EQ(script.Text(commands[0]), "wait 3");
-    EXPECT_EQ(commands[1].kind, InputScript::Kind::Down);
-    EXPECT_EQ(commands[1].pointerId, 0);
-    EXPECT_EQ(commands[2].pointerId, 2);
-    EXPECT_FLOAT_EQ(commands[2].from.x, 10.5f);
-    EXPECT_FLOAT_EQ(commands[2].from.y, -20.25f);
-    EXPECT_EQ(commands[4].kind, InputScript::Kind::Tap);
-    EXPECT_EQ(commands[5].kind, InputScript::Kind::Drag);
-    EXPECT_EQ(commands[5].steps, 4);
-    EXPECT_FLOAT_EQ(commands[5].to.x, 100.0f);
-    EXPECT_EQ(commands[6].kind, InputScript::Kind::Pause);
-    EXPECT_EQ(commands[7].kind, InputScript::Kind::Resume);
-    EXPECT_EQ(commands[8].kind, InputScript::Kind::Back);
-    EXPECT_EQ(commands[9].kind, InputScript::Kind::Quit);
+    EXPECT_EQ(commands[1].Kind, InputScript::Kind::Down);
+    EXPECT_EQ(commands[1].PointerId, 0);
+    EXPECT_EQ(commands[2].PointerId, 2);
+    EXPECT_FLOAT_EQ(commands[2].From.X, 10.5f);
+    EXPECT_FLOAT_EQ(commands[2].From.Y, -20.25f);
+    EXPECT_EQ(commands[4].Kind, InputScript::Kind::Tap);
+    EXPECT_EQ(commands[5].Kind, InputScript::Kind::Drag);
+    EXPECT_EQ(commands[5].Steps, 4);
+    EXPECT_FLOAT_EQ(commands[5].To.X, 100.0f);
+    EXPECT_EQ(commands[6].Kind, InputScript::Kind::Pause);
+    EXPECT_EQ(commands[7].Kind, InputScript::Kind::Resume);
+    EXPECT_EQ(commands[8].Kind, InputScript::Kind::Back);
+    EXPECT_EQ(commands[9].Kind, InputScript::Kind::Quit);
 }
 
 TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
     struct Case {
-        const char* text;
-        const char* expected;
+        const char* Text;
+        const char* Expected;
     };
     const Case cases[] = {
         {"tapp 1 2", "test.txt:1: \"tapp 1 2\": unknown command \"tapp\""},
@@ -132,8 +132,8 @@ TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
         {"back 2", "expected \"back\", found 1 word"},
     };
     for (const Case& c : cases) {
-        const std::string error = ErrorOf(c.text);
-        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave: " << error;
+        const std::string error = ErrorOf(c.Text);
+        EXPECT_NE(error.find(c.Expected), std::string::npos) << c.Text << " gave: " << error;
         EXPECT_NE(error.find("test.txt:1:"), std::string::npos) << error;
     }
 }
@@ -141,9 +141,9 @@ TEST(InputScript, BadLinesNameTheScriptTheLineNumberTheLineAndTheFault) {
 TEST(InputScript, CountsAtTheirBoundAreRead) {
     const InputScript script = InputScript::Parse("wait 100000\ndrag 0 0 1 1 100000\nup 1 2 255\n", "s");
     ASSERT_EQ(script.Commands().size(), 3u);
-    EXPECT_EQ(script.Commands()[0].frames, InputScript::MaxWaitFrames);
-    EXPECT_EQ(script.Commands()[1].steps, InputScript::MaxDragSteps);
-    EXPECT_EQ(script.Commands()[2].pointerId, InputScript::MaxPointerId);
+    EXPECT_EQ(script.Commands()[0].Frames, InputScript::MaxWaitFrames);
+    EXPECT_EQ(script.Commands()[1].Steps, InputScript::MaxDragSteps);
+    EXPECT_EQ(script.Commands()[2].PointerId, InputScript::MaxPointerId);
 }
 
 TEST(InputScript, AScriptOfMoreDragStepsThanTheBoundIsRefusedBeforeItPlays) {
@@ -216,12 +216,12 @@ TEST(InputScript, AMillionLinesAreHeldInAFewTensOfBytesEach) {
     EXPECT_LT(perLine, 48.0);
     // What is held still tells each line as it was written.
     const auto& last = script.Commands().back();
-    EXPECT_EQ(last.number, static_cast<int>(Lines));
+    EXPECT_EQ(last.Number, static_cast<int>(Lines));
     EXPECT_EQ(script.Text(last), "tap 540 310");
     const Engine::ScriptLine line = script.LineOf(script.Commands()[1]);
-    EXPECT_EQ(line.number, 2);
-    EXPECT_EQ(line.command, "move");
-    EXPECT_EQ(line.arguments, (std::vector<std::string>{"10.5", "-20.25", "2"}));
+    EXPECT_EQ(line.Number, 2);
+    EXPECT_EQ(line.Command, "move");
+    EXPECT_EQ(line.Arguments, (std::vector<std::string>{"10.5", "-20.25", "2"}));
 }
 
 TEST(InputScript, LineNumbersCountCommentsAndBlankLines) {
@@ -258,7 +258,7 @@ TEST(ScriptPlayer, EachCommandTakesEffectAtTheStartOfTheNextFrameInOrder) {
     FakeTarget target;
     const int frames =
         Play(InputScript::Parse("down 1 2\nmove 3 4\nwait 2\nup 3 4\nback\nwait 1\nback\n", "s"), target);
-    EXPECT_EQ(target.events,
+    EXPECT_EQ(target.Events,
               (std::vector<std::string>{"1:down 1 2 0", "1:move 3 4 0", "3:up 3 4 0", "3:back", "4:back"}));
     EXPECT_EQ(frames, 4);  // the last back's frame runs too
 }
@@ -266,7 +266,7 @@ TEST(ScriptPlayer, EachCommandTakesEffectAtTheStartOfTheNextFrameInOrder) {
 TEST(ScriptPlayer, TapAndDragLetTheirOwnFramesPass) {
     FakeTarget target;
     const int frames = Play(InputScript::Parse("tap 5 6\ndrag 0 0 30 60 3\nwait 1\n", "s"), target);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 5 6 0", "2:up 5 6 0", "3:down 0 0 0", "4:move 10 20 0",
+    EXPECT_EQ(target.Events, (std::vector<std::string>{"1:down 5 6 0", "2:up 5 6 0", "3:down 0 0 0", "4:move 10 20 0",
                                                        "5:move 20 40 0", "6:move 30 60 0", "7:up 30 60 0"}));
     EXPECT_EQ(frames, 8);
 }
@@ -275,7 +275,7 @@ TEST(ScriptPlayer, QuitStopsBeforeItsFrameAndIgnoresTheRest) {
     FakeTarget target;
     const int frames = Play(InputScript::Parse("wait 4\nquit\ntap 1 1\n", "s"), target);
     EXPECT_EQ(frames, 4);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"5:quit"}));
+    EXPECT_EQ(target.Events, (std::vector<std::string>{"5:quit"}));
 }
 
 TEST(ScriptPlayer, AnEmptyScriptRunsNoFrame) {
@@ -287,22 +287,22 @@ TEST(ScriptPlayer, ExtraCommandsAreCheckedWhenReadAndRunInTheirFrame) {
     std::vector<std::string> ran;
     Engine::ScriptCommands::Register({"ping", "WORD",
                                       [](const Engine::ScriptLine& line) {
-                                          if (line.arguments.size() != 1) {
+                                          if (line.Arguments.size() != 1) {
                                               throw ScriptError("expected \"ping WORD\"");
                                           }
                                       },
                                       [&](const Engine::ScriptLine& line) {
-                                          if (line.arguments[0] == "fail") {
+                                          if (line.Arguments[0] == "fail") {
                                               throw ScriptError("the tile is occupied");
                                           }
-                                          ran.push_back(line.arguments[0]);
+                                          ran.push_back(line.Arguments[0]);
                                       }});
     EXPECT_NE(ErrorOf("wait 1\nping\n").find("test.txt:2: \"ping\": expected \"ping WORD\""), std::string::npos);
 
     FakeTarget target;
     Play(InputScript::Parse("wait 2\nping hello\n", "s"), target);
     EXPECT_EQ(ran, (std::vector<std::string>{"hello"}));
-    EXPECT_EQ(target.events, (std::vector<std::string>{"3:ping hello"}));
+    EXPECT_EQ(target.Events, (std::vector<std::string>{"3:ping hello"}));
 
     FakeTarget failing;
     try {
@@ -318,7 +318,7 @@ TEST(ScriptPlayer, ExtraCommandsAreCheckedWhenReadAndRunInTheirFrame) {
 TEST(ScriptPlayer, BrokenContentFoundByAnExtraCommandStaysAContentError) {
     Engine::ScriptCommands::Register({"load", "PART",
                                       [](const Engine::ScriptLine& line) {
-                                          if (line.arguments.at(0) == "early") {
+                                          if (line.Arguments.at(0) == "early") {
                                               throw Engine::ContentError("data/x.asset.json: broken");
                                           }
                                       },
@@ -373,7 +373,7 @@ TEST(InputRecorder, ARecordingReplaysTheSameInputInTheSameFrames) {
     FakeTarget target;
     const int frames = Play(InputScript::Load(file), target);
     EXPECT_EQ(frames, 12);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"1:down 540 310 0", "3:move 545.26 320 0", "3:down 10 20 3",
+    EXPECT_EQ(target.Events, (std::vector<std::string>{"1:down 540 310 0", "3:move 545.26 320 0", "3:down 10 20 3",
                                                        "5:back", "6:pause", "10:resume", "10:up 545.26 320 0"}));
 }
 
@@ -386,7 +386,7 @@ TEST(InputRecorder, AQuitIsTheLastLineAndEndsTheReplayWhereTheRunEnded) {
     recorder.Finish(7);
     FakeTarget target;
     EXPECT_EQ(Play(InputScript::Load(file), target), 7);
-    EXPECT_EQ(target.events, (std::vector<std::string>{"8:quit"}));
+    EXPECT_EQ(target.Events, (std::vector<std::string>{"8:quit"}));
 }
 
 TEST(InputRecorder, AFileThatCannotBeWrittenIsReported) {

@@ -16,13 +16,13 @@ namespace {
 /// Finds its content unusable when created, as a component that checks its scene-set fields does.
 class RejectsContent : public Engine::Component {
 public:
-    explicit RejectsContent(std::string message) : message_(std::move(message)) {}
+    explicit RejectsContent(std::string message) : message(std::move(message)) {}
 
 protected:
-    void OnCreated() override { throw Engine::ContentError(message_); }
+    void OnCreated() override { throw Engine::ContentError(message); }
 
 private:
-    std::string message_;
+    std::string message;
 };
 
 class FailsOtherwise : public Engine::Component {
@@ -32,10 +32,10 @@ protected:
 
 class CountsCreation : public Engine::Component {
 public:
-    int created = 0;
+    int Created = 0;
 
 protected:
-    void OnCreated() override { ++created; }
+    void OnCreated() override { ++Created; }
 };
 
 TEST(CreationContentError, FailsTheSceneLoadAfterEveryCreationCallRan) {
@@ -52,7 +52,7 @@ TEST(CreationContentError, FailsTheSceneLoadAfterEveryCreationCallRan) {
     } catch (const Engine::ContentError& error) {
         EXPECT_STREQ(error.what(), "board.scene.json: tiles do not match width");
     }
-    EXPECT_EQ(later->created, 1);
+    EXPECT_EQ(later->Created, 1);
     EXPECT_EQ(world.ActiveScene().Name(), "Broken");
     // The thrown one is reported by whoever catches the load; the others are logged.
     EXPECT_EQ(log.Count(Engine::LogLevel::Error, "tiles do not match width"), 0u);

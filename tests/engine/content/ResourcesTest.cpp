@@ -77,9 +77,9 @@ TEST(Resources, APathThatWouldLeaveTheFolderIsRefusedWithAnError) {
 TEST(Resources, MalformedDataAssetsFailNamingTheFileAndTheFault) {
     ContentFolder folder;
     struct Case {
-        const char* path;
-        const char* text;
-        std::vector<std::string> expected;
+        const char* Path;
+        const char* Text;
+        std::vector<std::string> Expected;
     };
     const std::vector<Case> cases = {
         {"bad/json", "{\"kind\": \"TestData\",", {"bad/json.asset.json", "malformed JSON", "line 1"}},
@@ -94,10 +94,10 @@ TEST(Resources, MalformedDataAssetsFailNamingTheFileAndTheFault) {
         {"bad/icon", R"({"kind": "TestData", "fields": {"icon": {"asset": "nowhere"}}})", {"field 'icon'", "no asset 'nowhere'"}},
     };
     for (const Case& c : cases) {
-        folder.Write(std::string(c.path) + ".asset.json", c.text);
-        const std::string message = ErrorOf([&] { Resources::Load<TestData>(c.path); });
-        for (const std::string& part : c.expected) {
-            EXPECT_NE(message.find(part), std::string::npos) << c.path << ": '" << part << "' not in: " << message;
+        folder.Write(std::string(c.Path) + ".asset.json", c.Text);
+        const std::string message = ErrorOf([&] { Resources::Load<TestData>(c.Path); });
+        for (const std::string& part : c.Expected) {
+            EXPECT_NE(message.find(part), std::string::npos) << c.Path << ": '" << part << "' not in: " << message;
         }
     }
 }
@@ -234,10 +234,10 @@ TEST(Resources, BadTemplatesFailNamingTheFile) {
 TEST(Sprite, ReadsThePixelSizeFromThePictureHeader) {
     TestSupport::TempDir dir;
     struct Case {
-        const char* name;
-        std::string content;
-        int width;
-        int height;
+        const char* Name;
+        std::string Content;
+        int Width;
+        int Height;
     };
     const std::vector<Case> cases = {
         {"a.png", PngFile(640, 480), 640, 480},
@@ -255,10 +255,10 @@ TEST(Sprite, ReadsThePixelSizeFromThePictureHeader) {
         {"fraction.svg", R"(<svg width="10.2" height="9.9"/>)", 11, 10},
     };
     for (const Case& c : cases) {
-        const auto file = dir.Write(c.name, c.content);
+        const auto file = dir.Write(c.Name, c.Content);
         auto sprite = Sprite::FromFile(file.string());
-        EXPECT_EQ(sprite->TextureWidth(), c.width) << c.name;
-        EXPECT_EQ(sprite->TextureHeight(), c.height) << c.name;
+        EXPECT_EQ(sprite->TextureWidth(), c.Width) << c.Name;
+        EXPECT_EQ(sprite->TextureHeight(), c.Height) << c.Name;
         EXPECT_EQ(sprite->File(), file.string());
     }
 }
@@ -266,9 +266,9 @@ TEST(Sprite, ReadsThePixelSizeFromThePictureHeader) {
 TEST(Sprite, AMissingEmptyOrUnreadablePictureFailsNamingTheFile) {
     TestSupport::TempDir dir;
     struct Case {
-        const char* name;
-        std::string content;
-        const char* expected;
+        const char* Name;
+        std::string Content;
+        const char* Expected;
     };
     const std::vector<Case> cases = {
         {"empty.png", "", "the file is empty"},
@@ -288,10 +288,10 @@ TEST(Sprite, AMissingEmptyOrUnreadablePictureFailsNamingTheFile) {
         {"giant.svg", "<svg width='1e9' height='1'/>", "the SVG width is 1000000000 pixels"},
     };
     for (const Case& c : cases) {
-        const auto file = dir.Write(c.name, c.content);
+        const auto file = dir.Write(c.Name, c.Content);
         const std::string message = ErrorOf([&] { Sprite::FromFile(file.string()); });
-        EXPECT_NE(message.find(file.string()), std::string::npos) << c.name << ": " << message;
-        EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find(file.string()), std::string::npos) << c.Name << ": " << message;
+        EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Name << ": " << message;
     }
     const std::string missing = (dir.Path() / "missing.png").string();
     EXPECT_NE(ErrorOf([&] { Sprite::FromFile(missing); }).find(missing + "': the file does not exist"), std::string::npos);

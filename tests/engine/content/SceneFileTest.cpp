@@ -111,8 +111,8 @@ TEST(SceneFile, ReadsEveryFieldKindAndResolvesReferencesInBothDirections) {
 
     probe->changedEvent.Invoke(5);
     probe->pingedEvent.Invoke();
-    EXPECT_EQ(deep->GetComponent<Probe>()->received, (std::vector<std::int32_t>{5}));
-    EXPECT_EQ(deep->GetComponent<Probe>()->pings, 1);
+    EXPECT_EQ(deep->GetComponent<Probe>()->Received, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(deep->GetComponent<Probe>()->Pings, 1);
 }
 
 TEST(SceneFile, LeftOutKeysTakeTheirDefaults) {
@@ -147,9 +147,9 @@ TEST(SceneFile, ReadingMakesNoComponentCalls) {
 TEST(SceneFile, BadFilesFailWithTheFileThePlaceAndTheFault) {
     ContentFolder folder;
     struct Case {
-        const char* what;
-        std::string text;
-        std::vector<std::string> expected;
+        const char* What;
+        std::string Text;
+        std::vector<std::string> Expected;
     };
     const std::vector<Case> cases = {
         {"malformed JSON", "{\n  \"objects\": [\n    {\"id\": 1,, }\n  ]\n}",
@@ -210,9 +210,9 @@ TEST(SceneFile, BadFilesFailWithTheFileThePlaceAndTheFault) {
         {"children not a list", R"({"objects": [{"id": 1, "name": "A", "children": {}}]})", {"expected a list of child objects"}},
     };
     for (const Case& c : cases) {
-        const std::string message = ErrorOf(c.text);
-        for (const std::string& part : c.expected) {
-            EXPECT_NE(message.find(part), std::string::npos) << c.what << ": '" << part << "' not in: " << message;
+        const std::string message = ErrorOf(c.Text);
+        for (const std::string& part : c.Expected) {
+            EXPECT_NE(message.find(part), std::string::npos) << c.What << ": '" << part << "' not in: " << message;
         }
     }
 }
@@ -259,8 +259,8 @@ TEST(SceneFile, SavingWhatWasLoadedFromASavedFileGivesTheSameBytes) {
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->count, 7);
     EXPECT_EQ(probe->peer.Get(), second->Root(0).Find("Look/Deep")->GetComponent<Probe>());
-    ASSERT_EQ(probe->changedEvent.bindings.size(), 1u);
-    EXPECT_EQ(probe->changedEvent.bindings[0].target.Get(), probe->peer.Get());
+    ASSERT_EQ(probe->changedEvent.Bindings.size(), 1u);
+    EXPECT_EQ(probe->changedEvent.Bindings[0].Target.Get(), probe->peer.Get());
     EXPECT_EQ(probe->sprite->Path(), "pictures/star");
     EXPECT_FALSE(second->Root(0).Find("Hidden")->IsShownSelf());
 
@@ -411,8 +411,8 @@ TEST(JsonReader, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
 
 TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
     struct Case {
-        std::string text;
-        std::string expected;
+        std::string Text;
+        std::string Expected;
     };
     const std::vector<Case> cases = {
         {"", "line 1, column 1: unexpected end of the text, expected a value"},
@@ -444,12 +444,12 @@ TEST(JsonReader, RefusesMalformedTextWithTheLineAndColumn) {
     };
     for (const Case& c : cases) {
         try {
-            Engine::JsonReader::Parse(c.text, "bad.json");
-            ADD_FAILURE() << "no error for: " << c.text;
+            Engine::JsonReader::Parse(c.Text, "bad.json");
+            ADD_FAILURE() << "no error for: " << c.Text;
         } catch (const ContentError& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind("bad.json: malformed JSON: ", 0), 0u) << message;
-            EXPECT_NE(message.find(c.expected), std::string::npos) << c.text << " -> " << message;
+            EXPECT_NE(message.find(c.Expected), std::string::npos) << c.Text << " -> " << message;
             EXPECT_EQ(message.find('\0'), std::string::npos) << message;
         }
     }

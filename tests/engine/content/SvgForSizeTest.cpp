@@ -14,8 +14,8 @@ using Engine::Sprite;
 
 TEST(SvgForSize, TheRootTakesTheSizeAndStretchesItsBox) {
     struct Case {
-        const char* svg;
-        std::optional<std::string> expected;
+        const char* Svg;
+        std::optional<std::string> Expected;
     };
     const Case cases[] = {
         {R"(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="128" viewBox="0 0 512 128"><rect/></svg>)",
@@ -33,7 +33,7 @@ TEST(SvgForSize, TheRootTakesTheSizeAndStretchesItsBox) {
         {R"(<svg width="10" height="10)", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Sprite::SvgForSize(c.svg, 300, 40), c.expected) << c.svg;
+        EXPECT_EQ(Sprite::SvgForSize(c.Svg, 300, 40), c.Expected) << c.Svg;
     }
     EXPECT_EQ(Sprite::SvgForSize(R"(<svg width="1" height="1"/>)", 0, 40), std::nullopt);
 }

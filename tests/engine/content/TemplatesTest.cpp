@@ -79,8 +79,8 @@ TEST(Templates, ReferencesInsideTheCopyPointAtTheCopyAndOthersStay) {
         << "a reference that leaves the template keeps pointing where it pointed";
 
     root->changedEvent.Invoke(8);
-    EXPECT_EQ(lid->received, (std::vector<std::int32_t>{8})) << "the bound listener moved to the copy";
-    EXPECT_TRUE(original->Find("Lid")->GetComponent<Probe>()->received.empty());
+    EXPECT_EQ(lid->Received, (std::vector<std::int32_t>{8})) << "the bound listener moved to the copy";
+    EXPECT_TRUE(original->Find("Lid")->GetComponent<Probe>()->Received.empty());
 }
 
 TEST(Templates, CreationCallsComeBeforeInstantiateReturnsWithEveryFieldInPlace) {

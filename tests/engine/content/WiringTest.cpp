@@ -39,7 +39,7 @@ public:
     Engine::Ref<Lamp> lamp;
     Engine::Ref<SceneObject> target;
     Engine::Ref<SceneObject> shade;
-    int created = 0;
+    int Created = 0;
 
     static void Describe(Engine::ClassBuilder<Wired>& c) {
         c.Field("lamp", &Wired::lamp)
@@ -50,7 +50,7 @@ public:
     }
 
 protected:
-    void OnCreated() override { ++created; }
+    void OnCreated() override { ++Created; }
 };
 
 /// Needs any component that glows, and a picture.
@@ -87,10 +87,10 @@ public:
 
 class CountsCreation : public Engine::Component {
 public:
-    int created = 0;
+    int Created = 0;
 
 protected:
-    void OnCreated() override { ++created; }
+    void OnCreated() override { ++Created; }
 };
 
 void Register() {
@@ -136,7 +136,7 @@ TEST_F(Wiring, ASceneLackingAWireIsRefusedWholeBeforeTheWorldChanges) {
               "scene 'Broken': object 'Holder/Child', component Wired, field 'target': not set; Wired cannot work "
               "without it");
     EXPECT_EQ(&world.ActiveScene(), &before) << "the world is as it was";
-    EXPECT_EQ(kept->created, 1);
+    EXPECT_EQ(kept->Created, 1);
     EXPECT_TRUE(kept->IsCreated());
 }
 
@@ -176,7 +176,7 @@ TEST_F(Wiring, ACodeBuiltComponentIsWiredWhileHiddenAndCheckedWhenShown) {
 
     wired->target.Reset(&root);
     root.SetShown(true);
-    EXPECT_EQ(wired->created, 1);
+    EXPECT_EQ(wired->Created, 1);
 
     // Shown under a parent by re-parenting: the same check, and the object stays where it was.
     SceneObject& parked = world.CreateObject("Parked");
@@ -189,7 +189,7 @@ TEST_F(Wiring, ACodeBuiltComponentIsWiredWhileHiddenAndCheckedWhenShown) {
     second->lamp.Reset(lamp);
     second->target.Reset(&root);
     moving.SetParent(&root);
-    EXPECT_EQ(second->created, 1);
+    EXPECT_EQ(second->Created, 1);
 }
 
 TEST_F(Wiring, AComponentAddedToAShownObjectIsCheckedAtOnce) {
@@ -221,7 +221,7 @@ TEST_F(Wiring, ATemplateCopyIsCheckedForWhatItCreatesAndLeavesNothingWhenRefused
     wired->lamp.Reset(world.CreateObject("Lamp").AddComponent<Lamp>());
     wired->target.Reset(&shown);
     hidden.SetShown(true);
-    EXPECT_EQ(wired->created, 1);
+    EXPECT_EQ(wired->Created, 1);
 }
 
 TEST_F(Wiring, EachReasonIsNamedAndEveryFaultOfATreeIsListed) {
@@ -240,7 +240,7 @@ TEST_F(Wiring, EachReasonIsNamedAndEveryFaultOfATreeIsListed) {
 
     std::vector<std::string> texts;
     for (const Engine::WiringFault& fault : Engine::WiringFaults(root)) {
-        texts.push_back(fault.field + ": " + fault.reason);
+        texts.push_back(fault.Field + ": " + fault.Reason);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"source: names a WiringPlain, which is not a Glowing",
                                                "picture: not set", "lamp: not set",

@@ -30,31 +30,31 @@ protected:
 };
 
 TEST_F(AudioReload, AnEffectReadAgainPlaysItsNewReading) {
-    const std::size_t before = record->effects.size();
+    const std::size_t before = record->Effects.size();
     const auto reloaded = Audio::ReloadFile("sounds/merge_1.wav");
     ASSERT_TRUE(reloaded);
     EXPECT_TRUE(*reloaded);
-    ASSERT_EQ(record->effects.size(), before + 1);
-    EXPECT_EQ(record->effects.back(), "/content/sounds/merge_1.wav");
+    ASSERT_EQ(record->Effects.size(), before + 1);
+    EXPECT_EQ(record->Effects.back(), "/content/sounds/merge_1.wav");
     Audio::Play("merge", 1);
-    EXPECT_EQ(record->starts.back(), 1) << "the new reading plays";
+    EXPECT_EQ(record->Starts.back(), 1) << "the new reading plays";
 }
 
 TEST_F(AudioReload, AFileThatDoesNotReadKeepsTheOldSound) {
-    record->failing.insert("pickup.wav");
+    record->Failing.insert("pickup.wav");
     const auto reloaded = Audio::ReloadFile("sounds/pickup.wav");
     ASSERT_FALSE(reloaded);
     EXPECT_NE(std::string(reloaded.Error().what()).find("pickup.wav"), std::string::npos);
     Audio::Play("pickup");
     EXPECT_EQ(record->StartsOf("pickup.wav"), 1) << "the old reading still plays";
 
-    record->failing.insert("music.ogg");
+    record->Failing.insert("music.ogg");
     EXPECT_FALSE(Audio::ReloadFile("sounds/music.ogg"));
-    record->failing.clear();
-    const int starts = record->musicStarts;
+    record->Failing.clear();
+    const int starts = record->MusicStarts;
     EXPECT_TRUE(Audio::ReloadFile("sounds/music.ogg"));
-    EXPECT_GT(record->musicStarts, starts) << "the new music plays";
-    EXPECT_TRUE(record->musicPlaying);
+    EXPECT_GT(record->MusicStarts, starts) << "the new music plays";
+    EXPECT_TRUE(record->MusicPlaying);
 }
 
 TEST_F(AudioReload, FilesThatAreNoSoundOfTheGameAreNotTheAudios) {

@@ -41,30 +41,30 @@ protected:
 TEST_F(AudioTest, OpeningReadsEveryDeclaredFileOnceAndStartsTheMusic) {
     Open();
     EXPECT_TRUE(Audio::DeviceOpen());
-    ASSERT_EQ(record->effects.size(), 4u);
-    EXPECT_EQ(record->effects[0], "/content/sounds/pickup.wav");
-    EXPECT_EQ(record->effects[1], "/content/sounds/merge_0.wav");
-    EXPECT_EQ(record->effects[3], "/content/sounds/merge_2.wav");
-    EXPECT_EQ(record->music, "/content/sounds/music.ogg");
-    EXPECT_TRUE(record->musicPlaying);
+    ASSERT_EQ(record->Effects.size(), 4u);
+    EXPECT_EQ(record->Effects[0], "/content/sounds/pickup.wav");
+    EXPECT_EQ(record->Effects[1], "/content/sounds/merge_0.wav");
+    EXPECT_EQ(record->Effects[3], "/content/sounds/merge_2.wav");
+    EXPECT_EQ(record->Music, "/content/sounds/music.ogg");
+    EXPECT_TRUE(record->MusicPlaying);
 
     Audio::Close();
     EXPECT_FALSE(Audio::DeviceOpen());
-    EXPECT_FALSE(record->musicPlaying);
+    EXPECT_FALSE(record->MusicPlaying);
 }
 
 TEST_F(AudioTest, AnEffectPlaysItsPitchStepAtItsVolumeClampedToTheStepsItHas) {
     Open();
     const struct {
-        int step;
-        const char* file;
+        int Step;
+        const char* File;
     } cases[] = {{0, "merge_0.wav"}, {1, "merge_1.wav"}, {2, "merge_2.wav"}, {7, "merge_2.wav"}, {-3, "merge_0.wav"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.step);
-        const std::int64_t before = record->StartsOf(c.file);
-        Audio::Play("merge", c.step);
-        EXPECT_EQ(record->StartsOf(c.file), before + 1);
-        EXPECT_FLOAT_EQ(record->lastVolume, 0.5f);
+        SCOPED_TRACE(c.Step);
+        const std::int64_t before = record->StartsOf(c.File);
+        Audio::Play("merge", c.Step);
+        EXPECT_EQ(record->StartsOf(c.File), before + 1);
+        EXPECT_FLOAT_EQ(record->LastVolume, 0.5f);
     }
     Audio::Play("pickup");
     EXPECT_EQ(record->StartsOf("pickup.wav"), 1);
@@ -91,7 +91,7 @@ TEST_F(AudioTest, ABurstInOneFrameIsCappedAndEachEffectStartsOnceAFrame) {
             Audio::Play(name);
         }
     }
-    EXPECT_EQ(record->totalStarts, Audio::MostEffectsPerFrame);
+    EXPECT_EQ(record->TotalStarts, Audio::MostEffectsPerFrame);
     EXPECT_EQ(record->StartsOf("a.wav"), 1);
     EXPECT_EQ(record->StartsOf("e.wav"), 0);
     EXPECT_EQ(Played(), (std::map<std::string, std::int64_t>{{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}));
@@ -108,49 +108,49 @@ TEST_F(AudioTest, TheSwitchesSilenceEffectsAndStopAndStartTheMusic) {
     Open();
     Audio::SetSoundOn(false);
     Audio::Play("pickup");
-    EXPECT_EQ(record->totalStarts, 0);
+    EXPECT_EQ(record->TotalStarts, 0);
     EXPECT_TRUE(Played().empty());
     Audio::SetSoundOn(true);
     Audio::Play("pickup");
-    EXPECT_EQ(record->totalStarts, 1);
+    EXPECT_EQ(record->TotalStarts, 1);
 
     Audio::SetMusicOn(false);
-    EXPECT_FALSE(record->musicPlaying);
+    EXPECT_FALSE(record->MusicPlaying);
     Audio::SetMusicOn(true);
-    EXPECT_TRUE(record->musicPlaying);
-    EXPECT_EQ(record->musicStarts, 2);
+    EXPECT_TRUE(record->MusicPlaying);
+    EXPECT_EQ(record->MusicStarts, 2);
 
     // Switched off before the device opens: the music never starts.
     Audio::SetMusicOn(false);
     auto second = std::make_shared<AudioRecord>();
     Audio::Open(FakeAudio::Backend(second), "/content");
-    EXPECT_EQ(second->musicStarts, 0);
+    EXPECT_EQ(second->MusicStarts, 0);
 }
 
 TEST_F(AudioTest, ThePausedAppHoldsTheDeviceAndStartsNoEffect) {
     Open();
     Audio::SetPaused(true);
-    EXPECT_TRUE(record->paused);
+    EXPECT_TRUE(record->Paused);
     Audio::Play("pickup");
-    EXPECT_EQ(record->totalStarts, 0);
+    EXPECT_EQ(record->TotalStarts, 0);
     Audio::SetPaused(false);
-    EXPECT_FALSE(record->paused);
+    EXPECT_FALSE(record->Paused);
     Audio::Play("pickup");
-    EXPECT_EQ(record->totalStarts, 1);
+    EXPECT_EQ(record->TotalStarts, 1);
 }
 
 TEST_F(AudioTest, AMissingOrBrokenFileIsOneWarningNamingItAndOnlyThatEffectIsSilent) {
-    record->failing = {"merge_1.wav", "music.ogg"};
+    record->Failing = {"merge_1.wav", "music.ogg"};
     TestSupport::LogCapture log;
     Open();
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2u) << log.All();
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "/content/sounds/merge_1.wav"), 1u) << log.All();
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "/content/sounds/music.ogg"), 1u) << log.All();
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
-    EXPECT_FALSE(record->musicPlaying);
+    EXPECT_FALSE(record->MusicPlaying);
 
     Audio::Play("merge", 1);
-    EXPECT_EQ(record->totalStarts, 0);
+    EXPECT_EQ(record->TotalStarts, 0);
     Engine::World world;
     world.Step(1.0f / 60.0f);
     Audio::Play("merge", 2);
@@ -165,7 +165,7 @@ TEST_F(AudioTest, AnUndeclaredNamePlaysNothingAndIsLoggedOnce) {
     Audio::Play("fanfare");
     Audio::Play("fanfare");
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, "'fanfare'"), 1u) << log.All();
-    EXPECT_EQ(record->totalStarts, 0);
+    EXPECT_EQ(record->TotalStarts, 0);
     EXPECT_TRUE(Played().empty());
 
     // A program that declares nothing has no sound, and says nothing of it.

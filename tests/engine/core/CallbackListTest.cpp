@@ -80,9 +80,9 @@ TEST(CallbackList, AThrowingListenerIsLoggedAndTheOthersStillRun) {
 namespace {
 class Counter : public Engine::Object {
 public:
-    void Count(int amount) { total += amount; }
-    void CountNamed(int amount, const std::string& /*name*/) { total += amount; }
-    int total = 0;
+    void Count(int amount) { Total += amount; }
+    void CountNamed(int amount, const std::string& /*name*/) { Total += amount; }
+    int Total = 0;
 };
 }  // namespace
 
@@ -92,7 +92,7 @@ TEST(CallbackList, AWeakCallbackCallsItsObjectOnlyWhileTheObjectLives) {
     Counter* raw = counter.get();
     list.Add(Engine::WeakCallback(raw, &Counter::Count));
     list.Raise(2);
-    EXPECT_EQ(raw->total, 2);
+    EXPECT_EQ(raw->Total, 2);
     counter.reset();
     list.Raise(3);  // the listener stays on the list but finds nothing to call (ASan-clean)
     EXPECT_EQ(list.Count(), 1u);
@@ -181,7 +181,7 @@ TEST(CallbackList, RaisingEightListenersAllocatesNothing) {
     list.Raise(2, text);
     EXPECT_EQ(counter.Count(), 0u);
     EXPECT_EQ(lambdas, 12);
-    EXPECT_EQ(counters[3]->total, 3);
+    EXPECT_EQ(counters[3]->Total, 3);
 }
 
 // ---- subscriptions: listeners that leave when their handle goes ----

@@ -75,9 +75,9 @@ TEST(ComponentLifecycle, FirstFrameWaitsUntilTheComponentIsEnabled) {
 // ready, and the ones that start on one frame start in the order they were created.
 TEST(ComponentLifecycle, WaitingComponentsStartWhenReadiedInCreationOrder) {
     struct Case {
-        const char* how;
-        void (*wait)(SceneObject& object, Engine::Component& component);
-        void (*ready)(Engine::World& world, SceneObject& object, Engine::Component& component);
+        const char* How;
+        void (*Wait)(SceneObject& object, Engine::Component& component);
+        void (*Ready)(Engine::World& world, SceneObject& object, Engine::Component& component);
     };
     const Case cases[] = {
         {"enabled", [](SceneObject&, Engine::Component& c) { c.SetEnabled(false); },
@@ -93,18 +93,18 @@ TEST(ComponentLifecycle, WaitingComponentsStartWhenReadiedInCreationOrder) {
         SceneObject& parent = world.CreateObject("Parent");
         SceneObject& early = world.CreateObject("Early", &parent);
         auto* earlyRecorder = early.AddComponent<Recorder>(log, "early", false);
-        c.wait(early, *earlyRecorder);
+        c.Wait(early, *earlyRecorder);
         world.StepFrames(5);
-        EXPECT_EQ(std::count(log.begin(), log.end(), "early:firstFrame"), 0) << c.how;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "early:firstFrame"), 0) << c.How;
 
         // A later component, ready from the start, and the early one readied on the same frame.
         world.CreateObject("Late").AddComponent<Recorder>(log, "late", false);
-        c.ready(world, early, *earlyRecorder);
+        c.Ready(world, early, *earlyRecorder);
         log.clear();
         world.Step(0.1f);
-        EXPECT_EQ(log, (Calls{"early:firstFrame", "late:firstFrame"})) << c.how;
+        EXPECT_EQ(log, (Calls{"early:firstFrame", "late:firstFrame"})) << c.How;
         world.StepFrames(2);
-        EXPECT_EQ(log.size(), 2u) << c.how << ": once";
+        EXPECT_EQ(log.size(), 2u) << c.How << ": once";
     }
 }
 
@@ -116,7 +116,7 @@ TEST(ComponentLifecycle, AComponentReadiedByAFirstFrameCallStartsTheFrameAfter) 
     waiter->SetEnabled(false);
     world.StepFrames(3);
     auto* starter = world.CreateObject("Starter").AddComponent<Recorder>(log, "starter", false);
-    starter->during = [&](const std::string& call) {
+    starter->During = [&](const std::string& call) {
         if (call == "firstFrame") {
             waiter->SetEnabled(true);
         }
@@ -189,7 +189,7 @@ TEST(ComponentLifecycle, AnAdoptedSceneCreatesEveryComponentInFileOrderBeforeAny
     auto* b = scene->CreateObject("B").AddComponent<Recorder>(log, "b");
     // Each component sees the others of the file already in place when it is created.
     std::size_t componentsSeenByA1 = 0;
-    a.GetComponent<Recorder>()->during = [&](const std::string& call) {
+    a.GetComponent<Recorder>()->During = [&](const std::string& call) {
         if (call == "created") {
             componentsSeenByA1 = a.OwnerScene().Root(1).ComponentCount() + a.ComponentCount();
         }
@@ -210,7 +210,7 @@ TEST(ComponentLifecycle, AComponentAddedDuringAFrameStartsOnTheNextFrame) {
     Engine::World world;
     SceneObject& object = world.CreateObject("Object");
     auto* spawner = object.AddComponent<Recorder>(log, "spawner", false);
-    spawner->during = [&](const std::string& call) {
+    spawner->During = [&](const std::string& call) {
         if (call == "firstFrame") {
             world.CreateObject("Spawned").AddComponent<Recorder>(log, "spawned");
         }
@@ -298,7 +298,7 @@ TEST(ComponentLifecycle, AnExceptionEscapingAnyCallIsLoggedAndTheFrameGoesOn) {
             // Hidden while the thrower is armed, so even its creation call throws.
             faulty.SetShown(false);
             auto* thrower = faulty.AddComponent<Recorder>(log, "thrower");
-            thrower->during = [throwing, &thrown](const std::string& call) {
+            thrower->During = [throwing, &thrown](const std::string& call) {
                 if (call == throwing && !thrown) {
                     thrown = true;
                     throw std::runtime_error("boom in " + call);
@@ -337,7 +337,7 @@ TEST(ComponentLifecycle, AThrowingFrameListenerIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(capture.Count(Engine::LogLevel::Error, "input failed"), 1u);
     EXPECT_EQ(capture.Count(Engine::LogLevel::Error, "posted work failed"), 1u);
     EXPECT_EQ(CallsOf(log, "r").back(), "everyFrame");
-    EXPECT_EQ(world.Time().frameCount, 1);
+    EXPECT_EQ(world.Time().FrameCount, 1);
 }
 
 TEST(ComponentLifecycle, ARefToADestroyedComponentTestsAsNone) {

@@ -8,9 +8,9 @@ namespace {
 
 TEST(Excerpt, QuotesShortTextAsItIsAndCutsLongTextOnceWithItsLength) {
     struct Case {
-        std::string text;
-        std::size_t most;
-        std::string expected;
+        std::string Text;
+        std::size_t Most;
+        std::string Expected;
     };
     const Case cases[] = {
         {"wait 3", 80, "wait 3"},
@@ -25,7 +25,7 @@ TEST(Excerpt, QuotesShortTextAsItIsAndCutsLongTextOnceWithItsLength) {
         {"ab\xc3\xa9", 3, "ab... (4 bytes)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Engine::Excerpt(c.text, c.most), c.expected) << c.expected;
+        EXPECT_EQ(Engine::Excerpt(c.Text, c.Most), c.Expected) << c.Expected;
     }
 }
 

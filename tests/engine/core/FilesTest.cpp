@@ -52,10 +52,10 @@ TEST_F(FilesTest, AReadIsBoundedAndEachFailureNamesTheFile) {
     fs::create_directories(dir.Path() / "folder");
     ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0600), 0);
     struct Case {
-        fs::path file;
-        std::uintmax_t most;
-        Files::ReadProblem problem;
-        std::string message;
+        fs::path File;
+        std::uintmax_t Most;
+        Files::ReadProblem Problem;
+        std::string Message;
     };
     const std::vector<Case> cases = {
         {dir.Path() / "missing", 10, Files::ReadProblem::Missing, "missing: the file does not exist"},
@@ -67,12 +67,12 @@ TEST_F(FilesTest, AReadIsBoundedAndEachFailureNamesTheFile) {
         {file / "below", 10, Files::ReadProblem::Unreadable, "below: the file cannot be read: Not a directory"},
     };
     for (const Case& c : cases) {
-        auto failed = Files::Read(c.file, c.most);
-        ASSERT_FALSE(failed) << c.file;
-        EXPECT_EQ(failed.Error().Problem(), c.problem) << c.file;
+        auto failed = Files::Read(c.File, c.Most);
+        ASSERT_FALSE(failed) << c.File;
+        EXPECT_EQ(failed.Error().Problem(), c.Problem) << c.File;
         const std::string message = failed.Error().what();
-        EXPECT_EQ(message.rfind(c.file.string() + ": ", 0), 0u) << message;
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.rfind(c.File.string() + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.Message), std::string::npos) << message;
     }
     EXPECT_EQ(Files::Read(file, 4).Error().Size(), 5u);
 
@@ -112,9 +112,9 @@ TEST_F(FilesTest, AWriteThatFailsAtAnyStepKeepsTheOldFileWhole) {
     const std::string old(50000, 'o');
     ASSERT_TRUE(Files::WriteAtomically(file, old));
     struct Case {
-        Files::WriteStep step;
-        int error;
-        const char* reason;
+        Files::WriteStep Step;
+        int Error;
+        const char* Reason;
     };
     const std::vector<Case> cases = {
         {Files::WriteStep::Create, ENOSPC, "cannot make a temporary file in its folder: No space left on device"},
@@ -123,12 +123,12 @@ TEST_F(FilesTest, AWriteThatFailsAtAnyStepKeepsTheOldFileWhole) {
         {Files::WriteStep::Rename, EIO, "Input/output error"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        Files::FailWritesForTests(c.step, c.error);
+        SCOPED_TRACE(c.Reason);
+        Files::FailWritesForTests(c.Step, c.Error);
         const auto written = Files::WriteAtomically(file, std::string(80000, 'n'));
         ASSERT_FALSE(written);
-        EXPECT_EQ(written.Error().Reason(), c.reason);
-        EXPECT_EQ(std::string(written.Error().what()), "Cannot write '" + file.string() + "': " + c.reason);
+        EXPECT_EQ(written.Error().Reason(), c.Reason);
+        EXPECT_EQ(std::string(written.Error().what()), "Cannot write '" + file.string() + "': " + c.Reason);
         EXPECT_EQ(TestSupport::ReadFile(file), old);
         EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"progress.json"});
     }

@@ -50,14 +50,14 @@ bool Has(const std::vector<std::string>& list, const std::string& item) {
 
 struct Watched {
     explicit Watched(const fs::path& folder) {
-        auto opened = FolderWatcher::Open(folder, [this] { ++wakes; });
+        auto opened = FolderWatcher::Open(folder, [this] { ++Wakes; });
         EXPECT_TRUE(opened) << TestSupport::ErrorText(opened);
         if (opened) {
-            watcher = std::move(*opened);
+            Watcher = std::move(*opened);
         }
     }
-    std::atomic<int> wakes{0};
-    std::unique_ptr<FolderWatcher> watcher;
+    std::atomic<int> Wakes{0};
+    std::unique_ptr<FolderWatcher> Watcher;
 };
 
 TEST(FolderWatcherThread, SeesWhatEditorsDoToFilesAndWakesTheLoop) {
@@ -66,32 +66,32 @@ TEST(FolderWatcherThread, SeesWhatEditorsDoToFilesAndWakesTheLoop) {
     WriteFile(dir.Path() / "data/a.asset.json", "{}");
     WriteFile(dir.Path() / "data/b.asset.json", "{}");
     Watched watched(dir.Path());
-    ASSERT_TRUE(watched.watcher);
-    EXPECT_TRUE(watched.watcher->Take().Empty());
+    ASSERT_TRUE(watched.Watcher);
+    EXPECT_TRUE(watched.Watcher->Take().Empty());
 
     // Written in place.
     WriteFile(dir.Path() / "data/a.asset.json", "{\"x\": 1}");
-    EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "data/a.asset.json").Changed, "data/a.asset.json"));
-    EXPECT_GT(watched.wakes.load(), 0);
+    EXPECT_TRUE(Has(TakeUntil(*watched.Watcher, "data/a.asset.json").Changed, "data/a.asset.json"));
+    EXPECT_GT(watched.Wakes.load(), 0);
 
     // Deleted and written again.
     fs::remove(dir.Path() / "data/b.asset.json");
     WriteFile(dir.Path() / "data/b.asset.json", "{\"y\": 2}");
-    FolderWatcher::Report report = TakeUntil(*watched.watcher, "data/b.asset.json");
+    FolderWatcher::Report report = TakeUntil(*watched.Watcher, "data/b.asset.json");
     EXPECT_EQ(std::count(report.Changed.begin(), report.Changed.end(), "data/b.asset.json"), 1)
         << "each path once a report";
 
     // Written to a temporary and renamed over.
     WriteFile(dir.Path() / "data/.a.tmp", "{\"x\": 3}");
     fs::rename(dir.Path() / "data/.a.tmp", dir.Path() / "data/a.asset.json");
-    EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "data/a.asset.json").Changed, "data/a.asset.json"));
+    EXPECT_TRUE(Has(TakeUntil(*watched.Watcher, "data/a.asset.json").Changed, "data/a.asset.json"));
 
     // A folder made later is watched, and the files already in it are reported.
     fs::create_directories(dir.Path() / "more/deeper");
     WriteFile(dir.Path() / "more/deeper/c.asset.json", "{}");
-    TakeUntil(*watched.watcher, "more/deeper/c.asset.json");
+    TakeUntil(*watched.Watcher, "more/deeper/c.asset.json");
     WriteFile(dir.Path() / "more/deeper/c.asset.json", "{\"z\": 1}");
-    EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "more/deeper/c.asset.json").Changed, "more/deeper/c.asset.json"));
+    EXPECT_TRUE(Has(TakeUntil(*watched.Watcher, "more/deeper/c.asset.json").Changed, "more/deeper/c.asset.json"));
 }
 
 TEST(FolderWatcherThread, FollowsNoLinkOutOfTheFolder) {
@@ -100,10 +100,10 @@ TEST(FolderWatcherThread, FollowsNoLinkOutOfTheFolder) {
     WriteFile(outside.Path() / "x.asset.json", "{}");
     fs::create_directory_symlink(outside.Path(), dir.Path() / "linked");
     Watched watched(dir.Path());
-    ASSERT_TRUE(watched.watcher);
+    ASSERT_TRUE(watched.Watcher);
     WriteFile(outside.Path() / "x.asset.json", "{\"a\": 1}");
     WriteFile(dir.Path() / "marker.json", "{}");
-    const FolderWatcher::Report report = TakeUntil(*watched.watcher, "marker.json");
+    const FolderWatcher::Report report = TakeUntil(*watched.Watcher, "marker.json");
     EXPECT_FALSE(Has(report.Changed, "linked/x.asset.json"));
     EXPECT_TRUE(report.Problems.empty());
 }
@@ -121,12 +121,12 @@ TEST(FolderWatcherThread, AWatchLimitReachedIsSaidAndTheRestStillWatched) {
     FolderWatcher::LimitWatchesForTests(2);
     Watched watched(dir.Path());
     FolderWatcher::LimitWatchesForTests(-1);
-    ASSERT_TRUE(watched.watcher);
-    const FolderWatcher::Report first = watched.watcher->Take();
+    ASSERT_TRUE(watched.Watcher);
+    const FolderWatcher::Report first = watched.Watcher->Take();
     ASSERT_EQ(first.Problems.size(), 1u);
     EXPECT_NE(first.Problems.front().find("fs.inotify.max_user_watches"), std::string::npos) << first.Problems.front();
     WriteFile(dir.Path() / "top.json", "{}");
-    EXPECT_TRUE(Has(TakeUntil(*watched.watcher, "top.json").Changed, "top.json"));
+    EXPECT_TRUE(Has(TakeUntil(*watched.Watcher, "top.json").Changed, "top.json"));
 }
 
 TEST(FolderWatcherThread, AFolderThatIsNoneCannotBeWatched) {
@@ -187,8 +187,8 @@ TEST(WatchedFolder, HandsOverOneBatchOnceTheFolderIsQuiet) {
 
 TEST(WatchedFolder, LeftoversOfEditorsAreNoContent) {
     const struct {
-        const char* path;
-        bool leftover;
+        const char* Path;
+        bool Leftover;
     } cases[] = {
         {"data/shell.asset.json", false},     {"data/.shell.asset.json.swp", true},
         {"data/shell.asset.json~", true},     {"data/#shell.asset.json#", true},
@@ -196,7 +196,7 @@ TEST(WatchedFolder, LeftoversOfEditorsAreNoContent) {
         {"items/shell_0.svg", false},         {"data/shell.asset.json___jb_tmp___", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Engine::WatchedFolder::IsLeftover(c.path), c.leftover) << c.path;
+        EXPECT_EQ(Engine::WatchedFolder::IsLeftover(c.Path), c.Leftover) << c.Path;
     }
 }
 

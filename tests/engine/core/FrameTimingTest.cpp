@@ -30,8 +30,8 @@ constexpr double Never = Component::NeverDue;
 class Due : public Component {
 public:
     bool WantsEveryFrame() const override { return true; }
-    double NextFrameDue() const override { return due; }
-    double due = Never;
+    double NextFrameDue() const override { return Due; }
+    double Due = Never;
 };
 
 TEST(WorldNextFrameDue, TheEarliestOfTheComponentsThatRunOrAtOnceWhenTheNextFrameHasWork) {
@@ -46,10 +46,10 @@ TEST(WorldNextFrameDue, TheEarliestOfTheComponentsThatRunOrAtOnceWhenTheNextFram
 
     Due& b = *world.CreateObject("B").AddComponent<Due>();
     world.Step(Frame);
-    a.due = 3.0;
-    b.due = 1.5;
+    a.Due = 3.0;
+    b.Due = 1.5;
     EXPECT_EQ(world.NextFrameDue(), 1.5);
-    b.due = -2.0;
+    b.Due = -2.0;
     EXPECT_EQ(world.NextFrameDue(), 0.0) << "overdue is due now";
 
     // Only components whose every-frame call runs are asked.
@@ -79,15 +79,15 @@ TEST(WorldPause, NoGameFrameRunsWhilePausedAndTheResumePaysTheFramesWaited) {
     world.Step(Frame);
     std::vector<bool> before;
     world.BeforeFrameAction.Add([&] { before.push_back(true); });
-    const double unscaled = world.Time().unscaledTime;
+    const double unscaled = world.Time().UnscaledTime;
 
     world.SetPaused(true);
     world.CreateObject("Late").AddComponent<Recorder>(log, "late");
     int posted = 0;
     world.PostToMainThread([&] { ++posted; });
     world.StepFrames(30, Frame);
-    EXPECT_EQ(world.Time().frameCount, 31) << "frames while paused are counted";
-    EXPECT_EQ(world.Time().unscaledTime, unscaled) << "but no game time passes";
+    EXPECT_EQ(world.Time().FrameCount, 31) << "frames while paused are counted";
+    EXPECT_EQ(world.Time().UnscaledTime, unscaled) << "but no game time passes";
     EXPECT_EQ(CallsOf(log, "early"), (std::vector<std::string>{"created", "shown", "firstFrame", "everyFrame", "paused"}));
     EXPECT_EQ(CallsOf(log, "late"), (std::vector<std::string>{"created", "shown"}));
     EXPECT_EQ(posted, 0);
@@ -148,22 +148,23 @@ TEST(WorldWake, PostedWorkAndAWakeFromAnyThreadRunTheHook) {
 
 /// A fake steady clock and what the pacer asked of it.
 struct FakeLoop {
-    double now = 100.0;
+    double Now = 100.0;
     /// When the next event arrives (a wait for one ends there), or never.
-    double eventAt = Never;
-    std::vector<std::string> calls;
+    double EventAt = Never;
+    std::vector<std::string> Calls;
 
     FramePacer Pacer() {
-        return FramePacer({[this] { return now; },
-                           [this](double seconds) {
-                               calls.push_back("sleep " + std::to_string(seconds));
-                               now += seconds;
-                           },
-                           [this](double seconds) {
-                               calls.push_back("wait " + (seconds == Never ? std::string("forever") : std::to_string(seconds)));
-                               now = std::min(now + seconds, std::max(eventAt, now));
-                           }},
-                          0.016, 0.25);
+        return FramePacer(
+            {[this] { return Now; },
+             [this](double seconds) {
+                 Calls.push_back("sleep " + std::to_string(seconds));
+                 Now += seconds;
+             },
+             [this](double seconds) {
+                 Calls.push_back("wait " + (seconds == Never ? std::string("forever") : std::to_string(seconds)));
+                 Now = std::min(Now + seconds, std::max(EventAt, Now));
+             }},
+            0.016, 0.25);
     }
 };
 
@@ -171,11 +172,11 @@ TEST(FramePacer, AChangingFrameIsPacedToTheFramePeriodAndAStallCountsAtMostTheLo
     FakeLoop loop;
     FramePacer pacer = loop.Pacer();
     EXPECT_FLOAT_EQ(pacer.BeginFrame(), 0.016f) << "the first frame";
-    loop.now += 0.004;  // the frame's own work
+    loop.Now += 0.004;  // the frame's own work
     pacer.EndFrame(true, Never);
-    EXPECT_EQ(loop.calls, (std::vector<std::string>{"sleep 0.012000"}));
+    EXPECT_EQ(loop.Calls, (std::vector<std::string>{"sleep 0.012000"}));
     EXPECT_FLOAT_EQ(pacer.BeginFrame(), 0.016f);
-    loop.now += 2.0;  // a stall
+    loop.Now += 2.0;  // a stall
     pacer.EndFrame(true, 0.0);
     EXPECT_EQ(pacer.LastChoice(), FramePacer::Choice::Sleep);
     EXPECT_FLOAT_EQ(pacer.BeginFrame(), 0.25f);
@@ -184,12 +185,12 @@ TEST(FramePacer, AChangingFrameIsPacedToTheFramePeriodAndAStallCountsAtMostTheLo
 
 TEST(FramePacer, AStillFrameWaitsForInputUntilSomethingIsDueAndThatTimeIsPaidInFull) {
     struct Case {
-        const char* what;
-        double due;
-        double eventAt;  // after the frame began at 100
-        FramePacer::Choice choice;
-        double asked;
-        double owed;
+        const char* What;
+        double Due;
+        double EventAt;  // after the frame began at 100
+        FramePacer::Choice Choice;
+        double Asked;
+        double Owed;
     };
     const Case cases[] = {
         {"nothing due: waits for input without end", Never, 130.002, FramePacer::Choice::WaitForEvent, Never, 30.0},
@@ -199,24 +200,24 @@ TEST(FramePacer, AStillFrameWaitsForInputUntilSomethingIsDueAndThatTimeIsPaidInF
         {"due now: paced", 0.0, Never, FramePacer::Choice::Sleep, 0.014, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         FakeLoop loop;
-        loop.eventAt = c.eventAt;
+        loop.EventAt = c.EventAt;
         FramePacer pacer = loop.Pacer();
         pacer.BeginFrame();
-        loop.now += 0.002;
-        pacer.EndFrame(false, c.due);
-        EXPECT_EQ(pacer.LastChoice(), c.choice);
-        if (c.asked == Never) {
+        loop.Now += 0.002;
+        pacer.EndFrame(false, c.Due);
+        EXPECT_EQ(pacer.LastChoice(), c.Choice);
+        if (c.Asked == Never) {
             EXPECT_EQ(pacer.LastWaitAsked(), Never);
         } else {
-            EXPECT_NEAR(pacer.LastWaitAsked(), c.asked, 1e-9);
+            EXPECT_NEAR(pacer.LastWaitAsked(), c.Asked, 1e-9);
         }
-        EXPECT_NEAR(pacer.TakeWaited(), c.owed, 1e-9) << "stepped before the input";
+        EXPECT_NEAR(pacer.TakeWaited(), c.Owed, 1e-9) << "stepped before the input";
         EXPECT_EQ(pacer.TakeWaited(), 0.0) << "once";
         // The frame after counts its own time only, not the wait.
-        loop.now += 0.003;
-        EXPECT_NEAR(pacer.BeginFrame(), c.choice == FramePacer::Choice::Sleep ? 0.019 : 0.005, 1e-6);
+        loop.Now += 0.003;
+        EXPECT_NEAR(pacer.BeginFrame(), c.Choice == FramePacer::Choice::Sleep ? 0.019 : 0.005, 1e-6);
     }
 }
 
@@ -225,13 +226,13 @@ TEST(FramePacer, WhilePausedItWaitsForTheResumeAndPaysTheWaitToNobody) {
     FramePacer pacer = loop.Pacer();
     pacer.BeginFrame();
     pacer.EndFrame(true, 0.0);
-    loop.eventAt = loop.now + 600.0;
+    loop.EventAt = loop.Now + 600.0;
     pacer.WaitWhilePaused();
-    EXPECT_EQ(loop.calls.back(), "wait forever");
-    loop.eventAt = loop.now + 60.0;
+    EXPECT_EQ(loop.Calls.back(), "wait forever");
+    loop.EventAt = loop.Now + 60.0;
     pacer.WaitWhilePaused();  // an event that does not resume: waits again
     EXPECT_EQ(pacer.TakeWaited(), 0.0) << "the world's resume pays the time away";
-    loop.now += 0.01;
+    loop.Now += 0.01;
     EXPECT_NEAR(pacer.BeginFrame(), 0.026, 1e-6) << "the frame's own time and its pacing, not the wait";
 }
 

@@ -44,136 +44,136 @@ const char* const Chest = R"({"objects": [
 
 struct ChestCopy {
     ChestCopy() {
-        folder.Write("chests/Chest.template.json", Chest);
-        folder.Write("looks/Star.template.json",
+        Folder.Write("chests/Chest.template.json", Chest);
+        Folder.Write("looks/Star.template.json",
                      R"({"objects": [{"id": 1, "name": "Star", "components": [{"id": 2, "class": "Marker"}]}]})");
-        copy = &Engine::Instantiate(*Engine::Resources::LoadTemplate("chests/Chest"), nullptr);
-        root = copy->GetComponent<Probe>();
-        lid = copy->Find("Lid")->GetComponent<Probe>();
-        glow = copy->Find("Glow")->GetComponentInChildren<Probe>(true);
+        Copy = &Engine::Instantiate(*Engine::Resources::LoadTemplate("chests/Chest"), nullptr);
+        Root = Copy->GetComponent<Probe>();
+        Lid = Copy->Find("Lid")->GetComponent<Probe>();
+        Glow = Copy->Find("Glow")->GetComponentInChildren<Probe>(true);
     }
-    ContentFolder folder;
-    Engine::World world;
-    SceneObject* copy = nullptr;
-    Probe* root = nullptr;
-    Probe* lid = nullptr;
-    Probe* glow = nullptr;
+    ContentFolder Folder;
+    Engine::World World;
+    SceneObject* Copy = nullptr;
+    Probe* Root = nullptr;
+    Probe* Lid = nullptr;
+    Probe* Glow = nullptr;
 };
 
 /// Counts its calls, so a test can tell a recycled object from a destroyed one.
 class Counting : public Engine::Component {
 public:
-    int destroyed = 0;
-    int hidden = 0;
+    int Destroyed = 0;
+    int Hidden = 0;
 
 protected:
-    void OnDestroyed() override { ++destroyed; }
-    void OnHidden() override { ++hidden; }
+    void OnDestroyed() override { ++Destroyed; }
+    void OnHidden() override { ++Hidden; }
 };
 
 /// Keeps what it is given under a hidden holder, up to a limit.
 class Keeper : public Engine::Component, public Engine::ObjectKeeper {
 public:
-    std::size_t limit = 100;
-    bool fail = false;
-    std::vector<Ref<SceneObject>> kept;
-    Ref<SceneObject> holder;
+    std::size_t Limit = 100;
+    bool Fail = false;
+    std::vector<Ref<SceneObject>> Kept;
+    Ref<SceneObject> Holder;
 
-    bool WillKeep(const SceneObject&) const override { return kept.size() < limit; }
+    bool WillKeep(const SceneObject&) const override { return Kept.size() < Limit; }
     void Keep(SceneObject& object) override {
-        if (fail) {
+        if (Fail) {
             throw std::runtime_error("no room");
         }
-        object.SetParent(holder.Get(), false);
-        kept.emplace_back(&object);
+        object.SetParent(Holder.Get(), false);
+        Kept.emplace_back(&object);
     }
 };
 
 struct KeeperWorld {
     KeeperWorld() {
-        SceneObject& pool = world.CreateObject("Pool");
-        keeper = pool.AddComponent<Keeper>();
-        SceneObject& holder = world.CreateObject("Holder", &pool);
+        SceneObject& pool = World.CreateObject("Pool");
+        Keeper = pool.AddComponent<::Keeper>();
+        SceneObject& holder = World.CreateObject("Holder", &pool);
         holder.SetShown(false);
-        keeper->holder.Reset(&holder);
-        board = &world.CreateObject("Board");
+        Keeper->Holder.Reset(&holder);
+        Board = &World.CreateObject("Board");
     }
     /// An item with a child, each with a counting component.
     SceneObject& Item() {
-        SceneObject& item = world.CreateObject("Item", board);
+        SceneObject& item = World.CreateObject("Item", Board);
         item.AddComponent<Counting>();
-        world.CreateObject("Look", &item).AddComponent<Counting>();
+        World.CreateObject("Look", &item).AddComponent<Counting>();
         return item;
     }
-    Engine::World world;
-    Keeper* keeper = nullptr;
-    SceneObject* board = nullptr;
+    Engine::World World;
+    ::Keeper* Keeper = nullptr;
+    SceneObject* Board = nullptr;
 };
 
 }  // namespace
 
 TEST(IdentityRenewal, EveryReferenceTakenBeforeTestsAsNoneAndNewOnesWork) {
     ChestCopy chest;
-    const Ref<SceneObject> object(chest.copy);
-    const Ref<SceneObject> child(chest.copy->Find("Glow"));
-    const Ref<Probe> component(chest.root);
-    const Ref<Probe> hiddenComponent(chest.glow);
+    const Ref<SceneObject> object(chest.Copy);
+    const Ref<SceneObject> child(chest.Copy->Find("Glow"));
+    const Ref<Probe> component(chest.Root);
+    const Ref<Probe> hiddenComponent(chest.Glow);
     int calls = 0;
     Engine::CallbackList<std::int32_t> list;
-    list.Add(Engine::WeakCallback(chest.lid, &Probe::Receive));
+    list.Add(Engine::WeakCallback(chest.Lid, &Probe::Receive));
     list.Add([&](std::int32_t) { ++calls; });
-    const std::int64_t rootId = chest.copy->InstanceId();
-    const std::int64_t probeId = chest.root->InstanceId();
+    const std::int64_t rootId = chest.Copy->InstanceId();
+    const std::int64_t probeId = chest.Root->InstanceId();
 
-    chest.copy->RenewIdentity();
+    chest.Copy->RenewIdentity();
 
     EXPECT_FALSE(object);
     EXPECT_FALSE(child) << "descendants too";
     EXPECT_FALSE(component) << "and components";
     EXPECT_FALSE(hiddenComponent) << "also of hidden objects";
     list.Raise(5);
-    EXPECT_TRUE(chest.lid->received.empty()) << "a weak callback to the old identity does nothing";
+    EXPECT_TRUE(chest.Lid->Received.empty()) << "a weak callback to the old identity does nothing";
     EXPECT_EQ(calls, 1);
-    EXPECT_NE(chest.copy->InstanceId(), rootId);
-    EXPECT_NE(chest.root->InstanceId(), probeId);
+    EXPECT_NE(chest.Copy->InstanceId(), rootId);
+    EXPECT_NE(chest.Root->InstanceId(), probeId);
 
-    const Ref<SceneObject> renewed(chest.copy);
-    EXPECT_EQ(renewed.Get(), chest.copy);
-    list.Add(Engine::WeakCallback(chest.lid, &Probe::Receive));
+    const Ref<SceneObject> renewed(chest.Copy);
+    EXPECT_EQ(renewed.Get(), chest.Copy);
+    list.Add(Engine::WeakCallback(chest.Lid, &Probe::Receive));
     list.Raise(6);
-    EXPECT_EQ(chest.lid->received, (std::vector<std::int32_t>{6}));
+    EXPECT_EQ(chest.Lid->Received, (std::vector<std::int32_t>{6}));
 }
 
 TEST(IdentityRenewal, TheTreesOwnSceneSetReferencesStillFitItTogether) {
     ChestCopy chest;
-    chest.copy->RenewIdentity();
-    EXPECT_EQ(chest.root->peer.Get(), chest.lid);
-    EXPECT_EQ(chest.lid->peer.Get(), chest.root);
-    EXPECT_EQ(chest.root->other.Get(), chest.copy->Find("Lid"));
-    EXPECT_EQ(chest.root->entries[0].look.Get(), chest.copy->Find("Glow")) << "inside records in arrays";
-    EXPECT_EQ(chest.root->anyComponent.Get(), Engine::Resources::LoadTemplate("looks/Star")->GetComponent<Marker>())
+    chest.Copy->RenewIdentity();
+    EXPECT_EQ(chest.Root->peer.Get(), chest.Lid);
+    EXPECT_EQ(chest.Lid->peer.Get(), chest.Root);
+    EXPECT_EQ(chest.Root->other.Get(), chest.Copy->Find("Lid"));
+    EXPECT_EQ(chest.Root->entries[0].look.Get(), chest.Copy->Find("Glow")) << "inside records in arrays";
+    EXPECT_EQ(chest.Root->anyComponent.Get(), Engine::Resources::LoadTemplate("looks/Star")->GetComponent<Marker>())
         << "a reference out of the tree stays where it pointed";
-    chest.root->changedEvent.Invoke(8);
-    EXPECT_EQ(chest.lid->received, (std::vector<std::int32_t>{8})) << "a bound scene event still reaches its target";
+    chest.Root->changedEvent.Invoke(8);
+    EXPECT_EQ(chest.Lid->Received, (std::vector<std::int32_t>{8})) << "a bound scene event still reaches its target";
 
     // Renewed twice, then freed: the references taken last expire with the tree.
-    chest.copy->RenewIdentity();
-    EXPECT_EQ(chest.root->peer.Get(), chest.lid);
-    const Ref<Probe> last(chest.lid);
-    chest.copy->DestroyImmediate();
+    chest.Copy->RenewIdentity();
+    EXPECT_EQ(chest.Root->peer.Get(), chest.Lid);
+    const Ref<Probe> last(chest.Lid);
+    chest.Copy->DestroyImmediate();
     EXPECT_FALSE(last);
 }
 
 TEST(IdentityRenewal, ARenewalAllocatesNothing) {
     ChestCopy chest;
-    chest.copy->RenewIdentity();  // the table's slots for the second identities exist
+    chest.Copy->RenewIdentity();  // the table's slots for the second identities exist
     ASSERT_TRUE(TestSupport::AllocationCounter::Available());
     TestSupport::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) {
-        chest.copy->RenewIdentity();
+        chest.Copy->RenewIdentity();
     }
     EXPECT_EQ(counter.Count(), 0u);
-    EXPECT_EQ(chest.root->peer.Get(), chest.lid);
+    EXPECT_EQ(chest.Root->peer.Get(), chest.Lid);
 }
 
 TEST(Recycle, TheKeeperGetsTheObjectAtTheEndOfTheFrameWithANewIdentity) {
@@ -184,34 +184,34 @@ TEST(Recycle, TheKeeperGetsTheObjectAtTheEndOfTheFrameWithANewIdentity) {
     const Ref<Counting> heldComponent(counting);
     const Ref<SceneObject> heldChild(&item.Child(0));
 
-    item.Recycle(*game.keeper);
+    item.Recycle(*game.Keeper);
     EXPECT_TRUE(item.IsPendingDestroy()) << "out of play until the end of the frame, as after Destroy";
     EXPECT_TRUE(held) << "the object lives until then";
-    EXPECT_TRUE(game.keeper->kept.empty());
+    EXPECT_TRUE(game.Keeper->Kept.empty());
 
-    game.world.Step(Frame);
+    game.World.Step(Frame);
     EXPECT_FALSE(held);
     EXPECT_FALSE(heldComponent);
     EXPECT_FALSE(heldChild);
-    ASSERT_EQ(game.keeper->kept.size(), 1u);
-    EXPECT_EQ(game.keeper->kept[0].Get(), &item) << "the same object, under a new identity";
+    ASSERT_EQ(game.Keeper->Kept.size(), 1u);
+    EXPECT_EQ(game.Keeper->Kept[0].Get(), &item) << "the same object, under a new identity";
     EXPECT_FALSE(item.IsPendingDestroy());
-    EXPECT_EQ(item.Parent(), game.keeper->holder.Get());
-    EXPECT_EQ(counting->destroyed, 0) << "no destruction calls";
-    EXPECT_EQ(counting->hidden, 1) << "put away under the hidden holder";
-    EXPECT_EQ(game.board->ChildCount(), 0u);
+    EXPECT_EQ(item.Parent(), game.Keeper->Holder.Get());
+    EXPECT_EQ(counting->Destroyed, 0) << "no destruction calls";
+    EXPECT_EQ(counting->Hidden, 1) << "put away under the hidden holder";
+    EXPECT_EQ(game.Board->ChildCount(), 0u);
 }
 
 TEST(Recycle, WithoutAWillingKeeperTheObjectIsFreedAsByDestroy) {
     struct Case {
-        const char* what;
-        void (*arrange)(KeeperWorld&);
+        const char* What;
+        void (*Arrange)(KeeperWorld&);
     };
     const Case cases[] = {
-        {"a full keeper", [](KeeperWorld& game) { game.keeper->limit = 0; }},
-        {"a keeper destroyed in the frame", [](KeeperWorld& game) { game.keeper->Destroy(); }},
-        {"a keeper whose object is destroyed", [](KeeperWorld& game) { game.keeper->Owner().Destroy(); }},
-        {"a keeper that throws", [](KeeperWorld& game) { game.keeper->fail = true; }},
+        {"a full keeper", [](KeeperWorld& game) { game.Keeper->Limit = 0; }},
+        {"a keeper destroyed in the frame", [](KeeperWorld& game) { game.Keeper->Destroy(); }},
+        {"a keeper whose object is destroyed", [](KeeperWorld& game) { game.Keeper->Owner().Destroy(); }},
+        {"a keeper that throws", [](KeeperWorld& game) { game.Keeper->Fail = true; }},
     };
     for (const Case& c : cases) {
         KeeperWorld game;
@@ -221,19 +221,19 @@ TEST(Recycle, WithoutAWillingKeeperTheObjectIsFreedAsByDestroy) {
         int destroyed = 0;
         // Counted from outside: the components are freed with the object.
         struct Watch : Engine::Component {
-            int* count = nullptr;
-            void OnDestroyed() override { ++*count; }
+            int* Count = nullptr;
+            void OnDestroyed() override { ++*Count; }
         };
-        item.AddComponent<Watch>()->count = &destroyed;
-        c.arrange(game);
+        item.AddComponent<Watch>()->Count = &destroyed;
+        c.Arrange(game);
         TestSupport::LogCapture log;
-        item.Recycle(*game.keeper);
-        game.world.Step(Frame);
-        EXPECT_FALSE(held) << c.what;
-        EXPECT_FALSE(child) << c.what;
-        EXPECT_EQ(destroyed, 1) << c.what << ": the destruction calls ran";
-        EXPECT_EQ(game.board->ChildCount(), 0u) << c.what;
-        if (c.arrange == cases[3].arrange) {
+        item.Recycle(*game.Keeper);
+        game.World.Step(Frame);
+        EXPECT_FALSE(held) << c.What;
+        EXPECT_FALSE(child) << c.What;
+        EXPECT_EQ(destroyed, 1) << c.What << ": the destruction calls ran";
+        EXPECT_EQ(game.Board->ChildCount(), 0u) << c.What;
+        if (c.Arrange == cases[3].Arrange) {
             EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1u) << log.All();
         }
     }
@@ -242,13 +242,13 @@ TEST(Recycle, WithoutAWillingKeeperTheObjectIsFreedAsByDestroy) {
 TEST(Recycle, AnObjectFreedWithItsSceneBeforeTheEndOfTheFrameIsNotHandedBack) {
     KeeperWorld game;
     SceneObject& item = game.Item();
-    item.Recycle(*game.keeper);
-    SceneObject& other = game.world.CreateObject("Other");
-    other.Recycle(*game.keeper);
+    item.Recycle(*game.Keeper);
+    SceneObject& other = game.World.CreateObject("Other");
+    other.Recycle(*game.Keeper);
     other.DestroyImmediate();
-    game.world.Step(Frame);
-    ASSERT_EQ(game.keeper->kept.size(), 1u);
-    EXPECT_EQ(game.keeper->kept[0].Get(), &item);
+    game.World.Step(Frame);
+    ASSERT_EQ(game.Keeper->Kept.size(), 1u);
+    EXPECT_EQ(game.Keeper->Kept[0].Get(), &item);
 }
 
 TEST(IdentityRenewal, ReferencesReadOnAnotherThreadSeeTheObjectOrNoneThread) {

@@ -60,8 +60,8 @@ TEST(JsonReaderCore, AKeyTwiceInOneRecordIsRefusedAtAnyDepthButNotAcrossRecords)
 // exactly the bytes it refuses.
 TEST(JsonReaderCore, OneUtf8CheckForTheReaderTheSerializersAndExcerpts) {
     struct Case {
-        std::string bytes;
-        bool valid;
+        std::string Bytes;
+        bool Valid;
     };
     const std::vector<Case> cases = {
         {"plain", true},
@@ -86,11 +86,11 @@ TEST(JsonReaderCore, OneUtf8CheckForTheReaderTheSerializersAndExcerpts) {
         {"\xFF", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Engine::Excerpt(c.bytes));
-        EXPECT_EQ(Engine::IsValidUtf8(c.bytes), c.valid);
-        const std::string error = ErrorOf("\"" + c.bytes + "\"");
-        EXPECT_EQ(error.find("not valid UTF-8") != std::string::npos, !c.valid) << error;
-        EXPECT_EQ(Engine::Excerpt(c.bytes) == c.bytes, c.valid);
+        SCOPED_TRACE(Engine::Excerpt(c.Bytes));
+        EXPECT_EQ(Engine::IsValidUtf8(c.Bytes), c.Valid);
+        const std::string error = ErrorOf("\"" + c.Bytes + "\"");
+        EXPECT_EQ(error.find("not valid UTF-8") != std::string::npos, !c.Valid) << error;
+        EXPECT_EQ(Engine::Excerpt(c.Bytes) == c.Bytes, c.Valid);
     }
 }
 

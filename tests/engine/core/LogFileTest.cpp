@@ -39,15 +39,15 @@ TEST(LogFile, AFileReachingItsCapKeepsItsNewerHalf) {
     TestSupport::TempDir dir;
     const auto file = dir.Path() / "run.log";
     TestSupport::LogCapture quiet;
-    constexpr std::size_t cap = 4000;
-    ASSERT_TRUE(Log::OpenFile(file.string(), cap));
+    constexpr std::size_t Cap = 4000;
+    ASSERT_TRUE(Log::OpenFile(file.string(), Cap));
     for (int i = 0; i < 500; ++i) {
         Log::Info("line " + std::to_string(i));
     }
     Log::CloseFile();
     const std::string text = TestSupport::ReadFile(file);
-    EXPECT_LE(text.size(), cap);
-    EXPECT_GE(text.size(), cap / 4);
+    EXPECT_LE(text.size(), Cap);
+    EXPECT_GE(text.size(), Cap / 4);
     EXPECT_NE(text.find("line 499\n"), std::string::npos);
     EXPECT_EQ(text.find("line 0\n"), std::string::npos);
     EXPECT_NE(text.front(), ' ') << "a line is never cut in the middle";

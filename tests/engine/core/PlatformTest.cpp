@@ -15,26 +15,26 @@ namespace {
 /// Sets or clears an environment variable for one test and puts the old value back.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    ScopedEnvironment(const char* name, const char* value) : name(name) {
         if (const char* old = std::getenv(name)) {
-            old_ = old;
+            this->old = old;
         }
         Apply(value);
     }
-    ~ScopedEnvironment() { Apply(old_ ? old_->c_str() : nullptr); }
+    ~ScopedEnvironment() { Apply(old ? old->c_str() : nullptr); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
     void Apply(const char* value) {
         if (value) {
-            ::setenv(name_.c_str(), value, 1);
+            ::setenv(name.c_str(), value, 1);
         } else {
-            ::unsetenv(name_.c_str());
+            ::unsetenv(name.c_str());
         }
     }
-    std::string name_;
-    std::optional<std::string> old_;
+    std::string name;
+    std::optional<std::string> old;
 };
 
 class PlatformTest : public ::testing::Test {

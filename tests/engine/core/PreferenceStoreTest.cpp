@@ -170,8 +170,8 @@ TEST_F(PreferenceStoreTest, AFailedWriteKeepsThePreviousFileAndTheChangeInMemory
 
 TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
     struct Case {
-        const char* content;
-        const char* problem;
+        const char* Content;
+        const char* Problem;
     };
     const std::vector<Case> cases = {
         {"", "is not valid JSON"},
@@ -196,27 +196,27 @@ TEST_F(PreferenceStoreTest, ABadStoreFileIsReportedAndSetAside) {
         {"{\"ints\": {\"coins\": 500}, \"floats\": {\"f\": 1e400}}", "is not valid JSON"},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(test.content);
+        SCOPED_TRACE(test.Content);
         TestSupport::TempDir caseDir;
         Engine::Platform::SetDataDirectory(caseDir.Path());
         PreferenceStore::Reload();
         const fs::path file = caseDir.Path() / "preferences.json";
-        caseDir.Write("preferences.json", test.content);
+        caseDir.Write("preferences.json", test.Content);
 
         TestSupport::LogCapture capture;
         EXPECT_EQ(PreferenceStore::GetInt("a", 9), 9);
         ASSERT_EQ(capture.Count(LogLevel::Error), 1u) << capture.All();
-        const std::string& message = capture.Entries().front().message;
+        const std::string& message = capture.Entries().front().Message;
         EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(test.problem), std::string::npos) << message;
+        EXPECT_NE(message.find(test.Problem), std::string::npos) << message;
         EXPECT_NE(message.find("preferences.json.bad-1"), std::string::npos) << message;
-        EXPECT_EQ(TestSupport::ReadFile(caseDir.Path() / "preferences.json.bad-1"), test.content);
+        EXPECT_EQ(TestSupport::ReadFile(caseDir.Path() / "preferences.json.bad-1"), test.Content);
         EXPECT_FALSE(fs::exists(file));
 
         PreferenceStore::SetInt("a", 1);
         PreferenceStore::Reload();
         EXPECT_EQ(PreferenceStore::GetInt("a", 9), 1) << "a fresh store replaces it";
-        EXPECT_EQ(TestSupport::ReadFile(caseDir.Path() / "preferences.json.bad-1"), test.content);
+        EXPECT_EQ(TestSupport::ReadFile(caseDir.Path() / "preferences.json.bad-1"), test.Content);
     }
 }
 
@@ -228,7 +228,7 @@ TEST_F(PreferenceStoreTest, AValueNestedDeepIsSetAsideAndQuotedOnlyInPart) {
     TestSupport::LogCapture capture;
     EXPECT_EQ(PreferenceStore::GetInt("a", 9), 9);
     ASSERT_EQ(capture.Count(LogLevel::Error), 1u);
-    const std::string& message = capture.Entries().front().message;
+    const std::string& message = capture.Entries().front().Message;
     EXPECT_NE(message.find("nested deeper than 512 levels"), std::string::npos) << message.substr(0, 400);
     EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
     EXPECT_TRUE(fs::exists(dir.Path() / "preferences.json.bad-1"));

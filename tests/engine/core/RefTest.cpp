@@ -17,7 +17,7 @@ using Engine::Ref;
 
 class Thing : public Engine::Object {
 public:
-    int value = 0;
+    int Value = 0;
 };
 
 class Special : public Thing {};

@@ -20,9 +20,9 @@ namespace {
 constexpr float Tolerance = 1e-3f;
 
 void ExpectNear(Vector3 actual, Vector3 expected) {
-    EXPECT_NEAR(actual.x, expected.x, Tolerance);
-    EXPECT_NEAR(actual.y, expected.y, Tolerance);
-    EXPECT_NEAR(actual.z, expected.z, Tolerance);
+    EXPECT_NEAR(actual.X, expected.X, Tolerance);
+    EXPECT_NEAR(actual.Y, expected.Y, Tolerance);
+    EXPECT_NEAR(actual.Z, expected.Z, Tolerance);
 }
 
 std::vector<std::string> ChildNames(const SceneObject& parent) {
@@ -183,7 +183,7 @@ TEST(SceneObject, DestroyWaitsForTheEndOfTheFrame) {
     SceneObject& doomed = world.CreateObject("Doomed");
     doomed.AddComponent<Recorder>(log, "d");
     Ref<SceneObject> doomedRef(&doomed);
-    recorder->during = [&](const std::string& call) {
+    recorder->During = [&](const std::string& call) {
         if (call == "everyFrame" && doomedRef) {
             doomedRef->Destroy();
             EXPECT_TRUE(doomedRef) << "still there for the rest of the frame";
@@ -277,7 +277,7 @@ TEST(SceneObject, AComponentDestroyingItsOwnObjectMidCallIsSafe) {
     SceneObject& after = world.CreateObject("After");
     after.AddComponent<Recorder>(log, "after");
     Ref<SceneObject> ref(&object);
-    recorder->during = [&](const std::string& call) {
+    recorder->During = [&](const std::string& call) {
         if (call == "everyFrame") {
             ref->DestroyImmediate();
         }

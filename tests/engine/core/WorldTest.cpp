@@ -43,11 +43,11 @@ struct Greeter {
 
 class Hello : public Engine::Component, public Greeter {
 public:
-    explicit Hello(std::string word) : word_(std::move(word)) {}
-    std::string Greeting() const override { return word_; }
+    explicit Hello(std::string word) : word(std::move(word)) {}
+    std::string Greeting() const override { return word; }
 
 private:
-    std::string word_;
+    std::string word;
 };
 
 class Plain : public Engine::Component {};
@@ -65,31 +65,31 @@ std::vector<std::string> Greetings(const std::vector<Greeter*>& greeters) {
 TEST(World, FrameTimeIsScaledAndUnscaled) {
     Engine::World world;
     world.Step(0.5f);
-    EXPECT_FLOAT_EQ(world.Time().deltaTime, 0.5f);
+    EXPECT_FLOAT_EQ(world.Time().DeltaTime, 0.5f);
     world.SetTimeScale(2.0f);
     world.Step(0.25f);
-    EXPECT_FLOAT_EQ(world.Time().deltaTime, 0.5f);
-    EXPECT_FLOAT_EQ(world.Time().unscaledDeltaTime, 0.25f);
-    EXPECT_DOUBLE_EQ(world.Time().time, 1.0);
-    EXPECT_DOUBLE_EQ(world.Time().unscaledTime, 0.75);
-    EXPECT_EQ(world.Time().frameCount, 2);
+    EXPECT_FLOAT_EQ(world.Time().DeltaTime, 0.5f);
+    EXPECT_FLOAT_EQ(world.Time().UnscaledDeltaTime, 0.25f);
+    EXPECT_DOUBLE_EQ(world.Time().Time, 1.0);
+    EXPECT_DOUBLE_EQ(world.Time().UnscaledTime, 0.75);
+    EXPECT_EQ(world.Time().FrameCount, 2);
 
     world.SetTimeScale(0.0f);
     world.Step(0.25f);
-    EXPECT_FLOAT_EQ(world.Time().deltaTime, 0.0f) << "paused by time scale, real time still runs";
-    EXPECT_FLOAT_EQ(world.Time().unscaledDeltaTime, 0.25f);
+    EXPECT_FLOAT_EQ(world.Time().DeltaTime, 0.0f) << "paused by time scale, real time still runs";
+    EXPECT_FLOAT_EQ(world.Time().UnscaledDeltaTime, 0.25f);
 
     world.SetTimeScale(-3.0f);
-    EXPECT_FLOAT_EQ(world.Time().timeScale, 0.0f);
+    EXPECT_FLOAT_EQ(world.Time().TimeScale, 0.0f);
     world.Step(-1.0f);
-    EXPECT_FLOAT_EQ(world.Time().unscaledDeltaTime, 0.0f) << "time never runs backwards";
+    EXPECT_FLOAT_EQ(world.Time().UnscaledDeltaTime, 0.0f) << "time never runs backwards";
 }
 
 TEST(World, StepFramesRunsFixedFrames) {
     Engine::World world;
     world.StepFrames(60, 1.0f / 60.0f);
-    EXPECT_EQ(world.Time().frameCount, 60);
-    EXPECT_NEAR(world.Time().unscaledTime, 1.0, 1e-5);
+    EXPECT_EQ(world.Time().FrameCount, 60);
+    EXPECT_NEAR(world.Time().UnscaledTime, 1.0, 1e-5);
 }
 
 TEST(World, AFrameRunsInputThenComponentsThenDestructionThenDrawing) {
@@ -97,7 +97,7 @@ TEST(World, AFrameRunsInputThenComponentsThenDestructionThenDrawing) {
     Engine::World world;
     SceneObject& object = world.CreateObject("Object");
     auto* recorder = object.AddComponent<Recorder>(log, "r");
-    recorder->during = [&](const std::string& call) {
+    recorder->During = [&](const std::string& call) {
         if (call == "everyFrame") {
             object.Destroy();
         }
@@ -338,7 +338,7 @@ TEST(World, LoadingASceneOrQuittingFromAComponentCallIsSafe) {
         SceneObject& button = world.CreateObject("Button");
         auto* recorder = button.AddComponent<Recorder>(log, "button");
         world.CreateObject("Later").AddComponent<Recorder>(log, "later");
-        recorder->during = [&world, quit](const std::string& call) {
+        recorder->During = [&world, quit](const std::string& call) {
             if (call == "everyFrame") {
                 if (quit) {
                     world.Quit();
@@ -361,10 +361,10 @@ namespace {
 class TimeReader : public Engine::Component {
 public:
     bool WantsEveryFrame() const override { return true; }
-    std::vector<float> deltas;
+    std::vector<float> Deltas;
 
 protected:
-    void OnEveryFrame() override { deltas.push_back(WorldTime().deltaTime); }
+    void OnEveryFrame() override { Deltas.push_back(WorldTime().DeltaTime); }
 };
 }  // namespace
 
@@ -374,14 +374,14 @@ TEST(World, ComponentsReadTheFrameTimeOfTheirOwnWorld) {
     auto* reader = world.CreateObject("Reader").AddComponent<TimeReader>();
     world.Step(0.1f);
     world.Step(0.2f);
-    ASSERT_EQ(reader->deltas.size(), 2u);
-    EXPECT_FLOAT_EQ(reader->deltas[0], 0.05f);
-    EXPECT_FLOAT_EQ(reader->deltas[1], 0.1f);
+    ASSERT_EQ(reader->Deltas.size(), 2u);
+    EXPECT_FLOAT_EQ(reader->Deltas[0], 0.05f);
+    EXPECT_FLOAT_EQ(reader->Deltas[1], 0.1f);
     EXPECT_EQ(&reader->WorldTime(), &world.Time());
 
     // A component of a scene that belongs to no world has no frames: its time is all zero.
     Scene detached("Detached");
     auto* loose = detached.CreateObject("Loose").AddComponent<TimeReader>();
-    EXPECT_EQ(loose->WorldTime().deltaTime, 0.0f);
-    EXPECT_EQ(loose->WorldTime().frameCount, 0);
+    EXPECT_EQ(loose->WorldTime().DeltaTime, 0.0f);
+    EXPECT_EQ(loose->WorldTime().FrameCount, 0);
 }

@@ -63,9 +63,9 @@ protected:
 
     static void ExpectColor(Color actual, Color expected, const std::string& where) {
         const float tolerance = 3.0f / 255.0f;
-        EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
-        EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
-        EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+        EXPECT_NEAR(actual.R, expected.R, tolerance) << where;
+        EXPECT_NEAR(actual.G, expected.G, tolerance) << where;
+        EXPECT_NEAR(actual.B, expected.B, tolerance) << where;
     }
 
     TestSupport::TempDir dir;
@@ -76,8 +76,8 @@ protected:
 TEST_F(OffscreenRender, TheScreenshotIsTheWholeReferenceCanvas) {
     Background(Red);
     const PixelImage image = Screenshot();
-    EXPECT_EQ(image.width, 1080);
-    EXPECT_EQ(image.height, 1920);
+    EXPECT_EQ(image.Width, 1080);
+    EXPECT_EQ(image.Height, 1920);
     ExpectColor(image.At(0, 0), Red, "top-left corner");
     ExpectColor(image.At(1079, 1919), Red, "bottom-right corner");
 }
@@ -92,11 +92,11 @@ TEST_F(OffscreenRender, CanvasPositionsHaveTheirOriginBottomLeftAndYUp) {
 
 TEST_F(OffscreenRender, HalfAlphaBlendsWithWhatLiesBeneath) {
     struct Case {
-        const char* name;
-        float groupAlpha;
-        float parentGroupAlpha;  // 1: no parent group
-        float tintAlpha;
-        Color expected;
+        const char* Name;
+        float GroupAlpha;
+        float ParentGroupAlpha;  // 1: no parent group
+        float TintAlpha;
+        Color Expected;
     };
     const Case cases[] = {
         {"canvas group at 0.5", 0.5f, 1.0f, 1.0f, {0.5f, 0.0f, 0.5f, 1.0f}},
@@ -107,20 +107,21 @@ TEST_F(OffscreenRender, HalfAlphaBlendsWithWhatLiesBeneath) {
     Background(Red);
     float x = 150.0f;
     for (const Case& c : cases) {
-        Engine::SceneObject& holder = world.CreateObject(std::string(c.name) + " holder");
-        if (c.parentGroupAlpha < 1.0f) {
-            holder.AddComponent<Engine::CanvasGroup>()->SetAlpha(c.parentGroupAlpha);
+        Engine::SceneObject& holder = world.CreateObject(std::string(c.Name) + " holder");
+        if (c.ParentGroupAlpha < 1.0f) {
+            holder.AddComponent<Engine::CanvasGroup>()->SetAlpha(c.ParentGroupAlpha);
         }
-        Engine::SceneObject& over = Rect(c.name, x, 500.0f, 200.0f, 200.0f, Color{0.0f, 0.0f, 1.0f, c.tintAlpha}, &holder);
-        if (c.groupAlpha < 1.0f) {
-            over.AddComponent<Engine::CanvasGroup>()->SetAlpha(c.groupAlpha);
+        Engine::SceneObject& over =
+            Rect(c.Name, x, 500.0f, 200.0f, 200.0f, Color{0.0f, 0.0f, 1.0f, c.TintAlpha}, &holder);
+        if (c.GroupAlpha < 1.0f) {
+            over.AddComponent<Engine::CanvasGroup>()->SetAlpha(c.GroupAlpha);
         }
         x += 250.0f;
     }
     const PixelImage image = Screenshot();
     x = 150.0f;
     for (const Case& c : cases) {
-        ExpectColor(At(image, x, 500.0f), c.expected, c.name);
+        ExpectColor(At(image, x, 500.0f), c.Expected, c.Name);
         x += 250.0f;
     }
 }
@@ -181,10 +182,10 @@ TEST_F(OffscreenRender, ChildrenOfTurnedAndScaledParentsDrawWhereTheirWorldTrans
     const Engine::Vector3 at = inner.WorldPosition();
     // Middle scales (0, 50) to (0, 150) and turns it to (150, 0), lands at (250, 0) in outer's
     // space; outer scales that to (500, 0) and turns it up to (0, 500) from (400, 900).
-    ASSERT_NEAR(at.x, 400.0f, 0.01f);
-    ASSERT_NEAR(at.y, 1400.0f, 0.01f);
+    ASSERT_NEAR(at.X, 400.0f, 0.01f);
+    ASSERT_NEAR(at.Y, 1400.0f, 0.01f);
     const PixelImage image = Screenshot();
-    ExpectColor(At(image, at.x, at.y), Red, "the child's world position");
+    ExpectColor(At(image, at.X, at.Y), Red, "the child's world position");
     ExpectColor(At(image, 400.0f + 100.0f, 900.0f + 50.0f), Black, "where it would be without the turns");
 }
 
@@ -201,10 +202,10 @@ TEST_F(OffscreenRender, ATextLabelDrawsItsTextInsideItsRect) {
     const PixelImage image = Screenshot();
     int inside = 0;
     int outside = 0;
-    for (int y = 0; y < image.height; y += 2) {
-        for (int x = 0; x < image.width; x += 2) {
+    for (int y = 0; y < image.Height; y += 2) {
+        for (int x = 0; x < image.Width; x += 2) {
             const Color c = image.At(x, y);
-            if (c.r + c.g + c.b > 1.5f) {
+            if (c.R + c.G + c.B > 1.5f) {
                 const bool inRect = x >= 140 && x < 940 && y >= 320 && y < 520;
                 (inRect ? inside : outside)++;
             }
@@ -276,7 +277,7 @@ TEST_F(OffscreenRender, ParticlesOfABurstAreDrawn) {
     int green = 0;
     for (int y = 860; y < 1060; ++y) {
         for (int x = 440; x < 640; ++x) {
-            if (image.At(x, y).g > 0.9f) {
+            if (image.At(x, y).G > 0.9f) {
                 ++green;
             }
         }
@@ -292,7 +293,7 @@ TEST_F(OffscreenRender, ATextLabelIsRenderedAgainOnlyWhenItsTextOrStyleChanges) 
     auto renders = [&] {
         world.Step(1.0f / 60.0f);
         frontend.Render(world);
-        return frontend.GetStatistics().textRenders;
+        return frontend.GetStatistics().TextRenders;
     };
     EXPECT_EQ(renders(), 1u);
     EXPECT_EQ(renders(), 1u);
@@ -317,7 +318,7 @@ TEST_F(OffscreenRender, SpritesOfOneFileShareOneTexture) {
     world.Step(1.0f / 60.0f);
     frontend.Render(world);
     frontend.Render(world);
-    EXPECT_EQ(frontend.GetStatistics().textureLoads, 1u);
+    EXPECT_EQ(frontend.GetStatistics().TextureLoads, 1u);
 }
 
 TEST(WindowRender, TheCanvasIsScaledToFitTheWindowWithBlackBarsBeside) {
@@ -335,27 +336,27 @@ TEST(WindowRender, TheCanvasIsScaledToFitTheWindowWithBlackBarsBeside) {
     world.Step(1.0f / 60.0f);
 
     Engine::Frontend::Options options;
-    options.mode = Engine::Frontend::Mode::Window;
-    options.windowWidth = 800;
-    options.windowHeight = 700;
+    options.Mode = Engine::Frontend::Mode::Window;
+    options.WindowWidth = 800;
+    options.WindowHeight = 700;
     Engine::Frontend frontend(options);
     const auto opened = frontend.Open();
     ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
     const PixelImage image = frontend.Capture(world);
-    ASSERT_EQ(image.width, 800);
-    ASSERT_EQ(image.height, 700);
+    ASSERT_EQ(image.Width, 800);
+    ASSERT_EQ(image.Height, 700);
     const Engine::Canvas::Viewport viewport = frontend.Viewport();
-    EXPECT_NEAR(viewport.scale, 700.0f / 1920.0f, 1e-4f);
-    const float left = viewport.offsetX;
-    EXPECT_NEAR(left, (800.0f - 1080.0f * viewport.scale) * 0.5f, 0.01f);
+    EXPECT_NEAR(viewport.Scale, 700.0f / 1920.0f, 1e-4f);
+    const float left = viewport.OffsetX;
+    EXPECT_NEAR(left, (800.0f - 1080.0f * viewport.Scale) * 0.5f, 0.01f);
     auto color = [&](float x, float y) { return image.At(static_cast<int>(x), static_cast<int>(y)); };
     const Color bar = color(left * 0.5f, 350.0f);
-    EXPECT_LT(bar.r + bar.g + bar.b, 0.02f) << "left bar";
+    EXPECT_LT(bar.R + bar.G + bar.B, 0.02f) << "left bar";
     const Color rightBar = color(800.0f - left * 0.5f, 350.0f);
-    EXPECT_LT(rightBar.r + rightBar.g + rightBar.b, 0.02f) << "right bar";
-    EXPECT_GT(color(400.0f, 350.0f).r, 0.95f) << "the canvas";
+    EXPECT_LT(rightBar.R + rightBar.G + rightBar.B, 0.02f) << "right bar";
+    EXPECT_GT(color(400.0f, 350.0f).R, 0.95f) << "the canvas";
     const Engine::Vector2 cornerOnWindow = viewport.CanvasToWindow({20.0f, 20.0f});
-    EXPECT_GT(color(cornerOnWindow.x, cornerOnWindow.y).g, 0.95f) << "the canvas's bottom-left corner";
+    EXPECT_GT(color(cornerOnWindow.X, cornerOnWindow.Y).G, 0.95f) << "the canvas's bottom-left corner";
 }
 
 }  // namespace

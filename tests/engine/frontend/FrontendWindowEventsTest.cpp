@@ -24,18 +24,18 @@ public:
     void PointerMove(int, Engine::Vector2) override {}
     void PointerUp(int, Engine::Vector2) override {}
     void PointerCancel(int) override {}
-    void Back() override { calls.push_back("back"); }
-    void Pause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
-    void Quit() override { calls.push_back("quit"); }
+    void Back() override { Calls.push_back("back"); }
+    void Pause(bool paused) override { Calls.push_back(paused ? "pause" : "resume"); }
+    void Quit() override { Calls.push_back("quit"); }
     void RunCommand(const Engine::ScriptLine&) override {}
-    std::vector<std::string> calls;
+    std::vector<std::string> Calls;
 };
 
 TEST(FrontendWindowEvents, OnlyMinimisingHidingOrTheSystemSendTheAppToTheBackground) {
     struct Case {
-        const char* what;
-        std::vector<Event> events;
-        std::vector<std::string> calls;
+        const char* What;
+        std::vector<Event> Events;
+        std::vector<std::string> Calls;
     };
     const Case cases[] = {
         // A window under an X server without a window manager: focus comes and goes at start.
@@ -52,13 +52,13 @@ TEST(FrontendWindowEvents, OnlyMinimisingHidingOrTheSystemSendTheAppToTheBackgro
         {"focus does not resume", {Event::Minimized, Event::FocusGained}, {"pause"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.What);
         Engine::Frontend frontend(Engine::Frontend::Options{});
         RecordingTarget target;
-        for (const Event event : c.events) {
+        for (const Event event : c.Events) {
             frontend.HandleWindowEvent(event, target);
         }
-        EXPECT_EQ(target.calls, c.calls);
+        EXPECT_EQ(target.Calls, c.Calls);
     }
 }
 
@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(opened) << TestSupport::ErrorText(opened);
         // Opening is no trip to the background, though SDL may make the window anew for its renderer.
         frontend.PumpEvents(target);
-        EXPECT_TRUE(target.calls.empty());
+        EXPECT_TRUE(target.Calls.empty());
     }
     static void Push(Uint32 type) {
         SDL_Event event;
@@ -86,9 +86,9 @@ protected:
 
 TEST_F(DummyWindow, ThePhonesLifecycleEventsPauseResumeAndQuit) {
     struct Case {
-        const char* what;
-        std::vector<Uint32> events;
-        std::vector<std::string> calls;
+        const char* What;
+        std::vector<Uint32> Events;
+        std::vector<std::string> Calls;
     };
     const Case cases[] = {
         {"going to the background and back",
@@ -100,31 +100,31 @@ TEST_F(DummyWindow, ThePhonesLifecycleEventsPauseResumeAndQuit) {
         {"ended", {SDL_APP_TERMINATING}, {"quit"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const Uint32 type : c.events) {
+        SCOPED_TRACE(c.What);
+        for (const Uint32 type : c.Events) {
             Push(type);
         }
         frontend.PumpEvents(target);
-        EXPECT_EQ(target.calls, c.calls);
-        target.calls.clear();
+        EXPECT_EQ(target.Calls, c.Calls);
+        target.Calls.clear();
         // Back in the foreground for the next case.
         Push(SDL_APP_DIDENTERFOREGROUND);
         frontend.PumpEvents(target);
-        target.calls.clear();
+        target.Calls.clear();
     }
 }
 
 TEST_F(DummyWindow, ThePhonesBackButtonAndEscapeGoBackAndCtrlQQuits) {
     struct Key {
-        SDL_Scancode scancode;
-        SDL_Keycode sym;
-        Uint16 mod;
-        Uint8 repeat;
+        SDL_Scancode Scancode;
+        SDL_Keycode Sym;
+        Uint16 Mod;
+        Uint8 Repeat;
     };
     struct Case {
-        const char* what;
-        std::vector<Key> keys;
-        std::vector<std::string> calls;
+        const char* What;
+        std::vector<Key> Keys;
+        std::vector<std::string> Calls;
     };
     const Case cases[] = {
         {"the phone's back button", {{SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, KMOD_NONE, 0}}, {"back"}},
@@ -138,23 +138,23 @@ TEST_F(DummyWindow, ThePhonesBackButtonAndEscapeGoBackAndCtrlQQuits) {
         {"another key", {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 0}}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const Key& key : c.keys) {
+        SCOPED_TRACE(c.What);
+        for (const Key& key : c.Keys) {
             for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
                 SDL_Event event;
                 SDL_zero(event);
                 event.type = type;
                 event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.key.repeat = key.repeat;
-                event.key.keysym.scancode = key.scancode;
-                event.key.keysym.sym = key.sym;
-                event.key.keysym.mod = key.mod;
+                event.key.repeat = key.Repeat;
+                event.key.keysym.scancode = key.Scancode;
+                event.key.keysym.sym = key.Sym;
+                event.key.keysym.mod = key.Mod;
                 ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
             }
         }
         frontend.PumpEvents(target);
-        EXPECT_EQ(target.calls, c.calls);
-        target.calls.clear();
+        EXPECT_EQ(target.Calls, c.Calls);
+        target.Calls.clear();
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(DummyWindow, WorkPostedFromAnotherThreadEndsTheWaitForAnEvent) {
     frontend.WaitForEvent(std::numeric_limits<double>::infinity());  // without end, but for the wake
     poster.join();
     frontend.PumpEvents(target);  // the wake is passed over
-    EXPECT_TRUE(target.calls.empty());
+    EXPECT_TRUE(target.Calls.empty());
     world.SetWakeHook({});
 
     // Offscreen there is nothing to wait for.

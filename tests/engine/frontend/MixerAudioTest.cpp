@@ -44,9 +44,9 @@ TEST(MixerAudio, ReadsTheGamesEffectsAndMusicAndNamesAFileItCannotRead) {
 
     TestSupport::TempDir dir;
     const struct {
-        std::string name;
-        std::filesystem::path file;
-        std::string says;
+        std::string Name;
+        std::filesystem::path File;
+        std::string Says;
     } bad[] = {
         {"missing", dir.Path() / "absent.wav", "does not exist"},
         {"not audio", dir.Write("text.wav", "this is no sound at all"), "not a sound the mixer can read"},
@@ -54,15 +54,15 @@ TEST(MixerAudio, ReadsTheGamesEffectsAndMusicAndNamesAFileItCannotRead) {
         {"a folder", dir.Path(), ""},
     };
     for (const auto& c : bad) {
-        SCOPED_TRACE(c.name);
-        const auto effect = mixer->LoadEffect(c.file);
+        SCOPED_TRACE(c.Name);
+        const auto effect = mixer->LoadEffect(c.File);
         ASSERT_FALSE(effect);
         const std::string message = effect.Error().what();
-        EXPECT_NE(message.find(c.file.string()), std::string::npos) << message;
-        EXPECT_NE(message.find(c.says), std::string::npos) << message;
-        const auto asMusic = mixer->LoadMusic(c.file);
+        EXPECT_NE(message.find(c.File.string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+        const auto asMusic = mixer->LoadMusic(c.File);
         ASSERT_FALSE(asMusic);
-        EXPECT_NE(std::string(asMusic.Error().what()).find(c.file.string()), std::string::npos);
+        EXPECT_NE(std::string(asMusic.Error().what()).find(c.File.string()), std::string::npos);
     }
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
 }
@@ -72,8 +72,8 @@ TEST(MixerAudio, AMachineWithoutADeviceGetsNoneAndOneLineThatIsNoError) {
     TestSupport::LogCapture log;
     EXPECT_EQ(Engine::MixerAudio::Open(), nullptr);
     ASSERT_EQ(log.Entries().size(), 1u) << log.All();
-    EXPECT_EQ(log.Entries()[0].level, Engine::LogLevel::Info);
-    EXPECT_NE(log.Entries()[0].message.find("the game plays silently"), std::string::npos) << log.All();
+    EXPECT_EQ(log.Entries()[0].Level, Engine::LogLevel::Info);
+    EXPECT_NE(log.Entries()[0].Message.find("the game plays silently"), std::string::npos) << log.All();
 }
 
 TEST(MixerAudio, TheGameOpenedOnTheMixerPlaysEveryEffectOfTheFolder) {

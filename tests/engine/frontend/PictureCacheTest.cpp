@@ -31,24 +31,24 @@ using Engine::PictureCache;
 /// Sets an environment variable for the scope, restoring it after.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name(name) {
         if (const char* old = std::getenv(name)) {
-            old_ = old;
+            this->old = old;
         }
         value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
     }
-    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ~ScopedVariable() { old ? ::setenv(name, old->c_str(), 1) : ::unsetenv(name); }
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* name;
+    std::optional<std::string> old;
 };
 
 TEST(PictureCacheFolder, IsUnderXdgCacheHomeElseUnderHomesCacheAndARelativeValueIsIgnored) {
     struct Case {
-        std::optional<std::string> xdg;
-        std::optional<std::string> home;
-        fs::path expected;
+        std::optional<std::string> Xdg;
+        std::optional<std::string> Home;
+        fs::path Expected;
     };
     const Case cases[] = {
         {"/x/cache", "/home/p", "/x/cache/merge-board"},
@@ -58,9 +58,9 @@ TEST(PictureCacheFolder, IsUnderXdgCacheHomeElseUnderHomesCacheAndARelativeValue
         {std::nullopt, std::nullopt, ""},
     };
     for (const Case& c : cases) {
-        ScopedVariable xdg("XDG_CACHE_HOME", c.xdg);
-        ScopedVariable home("HOME", c.home);
-        EXPECT_EQ(PictureCache::DefaultFolder(), c.expected) << c.xdg.value_or("(unset)");
+        ScopedVariable xdg("XDG_CACHE_HOME", c.Xdg);
+        ScopedVariable home("HOME", c.Home);
+        EXPECT_EQ(PictureCache::DefaultFolder(), c.Expected) << c.Xdg.value_or("(unset)");
     }
 }
 
@@ -83,7 +83,7 @@ protected:
     bool ReadBack(const PictureCache::Key& key, std::vector<std::uint8_t>* into = nullptr,
                   const std::string& version = "v1") const {
         PictureCache cache(folder, version);
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(key.width * key.height * 4));
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(key.Width * key.Height * 4));
         const bool hit = cache.Read(key, pixels.data());
         if (into) {
             *into = pixels;
@@ -124,10 +124,10 @@ TEST_F(PictureCacheTest, APictureStoredColdIsReadBackWarmInAPrivateFolder) {
 
 TEST_F(PictureCacheTest, AStaleEntryIsAMissWithoutAWarningAndIsReplaced) {
     struct Case {
-        const char* name;
-        PictureCache::Key key;
-        std::string version;
-        bool sameEntry;  // whether it takes the old entry's place (content and version do)
+        const char* Name;
+        PictureCache::Key Key;
+        std::string Version;
+        bool SameEntry;  // whether it takes the old entry's place (content and version do)
     };
     const Case cases[] = {
         {"the picture changed", KeyOf("<svg></svg>"), "v1", true},
@@ -135,17 +135,17 @@ TEST_F(PictureCacheTest, AStaleEntryIsAMissWithoutAWarningAndIsReplaced) {
         {"another version of the program", KeyOf("<svg/>"), "v2", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         fs::remove_all(folder);
         TestSupport::LogCapture log;
         const auto old = KeyOf("<svg/>");
         ASSERT_TRUE(Store(old, Pixels(1)));
-        EXPECT_FALSE(ReadBack(c.key, nullptr, c.version));
-        ASSERT_TRUE(Store(c.key, Pixels(2), c.version));
+        EXPECT_FALSE(ReadBack(c.Key, nullptr, c.Version));
+        ASSERT_TRUE(Store(c.Key, Pixels(2), c.Version));
         std::vector<std::uint8_t> read;
-        EXPECT_TRUE(ReadBack(c.key, &read, c.version));
+        EXPECT_TRUE(ReadBack(c.Key, &read, c.Version));
         EXPECT_EQ(read, Pixels(2));
-        EXPECT_EQ(ReadBack(old), !c.sameEntry) << "the old entry is replaced, not kept beside";
+        EXPECT_EQ(ReadBack(old), !c.SameEntry) << "the old entry is replaced, not kept beside";
         EXPECT_EQ(Warnings(log), 0u) << log.All();
     }
 }
@@ -154,9 +154,9 @@ TEST_F(PictureCacheTest, ACutShortOrForeignEntryIsAMissWithOneWarningAndIsRewrit
     const auto key = KeyOf("<svg/>");
     const fs::path outside = dir.Path() / "outside.pic";
     struct Case {
-        const char* name;
-        std::function<void(const fs::path& entry)> damage;
-        const char* says;
+        const char* Name;
+        std::function<void(const fs::path& entry)> Damage;
+        const char* Says;
     };
     const Case cases[] = {
         {"cut short", [](const fs::path& e) { fs::resize_file(e, fs::file_size(e) - 1); }, "cut short"},
@@ -193,12 +193,12 @@ TEST_F(PictureCacheTest, ACutShortOrForeignEntryIsAMissWithOneWarningAndIsRewrit
         {"a pipe", [](const fs::path& e) { fs::remove(e), ::mkfifo(e.c_str(), 0600); }, "not a regular file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         fs::remove_all(folder);
         fs::remove(outside);
         ASSERT_TRUE(Store(key, Pixels(1)));
         const fs::path entry = PictureCache(folder, "v1").EntryFile(key);
-        c.damage(entry);
+        c.Damage(entry);
         const std::string outsideBefore = fs::exists(outside) ? Bytes(outside) : "";
 
         TestSupport::LogCapture log;
@@ -207,7 +207,7 @@ TEST_F(PictureCacheTest, ACutShortOrForeignEntryIsAMissWithOneWarningAndIsRewrit
         EXPECT_FALSE(cache.Read(key, pixels.data()));
         EXPECT_FALSE(cache.Read(key, pixels.data())) << "still a miss, and not reported again";
         EXPECT_EQ(Warnings(log), 1u) << log.All();
-        EXPECT_TRUE(log.Contains(c.says)) << log.All();
+        EXPECT_TRUE(log.Contains(c.Says)) << log.All();
 
         ASSERT_TRUE(cache.Write(key, Pixels(2).data()));
         std::vector<std::uint8_t> read;
@@ -225,9 +225,9 @@ TEST_F(PictureCacheTest, AFolderThatCannotBeUsedIsReportedOnceAndKeepsNothing) {
     const auto key = KeyOf("<svg/>");
     const fs::path elsewhere = dir.Path() / "elsewhere";
     struct Case {
-        const char* name;
-        std::function<bool()> make;  // false: cannot be set up here
-        const char* says;
+        const char* Name;
+        std::function<bool()> Make;  // false: cannot be set up here
+        const char* Says;
     };
     const Case cases[] = {
         {"a file where the folder should be",
@@ -259,10 +259,10 @@ TEST_F(PictureCacheTest, AFolderThatCannotBeUsedIsReportedOnceAndKeepsNothing) {
          "another user"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.Name);
         fs::remove_all(dir.Path() / "cache");
         fs::remove_all(elsewhere);
-        if (!c.make()) {
+        if (!c.Make()) {
             continue;
         }
         TestSupport::LogCapture log;
@@ -273,7 +273,7 @@ TEST_F(PictureCacheTest, AFolderThatCannotBeUsedIsReportedOnceAndKeepsNothing) {
         EXPECT_FALSE(cache.Write(key, Pixels(1).data()));
         EXPECT_FALSE(cache.Usable());
         EXPECT_EQ(Warnings(log), 1u) << log.All();
-        EXPECT_TRUE(log.Contains(c.says)) << log.All();
+        EXPECT_TRUE(log.Contains(c.Says)) << log.All();
         EXPECT_FALSE(fs::exists(elsewhere) && !fs::is_empty(elsewhere)) << "nothing written through the link";
     }
 }

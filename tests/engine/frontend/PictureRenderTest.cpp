@@ -43,30 +43,30 @@ public:
         Add("resources/gems.svg", 200, 400, 64, 64, 0);
         Add("resources/gems.svg", 500, 400, 150, 150, 0);
         Add("ui/mission_panel.svg", 3000, 960, 1010, 1500, 0);
-        world_.Step(1.0f / 60.0f);
+        world.Step(1.0f / 60.0f);
     }
 
     Engine::PixelImage Render(std::uint64_t* loads = nullptr) {
         Engine::Frontend frontend{Engine::Frontend::Options{Engine::Frontend::Mode::Offscreen}};
         const auto opened = frontend.Open();
         EXPECT_TRUE(opened) << TestSupport::ErrorText(opened);
-        Engine::PixelImage image = frontend.Capture(world_);
+        Engine::PixelImage image = frontend.Capture(world);
         if (loads) {
-            *loads = frontend.GetStatistics().textureLoads;
+            *loads = frontend.GetStatistics().TextureLoads;
         }
         return image;
     }
 
 private:
     void Add(const std::string& picture, float x, float y, float w, float h, float turn) {
-        Engine::SceneObject& object = world_.CreateObject(picture);
+        Engine::SceneObject& object = world.CreateObject(picture);
         object.SetWorldPosition({x, y, 0.0f});
         object.SetLocalRotation(turn);
         object.SetSize({w, h});
         object.AddComponent<Engine::Image>()->SetSprite(Picture(picture));
     }
 
-    Engine::World world_;
+    Engine::World world;
 };
 
 std::size_t Entries(const fs::path& folder) {
@@ -100,7 +100,7 @@ TEST(PictureRender, ColdWarmAndUnusableCachesDrawTheSamePixels) {
 
     const auto written = fs::last_write_time(fs::directory_iterator(folder)->path());
     const Engine::PixelImage warm = scene.Render();
-    EXPECT_EQ(warm.rgba, cold.rgba) << "a warm start draws what a cold one drew";
+    EXPECT_EQ(warm.Rgba, cold.Rgba) << "a warm start draws what a cold one drew";
     EXPECT_EQ(fs::last_write_time(fs::directory_iterator(folder)->path()), written) << "read, not rewritten";
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u) << log.All();
 
@@ -109,17 +109,17 @@ TEST(PictureRender, ColdWarmAndUnusableCachesDrawTheSamePixels) {
         std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << "garbage";
     }
     const Engine::PixelImage spoilt = scene.Render();
-    EXPECT_EQ(spoilt.rgba, cold.rgba);
+    EXPECT_EQ(spoilt.Rgba, cold.Rgba);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, folder.string()), 1u) << log.All();
     const Engine::PixelImage mended = scene.Render();
-    EXPECT_EQ(mended.rgba, cold.rgba);
+    EXPECT_EQ(mended.Rgba, cold.Rgba);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, folder.string()), 1u) << "the entries were rewritten";
 
     // No folder to be had: pictures are rasterized in memory, with one warning.
     fs::remove_all(home);
     std::ofstream(home) << "a file";
     const Engine::PixelImage none = scene.Render();
-    EXPECT_EQ(none.rgba, cold.rgba);
+    EXPECT_EQ(none.Rgba, cold.Rgba);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning, folder.string()), 2u) << log.All();
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.All();
 }
@@ -139,7 +139,7 @@ TEST(PictureRender, APictureDrawnAtEverChangingSizesTakesItsOwnSizeAfterAFew) {
         frontend.Render(world);
     }
     // Six sizes of their own, then the picture's own size for the rest.
-    EXPECT_EQ(frontend.GetStatistics().textureLoads, 7u);
+    EXPECT_EQ(frontend.GetStatistics().TextureLoads, 7u);
 }
 
 }  // namespace

@@ -53,10 +53,10 @@ protected:
     }
 
     void ExpectPose(float fraction) const {
-        EXPECT_FLOAT_EQ(lid->LocalPosition().y, 100.0f * fraction);
+        EXPECT_FLOAT_EQ(lid->LocalPosition().Y, 100.0f * fraction);
         EXPECT_FLOAT_EQ(lid->LocalRotation(), 90.0f * fraction);
         EXPECT_FLOAT_EQ(glowGroup->Alpha(), fraction);
-        EXPECT_FLOAT_EQ(chest.LocalScale().x, 1.0f + fraction);
+        EXPECT_FLOAT_EQ(chest.LocalScale().X, 1.0f + fraction);
         EXPECT_EQ(sparkle->IsShownSelf(), fraction >= 0.5f);
     }
 
@@ -72,10 +72,10 @@ protected:
 TEST(AnimationCurve, InterpolatesLinearlyAndClampsOutsideItsKeys) {
     AnimationCurve curve{"", AnimatedProperty::LocalPositionX, {{0.0f, 10.0f}, {1.0f, 20.0f}, {3.0f, 0.0f}}};
     struct Case {
-        float time, value;
+        float Time, Value;
     };
     for (const Case& c : {Case{-1, 10}, Case{0, 10}, Case{0.5f, 15}, Case{1, 20}, Case{2, 10}, Case{3, 0}, Case{9, 0}}) {
-        EXPECT_FLOAT_EQ(curve.Evaluate(c.time), c.value) << "at " << c.time;
+        EXPECT_FLOAT_EQ(curve.Evaluate(c.Time), c.Value) << "at " << c.Time;
     }
 }
 
@@ -99,15 +99,15 @@ TEST(AnimationClip, ReadsLengthLoopAndCurves) {
     EXPECT_FLOAT_EQ(clip->Length(), 0.75f);  // the last key's time when no length is given
     EXPECT_TRUE(clip->Loop());
     ASSERT_EQ(clip->Curves().size(), 1u);
-    EXPECT_EQ(clip->Curves()[0].path, "");
-    EXPECT_EQ(clip->Curves()[0].property, AnimatedProperty::LocalScaleY);
-    EXPECT_EQ(clip->Curves()[0].keys.size(), 3u);
+    EXPECT_EQ(clip->Curves()[0].Path, "");
+    EXPECT_EQ(clip->Curves()[0].Property, AnimatedProperty::LocalScaleY);
+    EXPECT_EQ(clip->Curves()[0].Keys.size(), 3u);
 }
 
 TEST(AnimationClip, BadClipFilesAreRefusedWithTheFileThePlaceAndTheFault) {
     struct Case {
-        const char* json;
-        const char* message;
+        const char* Json;
+        const char* Message;
     };
     const Case cases[] = {
         {R"([1, 2])", "a clip must be a JSON object"},
@@ -128,12 +128,12 @@ TEST(AnimationClip, BadClipFilesAreRefusedWithTheFileThePlaceAndTheFault) {
     };
     for (const Case& c : cases) {
         try {
-            AnimationClip::FromJson(Engine::Json::parse(c.json), "bad.clip.json");
-            ADD_FAILURE() << "accepted " << c.json;
+            AnimationClip::FromJson(Engine::Json::parse(c.Json), "bad.clip.json");
+            ADD_FAILURE() << "accepted " << c.Json;
         } catch (const Engine::ContentError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find("bad.clip.json: "), std::string::npos) << message;
-            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Message), std::string::npos) << message;
         }
     }
 }
@@ -172,20 +172,20 @@ TEST(AnimationClip, LoadsFromTheResourcesFolderByItsPath) {
 
 TEST_F(AnimationPlayerTest, SamplingAtNormalizedZeroAndOneGivesTheStartAndEndPoses) {
     struct Case {
-        float normalized;
-        bool stop;
+        float Normalized;
+        bool Stop;
     };
     for (const Case& c : {Case{1.0f, true}, Case{0.0f, false}, Case{0.5f, true}, Case{0.0f, true}, Case{1.0f, false}}) {
         player->Play();
-        player->SetNormalizedTime(c.normalized);
+        player->SetNormalizedTime(c.Normalized);
         player->Sample();
-        if (c.stop) {
+        if (c.Stop) {
             player->Stop();
         }
-        ExpectPose(c.normalized);
-        EXPECT_EQ(player->IsPlaying(), !c.stop);
-        EXPECT_FLOAT_EQ(player->NormalizedTime(), c.normalized);
-        EXPECT_FLOAT_EQ(player->Time(), c.normalized * 1.0f);
+        ExpectPose(c.Normalized);
+        EXPECT_EQ(player->IsPlaying(), !c.Stop);
+        EXPECT_FLOAT_EQ(player->NormalizedTime(), c.Normalized);
+        EXPECT_FLOAT_EQ(player->Time(), c.Normalized * 1.0f);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(AnimationPlayerTest, PlaysOnFromASampledStartWithScaledFrameTime) {
     world.SetTimeScale(0.5f);
     world.StepFrames(5, 0.1f);  // 0.25 s of scaled time
     EXPECT_NEAR(player->Time(), 0.25f, 1e-5f);
-    EXPECT_NEAR(lid->LocalPosition().y, 25.0f, 1e-3f);
+    EXPECT_NEAR(lid->LocalPosition().Y, 25.0f, 1e-3f);
     EXPECT_TRUE(player->IsPlaying());
 }
 
@@ -232,7 +232,7 @@ TEST_F(AnimationPlayerTest, SpeedMinusOnePlaysBackwardsFromTheEndAndStopsAtTheSt
     EXPECT_FLOAT_EQ(player->NormalizedTime(), 1.0f);
     world.StepFrames(3, 0.25f);
     EXPECT_NEAR(player->NormalizedTime(), 0.25f, 1e-5f);
-    EXPECT_NEAR(lid->LocalPosition().y, 25.0f, 1e-3f);
+    EXPECT_NEAR(lid->LocalPosition().Y, 25.0f, 1e-3f);
     EXPECT_FALSE(sparkle->IsShownSelf());
     EXPECT_TRUE(player->IsPlaying());
 
@@ -258,9 +258,9 @@ TEST_F(AnimationPlayerTest, StopEndsPlaybackWhereItIsAndPlayStartsAgainFromTheSt
     player->Play();
     world.StepFrames(3, 0.1f);
     player->Stop();
-    const float y = lid->LocalPosition().y;
+    const float y = lid->LocalPosition().Y;
     world.StepFrames(3, 0.1f);
-    EXPECT_FLOAT_EQ(lid->LocalPosition().y, y);
+    EXPECT_FLOAT_EQ(lid->LocalPosition().Y, y);
     EXPECT_FALSE(player->IsPlaying());
 
     player->Play();
@@ -275,7 +275,7 @@ TEST_F(AnimationPlayerTest, PlayingAnotherClipLeavesTheDefaultClipAlone) {
     EXPECT_EQ(player->CurrentClip(), other);
     EXPECT_EQ(player->Clip(), defaultClip);
     world.StepFrames(6, 0.1f);
-    EXPECT_FLOAT_EQ(lid->LocalPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(lid->LocalPosition().X, 50.0f);
     EXPECT_FLOAT_EQ(player->NormalizedTime(), 1.0f);
 
     // A switch of the default clip while another plays: stop, then play the new default.
@@ -314,7 +314,7 @@ TEST_F(AnimationPlayerTest, ACurveWithAMissingTargetWarnsOnceAndTheOthersStillPl
     EXPECT_EQ(capture.Count(Engine::LogLevel::Warning), 2u) << capture.All();
     EXPECT_TRUE(capture.Contains("clip 'chest/Broken' animates \"Hinge\", which is not an object under it"));
     EXPECT_TRUE(capture.Contains("animates the alpha of 'Chest/Lid', which has no CanvasGroup"));
-    EXPECT_NEAR(lid->LocalPosition().y, 5.0f, 1e-3f);
+    EXPECT_NEAR(lid->LocalPosition().Y, 5.0f, 1e-3f);
 }
 
 TEST_F(AnimationPlayerTest, TargetsAreLookedUpOncePerClip) {
@@ -322,7 +322,7 @@ TEST_F(AnimationPlayerTest, TargetsAreLookedUpOncePerClip) {
     world.StepFrames(1, 0.1f);
     lid->SetName("Renamed");  // found already: still animated
     world.StepFrames(1, 0.1f);
-    EXPECT_NEAR(lid->LocalPosition().y, 20.0f, 1e-3f);
+    EXPECT_NEAR(lid->LocalPosition().Y, 20.0f, 1e-3f);
     lid->DestroyImmediate();  // gone: its curves are skipped
     world.StepFrames(1, 0.1f);
     EXPECT_NEAR(glowGroup->Alpha(), 0.3f, 1e-5f);
@@ -342,7 +342,7 @@ TEST_F(AnimationPlayerTest, PlaysOnShowWhenAskedToFromTheStartEachTime) {
     door.SetShown(true);
     EXPECT_TRUE(doorPlayer->IsPlaying());
     world.StepFrames(4, 0.1f);
-    EXPECT_NEAR(panel.LocalPosition().y, 40.0f, 1e-3f);
+    EXPECT_NEAR(panel.LocalPosition().Y, 40.0f, 1e-3f);
     door.SetShown(false);
     door.SetShown(true);
     EXPECT_FLOAT_EQ(doorPlayer->Time(), 0.0f);

@@ -22,26 +22,26 @@ namespace {
 class Closable : public Engine::Component {
 public:
     Closable(std::string name, int order, std::vector<std::string>& closed)
-        : name_(std::move(name)), order_(order), closed_(closed) {}
-    bool open = false;
+        : name(std::move(name)), order(order), closed(closed) {}
+    bool Open = false;
     /// Open but closes nothing (an advert that cannot be skipped yet).
-    bool keepsOpen = false;
-    Engine::Subscription joined;
+    bool KeepsOpen = false;
+    Engine::Subscription Joined;
 
 protected:
     void OnCreated() override {
-        joined = BackButton::Join(
-            *this, order_, [this] { return open; },
+        Joined = BackButton::Join(
+            *this, order, [this] { return Open; },
             [this] {
-                closed_.push_back(name_);
-                open = keepsOpen;
+                closed.push_back(name);
+                Open = KeepsOpen;
             });
     }
 
 private:
-    std::string name_;
-    int order_;
-    std::vector<std::string>& closed_;
+    std::string name;
+    int order;
+    std::vector<std::string>& closed;
 };
 
 class BackButtonTest : public ::testing::Test {
@@ -65,10 +65,10 @@ TEST_F(BackButtonTest, EachPressClosesTheInnermostOpenOneAndWithNothingOpenNothi
     EXPECT_FALSE(BackButton::Press());
     EXPECT_TRUE(closed.empty());
 
-    shop.open = settings.open = board.open = true;
+    shop.Open = settings.Open = board.Open = true;
     EXPECT_TRUE(BackButton::Press());
     EXPECT_TRUE(BackButton::Press());
-    advert.open = true;  // opens over what is left
+    advert.Open = true;  // opens over what is left
     EXPECT_TRUE(BackButton::Press());
     EXPECT_TRUE(BackButton::Press());
     EXPECT_FALSE(BackButton::Press());
@@ -78,17 +78,17 @@ TEST_F(BackButtonTest, EachPressClosesTheInnermostOpenOneAndWithNothingOpenNothi
 TEST_F(BackButtonTest, OneThatStaysOpenKeepsThePressFromWhatLiesBeneath) {
     Closable& advert = Add("advert", 0);
     Closable& settings = Add("settings", 20);
-    advert.open = advert.keepsOpen = settings.open = true;
+    advert.Open = advert.KeepsOpen = settings.Open = true;
     EXPECT_TRUE(BackButton::Press());
     EXPECT_TRUE(BackButton::Press());
-    EXPECT_TRUE(settings.open);
+    EXPECT_TRUE(settings.Open);
     EXPECT_EQ(closed, (std::vector<std::string>{"advert", "advert"}));
 }
 
 TEST_F(BackButtonTest, AmongEqualPlacesTheLatestToJoinClosesFirst) {
     Closable& first = Add("first", 10);
     Closable& second = Add("second", 10);
-    first.open = second.open = true;
+    first.Open = second.Open = true;
     BackButton::Press();
     BackButton::Press();
     EXPECT_EQ(closed, (std::vector<std::string>{"second", "first"}));
@@ -98,8 +98,8 @@ TEST_F(BackButtonTest, OneThatLeftOrWhoseOwnerIsGoneIsNotAsked) {
     Closable& left = Add("left", 0);
     Closable& destroyed = Add("destroyed", 1);
     Closable& last = Add("last", 2);
-    left.open = destroyed.open = last.open = true;
-    left.joined.Reset();
+    left.Open = destroyed.Open = last.Open = true;
+    left.Joined.Reset();
     destroyed.Owner().Destroy();
     Frame();  // freed at the end of the frame
     EXPECT_EQ(BackButton::JoinedCount(), 1u);
@@ -124,11 +124,11 @@ TEST_F(BackButtonTest, AQuestionOrACloseThatThrowsIsLoggedAndTheRestGoOn) {
 /// Opens its closable when clicked.
 class Opener : public Engine::Component, public Engine::IPointerClickReceiver {
 public:
-    explicit Opener(Closable& target) : target_(target) {}
-    void OnPointerClick(const Engine::PointerEventData&) override { target_.open = true; }
+    explicit Opener(Closable& target) : target(target) {}
+    void OnPointerClick(const Engine::PointerEventData&) override { target.Open = true; }
 
 private:
-    Closable& target_;
+    Closable& target;
 };
 
 TEST_F(BackButtonTest, ThePressComesAtTheStartOfTheNextFrameInItsPlaceAmongThePointerInput) {
@@ -147,7 +147,7 @@ TEST_F(BackButtonTest, ThePressComesAtTheStartOfTheNextFrameInItsPlaceAmongThePo
     EXPECT_TRUE(closed.empty());
     Frame();
     EXPECT_EQ(closed, std::vector<std::string>{"panel"});
-    EXPECT_FALSE(panel.open);
+    EXPECT_FALSE(panel.Open);
 
     // A press before the tap finds nothing open.
     events.Back();
@@ -155,7 +155,7 @@ TEST_F(BackButtonTest, ThePressComesAtTheStartOfTheNextFrameInItsPlaceAmongThePo
     events.PointerUp(0, {100, 100});
     Frame();
     EXPECT_EQ(closed, std::vector<std::string>{"panel"});
-    EXPECT_TRUE(panel.open);
+    EXPECT_TRUE(panel.Open);
 }
 
 }  // namespace

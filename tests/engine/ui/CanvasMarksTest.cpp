@@ -71,9 +71,9 @@ protected:
 
 TEST_F(CanvasMarks, EveryChangeOfWhatIsShownMarksAndTheSameValueAgainDoesNot) {
     struct Case {
-        const char* what;
-        std::function<void()> change;
-        std::function<void()> same;  // the value it already has, or nothing
+        const char* What;
+        std::function<void()> Change;
+        std::function<void()> Same;  // the value it already has, or nothing
     };
     const auto picture = std::make_shared<Engine::Sprite>();
     const Case cases[] = {
@@ -122,10 +122,10 @@ TEST_F(CanvasMarks, EveryChangeOfWhatIsShownMarksAndTheSameValueAgainDoesNot) {
          }, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_TRUE(Marks(c.change));
-        if (c.same) {
-            EXPECT_FALSE(Marks(c.same));
+        SCOPED_TRACE(c.What);
+        EXPECT_TRUE(Marks(c.Change));
+        if (c.Same) {
+            EXPECT_FALSE(Marks(c.Same));
         }
     }
 }

@@ -28,7 +28,7 @@ protected:
         emitter->SetTint({1.0f, 0.8f, 0.2f, 0.8f});
     }
     static float Speed(const ParticleEmitter::Particle& particle) {
-        return std::hypot(particle.velocity.x, particle.velocity.y);
+        return std::hypot(particle.Velocity.X, particle.Velocity.Y);
     }
 
     Engine::World world;
@@ -45,9 +45,9 @@ TEST_F(ParticleEmitterTest, ShowingTheObjectPlaysOneBurstAtItsWorldPosition) {
 
     ASSERT_EQ(emitter->Particles().size(), 8u);
     for (const auto& particle : emitter->Particles()) {
-        EXPECT_EQ(particle.position, (Vector3{400, 500, 0}));
-        EXPECT_FLOAT_EQ(particle.size, 30.0f);
-        EXPECT_FLOAT_EQ(particle.alpha, 0.8f);
+        EXPECT_EQ(particle.Position, (Vector3{400, 500, 0}));
+        EXPECT_FLOAT_EQ(particle.Size, 30.0f);
+        EXPECT_FLOAT_EQ(particle.Alpha, 0.8f);
         EXPECT_GE(Speed(particle), 200.0f * 0.5f - 0.01f);
         EXPECT_LE(Speed(particle), 200.0f + 0.01f);
     }
@@ -61,10 +61,10 @@ TEST_F(ParticleEmitterTest, TheBurstFliesOutFadesAndEndsWithScaledFrameTime) {
     ASSERT_EQ(emitter->Particles().size(), start.size());
     for (std::size_t i = 0; i < start.size(); ++i) {
         const auto& particle = emitter->Particles()[i];
-        EXPECT_NEAR(particle.position.x, start[i].position.x + start[i].velocity.x * 0.5f, 1e-3f);
-        EXPECT_NEAR(particle.position.y, start[i].position.y + start[i].velocity.y * 0.5f, 1e-3f);
-        EXPECT_NEAR(particle.alpha, 0.4f, 1e-5f);
-        EXPECT_NEAR(particle.age, 0.5f, 1e-5f);
+        EXPECT_NEAR(particle.Position.X, start[i].Position.X + start[i].Velocity.X * 0.5f, 1e-3f);
+        EXPECT_NEAR(particle.Position.Y, start[i].Position.Y + start[i].Velocity.Y * 0.5f, 1e-3f);
+        EXPECT_NEAR(particle.Alpha, 0.4f, 1e-5f);
+        EXPECT_NEAR(particle.Age, 0.5f, 1e-5f);
     }
     world.SetTimeScale(0.0f);
     world.StepFrames(10, 0.2f);
@@ -79,7 +79,7 @@ TEST_F(ParticleEmitterTest, WithoutFadeParticlesKeepTheTintAlpha) {
     sparks.SetShown(true);
     world.StepFrames(4, 0.2f);
     ASSERT_TRUE(emitter->IsPlaying());
-    EXPECT_FLOAT_EQ(emitter->Particles().front().alpha, 0.8f);
+    EXPECT_FLOAT_EQ(emitter->Particles().front().Alpha, 0.8f);
 }
 
 TEST_F(ParticleEmitterTest, HidingEndsTheBurstAndShowingAgainPlaysANewOneWhereTheObjectIsNow) {
@@ -90,12 +90,12 @@ TEST_F(ParticleEmitterTest, HidingEndsTheBurstAndShowingAgainPlaysANewOneWhereTh
     sparks.SetLocalPosition({700, 200, 0});
     sparks.SetShown(true);
     ASSERT_EQ(emitter->Particles().size(), 8u);
-    EXPECT_EQ(emitter->Particles().front().position, (Vector3{700, 200, 0}));
-    EXPECT_FLOAT_EQ(emitter->Particles().front().age, 0.0f);
+    EXPECT_EQ(emitter->Particles().front().Position, (Vector3{700, 200, 0}));
+    EXPECT_FLOAT_EQ(emitter->Particles().front().Age, 0.0f);
     // The burst stays where it started when the object moves on.
     sparks.SetLocalPosition({0, 0, 0});
     world.StepFrames(1, 0.0f);
-    EXPECT_EQ(emitter->Particles().front().position, (Vector3{700, 200, 0}));
+    EXPECT_EQ(emitter->Particles().front().Position, (Vector3{700, 200, 0}));
 }
 
 TEST_F(ParticleEmitterTest, TheSameSeedGivesTheSameBurst) {
@@ -107,25 +107,25 @@ TEST_F(ParticleEmitterTest, TheSameSeedGivesTheSameBurst) {
     ASSERT_EQ(first.size(), second.size());
     bool allSame = true;
     for (std::size_t i = 0; i < first.size(); ++i) {
-        allSame = allSame && first[i].velocity == second[i].velocity;
+        allSame = allSame && first[i].Velocity == second[i].Velocity;
     }
     EXPECT_TRUE(allSame);
     // And the particles of one burst go different ways.
-    EXPECT_FALSE(first[0].velocity == first[1].velocity);
+    EXPECT_FALSE(first[0].Velocity == first[1].Velocity);
 }
 
 TEST_F(ParticleEmitterTest, CountsAndLifetimesOutOfRangeAreHarmless) {
     struct Case {
-        int count;
-        float lifetime;
-        std::size_t particles;
+        int Count;
+        float Lifetime;
+        std::size_t Particles;
     };
     for (const Case& c : {Case{-5, 1.0f, 0}, Case{0, 1.0f, 0}, Case{3, 0.0f, 0}, Case{3, -1.0f, 0},
                           Case{1000000, 1.0f, static_cast<std::size_t>(ParticleEmitter::MaxCount)}}) {
-        emitter->SetCount(c.count);
-        emitter->SetLifetime(c.lifetime);
+        emitter->SetCount(c.Count);
+        emitter->SetLifetime(c.Lifetime);
         emitter->Emit();
-        EXPECT_EQ(emitter->Particles().size(), c.particles) << "count " << c.count << ", lifetime " << c.lifetime;
+        EXPECT_EQ(emitter->Particles().size(), c.Particles) << "count " << c.Count << ", lifetime " << c.Lifetime;
     }
 }
 

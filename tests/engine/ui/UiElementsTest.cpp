@@ -32,8 +32,8 @@ namespace {
 /// A scene-event listener as a designer would bind it: a registered operation.
 class Counter : public Engine::Component {
 public:
-    void Increment() { ++count; }
-    int count = 0;
+    void Increment() { ++Count; }
+    int Count = 0;
     static void Describe(Engine::ClassBuilder<Counter>& c) { c.Operation("Increment", &Counter::Increment); }
 };
 
@@ -48,8 +48,8 @@ protected:
 
 TEST_F(UiElementsTest, NestedCanvasGroupsMultiplyAlpha) {
     struct Case {
-        std::vector<float> alphas;  // from the root down
-        float expected;
+        std::vector<float> Alphas;  // from the root down
+        float Expected;
     };
     const Case cases[] = {
         {{}, 1.0f}, {{0.5f}, 0.5f}, {{0.5f, 0.5f}, 0.25f}, {{1.0f, 0.2f, 0.5f}, 0.1f}, {{0.0f, 1.0f}, 0.0f},
@@ -59,13 +59,13 @@ TEST_F(UiElementsTest, NestedCanvasGroupsMultiplyAlpha) {
     for (const Case& c : cases) {
         SceneObject* parent = nullptr;
         SceneObject* leaf = nullptr;
-        for (float alpha : c.alphas) {
+        for (float alpha : c.Alphas) {
             leaf = &world.CreateObject("Level", parent);
             leaf->AddComponent<CanvasGroup>()->SetAlpha(alpha);
             parent = leaf;
         }
         SceneObject& object = world.CreateObject("Leaf", leaf);
-        EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(object), c.expected) << "with " << c.alphas.size() << " groups";
+        EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(object), c.Expected) << "with " << c.Alphas.size() << " groups";
     }
 }
 
@@ -99,18 +99,18 @@ TEST_F(UiElementsTest, AClickOnAButtonRaisesItsSceneEventWithBoundAndCodeListene
     SceneObject& listener = world.CreateObject("Listener");
     auto* counter = listener.AddComponent<Counter>();
     Engine::SceneEventBinding binding;
-    binding.target.Reset(counter);
-    binding.operation = "Increment";
-    binding.resolved = Engine::ComponentRegistry::FindByType(typeid(Counter))->FindOperation("Increment");
-    button->onClickEvent.bindings.push_back(binding);
+    binding.Target.Reset(counter);
+    binding.Operation = "Increment";
+    binding.Resolved = Engine::ComponentRegistry::FindByType(typeid(Counter))->FindOperation("Increment");
+    button->onClickEvent.Bindings.push_back(binding);
     std::vector<std::string> order;
-    button->onClickEvent.CodeListeners.Add([&] { order.push_back("code after " + std::to_string(counter->count)); });
+    button->onClickEvent.CodeListeners.Add([&] { order.push_back("code after " + std::to_string(counter->Count)); });
 
     events.PointerDown(0, {500, 310});
     events.PointerUp(0, {520, 290});
     world.Step(0.016f);
 
-    EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(counter->Count, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"code after 1"}));
 }
 
@@ -120,14 +120,15 @@ TEST_F(UiElementsTest, RaisingASceneEventAllocatesNothing) {
     Engine::SceneEvent<> event;
     const auto* increment = Engine::ComponentRegistry::FindByType(typeid(Counter))->FindOperation("Increment");
     for (int i = 0; i < 4; ++i) {
-        event.bindings.push_back(Engine::SceneEventBinding{Engine::Ref<Engine::Component>(counter), "Increment", increment});
+        event.Bindings.push_back(
+            Engine::SceneEventBinding{Engine::Ref<Engine::Component>(counter), "Increment", increment});
         event.CodeListeners.Add(Engine::WeakCallback(counter, &Counter::Increment));
     }
     event.Invoke();
     TestSupport::AllocationCounter allocations;
     event.Invoke();
     EXPECT_EQ(allocations.Count(), 0u);
-    EXPECT_EQ(counter->count, 16);
+    EXPECT_EQ(counter->Count, 16);
 }
 
 TEST_F(UiElementsTest, AButtonIgnoresClicksWhileNotInteractable) {
@@ -227,7 +228,7 @@ TEST_F(UiElementsTest, UiElementsComeFromASceneFileWithTheirFieldsAndBindings) {
     events.PointerDown(0, {540, 360});
     events.PointerUp(0, {540, 360});
     world.Step(0.016f);
-    EXPECT_EQ(canvas.Find("Listener")->GetComponent<Counter>()->count, 1);
+    EXPECT_EQ(canvas.Find("Listener")->GetComponent<Counter>()->Count, 1);
 }
 
 TEST_F(UiElementsTest, TheUiClassesAreRegisteredWithTheirSceneSetFields) {
@@ -244,13 +245,13 @@ TEST_F(UiElementsTest, TheUiClassesAreRegisteredWithTheirSceneSetFields) {
         const Engine::ComponentClass* info = Engine::ComponentRegistry::Find(name);
         ASSERT_NE(info, nullptr) << name;
         std::vector<std::string> found;
-        for (const auto& field : info->fields) {
-            found.push_back(field.name);
+        for (const auto& field : info->Fields) {
+            found.push_back(field.Name);
         }
         EXPECT_EQ(found, fields) << name;
     }
     EXPECT_NE(Engine::AssetRegistry::Find("AnimationClip"), nullptr);
-    EXPECT_TRUE(Engine::AssetRegistry::Find("AnimationClip")->loadFile);
+    EXPECT_TRUE(Engine::AssetRegistry::Find("AnimationClip")->LoadFile);
 }
 
 TEST_F(UiElementsTest, ARootCanvasCoversTheReferenceAreaAndANestedOneStaysPut) {
@@ -275,18 +276,18 @@ TEST_F(UiElementsTest, ARootCanvasCoversTheReferenceAreaAndANestedOneStaysPut) {
 
 TEST_F(UiElementsTest, ACanvasWithoutAreaRefusesItsSceneNamingTheObjectAndTheField) {
     struct Case {
-        Vector2 size;
-        const char* found;
+        Vector2 Size;
+        const char* Found;
     };
     const Case cases[] = {
         {{0, 0}, "[0, 0]"}, {{1080, 0}, "[1080, 0]"}, {{-1, 1920}, "[-1, 1920]"}, {{1080, -0.5f}, "[1080, -0.5]"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.found);
+        SCOPED_TRACE(c.Found);
         TestSupport::LogCapture log;
         auto scene = std::make_unique<Engine::Scene>("Board");
         scene->SetSourcePath("scenes/Board.scene.json");
         SceneObject& root = scene->CreateObject("Canvas");
-        root.SetSize(c.size);
+        root.SetSize(c.Size);
         root.AddComponent<Canvas>();
         try {
             world.AdoptScene(std::move(scene), Engine::LoadSceneMode::Single);
@@ -294,7 +295,7 @@ TEST_F(UiElementsTest, ACanvasWithoutAreaRefusesItsSceneNamingTheObjectAndTheFie
         } catch (const Engine::ContentError& error) {
             EXPECT_EQ(std::string(error.what()), std::string("'scenes/Board.scene.json', object 'Canvas': field 'size' "
                                                              "must be above 0 on each side for a Canvas, found ") +
-                                                     c.found);
+                                                     c.Found);
         }
     }
     // Any area will do: a root canvas is laid out over the reference area.
@@ -308,8 +309,8 @@ TEST_F(UiElementsTest, ACanvasWithoutAreaRefusesItsSceneNamingTheObjectAndTheFie
 
 TEST_F(UiElementsTest, TheCanvasFitsAWindowLetterboxedAndMapsPointsBothWays) {
     struct Case {
-        float width, height;
-        float scale, offsetX, offsetY;
+        float Width, Height;
+        float Scale, OffsetX, OffsetY;
     };
     const Case cases[] = {
         {540, 960, 0.5f, 0, 0},        // the default window: exact fit
@@ -318,26 +319,26 @@ TEST_F(UiElementsTest, TheCanvasFitsAWindowLetterboxedAndMapsPointsBothWays) {
         {2160, 3840, 2.0f, 0, 0},      // HiDPI drawable
     };
     for (const Case& c : cases) {
-        const Canvas::Viewport viewport = Canvas::FitToWindow(c.width, c.height);
-        EXPECT_FLOAT_EQ(viewport.scale, c.scale);
-        EXPECT_FLOAT_EQ(viewport.offsetX, c.offsetX);
-        EXPECT_FLOAT_EQ(viewport.offsetY, c.offsetY);
+        const Canvas::Viewport viewport = Canvas::FitToWindow(c.Width, c.Height);
+        EXPECT_FLOAT_EQ(viewport.Scale, c.Scale);
+        EXPECT_FLOAT_EQ(viewport.OffsetX, c.OffsetX);
+        EXPECT_FLOAT_EQ(viewport.OffsetY, c.OffsetY);
         // The window's top-left corner of the canvas is canvas (0, 1920); its centre is (540, 960).
-        const Vector2 topLeft = viewport.WindowToCanvas({c.offsetX, c.offsetY});
-        EXPECT_FLOAT_EQ(topLeft.x, 0.0f);
-        EXPECT_FLOAT_EQ(topLeft.y, 1920.0f);
-        const Vector2 centre = viewport.WindowToCanvas({c.width / 2, c.height / 2});
-        EXPECT_FLOAT_EQ(centre.x, 540.0f);
-        EXPECT_FLOAT_EQ(centre.y, 960.0f);
+        const Vector2 topLeft = viewport.WindowToCanvas({c.OffsetX, c.OffsetY});
+        EXPECT_FLOAT_EQ(topLeft.X, 0.0f);
+        EXPECT_FLOAT_EQ(topLeft.Y, 1920.0f);
+        const Vector2 centre = viewport.WindowToCanvas({c.Width / 2, c.Height / 2});
+        EXPECT_FLOAT_EQ(centre.X, 540.0f);
+        EXPECT_FLOAT_EQ(centre.Y, 960.0f);
         const Vector2 back = viewport.CanvasToWindow({270, 480});
         const Vector2 again = viewport.WindowToCanvas(back);
-        EXPECT_FLOAT_EQ(again.x, 270.0f);
-        EXPECT_FLOAT_EQ(again.y, 480.0f);
+        EXPECT_FLOAT_EQ(again.X, 270.0f);
+        EXPECT_FLOAT_EQ(again.Y, 480.0f);
     }
     const Canvas::Viewport wide = Canvas::FitToWindow(1000, 960);
     EXPECT_FALSE(wide.ContainsWindowPoint({100, 480}));  // on the left bar
     EXPECT_TRUE(wide.ContainsWindowPoint({500, 480}));
-    EXPECT_EQ(Canvas::FitToWindow(0, 960).scale, 0.0f);
+    EXPECT_EQ(Canvas::FitToWindow(0, 960).Scale, 0.0f);
     EXPECT_FALSE(Canvas::FitToWindow(0, 960).ContainsWindowPoint({0, 0}));
 }
 

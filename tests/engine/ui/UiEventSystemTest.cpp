@@ -33,36 +33,36 @@ class PointerLog : public Engine::Component,
                    public Engine::IPointerUpReceiver,
                    public Engine::IPointerClickReceiver {
 public:
-    PointerLog(Calls& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+    PointerLog(Calls& log, std::string tag) : log(log), tag(std::move(tag)) {}
     void OnPointerDown(const PointerEventData& data) override { Note("down", data); }
     void OnDrag(const PointerEventData& data) override { Note("drag", data); }
     void OnPointerUp(const PointerEventData& data) override { Note("up", data); }
     void OnPointerClick(const PointerEventData& data) override { Note("click", data); }
 
-    std::vector<PointerEventData> events;
-    std::function<void(const std::string& kind)> during;
+    std::vector<PointerEventData> Events;
+    std::function<void(const std::string& kind)> During;
 
 private:
     void Note(const std::string& kind, const PointerEventData& data) {
-        SceneObject* hit = data.hitObject.Get();
-        log_.push_back(tag_ + ":" + kind + ":" + (hit ? hit->Name() : "-"));
-        events.push_back(data);
-        if (during) {
-            during(kind);
+        SceneObject* hit = data.HitObject.Get();
+        log.push_back(tag + ":" + kind + ":" + (hit ? hit->Name() : "-"));
+        Events.push_back(data);
+        if (During) {
+            During(kind);
         }
     }
-    Calls& log_;
-    std::string tag_;
+    Calls& log;
+    std::string tag;
 };
 
 /// Takes only clicks.
 class ClickOnly : public Engine::Component, public Engine::IPointerClickReceiver {
 public:
-    explicit ClickOnly(int& clicks) : clicks_(clicks) {}
-    void OnPointerClick(const PointerEventData&) override { ++clicks_; }
+    explicit ClickOnly(int& clicks) : clicks(clicks) {}
+    void OnPointerClick(const PointerEventData&) override { ++clicks; }
 
 private:
-    int& clicks_;
+    int& clicks;
 };
 
 class UiEventSystemTest : public ::testing::Test {
@@ -70,7 +70,7 @@ protected:
     /// A shown object with an Image taking hits, its rect centred on `centre`.
     SceneObject& Box(const std::string& name, Vector2 centre, Vector2 size, SceneObject* parent = nullptr) {
         SceneObject& object = world.CreateObject(name, parent);
-        object.SetLocalPosition({centre.x, centre.y, 0.0f});
+        object.SetLocalPosition({centre.X, centre.Y, 0.0f});
         object.SetSize(size);
         object.AddComponent<Image>();
         return object;
@@ -174,22 +174,22 @@ TEST_F(UiEventSystemTest, APressDeliversDownDragsUpThenClickInOrder) {
 
     EXPECT_EQ(log, (Calls{"board:down:A", "board:drag:A", "board:drag:B", "board:up:B", "board:click:B"}));
     auto* receiver = board.GetComponent<PointerLog>();
-    ASSERT_EQ(receiver->events.size(), 5u);
-    const PointerEventData& drag = receiver->events[2];
-    EXPECT_EQ(drag.pointerId, 1);
-    EXPECT_EQ(drag.position, (Vector2{400, 500}));
-    EXPECT_EQ(drag.pressPosition, (Vector2{300, 500}));
-    EXPECT_EQ(drag.delta, (Vector2{70, 0}));
-    EXPECT_EQ(drag.pressObject.Get()->Name(), "A");
-    EXPECT_TRUE(drag.dragging);
-    EXPECT_TRUE(receiver->events[3].dragging);
-    EXPECT_FALSE(receiver->events[0].dragging);
+    ASSERT_EQ(receiver->Events.size(), 5u);
+    const PointerEventData& drag = receiver->Events[2];
+    EXPECT_EQ(drag.PointerId, 1);
+    EXPECT_EQ(drag.Position, (Vector2{400, 500}));
+    EXPECT_EQ(drag.PressPosition, (Vector2{300, 500}));
+    EXPECT_EQ(drag.Delta, (Vector2{70, 0}));
+    EXPECT_EQ(drag.PressObject.Get()->Name(), "A");
+    EXPECT_TRUE(drag.Dragging);
+    EXPECT_TRUE(receiver->Events[3].Dragging);
+    EXPECT_FALSE(receiver->Events[0].Dragging);
 }
 
 TEST_F(UiEventSystemTest, DragsStartOnlyOncePastTheThreshold) {
     struct Case {
-        Vector2 move;
-        bool drags;
+        Vector2 Move;
+        bool Drags;
     };
     const Case cases[] = {
         {{8, 0}, false}, {{10, 0}, false}, {{6, 8}, false}, {{10.5f, 0}, true}, {{0, -11}, true}, {{8, 8}, true}};
@@ -197,14 +197,14 @@ TEST_F(UiEventSystemTest, DragsStartOnlyOncePastTheThreshold) {
     auto* receiver = area.AddComponent<PointerLog>(log, "a");
     for (const Case& c : cases) {
         log.clear();
-        receiver->events.clear();
+        receiver->Events.clear();
         events.PointerDown(1, {500, 500});
-        events.PointerMove(1, Vector2{500, 500} + c.move);
-        events.PointerUp(1, Vector2{500, 500} + c.move);
+        events.PointerMove(1, Vector2{500, 500} + c.Move);
+        events.PointerUp(1, Vector2{500, 500} + c.Move);
         Frame();
-        const Calls expected = c.drags ? Calls{"a:down:Area", "a:drag:Area", "a:up:Area", "a:click:Area"}
+        const Calls expected = c.Drags ? Calls{"a:down:Area", "a:drag:Area", "a:up:Area", "a:click:Area"}
                                        : Calls{"a:down:Area", "a:up:Area", "a:click:Area"};
-        EXPECT_EQ(log, expected) << "move " << c.move.x << ", " << c.move.y;
+        EXPECT_EQ(log, expected) << "move " << c.Move.X << ", " << c.Move.Y;
     }
 }
 
@@ -250,16 +250,16 @@ TEST_F(UiEventSystemTest, AClickNeedsTheReleaseOverTheSameClickReceiverAlsoAfter
     Box("Outside", {900, 900}, {100, 100});
 
     struct Case {
-        Vector2 release;
-        int clicks;
+        Vector2 Release;
+        int Clicks;
     };
     for (const Case& c : {Case{{350, 350}, 1}, Case{{450, 450}, 1}, Case{{900, 900}, 0}, Case{{700, 100}, 0}}) {
         clicks = 0;
         events.PointerDown(1, {300, 300});
         events.PointerMove(1, {400, 400});
-        events.PointerUp(1, c.release);
+        events.PointerUp(1, c.Release);
         Frame();
-        EXPECT_EQ(clicks, c.clicks) << "release at " << c.release.x << ", " << c.release.y;
+        EXPECT_EQ(clicks, c.Clicks) << "release at " << c.Release.X << ", " << c.Release.Y;
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(UiEventSystemTest, ACancelledTouchEndsWithAnUpAtItsLastPositionAndNoClick
     events.PointerUp(3, {560, 560});  // nothing is held any more
     Frame();
     EXPECT_EQ(log, (Calls{"a:down:Area", "a:drag:Area", "a:up:Area"}));
-    EXPECT_EQ(receiver->events.back().position, (Vector2{540, 520}));
+    EXPECT_EQ(receiver->Events.back().Position, (Vector2{540, 520}));
     EXPECT_FALSE(events.IsPressed(3));
 }
 
@@ -332,8 +332,8 @@ TEST_F(UiEventSystemTest, PausingTheAppEndsEveryPressAndDropsQueuedInput) {
     world.SetPaused(true);
     EXPECT_EQ(log, (Calls{"a:down:Area", "a:down:Area", "a:up:Area", "a:up:Area"}));
     EXPECT_EQ(events.ActivePressCount(), 0u);
-    EXPECT_EQ(receiver->events[2].position, (Vector2{500, 500}));
-    EXPECT_EQ(receiver->events[3].position, (Vector2{300, 300}));
+    EXPECT_EQ(receiver->Events[2].Position, (Vector2{500, 500}));
+    EXPECT_EQ(receiver->Events[3].Position, (Vector2{300, 300}));
 
     world.SetPaused(false);
     Frame();
@@ -382,7 +382,7 @@ TEST_F(UiEventSystemTest, TheUpReachesAReceiverHiddenDuringThePressButDragsDoNot
 TEST_F(UiEventSystemTest, AReceiverDestroyedDuringAPressIsSkipped) {
     SceneObject& area = Box("Area", {500, 500}, {800, 800});
     auto* receiver = area.AddComponent<PointerLog>(log, "a");
-    receiver->during = [&](const std::string& kind) {
+    receiver->During = [&](const std::string& kind) {
         if (kind == "down") {
             area.DestroyImmediate();
         }
@@ -399,7 +399,7 @@ TEST_F(UiEventSystemTest, AThrowingReceiverIsLoggedAndTheRestOfThePressGoesOn) {
     TestSupport::LogCapture capture;
     SceneObject& area = Box("Area", {500, 500}, {800, 800});
     auto* receiver = area.AddComponent<PointerLog>(log, "a");
-    receiver->during = [](const std::string& kind) {
+    receiver->During = [](const std::string& kind) {
         if (kind == "down") {
             throw std::runtime_error("boom");
         }
@@ -417,7 +417,7 @@ TEST_F(UiEventSystemTest, InputQueuedDuringDeliveryWaitsForTheNextFrame) {
     auto* receiver = area.AddComponent<PointerLog>(log, "a");
     // A receiver that answers every click with another press would never let a frame end if
     // its input were delivered at once.
-    receiver->during = [&](const std::string& kind) {
+    receiver->During = [&](const std::string& kind) {
         if (kind == "click") {
             events.PointerDown(1, {500, 500});
             events.PointerUp(1, {500, 500});

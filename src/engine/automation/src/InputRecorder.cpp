@@ -15,10 +15,10 @@ Result<> InputRecorder::Open(const std::filesystem::path& file) {
     if (!created) {
         return Result<>::Failure(file.string() + ": cannot write the recording (" + created.Error().Reason() + ")");
     }
-    out_ = std::move(created).Value();
-    cursor_ = 0;
-    if (const auto written = out_.Append("# input recorded by merge-board; replay with --replay\n"); !written) {
-        (void)out_.Close();
+    out = std::move(created).Value();
+    cursor = 0;
+    if (const auto written = out.Append("# input recorded by merge-board; replay with --replay\n"); !written) {
+        (void)out.Close();
         return Result<>::Failure(file.string() + ": cannot write the recording (" + written.Error().Reason() + ")");
     }
     return Result<>::Success();
@@ -26,34 +26,34 @@ Result<> InputRecorder::Open(const std::filesystem::path& file) {
 
 void InputRecorder::CatchUp(std::int64_t framesCompleted, std::string& text) {
     // A wait line holds at most the scripts' bound; longer runs are split over several lines.
-    constexpr std::int64_t most = InputScript::MaxWaitFrames;
-    while (framesCompleted > cursor_) {
-        const std::int64_t frames = std::min(framesCompleted - cursor_, most);
+    constexpr std::int64_t Most = InputScript::MaxWaitFrames;
+    while (framesCompleted > cursor) {
+        const std::int64_t frames = std::min(framesCompleted - cursor, Most);
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, frames).ptr;
         text += "wait ";
         text.append(digits, end);
         text += '\n';
-        cursor_ += frames;
+        cursor += frames;
     }
 }
 
 void InputRecorder::Put(const std::string& text) {
-    if (const auto written = out_.Append(text); !written) {
+    if (const auto written = out.Append(text); !written) {
         Log::Error("Could not write to the input recording; it stops here (" + written.Error().Reason() + ")");
-        (void)out_.Close();
+        (void)out.Close();
     }
 }
 
 void InputRecorder::Write(std::int64_t framesCompleted, const std::string& line) {
-    if (!out_.IsOpen()) {
+    if (!out.IsOpen()) {
         return;
     }
-    written_.clear();
-    CatchUp(framesCompleted, written_);
-    written_ += line;
-    written_ += '\n';
-    Put(written_);
+    written.clear();
+    CatchUp(framesCompleted, written);
+    written += line;
+    written += '\n';
+    Put(written);
 }
 
 void InputRecorder::PointerLine(std::int64_t framesCompleted, const char* command, int pointerId, Vector2 position) {
@@ -62,22 +62,22 @@ void InputRecorder::PointerLine(std::int64_t framesCompleted, const char* comman
     if (!IsOpen()) {
         return;
     }
-    pointerLine_.assign(command);
-    pointerLine_ += ' ';
-    pointerLine_ += InputScript::FormatNumber(position.x);
-    pointerLine_ += ' ';
-    pointerLine_ += InputScript::FormatNumber(position.y);
+    pointerLine.assign(command);
+    pointerLine += ' ';
+    pointerLine += InputScript::FormatNumber(position.X);
+    pointerLine += ' ';
+    pointerLine += InputScript::FormatNumber(position.Y);
     if (pointerId != 0) {
         char id[16];
         const auto written = std::to_chars(id, id + sizeof id, pointerId);
-        pointerLine_ += ' ';
-        pointerLine_.append(id, written.ptr);
+        pointerLine += ' ';
+        pointerLine.append(id, written.ptr);
     }
-    Write(framesCompleted, pointerLine_);
+    Write(framesCompleted, pointerLine);
 }
 
 void InputRecorder::Finish(std::int64_t framesCompleted) {
-    if (!out_.IsOpen()) {
+    if (!out.IsOpen()) {
         return;
     }
     std::string text;
@@ -85,7 +85,7 @@ void InputRecorder::Finish(std::int64_t framesCompleted) {
     if (!text.empty()) {
         Put(text);
     }
-    if (const auto closed = out_.Close(); !closed) {
+    if (const auto closed = out.Close(); !closed) {
         Log::Error("Could not write to the input recording at its end (" + closed.Error().Reason() + ")");
     }
 }

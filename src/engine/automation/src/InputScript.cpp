@@ -50,18 +50,18 @@ void SplitWords(std::string_view text, ScriptLine& line) {
         }
         const std::string_view word = text.substr(begin, at - begin);
         if (words == 0) {
-            line.command.assign(word);
-        } else if (words - 1 < line.arguments.size()) {
-            line.arguments[words - 1].assign(word);
+            line.Command.assign(word);
+        } else if (words - 1 < line.Arguments.size()) {
+            line.Arguments[words - 1].assign(word);
         } else {
-            line.arguments.emplace_back(word);
+            line.Arguments.emplace_back(word);
         }
         ++words;
     }
     if (words == 0) {
-        line.command.clear();
+        line.Command.clear();
     }
-    line.arguments.resize(words > 0 ? words - 1 : 0);
+    line.Arguments.resize(words > 0 ? words - 1 : 0);
 }
 
 /// Calls `visit(number, raw)` for each line of the text, as std::getline splits it.
@@ -80,23 +80,23 @@ bool IsCommandLine(std::string_view trimmed) { return !trimmed.empty() && trimme
 
 class LineReader {
 public:
-    LineReader(const std::string& source, const ScriptLine& line) : source_(source), line_(line) {}
+    LineReader(const std::string& source, const ScriptLine& line) : source(source), line(line) {}
 
     [[noreturn]] void Fail(const std::string& what) const {
-        throw ScriptError(InputScript::Describe(source_, line_, what));
+        throw ScriptError(InputScript::Describe(source, line, what));
     }
 
     void ExpectWords(std::size_t least, std::size_t most, const char* usage) const {
-        const std::size_t count = line_.arguments.size();
+        const std::size_t count = line.Arguments.size();
         if (count < least || count > most) {
-            Fail("expected \"" + line_.command + (usage[0] ? " " : "") + usage + "\", found " + std::to_string(count) +
-                 (count == 1 ? " word" : " words") + " after \"" + line_.command + "\"");
+            Fail("expected \"" + line.Command + (usage[0] ? " " : "") + usage + "\", found " + std::to_string(count) +
+                 (count == 1 ? " word" : " words") + " after \"" + line.Command + "\"");
         }
     }
 
     // Plain decimal: an optional sign, digits, an optional fraction. No exponents, hex, inf or nan.
     float Coordinate(std::size_t index, const char* name) const {
-        const std::string& word = line_.arguments[index];
+        const std::string& word = line.Arguments[index];
         std::size_t i = 0;
         if (i < word.size() && (word[i] == '-' || word[i] == '+')) {
             ++i;
@@ -123,7 +123,7 @@ public:
     }
 
     int Count(std::size_t index, const char* name, int least, int most) const {
-        const std::string& word = line_.arguments[index];
+        const std::string& word = line.Arguments[index];
         int value = 0;
         const char* begin = word.data();
         const char* end = word.data() + word.size();
@@ -144,46 +144,46 @@ public:
     }
 
 private:
-    const std::string& source_;
-    const ScriptLine& line_;
+    const std::string& source;
+    const ScriptLine& line;
 };
 
 InputScript::Command ReadCommand(const std::string& source, const ScriptLine& line) {
     using Kind = InputScript::Kind;
     LineReader reader(source, line);
     InputScript::Command command;
-    const std::string& name = line.command;
+    const std::string& name = line.Command;
     if (name == "wait") {
         reader.ExpectWords(1, 1, "N");
-        command.kind = Kind::Wait;
-        command.frames = reader.Count(0, "N", 0, InputScript::MaxWaitFrames);
+        command.Kind = Kind::Wait;
+        command.Frames = reader.Count(0, "N", 0, InputScript::MaxWaitFrames);
     } else if (name == "down" || name == "move" || name == "up") {
         reader.ExpectWords(2, 3, "X Y [ID]");
-        command.kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : Kind::Up;
-        command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
-        command.pointerId = static_cast<std::uint8_t>(
-            line.arguments.size() > 2 ? reader.Count(2, "ID", 0, InputScript::MaxPointerId) : 0);
+        command.Kind = name == "down" ? Kind::Down : name == "move" ? Kind::Move : Kind::Up;
+        command.From = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
+        command.PointerId = static_cast<std::uint8_t>(
+            line.Arguments.size() > 2 ? reader.Count(2, "ID", 0, InputScript::MaxPointerId) : 0);
     } else if (name == "tap") {
         reader.ExpectWords(2, 2, "X Y");
-        command.kind = Kind::Tap;
-        command.from = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
+        command.Kind = Kind::Tap;
+        command.From = {reader.Coordinate(0, "X"), reader.Coordinate(1, "Y")};
     } else if (name == "drag") {
         reader.ExpectWords(5, 5, "X1 Y1 X2 Y2 STEPS");
-        command.kind = Kind::Drag;
-        command.from = {reader.Coordinate(0, "X1"), reader.Coordinate(1, "Y1")};
-        command.to = {reader.Coordinate(2, "X2"), reader.Coordinate(3, "Y2")};
-        command.steps = reader.Count(4, "STEPS", 1, InputScript::MaxDragSteps);
+        command.Kind = Kind::Drag;
+        command.From = {reader.Coordinate(0, "X1"), reader.Coordinate(1, "Y1")};
+        command.To = {reader.Coordinate(2, "X2"), reader.Coordinate(3, "Y2")};
+        command.Steps = reader.Count(4, "STEPS", 1, InputScript::MaxDragSteps);
     } else if (name == "back") {
         reader.ExpectWords(0, 0, "");
-        command.kind = Kind::Back;
+        command.Kind = Kind::Back;
     } else if (name == "pause" || name == "resume" || name == "quit") {
         reader.ExpectWords(0, 0, "");
-        command.kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;
+        command.Kind = name == "pause" ? Kind::Pause : name == "resume" ? Kind::Resume : Kind::Quit;
     } else if (const ScriptCommands::Command* extra = ScriptCommands::Find(name)) {
-        command.kind = Kind::Extra;
-        if (extra->check) {
+        command.Kind = Kind::Extra;
+        if (extra->Check) {
             try {
-                extra->check(line);
+                extra->Check(line);
             } catch (const ContentError& error) {
                 throw ContentError(InputScript::Describe(source, line, error.what()));
             } catch (const std::exception& error) {
@@ -205,7 +205,7 @@ InputScript::Command ReadCommand(const std::string& source, const ScriptLine& li
 }  // namespace
 
 std::string InputScript::Describe(const std::string& source, const ScriptLine& line, const std::string& what) {
-    return source + ":" + std::to_string(line.number) + ": \"" + Excerpt(line.text) + "\": " + what;
+    return source + ":" + std::to_string(line.Number) + ": \"" + Excerpt(line.Text) + "\": " + what;
 }
 
 std::string InputScript::FormatNumber(float value) {
@@ -234,20 +234,20 @@ InputScript InputScript::Parse(std::string text, const std::string& source) {
                           " bytes, more than a script can have");
     }
     InputScript script;
-    script.source_ = source;
-    script.text_ = std::move(text);
-    const std::string_view all = script.text_;
+    script.source = source;
+    script.text = std::move(text);
+    const std::string_view all = script.text;
     // Counted first, so the commands take their room once rather than growing into twice it.
     std::size_t commandLines = 0;
     ForEachLine(all, [&](int, std::string_view raw) { commandLines += IsCommandLine(Trim(raw)) ? 1 : 0; });
-    script.commands_.reserve(commandLines);
+    script.commands.reserve(commandLines);
 
     ScriptLine line;
     long long dragSteps = 0;
     ForEachLine(all, [&](int number, std::string_view raw) {
-        line.number = number;
+        line.Number = number;
         if (raw.size() > MaxLineBytes) {
-            line.text.assign(raw);
+            line.Text.assign(raw);
             throw ScriptError(Describe(source, line, "the line is " + std::to_string(raw.size()) +
                                                          " bytes long, more than the " + std::to_string(MaxLineBytes) +
                                                          " a script line may have"));
@@ -256,15 +256,15 @@ InputScript InputScript::Parse(std::string text, const std::string& source) {
         if (!IsCommandLine(trimmed)) {
             return;
         }
-        line.text.assign(trimmed);
+        line.Text.assign(trimmed);
         SplitWords(trimmed, line);
         Command command = ReadCommand(source, line);
-        command.number = number;
-        command.textOffset = static_cast<std::uint32_t>(trimmed.data() - all.data());
-        command.textLength = static_cast<std::uint16_t>(trimmed.size());
-        script.commands_.push_back(command);
-        if (command.kind == Kind::Drag) {
-            dragSteps += command.steps;
+        command.Number = number;
+        command.TextOffset = static_cast<std::uint32_t>(trimmed.data() - all.data());
+        command.TextLength = static_cast<std::uint16_t>(trimmed.size());
+        script.commands.push_back(command);
+        if (command.Kind == Kind::Drag) {
+            dragSteps += command.Steps;
             if (dragSteps > MaxTotalDragSteps) {
                 throw ScriptError(Describe(source, line, "the drags of the script take more than " +
                                                              std::to_string(MaxTotalDragSteps) +
@@ -276,19 +276,19 @@ InputScript InputScript::Parse(std::string text, const std::string& source) {
 }
 
 std::string_view InputScript::Text(const Command& command) const {
-    return std::string_view(text_).substr(command.textOffset, command.textLength);
+    return std::string_view(text).substr(command.TextOffset, command.TextLength);
 }
 
 ScriptLine InputScript::LineOf(const Command& command) const {
     ScriptLine line;
-    line.number = command.number;
-    line.text.assign(Text(command));
-    SplitWords(line.text, line);
+    line.Number = command.Number;
+    line.Text.assign(Text(command));
+    SplitWords(line.Text, line);
     return line;
 }
 
 std::size_t InputScript::HeldBytes() const {
-    return sizeof(InputScript) + source_.capacity() + text_.capacity() + commands_.capacity() * sizeof(Command);
+    return sizeof(InputScript) + source.capacity() + text.capacity() + commands.capacity() * sizeof(Command);
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {

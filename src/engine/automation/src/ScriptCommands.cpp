@@ -10,8 +10,8 @@ namespace Engine {
 namespace {
 
 struct Table {
-    std::mutex mutex;
-    std::map<std::string, ScriptCommands::Command> commands;
+    std::mutex Mutex;
+    std::map<std::string, ScriptCommands::Command> Commands;
 };
 
 Table& TheTable() {
@@ -40,40 +40,40 @@ const char* ScriptCommands::MissingPartFor(const std::string& name) {
 }
 
 void ScriptCommands::Register(Command command) {
-    if (IsBuiltIn(command.name)) {
-        Log::Warning("Script command '" + command.name + "' is built in and cannot be replaced");
+    if (IsBuiltIn(command.Name)) {
+        Log::Warning("Script command '" + command.Name + "' is built in and cannot be replaced");
         return;
     }
-    if (command.name.empty() || !command.run) {
+    if (command.Name.empty() || !command.Run) {
         Log::Warning("A script command needs a name and a run call; not registered");
         return;
     }
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    std::string name = command.name;
-    table.commands[name] = std::move(command);
+    std::lock_guard lock(table.Mutex);
+    std::string name = command.Name;
+    table.Commands[name] = std::move(command);
 }
 
 void ScriptCommands::Unregister(const std::string& name) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    table.commands.erase(name);
+    std::lock_guard lock(table.Mutex);
+    table.Commands.erase(name);
 }
 
 const ScriptCommands::Command* ScriptCommands::Find(const std::string& name) {
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    auto found = table.commands.find(name);
+    std::lock_guard lock(table.Mutex);
+    auto found = table.Commands.find(name);
     // Entries are never moved by later insertions into a std::map, so the pointer stays valid
     // until the command is unregistered.
-    return found == table.commands.end() ? nullptr : &found->second;
+    return found == table.Commands.end() ? nullptr : &found->second;
 }
 
 std::vector<std::string> ScriptCommands::Names() {
     std::vector<std::string> names = BuiltInNames();
     Table& table = TheTable();
-    std::lock_guard lock(table.mutex);
-    for (const auto& [name, command] : table.commands) {
+    std::lock_guard lock(table.Mutex);
+    for (const auto& [name, command] : table.Commands) {
         names.push_back(name);
     }
     return names;

@@ -15,8 +15,8 @@ namespace Engine {
 namespace {
 
 struct Sections {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, StateDump::Section>> entries;
+    std::mutex Mutex;
+    std::vector<std::pair<std::string, StateDump::Section>> Entries;
 };
 
 Sections& TheSections() {
@@ -31,7 +31,7 @@ void AddObject(const SceneObject& object, StateDump::Json& list) {
     list.push_back({
         {"path", object.Path()},
         {"shown", object.IsShown()},
-        {"pos", {StateDump::Round(position.x), StateDump::Round(position.y)}},
+        {"pos", {StateDump::Round(position.X), StateDump::Round(position.Y)}},
         {"size", {StateDump::Round(object.Width()), StateDump::Round(object.Height())}},
     });
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
@@ -49,27 +49,27 @@ void StateDump::Register(const std::string& key, Section section) {
         return;
     }
     Sections& sections = TheSections();
-    std::lock_guard lock(sections.mutex);
-    for (auto& entry : sections.entries) {
+    std::lock_guard lock(sections.Mutex);
+    for (auto& entry : sections.Entries) {
         if (entry.first == key) {
             entry.second = std::move(section);
             return;
         }
     }
-    sections.entries.emplace_back(key, std::move(section));
+    sections.Entries.emplace_back(key, std::move(section));
 }
 
 void StateDump::Unregister(const std::string& key) {
     Sections& sections = TheSections();
-    std::lock_guard lock(sections.mutex);
-    std::erase_if(sections.entries, [&](const auto& entry) { return entry.first == key; });
+    std::lock_guard lock(sections.Mutex);
+    std::erase_if(sections.Entries, [&](const auto& entry) { return entry.first == key; });
 }
 
 std::vector<std::string> StateDump::SectionKeys() {
     Sections& sections = TheSections();
-    std::lock_guard lock(sections.mutex);
+    std::lock_guard lock(sections.Mutex);
     std::vector<std::string> keys;
-    for (const auto& entry : sections.entries) {
+    for (const auto& entry : sections.Entries) {
         keys.push_back(entry.first);
     }
     return keys;
@@ -85,14 +85,14 @@ StateDump::Json StateDump::Objects(const Scene& scene) {
 
 StateDump::Json StateDump::Build(World& world) {
     Json dump = Json::object();
-    dump["frame"] = world.Time().frameCount;
+    dump["frame"] = world.Time().FrameCount;
     dump["objects"] = Objects(world.ActiveScene());
 
     std::vector<std::pair<std::string, Section>> entries;
     {
         Sections& sections = TheSections();
-        std::lock_guard lock(sections.mutex);
-        entries = sections.entries;
+        std::lock_guard lock(sections.Mutex);
+        entries = sections.Entries;
     }
     for (auto& entry : entries) {
         // Named members, not a structured binding: clang 14 cannot capture those in a lambda.

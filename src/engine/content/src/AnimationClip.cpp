@@ -18,8 +18,8 @@ namespace Engine {
 namespace {
 
 struct PropertyEntry {
-    AnimatedProperty property;
-    const char* name;
+    AnimatedProperty Property;
+    const char* Name;
 };
 
 constexpr PropertyEntry PropertyNames[] = {
@@ -53,36 +53,36 @@ float ReadNumber(const nlohmann::json& value, const std::string& source, const s
 }  // namespace
 
 float AnimationCurve::Evaluate(float time) const {
-    if (keys.empty()) {
+    if (Keys.empty()) {
         return 0.0f;
     }
-    if (time <= keys.front().time) {
-        return keys.front().value;
+    if (time <= Keys.front().Time) {
+        return Keys.front().Value;
     }
-    if (time >= keys.back().time) {
-        return keys.back().value;
+    if (time >= Keys.back().Time) {
+        return Keys.back().Value;
     }
     // The first key after `time`; the one before it starts the segment.
-    auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                  [](float t, const AnimationKey& key) { return t < key.time; });
+    auto after = std::upper_bound(Keys.begin(), Keys.end(), time,
+                                  [](float t, const AnimationKey& key) { return t < key.Time; });
     const AnimationKey& b = *after;
     const AnimationKey& a = *(after - 1);
-    if (property == AnimatedProperty::Shown || b.time <= a.time) {
-        return a.value;
+    if (Property == AnimatedProperty::Shown || b.Time <= a.Time) {
+        return a.Value;
     }
     // In double: the difference of two large floats of opposite sign overflows a float, while
     // the value between them always fits.
-    const double f = (static_cast<double>(time) - a.time) / (static_cast<double>(b.time) - a.time);
-    return static_cast<float>(a.value + (static_cast<double>(b.value) - a.value) * f);
+    const double f = (static_cast<double>(time) - a.Time) / (static_cast<double>(b.Time) - a.Time);
+    return static_cast<float>(a.Value + (static_cast<double>(b.Value) - a.Value) * f);
 }
 
 AnimationClip::AnimationClip(float length, bool loop, std::vector<AnimationCurve> curves)
-    : length_(length), loop_(loop), curves_(std::move(curves)) {}
+    : length(length), loop(loop), curves(std::move(curves)) {}
 
 const char* AnimationClip::PropertyName(AnimatedProperty property) {
     for (const auto& entry : PropertyNames) {
-        if (entry.property == property) {
-            return entry.name;
+        if (entry.Property == property) {
+            return entry.Name;
         }
     }
     return "?";
@@ -90,8 +90,8 @@ const char* AnimationClip::PropertyName(AnimatedProperty property) {
 
 bool AnimationClip::ParseProperty(const std::string& name, AnimatedProperty& out) {
     for (const auto& entry : PropertyNames) {
-        if (name == entry.name) {
-            out = entry.property;
+        if (name == entry.Name) {
+            out = entry.Property;
             return true;
         }
     }
@@ -117,7 +117,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
         if (!json["loop"].is_boolean()) {
             Fail(source, "loop", "expected true or false, found " + JsonReader::Brief(json["loop"]));
         }
-        clip->loop_ = json["loop"].get<bool>();
+        clip->loop = json["loop"].get<bool>();
     }
     if (!json.contains("curves") || !json["curves"].is_array()) {
         Fail(source, "curves", "expected an array of curves");
@@ -135,16 +135,16 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
             if (!entry["path"].is_string()) {
                 Fail(source, place + ".path", "expected a text, found " + JsonReader::Brief(entry["path"]));
             }
-            curve.path = entry["path"].get<std::string>();
+            curve.Path = entry["path"].get<std::string>();
         }
         if (!entry.contains("property") || !entry["property"].is_string()) {
             Fail(source, place + ".property", "expected a property name");
         }
         const std::string property = entry["property"].get<std::string>();
-        if (!ParseProperty(property, curve.property)) {
+        if (!ParseProperty(property, curve.Property)) {
             std::string known;
             for (const auto& name : PropertyNames) {
-                known += (known.empty() ? "" : ", ") + std::string(name.name);
+                known += (known.empty() ? "" : ", ") + std::string(name.Name);
             }
             Fail(source, place + ".property", "unknown property \"" + property + "\" (expected one of " + known + ")");
         }
@@ -158,24 +158,24 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
                 Fail(source, keyPlace, "expected [time, value], found " + JsonReader::Brief(keys[k]));
             }
             AnimationKey key{ReadNumber(keys[k][0], source, keyPlace + "[0]"), ReadNumber(keys[k][1], source, keyPlace + "[1]")};
-            if (key.time < 0.0f) {
+            if (key.Time < 0.0f) {
                 Fail(source, keyPlace, "a key's time cannot be negative");
             }
-            if (!curve.keys.empty() && key.time < curve.keys.back().time) {
+            if (!curve.Keys.empty() && key.Time < curve.Keys.back().Time) {
                 Fail(source, keyPlace, "keys must be in time order");
             }
-            curve.keys.push_back(key);
+            curve.Keys.push_back(key);
         }
         for (const auto& other : entry.items()) {
             if (other.key() != "path" && other.key() != "property" && other.key() != "keys") {
                 Fail(source, place, "unknown key \"" + other.key() + "\" (expected path, property, keys)");
             }
         }
-        lastKey = std::max(lastKey, curve.keys.back().time);
-        clip->curves_.push_back(std::move(curve));
+        lastKey = std::max(lastKey, curve.Keys.back().Time);
+        clip->curves.push_back(std::move(curve));
     }
-    clip->length_ = json.contains("length") ? ReadNumber(json["length"], source, "length") : lastKey;
-    if (!(clip->length_ > 0.0f)) {
+    clip->length = json.contains("length") ? ReadNumber(json["length"], source, "length") : lastKey;
+    if (!(clip->length > 0.0f)) {
         Fail(source, "length", "the clip's length must be greater than 0 seconds");
     }
     return clip;

@@ -8,6 +8,6 @@ std::uint64_t lastRevision = 0;
 
 }  // namespace
 
-void Asset::NoteReloaded() { revision_ = ++lastRevision; }
+void Asset::NoteReloaded() { revision = ++lastRevision; }
 
 }  // namespace Engine

@@ -118,7 +118,7 @@ void FieldTraits<Vector3>::Read(Vector3& out, const Json& in, ReadContext& conte
     out = {values[0], values[1], values[2]};
 }
 Json FieldTraits<Vector3>::Write(Vector3 value, WriteContext& context) {
-    const float values[3] = {value.x, value.y, value.z};
+    const float values[3] = {value.X, value.Y, value.Z};
     return WriteFloats(values, 3, context);
 }
 void FieldTraits<Vector2>::Read(Vector2& out, const Json& in, ReadContext& context) {
@@ -127,7 +127,7 @@ void FieldTraits<Vector2>::Read(Vector2& out, const Json& in, ReadContext& conte
     out = {values[0], values[1]};
 }
 Json FieldTraits<Vector2>::Write(Vector2 value, WriteContext& context) {
-    const float values[2] = {value.x, value.y};
+    const float values[2] = {value.X, value.Y};
     return WriteFloats(values, 2, context);
 }
 void FieldTraits<Color>::Read(Color& out, const Json& in, ReadContext& context) {
@@ -136,7 +136,7 @@ void FieldTraits<Color>::Read(Color& out, const Json& in, ReadContext& context) 
     out = {values[0], values[1], values[2], values[3]};
 }
 Json FieldTraits<Color>::Write(Color value, WriteContext& context) {
-    const float values[4] = {value.r, value.g, value.b, value.a};
+    const float values[4] = {value.R, value.G, value.B, value.A};
     return WriteFloats(values, 4, context);
 }
 
@@ -144,28 +144,28 @@ Json FieldTraits<Color>::Write(Color value, WriteContext& context) {
 
 void ReadRecordFields(const ClassInfo& info, void* object, const Json& in, ReadContext& context) {
     if (!in.is_object()) {
-        context.Fail("expected a record of " + info.name + " fields, found " + JsonReader::Brief(in));
+        context.Fail("expected a record of " + info.Name + " fields, found " + JsonReader::Brief(in));
     }
     for (auto it = in.begin(); it != in.end(); ++it) {
         const FieldInfo* field = info.FindField(it.key());
         if (!field) {
-            context.Fail("unknown field '" + Excerpt(it.key(), 40) + "' of " + info.name);
+            context.Fail("unknown field '" + Excerpt(it.key(), 40) + "' of " + info.Name);
         }
-        field->read(object, it.value(), context);
+        field->Read(object, it.value(), context);
     }
 }
 
 Json WriteRecordFields(const ClassInfo& info, const void* object, WriteContext& context) {
     Json record = Json::object();
-    for (const auto& field : info.fields) {
-        record[field.name] = field.write(object, context);
+    for (const auto& field : info.Fields) {
+        record[field.Name] = field.Write(object, context);
     }
     return record;
 }
 
 void CopyRecordFields(const ClassInfo& info, void* target, const void* source, CopyContext& context) {
-    for (const auto& field : info.fields) {
-        field.copy(target, source, context);
+    for (const auto& field : info.Fields) {
+        field.Copy(target, source, context);
     }
 }
 
@@ -185,22 +185,22 @@ void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index
             context.Fail("a listener needs a \"target\" component and an \"operation\" name, found " + JsonReader::Brief(entry));
         }
         SceneEventBinding binding;
-        binding.operation = entry["operation"].get<std::string>();
+        binding.Operation = entry["operation"].get<std::string>();
         Component* target = context.ResolveComponent(entry["target"], typeid(Component));
         if (!target) {
             context.Fail("the listener has no target component");
         }
         const ComponentClass* targetClass = target->Class();
-        const OperationInfo* operation = targetClass ? targetClass->FindOperation(binding.operation) : nullptr;
+        const OperationInfo* operation = targetClass ? targetClass->FindOperation(binding.Operation) : nullptr;
         if (!operation) {
-            context.Fail("the " + target->ClassName() + " has no operation '" + binding.operation + "' to bind");
+            context.Fail("the " + target->ClassName() + " has no operation '" + binding.Operation + "' to bind");
         }
-        if (operation->argumentType != std::type_index(typeid(void)) && operation->argumentType != argumentType) {
-            context.Fail("the operation " + target->ClassName() + "." + binding.operation +
+        if (operation->ArgumentType != std::type_index(typeid(void)) && operation->ArgumentType != argumentType) {
+            context.Fail("the operation " + target->ClassName() + "." + binding.Operation +
                          " takes another argument than this event carries");
         }
-        binding.target.Reset(target);
-        binding.resolved = operation;
+        binding.Target.Reset(target);
+        binding.Resolved = operation;
         bindings.push_back(std::move(binding));
         context.PopField();
     }
@@ -210,7 +210,7 @@ void ReadSceneEventBindings(std::vector<SceneEventBinding>& out, std::type_index
 Json WriteSceneEventBindings(const std::vector<SceneEventBinding>& bindings, WriteContext& context) {
     Json array = Json::array();
     for (const auto& binding : bindings) {
-        array.push_back(Json{{"target", context.ComponentRef(binding.target.Get())}, {"operation", binding.operation}});
+        array.push_back(Json{{"target", context.ComponentRef(binding.Target.Get())}, {"operation", binding.Operation}});
     }
     return array;
 }
@@ -220,15 +220,15 @@ void CopySceneEventBindings(std::vector<SceneEventBinding>& out, const std::vect
     if (&out == &in) {
         // Onto itself: a renewed tree taking its references again.
         for (auto& binding : out) {
-            binding.target.FollowRenewal();
+            binding.Target.FollowRenewal();
         }
         return;
     }
     out.clear();
     for (const auto& binding : in) {
         SceneEventBinding copy = binding;
-        if (Component* target = binding.target.Get()) {
-            copy.target.Reset(context.Map(target));
+        if (Component* target = binding.Target.Get()) {
+            copy.Target.Reset(context.Map(target));
         }
         out.push_back(std::move(copy));
     }

@@ -24,8 +24,8 @@ constexpr const char* DataAssetEnding = ".asset.json";
 constexpr const char* TemplateEnding = ".template.json";
 
 struct FileKind {
-    std::string ending;
-    std::string kindName;
+    std::string Ending;
+    std::string KindName;
 };
 
 void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets);
@@ -33,34 +33,34 @@ void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets);
 using Lookup = std::pair<std::string, std::type_index>;
 
 struct State {
-    std::filesystem::path root;
+    std::filesystem::path Root;
     // Loaded assets by file (path and ending), and the answers given by path and kind.
-    std::map<std::string, std::shared_ptr<Asset>> assets;
-    std::map<Lookup, std::shared_ptr<Asset>> lookups;
-    std::map<std::string, SceneObject*> templates;
-    std::unordered_map<const SceneObject*, std::string> templatePaths;
+    std::map<std::string, std::shared_ptr<Asset>> Assets;
+    std::map<Lookup, std::shared_ptr<Asset>> Lookups;
+    std::map<std::string, SceneObject*> Templates;
+    std::unordered_map<const SceneObject*, std::string> TemplatePaths;
     // Templates live here, outside the world: they make no component calls.
-    std::unique_ptr<Scene> store = std::make_unique<Scene>("Templates");
-    std::vector<FileKind> fileKinds{{".png", "Sprite"}, {".svg", "Sprite"}, {".clip.json", "AnimationClip"}};
+    std::unique_ptr<Scene> Store = std::make_unique<Scene>("Templates");
+    std::vector<FileKind> FileKinds{{".png", "Sprite"}, {".svg", "Sprite"}, {".clip.json", "AnimationClip"}};
     // Folders of the resources folder as they resolve (the root among them), so a file that is no
     // link is placed without resolving its whole path again; forgotten with the cache.
-    std::unordered_map<std::string, std::filesystem::path> resolvedFolders;
+    std::unordered_map<std::string, std::filesystem::path> ResolvedFolders;
 
     // Loads in progress: templates being read (a template that needs itself is an error), and what
     // the outermost load has cached so far, forgotten again when it fails.
-    std::set<std::string> templatesLoading;
-    int depth = 0;
-    std::vector<std::string> newAssets;
-    std::vector<std::string> newTemplates;
+    std::set<std::string> TemplatesLoading;
+    int Depth = 0;
+    std::vector<std::string> NewAssets;
+    std::vector<std::string> NewTemplates;
 
     // Live editing: files (relative, with their endings) a reverted reload holds back, which loads
     // treat as missing; and whether a reload is open.
-    std::set<std::string> heldBack;
-    bool reloading = false;
+    std::set<std::string> HeldBack;
+    bool Reloading = false;
 
     ~State() {
-        lookups.clear();
-        ReleaseAssets(assets);
+        Lookups.clear();
+        ReleaseAssets(Assets);
     }
 };
 
@@ -87,13 +87,13 @@ void ReleaseAssets(std::map<std::string, std::shared_ptr<Asset>>& assets) {
     for (auto& [path, asset] : assets) {
         const Asset& held = *asset;
         const AssetClass* info = AssetRegistry::FindByType(typeid(held));
-        if (!info || !info->factory || info->fields.empty()) {
+        if (!info || !info->Factory || info->Fields.empty()) {
             continue;
         }
-        const std::shared_ptr<Asset> fresh = info->factory();
-        for (const FieldInfo& field : info->fields) {
+        const std::shared_ptr<Asset> fresh = info->Factory();
+        for (const FieldInfo& field : info->Fields) {
             try {
-                field.read(info->toObject(asset.get()), field.write(info->toObject(fresh.get()), none), none);
+                field.Read(info->ToObject(asset.get()), field.Write(info->ToObject(fresh.get()), none), none);
             } catch (const std::exception&) {
                 // A default that cannot be read back keeps its value; at worst a ring stays.
             }
@@ -115,13 +115,13 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 void ForgetTemplate(const std::string& path) {
     State& state = Current();
-    auto it = state.templates.find(path);
-    if (it == state.templates.end()) {
+    auto it = state.Templates.find(path);
+    if (it == state.Templates.end()) {
         return;
     }
     SceneObject* root = it->second;
-    state.templatePaths.erase(root);
-    state.templates.erase(it);
+    state.TemplatePaths.erase(root);
+    state.Templates.erase(it);
     root->DestroyImmediate();
 }
 
@@ -129,33 +129,33 @@ void ForgetTemplate(const std::string& path) {
 /// asset or template is left holding a half-read one.
 class LoadScope {
 public:
-    LoadScope() { ++Current().depth; }
+    LoadScope() { ++Current().Depth; }
     ~LoadScope() {
         State& state = Current();
-        if (--state.depth == 0) {
-            if (!succeeded_) {
+        if (--state.Depth == 0) {
+            if (!succeeded) {
                 std::map<std::string, std::shared_ptr<Asset>> failed;
-                for (const auto& path : state.newAssets) {
-                    if (auto it = state.assets.find(path); it != state.assets.end()) {
-                        failed.insert(state.assets.extract(it));
+                for (const auto& path : state.NewAssets) {
+                    if (auto it = state.Assets.find(path); it != state.Assets.end()) {
+                        failed.insert(state.Assets.extract(it));
                     }
                 }
-                state.lookups.clear();
+                state.Lookups.clear();
                 ReleaseAssets(failed);
-                for (const auto& path : state.newTemplates) {
+                for (const auto& path : state.NewTemplates) {
                     ForgetTemplate(path);
                 }
             }
-            state.newAssets.clear();
-            state.newTemplates.clear();
+            state.NewAssets.clear();
+            state.NewTemplates.clear();
         }
     }
     LoadScope(const LoadScope&) = delete;
     LoadScope& operator=(const LoadScope&) = delete;
-    void Succeeded() { succeeded_ = true; }
+    void Succeeded() { succeeded = true; }
 
 private:
-    bool succeeded_ = false;
+    bool succeeded = false;
 };
 
 bool PathIsSafe(const std::string& relativePath) {
@@ -176,7 +176,7 @@ bool PathIsSafe(const std::string& relativePath) {
 
 /// The folder resolved (links followed), remembered; empty when it cannot be.
 const std::filesystem::path& ResolvedFolder(const std::filesystem::path& folder) {
-    auto& known = Current().resolvedFolders;
+    auto& known = Current().ResolvedFolders;
     auto found = known.find(folder.native());
     if (found == known.end()) {
         std::error_code error;
@@ -195,8 +195,8 @@ bool IsFile(const std::filesystem::path& file) {
     if (error || entry.type() == std::filesystem::file_type::not_found) {
         return false;
     }
-    const std::filesystem::path& root = Current().root;
-    if (!Current().heldBack.empty() && Current().heldBack.count(file.lexically_relative(root).generic_string())) {
+    const std::filesystem::path& root = Current().Root;
+    if (!Current().HeldBack.empty() && Current().HeldBack.count(file.lexically_relative(root).generic_string())) {
         return false;
     }
     // The common case, a regular file that is no link, resolves as its folder does.
@@ -247,10 +247,10 @@ bool IsFile(const std::filesystem::path& file) {
 }
 
 const AssetClass& FileKindClass(const FileKind& kind, const std::filesystem::path& file) {
-    const AssetClass* info = AssetRegistry::Find(kind.kindName);
-    if (!info || !info->loadFile) {
-        throw ContentError(file.string() + ": no asset kind '" + kind.kindName + "' is registered to read " +
-                           kind.ending + " files");
+    const AssetClass* info = AssetRegistry::Find(kind.KindName);
+    if (!info || !info->LoadFile) {
+        throw ContentError(file.string() + ": no asset kind '" + kind.KindName + "' is registered to read " +
+                           kind.Ending + " files");
     }
     return *info;
 }
@@ -274,8 +274,8 @@ const AssetClass& DataAssetClass(const Json& document, const std::filesystem::pa
     if (!info) {
         throw ContentError(label + ": unknown asset kind '" + kind->get<std::string>() + "'");
     }
-    if (info->loadFile || !info->factory) {
-        throw ContentError(label + ": assets of kind '" + info->name + "' cannot be data assets");
+    if (info->LoadFile || !info->Factory) {
+        throw ContentError(label + ": assets of kind '" + info->Name + "' cannot be data assets");
     }
     if (auto fields = document.find("fields"); fields != document.end() && !fields->is_object()) {
         throw ContentError(label + ": field 'fields': expected a record of fields, found " + JsonReader::Brief(*fields));
@@ -285,8 +285,8 @@ const AssetClass& DataAssetClass(const Json& document, const std::filesystem::pa
 
 void Remember(const std::string& key, const std::shared_ptr<Asset>& asset) {
     State& state = Current();
-    state.assets[key] = asset;
-    state.newAssets.push_back(key);
+    state.Assets[key] = asset;
+    state.NewAssets.push_back(key);
 }
 
 /// Reads an asset's file through the loader of its ending; none when no loader reads it. With
@@ -297,21 +297,21 @@ std::shared_ptr<Asset> ReadAssetFile(const std::string& path, const std::string&
     if (ending == DataAssetEnding) {
         const Json document = SceneFile::ReadJsonFile(file);
         const AssetClass& info = DataAssetClass(document, file);
-        std::shared_ptr<Asset> asset = info.factory();
+        std::shared_ptr<Asset> asset = info.Factory();
         asset->SetPath(path);
         if (cache) {
             Remember(path + ending, asset);
         }
         if (auto fields = document.find("fields"); fields != document.end()) {
-            SceneFile::ReadAssetFields(info, info.toObject(asset.get()), *fields, file.string());
+            SceneFile::ReadAssetFields(info, info.ToObject(asset.get()), *fields, file.string());
         }
         return asset;
     }
-    for (const FileKind& kind : Current().fileKinds) {
-        if (kind.ending == ending) {
-            std::shared_ptr<Asset> asset = FileKindClass(kind, file).loadFile(file.string());
+    for (const FileKind& kind : Current().FileKinds) {
+        if (kind.Ending == ending) {
+            std::shared_ptr<Asset> asset = FileKindClass(kind, file).LoadFile(file.string());
             if (!asset) {
-                throw ContentError(file.string() + ": the " + kind.kindName + " reader made nothing of the file");
+                throw ContentError(file.string() + ": the " + kind.KindName + " reader made nothing of the file");
             }
             asset->SetPath(path);
             if (cache) {
@@ -332,16 +332,16 @@ std::shared_ptr<Asset> LoadFile(const std::string& path, const std::string& endi
 std::vector<std::string> EndingsFor(const std::type_info& kind) {
     const State& state = Current();
     std::vector<std::string> endings;
-    for (const FileKind& fileKind : state.fileKinds) {
-        const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
-        if (info && info->type == std::type_index(kind)) {
-            endings.push_back(fileKind.ending);
+    for (const FileKind& fileKind : state.FileKinds) {
+        const AssetClass* info = AssetRegistry::Find(fileKind.KindName);
+        if (info && info->Type == std::type_index(kind)) {
+            endings.push_back(fileKind.Ending);
         }
     }
     endings.push_back(DataAssetEnding);
-    for (const FileKind& fileKind : state.fileKinds) {
-        if (std::find(endings.begin(), endings.end(), fileKind.ending) == endings.end()) {
-            endings.push_back(fileKind.ending);
+    for (const FileKind& fileKind : state.FileKinds) {
+        if (std::find(endings.begin(), endings.end(), fileKind.Ending) == endings.end()) {
+            endings.push_back(fileKind.Ending);
         }
     }
     return endings;
@@ -350,18 +350,18 @@ std::vector<std::string> EndingsFor(const std::type_info& kind) {
 /// Whether the file may hold an asset of exactly this kind, reading no more than its kind.
 bool CanBeOfKind(const std::string& path, const std::string& ending, const std::type_info& kind) {
     const State& state = Current();
-    if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+    if (auto cached = state.Assets.find(path + ending); cached != state.Assets.end()) {
         const Asset& held = *cached->second;
         return std::type_index(typeid(held)) == std::type_index(kind);
     }
     if (ending == DataAssetEnding) {
         const std::filesystem::path file = Resources::Resolve(path, ending);
-        return DataAssetClass(SceneFile::ReadJsonFile(file), file).type == std::type_index(kind);
+        return DataAssetClass(SceneFile::ReadJsonFile(file), file).Type == std::type_index(kind);
     }
-    for (const FileKind& fileKind : state.fileKinds) {
-        if (fileKind.ending == ending) {
-            const AssetClass* info = AssetRegistry::Find(fileKind.kindName);
-            return info && info->type == std::type_index(kind);
+    for (const FileKind& fileKind : state.FileKinds) {
+        if (fileKind.Ending == ending) {
+            const AssetClass* info = AssetRegistry::Find(fileKind.KindName);
+            return info && info->Type == std::type_index(kind);
         }
     }
     return false;
@@ -371,10 +371,10 @@ bool CanBeOfKind(const std::string& path, const std::string& ending, const std::
 
 void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCache();
-    Current().root = root;
+    Current().Root = root;
 }
 
-const std::filesystem::path& Resources::Root() { return Current().root; }
+const std::filesystem::path& Resources::Root() { return Current().Root; }
 
 std::filesystem::path Resources::InstalledRoot(const std::string& programName) {
     // Found from the program itself, so an installed copy works wherever its prefix was moved.
@@ -389,20 +389,20 @@ std::filesystem::path Resources::InstalledRoot(const std::string& programName) {
 
 void Resources::ClearCache() {
     State& state = Current();
-    state.resolvedFolders.clear();
-    state.lookups.clear();
-    ReleaseAssets(state.assets);
-    state.templates.clear();
-    state.templatePaths.clear();
-    state.store->DestroyAllImmediate();
-    state.heldBack.clear();
+    state.ResolvedFolders.clear();
+    state.Lookups.clear();
+    ReleaseAssets(state.Assets);
+    state.Templates.clear();
+    state.TemplatePaths.clear();
+    state.Store->DestroyAllImmediate();
+    state.HeldBack.clear();
 }
 
 void Resources::AddFileKind(const std::string& ending, const std::string& kindName) {
-    auto& kinds = Current().fileKinds;
-    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const FileKind& kind) { return kind.ending == ending; });
+    auto& kinds = Current().FileKinds;
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const FileKind& kind) { return kind.Ending == ending; });
     if (it != kinds.end()) {
-        it->kindName = kindName;
+        it->KindName = kindName;
     } else {
         kinds.push_back({ending, kindName});
     }
@@ -410,7 +410,7 @@ void Resources::AddFileKind(const std::string& ending, const std::string& kindNa
 
 std::filesystem::path Resources::Resolve(const std::string& relativePath, const std::string& ending) {
     const State& state = Current();
-    if (state.root.empty()) {
+    if (state.Root.empty()) {
         Log::Error("Resources: no resources folder is set; cannot load '" + relativePath + "'");
         return {};
     }
@@ -418,13 +418,13 @@ std::filesystem::path Resources::Resolve(const std::string& relativePath, const 
         Log::Error("Resources: the path '" + relativePath + "' is refused: it would leave the resources folder");
         return {};
     }
-    return state.root / (relativePath + ending);
+    return state.Root / (relativePath + ending);
 }
 
 std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& kind) {
     State& state = Current();
     const Lookup lookup{path, std::type_index(kind)};
-    if (auto it = state.lookups.find(lookup); it != state.lookups.end()) {
+    if (auto it = state.Lookups.find(lookup); it != state.Lookups.end()) {
         return it->second;
     }
     if (path.empty() || Resolve(path, "").empty()) {
@@ -433,7 +433,7 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
     LoadScope scope;
     std::shared_ptr<Asset> asset;
     for (const std::string& ending : EndingsFor(kind)) {
-        if (auto cached = state.assets.find(path + ending); cached != state.assets.end()) {
+        if (auto cached = state.Assets.find(path + ending); cached != state.Assets.end()) {
             asset = cached->second;
             break;
         }
@@ -445,7 +445,7 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
     }
     scope.Succeeded();
     if (asset) {
-        state.lookups[lookup] = asset;
+        state.Lookups[lookup] = asset;
     }
     return asset;
 }
@@ -528,17 +528,17 @@ namespace {
 /// Reads a template's root from its file into the cache under `path`, marked as loading while it
 /// reads, so that a template naming itself is refused by the load it starts.
 SceneObject* ReadTemplateRoot(State& state, const std::string& path, const std::filesystem::path& file) {
-    state.templatesLoading.insert(path);
+    state.TemplatesLoading.insert(path);
     SceneObject* root = nullptr;
     try {
-        root = &SceneFile::LoadTemplate(file, *state.store);
+        root = &SceneFile::LoadTemplate(file, *state.Store);
     } catch (...) {
-        state.templatesLoading.erase(path);
+        state.TemplatesLoading.erase(path);
         throw;
     }
-    state.templatesLoading.erase(path);
-    state.templates[path] = root;
-    state.templatePaths[root] = path;
+    state.TemplatesLoading.erase(path);
+    state.Templates[path] = root;
+    state.TemplatePaths[root] = path;
     return root;
 }
 
@@ -546,20 +546,20 @@ SceneObject* ReadTemplateRoot(State& state, const std::string& path, const std::
 
 SceneObject* Resources::LoadTemplate(const std::string& path) {
     State& state = Current();
-    if (auto it = state.templates.find(path); it != state.templates.end()) {
+    if (auto it = state.Templates.find(path); it != state.Templates.end()) {
         return it->second;
     }
     const std::filesystem::path file = Resolve(path, TemplateEnding);
     if (file.empty() || path.empty() || !IsFile(file)) {
         return nullptr;
     }
-    if (state.templatesLoading.count(path)) {
+    if (state.TemplatesLoading.count(path)) {
         throw ContentError(file.string() + ": the template refers to itself (through {\"template\": \"" + path +
                            "\"}); refer to its own objects by id instead");
     }
     LoadScope scope;
     SceneObject* root = ReadTemplateRoot(state, path, file);
-    state.newTemplates.push_back(path);
+    state.NewTemplates.push_back(path);
     scope.Succeeded();
     return root;
 }
@@ -571,8 +571,8 @@ bool Resources::FileIsThere(const std::string& relativeFile) {
 
 std::string Resources::TemplatePathOf(const SceneObject& object) {
     const State& state = Current();
-    auto it = state.templatePaths.find(&object);
-    return it == state.templatePaths.end() ? std::string() : it->second;
+    auto it = state.TemplatePaths.find(&object);
+    return it == state.TemplatePaths.end() ? std::string() : it->second;
 }
 
 }  // namespace Engine
@@ -582,18 +582,18 @@ std::string Resources::TemplatePathOf(const SceneObject& object) {
 namespace Engine {
 
 struct ContentReload::State {
-    Sorted sorted;
+    Engine::ContentReload::Sorted Sorted;
     // Assets read again in place, with a copy of what they held before.
     struct Replaced {
-        std::shared_ptr<Asset> asset;
-        std::shared_ptr<Asset> before;
+        std::shared_ptr<Engine::Asset> Asset;
+        std::shared_ptr<Engine::Asset> Before;
     };
-    std::vector<Replaced> replaced;
+    std::vector<Replaced> Replaced;
     // The cache as Begin found it: the files of its assets, and its template roots by path.
-    std::set<std::string> assetFiles;
-    std::map<std::string, Ref<SceneObject>> templates;
-    std::vector<std::string> files;
-    bool open = true;
+    std::set<std::string> AssetFiles;
+    std::map<std::string, Ref<SceneObject>> Templates;
+    std::vector<std::string> Files;
+    bool Open = true;
 };
 
 namespace {
@@ -603,9 +603,9 @@ std::string AssetEndingOf(const std::string& file) {
     if (EndsWith(file, DataAssetEnding)) {
         return DataAssetEnding;
     }
-    for (const FileKind& kind : Current().fileKinds) {
-        if (EndsWith(file, kind.ending)) {
-            return kind.ending;
+    for (const FileKind& kind : Current().FileKinds) {
+        if (EndsWith(file, kind.Ending)) {
+            return kind.Ending;
         }
     }
     return {};
@@ -622,7 +622,7 @@ std::shared_ptr<Asset> ReadFresh(const std::string& path, const std::string& end
 
 const AssetClass& ClassOf(const Asset& asset, const std::filesystem::path& file) {
     const AssetClass* info = AssetRegistry::FindByType(typeid(asset));
-    if (!info || !info->assign || !info->factory) {
+    if (!info || !info->Assign || !info->Factory) {
         throw ContentError(file.string() + ": assets of this kind cannot be read again while the game runs; "
                            "the change shows at the next start");
     }
@@ -631,10 +631,10 @@ const AssetClass& ClassOf(const Asset& asset, const std::filesystem::path& file)
 
 void ReadAssetAgain(ContentReload::State& reload, const std::string& relative, const std::string& ending) {
     State& state = Current();
-    const auto cached = state.assets.find(relative);
+    const auto cached = state.Assets.find(relative);
     const std::filesystem::path file = Resources::Resolve(relative, "");
     if (!IsFile(file)) {
-        reload.sorted.Gone.push_back(relative);
+        reload.Sorted.Gone.push_back(relative);
         return;
     }
     const std::string path = relative.substr(0, relative.size() - ending.size());
@@ -645,17 +645,17 @@ void ReadAssetAgain(ContentReload::State& reload, const std::string& relative, c
     if (typeid(held) != typeid(read)) {
         const AssetClass* was = AssetRegistry::FindByType(typeid(held));
         const AssetClass* now = AssetRegistry::FindByType(typeid(read));
-        throw ContentError(file.string() + ": its kind changed from " + (was ? was->name : DemangledName(typeid(held))) +
-                           " to " + (now ? now->name : DemangledName(typeid(read))) +
-                           "; the game takes a new kind in at its next start");
+        throw ContentError(
+            file.string() + ": its kind changed from " + (was ? was->Name : DemangledName(typeid(held))) + " to " +
+            (now ? now->Name : DemangledName(typeid(read))) + "; the game takes a new kind in at its next start");
     }
     const AssetClass& info = ClassOf(held, file);
-    std::shared_ptr<Asset> before = info.factory();
-    info.assign(*before, *cached->second);
-    info.assign(*cached->second, *fresh);
+    std::shared_ptr<Asset> before = info.Factory();
+    info.Assign(*before, *cached->second);
+    info.Assign(*cached->second, *fresh);
     cached->second->NoteReloaded();
-    reload.replaced.push_back({cached->second, std::move(before)});
-    reload.sorted.Assets.push_back(relative);
+    reload.Replaced.push_back({cached->second, std::move(before)});
+    reload.Sorted.Assets.push_back(relative);
     scope.Succeeded();
 }
 
@@ -664,33 +664,33 @@ void ReadTemplateAgain(ContentReload::State& reload, const std::string& relative
     const std::string path = relative.substr(0, relative.size() - std::string(TemplateEnding).size());
     const std::filesystem::path file = Resources::Resolve(relative, "");
     if (!IsFile(file)) {
-        reload.sorted.Gone.push_back(relative);
+        reload.Sorted.Gone.push_back(relative);
         return;
     }
     LoadScope scope;
     ReadTemplateRoot(state, path, file);
-    reload.sorted.Templates.push_back(relative);
+    reload.Sorted.Templates.push_back(relative);
     scope.Succeeded();
 }
 
 /// Forgets the template roots the cache took in since `before`, and gives it back those.
 void RestoreTemplates(const std::map<std::string, Ref<SceneObject>>& before) {
     State& state = Current();
-    for (auto it = state.templates.begin(); it != state.templates.end();) {
+    for (auto it = state.Templates.begin(); it != state.Templates.end();) {
         const auto old = before.find(it->first);
         if (old != before.end() && old->second.Get() == it->second) {
             ++it;
             continue;
         }
         SceneObject* root = it->second;
-        state.templatePaths.erase(root);
-        it = state.templates.erase(it);
+        state.TemplatePaths.erase(root);
+        it = state.Templates.erase(it);
         root->DestroyImmediate();
     }
     for (const auto& [path, root] : before) {
         if (SceneObject* kept = root.Get()) {
-            state.templates[path] = kept;
-            state.templatePaths[kept] = path;
+            state.Templates[path] = kept;
+            state.TemplatePaths[kept] = path;
         }
     }
 }
@@ -701,7 +701,7 @@ ContentReload::ContentReload(std::unique_ptr<State> state) : state(std::move(sta
 ContentReload::ContentReload(ContentReload&& other) noexcept = default;
 ContentReload& ContentReload::operator=(ContentReload&& other) noexcept {
     if (this != &other) {
-        if (state && state->open) {
+        if (state && state->Open) {
             Revert();
         }
         state = std::move(other.state);
@@ -710,114 +710,115 @@ ContentReload& ContentReload::operator=(ContentReload&& other) noexcept {
 }
 
 ContentReload::~ContentReload() {
-    if (state && state->open) {
+    if (state && state->Open) {
         Revert();
     }
 }
 
-const ContentReload::Sorted& ContentReload::Files() const { return state->sorted; }
+const ContentReload::Sorted& ContentReload::Files() const { return state->Sorted; }
 
 ContentReload ContentReload::Begin(const std::vector<std::string>& files) {
     auto& cache = Current();
-    if (cache.reloading) {
+    if (cache.Reloading) {
         throw std::logic_error("ContentReload::Begin: a reload is open already; commit or revert it first");
     }
     auto reloadState = std::make_unique<State>();
-    for (const auto& [file, asset] : cache.assets) {
-        reloadState->assetFiles.insert(file);
+    for (const auto& [file, asset] : cache.Assets) {
+        reloadState->AssetFiles.insert(file);
     }
-    for (const auto& [path, root] : cache.templates) {
-        reloadState->templates.emplace(path, Ref<SceneObject>(root));
+    for (const auto& [path, root] : cache.Templates) {
+        reloadState->Templates.emplace(path, Ref<SceneObject>(root));
     }
-    reloadState->files = files;
+    reloadState->Files = files;
     ContentReload reload(std::move(reloadState));
-    cache.reloading = true;
+    cache.Reloading = true;
     // Folders may have been replaced (by links, too) since they were resolved.
-    cache.resolvedFolders.clear();
+    cache.ResolvedFolders.clear();
     for (const std::string& file : files) {
-        cache.heldBack.erase(file);
+        cache.HeldBack.erase(file);
     }
     State& open = *reload.state;
     for (const std::string& file : files) {
         const std::string ending = AssetEndingOf(file);
-        if (!ending.empty() && cache.assets.count(file)) {
+        if (!ending.empty() && cache.Assets.count(file)) {
             ReadAssetAgain(open, file, ending);
         } else if (EndsWith(file, TemplateEnding) &&
-                   cache.templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size()))) {
+                   cache.Templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size()))) {
             ReadTemplateAgain(open, file);
         } else if (!ending.empty() || EndsWith(file, TemplateEnding)) {
-            open.sorted.Unloaded.push_back(file);
+            open.Sorted.Unloaded.push_back(file);
         } else if (EndsWith(file, ".scene.json") && file.rfind("scenes/", 0) == 0) {
-            open.sorted.Scenes.push_back(file);
+            open.Sorted.Scenes.push_back(file);
         } else {
-            open.sorted.Others.push_back(file);
+            open.Sorted.Others.push_back(file);
         }
     }
-    cache.lookups.clear();
+    cache.Lookups.clear();
     return reload;
 }
 
 void ContentReload::Commit() {
-    if (!state || !state->open) {
+    if (!state || !state->Open) {
         return;
     }
     auto& cache = Current();
-    state->open = false;
-    cache.reloading = false;
-    for (const std::string& file : state->files) {
-        cache.heldBack.erase(file);
+    state->Open = false;
+    cache.Reloading = false;
+    for (const std::string& file : state->Files) {
+        cache.HeldBack.erase(file);
     }
     // The replaced template roots: nothing the cache answers refers to them any more.
-    for (const auto& [path, old] : state->templates) {
-        const auto now = cache.templates.find(path);
+    for (const auto& [path, old] : state->Templates) {
+        const auto now = cache.Templates.find(path);
         SceneObject* root = old.Get();
-        if (root && (now == cache.templates.end() || now->second != root)) {
-            cache.templatePaths.erase(root);
+        if (root && (now == cache.Templates.end() || now->second != root)) {
+            cache.TemplatePaths.erase(root);
             root->DestroyImmediate();
         }
     }
-    state->replaced.clear();
+    state->Replaced.clear();
 }
 
 void ContentReload::Revert() {
-    if (!state || !state->open) {
+    if (!state || !state->Open) {
         return;
     }
     auto& cache = Current();
-    state->open = false;
-    cache.reloading = false;
-    for (auto it = state->replaced.rbegin(); it != state->replaced.rend(); ++it) {
-        const Asset& held = *it->asset;
-        if (const AssetClass* info = AssetRegistry::FindByType(typeid(held)); info && info->assign) {
-            info->assign(*it->asset, *it->before);
-            it->asset->NoteReloaded();
+    state->Open = false;
+    cache.Reloading = false;
+    for (auto it = state->Replaced.rbegin(); it != state->Replaced.rend(); ++it) {
+        const Asset& held = *it->Asset;
+        if (const AssetClass* info = AssetRegistry::FindByType(typeid(held)); info && info->Assign) {
+            info->Assign(*it->Asset, *it->Before);
+            it->Asset->NoteReloaded();
         }
     }
-    state->replaced.clear();
+    state->Replaced.clear();
     std::map<std::string, std::shared_ptr<Asset>> taken;
-    for (auto it = cache.assets.begin(); it != cache.assets.end();) {
-        if (state->assetFiles.count(it->first)) {
+    for (auto it = cache.Assets.begin(); it != cache.Assets.end();) {
+        if (state->AssetFiles.count(it->first)) {
             ++it;
         } else {
             auto next = std::next(it);
-            taken.insert(cache.assets.extract(it));
+            taken.insert(cache.Assets.extract(it));
             it = next;
         }
     }
-    cache.lookups.clear();
+    cache.Lookups.clear();
     ReleaseAssets(taken);
-    RestoreTemplates(state->templates);
+    RestoreTemplates(state->Templates);
     // What the batch brought that the game had not loaded stays out until a reload takes it in.
-    for (const std::string& file : state->files) {
+    for (const std::string& file : state->Files) {
         const std::string ending = AssetEndingOf(file);
         const bool isTemplate = EndsWith(file, TemplateEnding);
-        const bool had = (!ending.empty() && state->assetFiles.count(file)) ||
-                         (isTemplate && state->templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size())));
+        const bool had =
+            (!ending.empty() && state->AssetFiles.count(file)) ||
+            (isTemplate && state->Templates.count(file.substr(0, file.size() - std::string(TemplateEnding).size())));
         if ((!ending.empty() || isTemplate) && !had) {
-            cache.heldBack.insert(file);
+            cache.HeldBack.insert(file);
         }
     }
-    cache.resolvedFolders.clear();
+    cache.ResolvedFolders.clear();
 }
 
 }  // namespace Engine

@@ -62,7 +62,7 @@ const std::string* Collect(const Json& record, const std::array<std::string_view
 /// resolves references by the file's ids. Without a scene (data assets) there are no ids.
 class FileReader final : public ReadContext {
 public:
-    FileReader(std::string file, Scene* scene) : file_(std::move(file)), scene_(scene) {}
+    FileReader(std::string file, Scene* scene) : file(std::move(file)), scene(scene) {}
 
     void ReadObjects(const Json& document);
     void ReadFields();
@@ -73,10 +73,10 @@ public:
     Component* ResolveComponent(const Json& value, const std::type_info& type,
                                 bool (*matches)(const Component&)) override;
     std::shared_ptr<Asset> ResolveAsset(const Json& value, const std::type_info& type) override;
-    void PushField(const std::string& name) override { fields_.push_back(name); }
+    void PushField(const std::string& name) override { fields.push_back(name); }
     void PopField() override {
-        if (!fields_.empty()) {
-            fields_.pop_back();
+        if (!fields.empty()) {
+            fields.pop_back();
         }
     }
 
@@ -94,30 +94,30 @@ public:
 
 private:
     struct IdEntry {
-        SceneObject* object = nullptr;
-        Component* component = nullptr;
+        SceneObject* Object = nullptr;
+        Engine::Component* Component = nullptr;
         std::string Describe() const {
-            return object ? "object '" + object->Path() + "'"
-                          : "component " + component->ClassName() + " on '" + component->Owner().Path() + "'";
+            return Object ? "object '" + Object->Path() + "'"
+                          : "component " + Component->ClassName() + " on '" + Component->Owner().Path() + "'";
         }
     };
     struct PendingComponent {
-        Component* component;
-        const ComponentClass* info;
-        const Json* fields;
-        std::int64_t objectId;
-        std::int64_t componentId;
+        Engine::Component* Component;
+        const ComponentClass* Info;
+        const Json* Fields;
+        std::int64_t ObjectId;
+        std::int64_t ComponentId;
     };
 
     std::string Place() const;
     void ClearPlace() {
-        placeParent_ = nullptr;
-        placeName_ = nullptr;
-        placeObject_ = nullptr;
-        objectId_.reset();
-        componentClass_ = nullptr;
-        componentId_.reset();
-        fields_.clear();
+        placeParent = nullptr;
+        placeName = nullptr;
+        placeObject = nullptr;
+        objectId.reset();
+        componentClass = nullptr;
+        componentId.reset();
+        fields.clear();
     }
     std::int64_t ReadId(const Json* id);
     void Register(std::int64_t id, IdEntry entry);
@@ -135,38 +135,38 @@ private:
     Component* FirstMatching(SceneObject& object, const std::type_info& type, bool (*matches)(const Component&),
                              const std::string& where);
 
-    std::string file_;
-    Scene* scene_;
-    std::unordered_map<std::int64_t, IdEntry> ids_;
-    std::vector<PendingComponent> pending_;
+    std::string file;
+    Scene* scene;
+    std::unordered_map<std::int64_t, IdEntry> ids;
+    std::vector<PendingComponent> pending;
 
     // The place being read; texts are made only when an error needs them.
-    const SceneObject* placeParent_ = nullptr;
-    const std::string* placeName_ = nullptr;
-    const SceneObject* placeObject_ = nullptr;
-    std::optional<std::int64_t> objectId_;
-    const std::string* componentClass_ = nullptr;
-    std::optional<std::int64_t> componentId_;
-    std::vector<std::string> fields_;
+    const SceneObject* placeParent = nullptr;
+    const std::string* placeName = nullptr;
+    const SceneObject* placeObject = nullptr;
+    std::optional<std::int64_t> objectId;
+    const std::string* componentClass = nullptr;
+    std::optional<std::int64_t> componentId;
+    std::vector<std::string> fields;
 };
 
 std::string FileReader::Place() const {
-    std::string place = file_;
+    std::string place = file;
     std::string detail;
     auto add = [&](const std::string& part) { detail += (detail.empty() ? "" : ", ") + part; };
-    if (placeObject_ || placeName_ || objectId_) {
-        const std::string path = placeObject_ ? placeObject_->Path()
-                                              : (placeParent_ ? placeParent_->Path() + "/" : std::string()) +
-                                                    (placeName_ ? *placeName_ : std::string("?"));
-        add("object '" + path + "'" + (objectId_ ? " (id " + std::to_string(*objectId_) + ")" : ""));
+    if (placeObject || placeName || objectId) {
+        const std::string path = placeObject ? placeObject->Path()
+                                              : (placeParent ? placeParent->Path() + "/" : std::string()) +
+                                                    (placeName ? *placeName : std::string("?"));
+        add("object '" + path + "'" + (objectId ? " (id " + std::to_string(*objectId) + ")" : ""));
     }
-    if (componentClass_ || componentId_) {
-        add("component " + (componentClass_ ? *componentClass_ : std::string("?")) +
-            (componentId_ ? " (id " + std::to_string(*componentId_) + ")" : ""));
+    if (componentClass || componentId) {
+        add("component " + (componentClass ? *componentClass : std::string("?")) +
+            (componentId ? " (id " + std::to_string(*componentId) + ")" : ""));
     }
-    if (!fields_.empty()) {
+    if (!fields.empty()) {
         std::string joined;
-        for (const auto& name : fields_) {
+        for (const auto& name : fields) {
             if (!joined.empty() && name.front() != '[') {
                 joined += '.';
             }
@@ -211,7 +211,7 @@ std::int64_t FileReader::ReadId(const Json* id) {
 }
 
 void FileReader::Register(std::int64_t id, IdEntry entry) {
-    auto [it, added] = ids_.try_emplace(id, std::move(entry));
+    auto [it, added] = ids.try_emplace(id, std::move(entry));
     if (!added) {
         Fail("the id " + std::to_string(id) + " is used twice (first by " + it->second.Describe() + ")");
     }
@@ -221,29 +221,29 @@ void FileReader::Register(std::int64_t id, IdEntry entry) {
 // are two levels), so the recursion here is bounded by the reader.
 void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     ClearPlace();
-    placeParent_ = parent;
+    placeParent = parent;
     if (!record.is_object()) {
         Fail("expected an object record, found " + Brief(record));
     }
     enum Key { Id, Name, Shown, Position, Rotation, Scale, Size, Components, Children, KeyCount };
-    static constexpr std::array<std::string_view, KeyCount> keys = {
+    static constexpr std::array<std::string_view, KeyCount> Keys = {
         "id", "name", "shown", "position", "rotation", "scale", "size", "components", "children"};
     std::array<const Json*, KeyCount> values{};
-    const std::string* unknown = Collect(record, keys, values);
+    const std::string* unknown = Collect(record, Keys, values);
     if (values[Name] && values[Name]->is_string()) {
-        placeName_ = values[Name]->get_ptr<const std::string*>();
+        placeName = values[Name]->get_ptr<const std::string*>();
     }
     const std::int64_t id = ReadId(values[Id]);
-    objectId_ = id;
+    objectId = id;
     if (unknown) {
-        Fail("unknown key '" + *unknown + "' (expected " + KeyList(keys) + ")");
+        Fail("unknown key '" + *unknown + "' (expected " + KeyList(Keys) + ")");
     }
-    if (!placeName_) {
+    if (!placeName) {
         Fail(values[Name] ? "the name must be a text, found " + Brief(*values[Name]) : "the \"name\" is missing");
     }
 
-    SceneObject& object = scene_->CreateObject(*placeName_, parent);
-    placeObject_ = &object;
+    SceneObject& object = scene->CreateObject(*placeName, parent);
+    placeObject = &object;
     Register(id, IdEntry{&object, nullptr});
 
     bool shown = true;
@@ -253,7 +253,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     if (values[Position] && values[Position]->is_array() && values[Position]->size() == 2) {
         Vector2 flat;
         ReadValue(values[Position], "position", flat);
-        object.SetLocalPosition({flat.x, flat.y, 0.0f});
+        object.SetLocalPosition({flat.X, flat.Y, 0.0f});
     } else {
         Vector3 position{};
         ReadValue(values[Position], "position", position);
@@ -265,7 +265,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     if (values[Scale] && values[Scale]->is_array() && values[Scale]->size() == 2) {
         Vector2 flat;
         ReadValue(values[Scale], "scale", flat);
-        object.SetLocalScale({flat.x, flat.y, 1.0f});
+        object.SetLocalScale({flat.X, flat.Y, 1.0f});
     } else {
         Vector3 scale{1.0f, 1.0f, 1.0f};
         ReadValue(values[Scale], "scale", scale);
@@ -273,7 +273,7 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent) {
     }
     Vector2 size{100.0f, 100.0f};
     ReadValue(values[Size], "size", size);
-    if (!(std::fabs(size.x) <= Limits::MaxObjectSize) || !(std::fabs(size.y) <= Limits::MaxObjectSize)) {
+    if (!(std::fabs(size.X) <= Limits::MaxObjectSize) || !(std::fabs(size.Y) <= Limits::MaxObjectSize)) {
         Fail("field 'size': " + Brief(*values[Size]) + " is larger than " +
              std::to_string(static_cast<int>(Limits::MaxObjectSize)) + " canvas pixels a side");
     }
@@ -298,33 +298,33 @@ void FileReader::ReadObject(const Json& record, SceneObject* parent) {
 }
 
 void FileReader::ReadComponent(const Json& record, SceneObject& owner) {
-    componentClass_ = nullptr;
-    componentId_.reset();
-    fields_.clear();
+    componentClass = nullptr;
+    componentId.reset();
+    fields.clear();
     if (!record.is_object()) {
         Fail("expected a component record, found " + Brief(record));
     }
     enum Key { Id, Class, Enabled, Fields, KeyCount };
-    static constexpr std::array<std::string_view, KeyCount> keys = {"id", "class", "enabled", "fields"};
+    static constexpr std::array<std::string_view, KeyCount> Keys = {"id", "class", "enabled", "fields"};
     std::array<const Json*, KeyCount> values{};
-    const std::string* unknown = Collect(record, keys, values);
+    const std::string* unknown = Collect(record, Keys, values);
     if (values[Class] && values[Class]->is_string()) {
-        componentClass_ = values[Class]->get_ptr<const std::string*>();
+        componentClass = values[Class]->get_ptr<const std::string*>();
     }
     const std::int64_t id = ReadId(values[Id]);
-    componentId_ = id;
+    componentId = id;
     if (unknown) {
-        Fail("unknown key '" + *unknown + "' (expected " + KeyList(keys) + ")");
+        Fail("unknown key '" + *unknown + "' (expected " + KeyList(Keys) + ")");
     }
-    if (!componentClass_) {
+    if (!componentClass) {
         Fail(values[Class] ? "the class must be a text, found " + Brief(*values[Class]) : "the \"class\" is missing");
     }
-    const ComponentClass* info = ComponentRegistry::Find(*componentClass_);
+    const ComponentClass* info = ComponentRegistry::Find(*componentClass);
     if (!info) {
-        Fail("unknown component class '" + *componentClass_ + "'");
+        Fail("unknown component class '" + *componentClass + "'");
     }
-    if (!info->factory) {
-        Fail("the component class " + info->name + " is abstract and cannot be placed in a file");
+    if (!info->Factory) {
+        Fail("the component class " + info->Name + " is abstract and cannot be placed in a file");
     }
     bool enabled = true;
     ReadValue(values[Enabled], "enabled", enabled);
@@ -332,58 +332,58 @@ void FileReader::ReadComponent(const Json& record, SceneObject& owner) {
     if (fields && !fields->is_object()) {
         Fail("expected a record of fields, found " + Brief(*fields));
     }
-    std::unique_ptr<Component> made = info->factory();
+    std::unique_ptr<Component> made = info->Factory();
     made->SetEnabled(enabled);
     Component* component = owner.AttachComponent(std::move(made));
     Register(id, IdEntry{nullptr, component});
-    pending_.push_back(PendingComponent{component, info, fields, *objectId_, id});
+    pending.push_back(PendingComponent{component, info, fields, *objectId, id});
 }
 
 void FileReader::ReadFields() {
-    for (const PendingComponent& pending : pending_) {
+    for (const PendingComponent& pending : this->pending) {
         ClearPlace();
-        placeObject_ = &pending.component->Owner();
-        objectId_ = pending.objectId;
-        componentClass_ = &pending.info->name;
-        componentId_ = pending.componentId;
-        if (!pending.fields) {
+        placeObject = &pending.Component->Owner();
+        objectId = pending.ObjectId;
+        componentClass = &pending.Info->Name;
+        componentId = pending.ComponentId;
+        if (!pending.Fields) {
             continue;
         }
-        void* target = pending.info->toObject(pending.component);
-        for (auto it = pending.fields->begin(); it != pending.fields->end(); ++it) {
-            fields_.clear();
-            const FieldInfo* field = pending.info->FindField(it.key());
+        void* target = pending.Info->ToObject(pending.Component);
+        for (auto it = pending.Fields->begin(); it != pending.Fields->end(); ++it) {
+            fields.clear();
+            const FieldInfo* field = pending.Info->FindField(it.key());
             if (!field) {
-                fields_.push_back(it.key());
+                fields.push_back(it.key());
                 std::string known;
-                for (const auto& candidate : pending.info->fields) {
-                    known += (known.empty() ? "" : ", ") + candidate.name;
+                for (const auto& candidate : pending.Info->Fields) {
+                    known += (known.empty() ? "" : ", ") + candidate.Name;
                 }
-                Fail("unknown field of " + pending.info->name +
+                Fail("unknown field of " + pending.Info->Name +
                      (known.empty() ? " (it has no scene-set fields)" : " (its fields are " + known + ")"));
             }
             for (const Limits::FieldMaximum& bound : Limits::FieldMaxima) {
-                if (it.value().is_number() && pending.info->name == bound.className && it.key() == bound.field &&
-                    !(it.value().get<double>() <= bound.most)) {
-                    fields_.push_back(it.key());
-                    Fail(Brief(it.value()) + " is more than the " + Brief(Json(bound.most)) + " it may be");
+                if (it.value().is_number() && pending.Info->Name == bound.ClassName && it.key() == bound.Field &&
+                    !(it.value().get<double>() <= bound.Most)) {
+                    fields.push_back(it.key());
+                    Fail(Brief(it.value()) + " is more than the " + Brief(Json(bound.Most)) + " it may be");
                 }
             }
-            Guarded([&] { field->read(target, it.value(), *this); });
+            Guarded([&] { field->Read(target, it.value(), *this); });
         }
     }
 }
 
 const FileReader::IdEntry& FileReader::Lookup(const Json& id, const char* what) {
-    if (!scene_) {
+    if (!scene) {
         Fail(std::string("a data asset cannot refer to a scene ") + what +
              " by id; refer to a template with {\"template\": path}");
     }
     if (!id.is_number_integer()) {
         Fail(std::string("the ") + what + " id must be an integer, found " + Brief(id));
     }
-    auto it = ids_.find(id.get<std::int64_t>());
-    if (it == ids_.end()) {
+    auto it = ids.find(id.get<std::int64_t>());
+    if (it == ids.end()) {
         Fail(std::string("no ") + what + " with id " + Brief(id) + " in the file");
     }
     return it->second;
@@ -396,10 +396,10 @@ SceneObject* FileReader::ResolveObject(const Json& value) {
     if (value.is_object() && value.size() == 1) {
         if (auto it = value.find("object"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "object");
-            if (!entry.object) {
+            if (!entry.Object) {
                 Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not an object");
             }
-            return entry.object;
+            return entry.Object;
         }
         if (auto it = value.find("template"); it != value.end() && it->is_string()) {
             const std::string path = it->get<std::string>();
@@ -428,7 +428,7 @@ Component* FileReader::FirstMatching(SceneObject& object, const std::type_info& 
         }
     }
     const ComponentClass* wanted = ComponentRegistry::FindByType(type);
-    Fail(where + " has no " + (wanted ? wanted->name : std::string("component of the wanted class")));
+    Fail(where + " has no " + (wanted ? wanted->Name : std::string("component of the wanted class")));
 }
 
 Component* FileReader::ResolveComponent(const Json& value, const std::type_info& type,
@@ -439,17 +439,17 @@ Component* FileReader::ResolveComponent(const Json& value, const std::type_info&
     if (value.is_object() && value.size() == 1) {
         if (auto it = value.find("component"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "component");
-            if (!entry.component) {
+            if (!entry.Component) {
                 Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not a component");
             }
-            return entry.component;
+            return entry.Component;
         }
         if (auto it = value.find("object"); it != value.end()) {
             const IdEntry& entry = Lookup(*it, "object");
-            if (!entry.object) {
+            if (!entry.Object) {
                 Fail("the id " + Brief(*it) + " is " + entry.Describe() + ", not an object");
             }
-            return FirstMatching(*entry.object, type, matches, entry.Describe());
+            return FirstMatching(*entry.Object, type, matches, entry.Describe());
         }
         if (value.contains("template")) {
             SceneObject* root = ResolveObject(value);
@@ -488,12 +488,12 @@ std::shared_ptr<Asset> FileReader::ResolveAsset(const Json& value, const std::ty
 /// turns references into those ids, or into template paths for stored templates outside the tree.
 class FileWriter final : public WriteContext {
 public:
-    explicit FileWriter(std::string file) : file_(std::move(file)) {}
+    explicit FileWriter(std::string file) : file(std::move(file)) {}
 
     void Number(const SceneObject& object) {
-        ids_[&object] = next_++;
+        ids[&object] = next++;
         for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-            ids_[&object.ComponentAt(i)] = next_++;
+            ids[&object.ComponentAt(i)] = next++;
         }
         for (std::size_t i = 0; i < object.ChildCount(); ++i) {
             Number(object.Child(i));
@@ -506,7 +506,7 @@ public:
         if (!object) {
             return nullptr;
         }
-        if (auto it = ids_.find(object); it != ids_.end()) {
+        if (auto it = ids.find(object); it != ids.end()) {
             return Json{{"object", it->second}};
         }
         const std::string path = Resources::TemplatePathOf(*object);
@@ -521,7 +521,7 @@ public:
         if (!component) {
             return nullptr;
         }
-        if (auto it = ids_.find(component); it != ids_.end()) {
+        if (auto it = ids.find(component); it != ids.end()) {
             return Json{{"component", it->second}};
         }
         const std::string path = Resources::TemplatePathOf(component->Owner());
@@ -537,7 +537,7 @@ public:
             return nullptr;
         }
         if (asset->Path().empty()) {
-            Log::Warning(file_ + ": " + place_ + ": the asset was not loaded from the resources folder; saved as none");
+            Log::Warning(file + ": " + place + ": the asset was not loaded from the resources folder; saved as none");
             return nullptr;
         }
         return Json{{"asset", asset->Path()}};
@@ -545,13 +545,13 @@ public:
 
 private:
     void WarnOutside(const std::string& what) {
-        Log::Warning(file_ + ": " + place_ + ": " + what + " lies outside the saved objects; saved as none");
+        Log::Warning(file + ": " + place + ": " + what + " lies outside the saved objects; saved as none");
     }
 
-    std::string file_;
-    std::unordered_map<const Object*, std::int64_t> ids_;
-    std::int64_t next_ = 1;
-    std::string place_;
+    std::string file;
+    std::unordered_map<const Object*, std::int64_t> ids;
+    std::int64_t next = 1;
+    std::string place;
 };
 
 OrderedJson ToOrdered(const Json& value) {
@@ -580,9 +580,9 @@ OrderedJson ToOrdered(const Json& value) {
 }
 
 OrderedJson FileWriter::WriteObject(const SceneObject& object) {
-    place_ = "object '" + object.Path() + "'";
+    place = "object '" + object.Path() + "'";
     OrderedJson record = OrderedJson::object();
-    record["id"] = ids_.at(&object);
+    record["id"] = ids.at(&object);
     record["name"] = object.Name();
     record["shown"] = object.IsShownSelf();
     record["position"] = ToOrdered(FieldTraits<Vector3>::Write(object.LocalPosition(), *this));
@@ -594,18 +594,18 @@ OrderedJson FileWriter::WriteObject(const SceneObject& object) {
         const Component& component = object.ComponentAt(i);
         const ComponentClass* info = component.Class();
         if (!info) {
-            throw std::runtime_error(file_ + ": cannot save '" + object.Path() +
+            throw std::runtime_error(file + ": cannot save '" + object.Path() +
                                      "': it has a component of an unregistered class");
         }
         OrderedJson entry = OrderedJson::object();
-        entry["id"] = ids_.at(&component);
-        entry["class"] = info->name;
+        entry["id"] = ids.at(&component);
+        entry["class"] = info->Name;
         entry["enabled"] = component.Enabled();
         OrderedJson fields = OrderedJson::object();
-        const void* source = info->toObject(const_cast<Component*>(&component));
-        for (const FieldInfo& field : info->fields) {
-            place_ = "object '" + object.Path() + "', component " + info->name + ", field '" + field.name + "'";
-            fields[field.name] = ToOrdered(field.write(source, *this));
+        const void* source = info->ToObject(const_cast<Component*>(&component));
+        for (const FieldInfo& field : info->Fields) {
+            place = "object '" + object.Path() + "', component " + info->Name + ", field '" + field.Name + "'";
+            fields[field.Name] = ToOrdered(field.Write(source, *this));
         }
         entry["fields"] = std::move(fields);
         components.push_back(std::move(entry));

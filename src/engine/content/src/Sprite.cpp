@@ -32,8 +32,9 @@ std::uint32_t ReadBigEndian(const unsigned char* bytes) {
 }
 
 bool IsPng(std::string_view head) {
-    static constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return head.size() >= 8 && std::equal(signature, signature + 8, reinterpret_cast<const unsigned char*>(head.data()));
+    static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return head.size() >= 8 &&
+           std::equal(Signature, Signature + 8, reinterpret_cast<const unsigned char*>(head.data()));
 }
 
 void ReadPngSize(const std::string& file, std::string_view head, int& width, int& height) {
@@ -47,10 +48,10 @@ void ReadPngSize(const std::string& file, std::string_view head, int& width, int
     if (w == 0 || h == 0) {
         Fail(file, "the PNG header gives an invalid size " + std::to_string(w) + " x " + std::to_string(h));
     }
-    constexpr auto limit = static_cast<std::uint32_t>(Limits::MaxPictureSide);
-    if (w > limit || h > limit) {
+    constexpr auto Limit = static_cast<std::uint32_t>(Limits::MaxPictureSide);
+    if (w > Limit || h > Limit) {
         Fail(file, "the picture is " + std::to_string(w) + " x " + std::to_string(h) + ", larger than the " +
-                       std::to_string(limit) + " x " + std::to_string(limit) + " a picture may be");
+                       std::to_string(Limit) + " x " + std::to_string(Limit) + " a picture may be");
     }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
@@ -112,16 +113,16 @@ std::size_t FindRootElement(std::string_view text) {
 }
 
 struct SvgRoot {
-    bool found = false;
-    std::optional<std::string> width;
-    std::optional<std::string> height;
-    std::optional<std::string> viewBox;
-    bool preserveAspectRatio = false;
+    bool Found = false;
+    std::optional<std::string> Width;
+    std::optional<std::string> Height;
+    std::optional<std::string> ViewBox;
+    bool PreserveAspectRatio = false;
     // Where the root's name ends, and the spans of its width and height attributes (first byte,
     // one past the closing quote), for SvgForSize.
-    std::size_t nameEnd = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> sizeSpans;
-    bool complete = false;  // the attribute list was read to the tag's end
+    std::size_t NameEnd = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> SizeSpans;
+    bool Complete = false;  // the attribute list was read to the tag's end
 };
 
 SvgRoot ReadSvgRoot(std::string_view text) {
@@ -143,12 +144,12 @@ SvgRoot ReadSvgRoot(std::string_view text) {
     if (name != "svg") {
         return root;
     }
-    root.found = true;
-    root.nameEnd = at;
+    root.Found = true;
+    root.NameEnd = at;
     for (;;) {
         at = SkipSpace(text, at);
         if (at >= text.size() || text[at] == '>' || text[at] == '/') {
-            root.complete = at < text.size();
+            root.Complete = at < text.size();
             return root;
         }
         const std::size_t keyStart = at;
@@ -173,15 +174,15 @@ SvgRoot ReadSvgRoot(std::string_view text) {
         std::string value(text.substr(at + 1, valueEnd - at - 1));
         at = valueEnd + 1;
         if (key == "width") {
-            root.width = std::move(value);
-            root.sizeSpans.emplace_back(keyStart, at);
+            root.Width = std::move(value);
+            root.SizeSpans.emplace_back(keyStart, at);
         } else if (key == "height") {
-            root.height = std::move(value);
-            root.sizeSpans.emplace_back(keyStart, at);
+            root.Height = std::move(value);
+            root.SizeSpans.emplace_back(keyStart, at);
         } else if (key == "viewBox") {
-            root.viewBox = std::move(value);
+            root.ViewBox = std::move(value);
         } else if (key == "preserveAspectRatio") {
-            root.preserveAspectRatio = true;
+            root.PreserveAspectRatio = true;
         }
     }
 }
@@ -260,17 +261,17 @@ int ToPixels(const std::string& file, double value, const char* what) {
 
 void ReadSvgSize(const std::string& file, std::string_view text, int& width, int& height) {
     const SvgRoot root = ReadSvgRoot(text);
-    if (!root.found) {
+    if (!root.Found) {
         Fail(file, "not a PNG or SVG picture");
     }
-    const std::optional<double> givenWidth = root.width ? ParseLength(*root.width) : std::nullopt;
-    const std::optional<double> givenHeight = root.height ? ParseLength(*root.height) : std::nullopt;
+    const std::optional<double> givenWidth = root.Width ? ParseLength(*root.Width) : std::nullopt;
+    const std::optional<double> givenHeight = root.Height ? ParseLength(*root.Height) : std::nullopt;
     double w = givenWidth.value_or(0.0);
     double h = givenHeight.value_or(0.0);
     if (!givenWidth || !givenHeight) {
         double boxWidth = 0.0;
         double boxHeight = 0.0;
-        if (!root.viewBox || !ParseViewBox(*root.viewBox, boxWidth, boxHeight)) {
+        if (!root.ViewBox || !ParseViewBox(*root.ViewBox, boxWidth, boxHeight)) {
             Fail(file, "the SVG root element has no usable width and height, nor a viewBox");
         }
         // One given length keeps the box's aspect ratio.
@@ -300,8 +301,8 @@ std::string ReadTail(std::ifstream& in, std::uintmax_t size, std::size_t count) 
 
 /// A PNG ends with its IEND chunk: zero length, the type, and the type's fixed CRC.
 bool PngIsWhole(std::string_view tail) {
-    static constexpr std::string_view end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    return tail.size() >= end.size() && tail.substr(tail.size() - end.size()) == end;
+    static constexpr std::string_view End("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return tail.size() >= End.size() && tail.substr(tail.size() - End.size()) == End;
 }
 
 /// An SVG ends with the root's closing tag (</svg> or </prefix:svg>), or the root closes itself.
@@ -352,21 +353,21 @@ std::optional<std::string> Sprite::SvgForSize(std::string_view svg, int width, i
         return std::nullopt;
     }
     const SvgRoot root = ReadSvgRoot(svg);
-    if (!root.found || !root.complete || root.preserveAspectRatio) {
+    if (!root.Found || !root.Complete || root.PreserveAspectRatio) {
         return std::nullopt;
     }
     // Its own size, where the root gives one.
     double ownWidth = 0.0;
     double ownHeight = 0.0;
-    if (const auto length = root.width ? ParseLength(*root.width) : std::nullopt) {
+    if (const auto length = root.Width ? ParseLength(*root.Width) : std::nullopt) {
         ownWidth = *length;
     }
-    if (const auto length = root.height ? ParseLength(*root.height) : std::nullopt) {
+    if (const auto length = root.Height ? ParseLength(*root.Height) : std::nullopt) {
         ownHeight = *length;
     }
     double boxWidth = 0.0;
     double boxHeight = 0.0;
-    const bool hasBox = root.viewBox && ParseViewBox(*root.viewBox, boxWidth, boxHeight);
+    const bool hasBox = root.ViewBox && ParseViewBox(*root.ViewBox, boxWidth, boxHeight);
     std::string box;
     if (!hasBox) {
         // Without a viewBox the picture's user units are its pixels: the box is its own size.
@@ -382,11 +383,11 @@ std::optional<std::string> Sprite::SvgForSize(std::string_view svg, int width, i
     }
     std::string out;
     out.reserve(svg.size() + 96);
-    out.append(svg.substr(0, root.nameEnd));
+    out.append(svg.substr(0, root.NameEnd));
     out += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"" + box +
            " preserveAspectRatio=\"none\"";
-    std::size_t at = root.nameEnd;
-    for (const auto& [start, end] : root.sizeSpans) {
+    std::size_t at = root.NameEnd;
+    for (const auto& [start, end] : root.SizeSpans) {
         out.append(svg.substr(at, start - at));
         at = end;
     }
@@ -422,17 +423,17 @@ std::shared_ptr<Sprite> Sprite::FromFile(const std::string& file) {
     }
 
     auto sprite = std::make_shared<Sprite>();
-    sprite->file_ = file;
+    sprite->file = file;
     // The header and the end are checked here, in every mode: a run without a window finds a
     // picture the window could not decode.
     if (IsPng(head)) {
-        ReadPngSize(file, head, sprite->width_, sprite->height_);
+        ReadPngSize(file, head, sprite->width, sprite->height);
         if (!PngIsWhole(ReadTail(in, size, 12))) {
             Fail(file, "the PNG is cut short (it does not end with its IEND chunk)");
         }
     } else {
-        sprite->vector_ = true;
-        ReadSvgSize(file, head, sprite->width_, sprite->height_);
+        sprite->vector = true;
+        ReadSvgSize(file, head, sprite->width, sprite->height);
         if (!SvgIsWhole(ReadTail(in, size, 4096))) {
             Fail(file, "the SVG is cut short (it does not end with the closing </svg> of its root)");
         }

@@ -9,15 +9,15 @@ namespace Engine {
 namespace {
 
 struct Entry {
-    std::string name;
-    StartupHooks::Hook hook;
-    bool ran = false;
-    bool catalogue = false;
+    std::string Name;
+    StartupHooks::Hook Hook;
+    bool Ran = false;
+    bool Catalogue = false;
 };
 
 struct HookState {
-    std::vector<Entry> entries;
-    bool running = false;
+    std::vector<Entry> Entries;
+    bool Running = false;
 };
 
 // Function-local so hooks may register from anywhere during start-up, whatever the order of
@@ -34,23 +34,23 @@ void StartupHooks::Register(const std::string& name, Hook hook) {
         Log::Warning("StartupHooks::Register: the hook '" + name + "' has no operation; ignored.");
         return;
     }
-    for (const Entry& entry : State().entries) {
-        if (entry.name == name) {
-            if (entry.hook != hook) {
+    for (const Entry& entry : State().Entries) {
+        if (entry.Name == name) {
+            if (entry.Hook != hook) {
                 Log::Warning("StartupHooks::Register: a different hook is already registered as '" + name +
                              "'; the new one is ignored. Give each hook its own name.");
             }
             return;
         }
     }
-    State().entries.push_back(Entry{name, hook});
+    State().Entries.push_back(Entry{name, hook});
 }
 
 void StartupHooks::RegisterCatalogue(const std::string& name, Hook hook) {
     Register(name, hook);
-    for (Entry& entry : State().entries) {
-        if (entry.name == name && entry.hook == hook) {
-            entry.catalogue = true;
+    for (Entry& entry : State().Entries) {
+        if (entry.Name == name && entry.Hook == hook) {
+            entry.Catalogue = true;
         }
     }
 }
@@ -61,19 +61,19 @@ void StartupHooks::RunCatalogues() { Run(true); }
 
 void StartupHooks::Run(bool catalogues) {
     HookState& state = State();
-    if (state.running) {
+    if (state.Running) {
         return;  // a hook that calls RunAll again
     }
-    state.running = true;
+    state.Running = true;
     std::exception_ptr firstContentError;
     // By index: a hook may register more hooks, which then run in this same pass.
-    for (std::size_t i = 0; i < state.entries.size(); ++i) {
-        if (catalogues ? !state.entries[i].catalogue : state.entries[i].ran) {
+    for (std::size_t i = 0; i < state.Entries.size(); ++i) {
+        if (catalogues ? !state.Entries[i].Catalogue : state.Entries[i].Ran) {
             continue;
         }
-        state.entries[i].ran = true;
-        const std::string name = state.entries[i].name;
-        const Hook hook = state.entries[i].hook;
+        state.Entries[i].Ran = true;
+        const std::string name = state.Entries[i].Name;
+        const Hook hook = state.Entries[i].Hook;
         try {
             hook();
         } catch (const ContentError& error) {
@@ -90,16 +90,16 @@ void StartupHooks::Run(bool catalogues) {
             Log::Error("Start-up hook '" + name + "' failed: unknown exception");
         }
     }
-    state.running = false;
+    state.Running = false;
     if (firstContentError) {
         std::rethrow_exception(firstContentError);
     }
 }
 
 bool StartupHooks::HasRun(const std::string& name) {
-    for (const Entry& entry : State().entries) {
-        if (entry.name == name) {
-            return entry.ran;
+    for (const Entry& entry : State().Entries) {
+        if (entry.Name == name) {
+            return entry.Ran;
         }
     }
     return false;
@@ -107,15 +107,15 @@ bool StartupHooks::HasRun(const std::string& name) {
 
 std::vector<std::string> StartupHooks::Names() {
     std::vector<std::string> names;
-    for (const Entry& entry : State().entries) {
-        names.push_back(entry.name);
+    for (const Entry& entry : State().Entries) {
+        names.push_back(entry.Name);
     }
     return names;
 }
 
 void StartupHooks::Clear() {
-    State().entries.clear();
-    State().running = false;
+    State().Entries.clear();
+    State().Running = false;
 }
 
 }  // namespace Engine

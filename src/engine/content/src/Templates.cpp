@@ -30,11 +30,13 @@ std::string TypeName(const std::type_info& type) {
 class CopyMap final : public CopyContext {
 public:
     void Clear() {
-        pairs_.clear();
-        components.clear();
+        pairs.clear();
+        Components.clear();
     }
-    void Add(const Object* original, Object* copy) { pairs_.emplace_back(original, copy); }
-    void Seal() { std::sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; }); }
+    void Add(const Object* original, Object* copy) { pairs.emplace_back(original, copy); }
+    void Seal() {
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+    }
 
     SceneObject* Map(SceneObject* object) override {
         Object* copy = Find(object);
@@ -46,48 +48,48 @@ public:
     }
 
     struct ComponentPair {
-        const Component* original;
-        Component* copy;
-        const ComponentClass* info;
+        const Component* Original;
+        Component* Copy;
+        const ComponentClass* Info;
     };
-    std::vector<ComponentPair> components;
+    std::vector<ComponentPair> Components;
 
 private:
     using Pair = std::pair<const Object*, Object*>;
     Object* Find(const Object* original) const {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), original,
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), original,
                                    [](const Pair& pair, const Object* key) { return pair.first < key; });
-        return it != pairs_.end() && it->first == original ? it->second : nullptr;
+        return it != pairs.end() && it->first == original ? it->second : nullptr;
     }
-    std::vector<Pair> pairs_;
+    std::vector<Pair> pairs;
 };
 
 /// The copy map's storage, reused from call to call (copies are made on the main thread). A copy
 /// started while another is being built (from a component's constructor) gets storage of its own.
 class MapLease {
 public:
-    MapLease() : map_(inUse_ ? &own_ : &shared_) {
-        if (map_ == &shared_) {
-            inUse_ = true;
+    MapLease() : map(InUse ? &own : &Shared) {
+        if (map == &Shared) {
+            InUse = true;
         }
     }
     ~MapLease() { Return(); }
     MapLease(const MapLease&) = delete;
     MapLease& operator=(const MapLease&) = delete;
-    CopyMap& Map() { return *map_; }
+    CopyMap& Map() { return *map; }
     void Return() {
-        if (map_ == &shared_) {
-            shared_.Clear();
-            inUse_ = false;
-            map_ = &own_;
+        if (map == &Shared) {
+            Shared.Clear();
+            InUse = false;
+            map = &own;
         }
     }
 
 private:
-    static inline CopyMap shared_;
-    static inline bool inUse_ = false;
-    CopyMap own_;
-    CopyMap* map_;
+    static inline CopyMap Shared;
+    static inline bool InUse = false;
+    CopyMap own;
+    CopyMap* map;
 };
 
 /// The objects and components of the copy, without field values and without component calls.
@@ -102,15 +104,15 @@ SceneObject& CopyStructure(const SceneObject& original, Scene& scratch, SceneObj
     for (std::size_t i = 0; i < original.ComponentCount(); ++i) {
         const Component& component = original.ComponentAt(i);
         const ComponentClass* info = component.Class();
-        if (!info || !info->factory) {
+        if (!info || !info->Factory) {
             throw std::logic_error("Cannot instantiate '" + original.Path() + "': its component class " +
                                    TypeName(typeid(component)) + " is not registered");
         }
-        std::unique_ptr<Component> made = info->factory();
+        std::unique_ptr<Component> made = info->Factory();
         made->SetEnabled(component.Enabled());
         Component* attached = copy.AttachComponent(std::move(made));
         map.Add(&component, attached);
-        map.components.push_back({&component, attached, info});
+        map.Components.push_back({&component, attached, info});
     }
     for (std::size_t i = 0; i < original.ChildCount(); ++i) {
         CopyStructure(original.Child(i), scratch, &copy, map);
@@ -136,11 +138,11 @@ SceneObject& Instantiate(const SceneObject& original, SceneObject* parent) {
     Scene scratch("");
     SceneObject& copy = CopyStructure(original, scratch, nullptr, map);
     map.Seal();
-    for (const auto& pair : map.components) {
-        void* source = pair.info->toObject(const_cast<Component*>(pair.original));
-        void* destination = pair.info->toObject(pair.copy);
-        for (const FieldInfo& field : pair.info->fields) {
-            field.copy(destination, source, map);
+    for (const auto& pair : map.Components) {
+        void* source = pair.Info->ToObject(const_cast<Component*>(pair.Original));
+        void* destination = pair.Info->ToObject(pair.Copy);
+        for (const FieldInfo& field : pair.Info->Fields) {
+            field.Copy(destination, source, map);
         }
     }
 

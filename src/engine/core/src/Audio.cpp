@@ -13,35 +13,35 @@ namespace {
 constexpr int NotLoaded = -1;
 
 struct Effect {
-    std::string name;
-    int steps = 1;
-    float volume = 1.0f;
+    std::string Name;
+    int Steps = 1;
+    float Volume = 1.0f;
     /// One backend handle per step, NotLoaded while none is open or the file failed.
-    std::vector<int> handles;
-    std::int64_t played = 0;
+    std::vector<int> Handles;
+    std::int64_t Played = 0;
 };
 
 struct AudioState {
-    std::vector<Effect> effects;
-    std::string musicFile;
-    float musicVolume = 1.0f;
-    bool musicLoaded = false;
-    bool musicPlaying = false;
+    std::vector<Effect> Effects;
+    std::string MusicFile;
+    float MusicVolume = 1.0f;
+    bool MusicLoaded = false;
+    bool MusicPlaying = false;
 
-    std::unique_ptr<AudioBackend> backend;
+    std::unique_ptr<AudioBackend> Backend;
     /// The resources folder the device read from.
-    std::filesystem::path root;
-    bool soundOn = true;
-    bool musicOn = true;
-    bool paused = false;
+    std::filesystem::path Root;
+    bool SoundOn = true;
+    bool MusicOn = true;
+    bool Paused = false;
 
     // The frame the cap counts for: the world it belongs to and its number.
-    const World* frameWorld = nullptr;
-    std::int64_t frame = -1;
-    int startedThisFrame = 0;
-    std::array<std::size_t, Audio::MostEffectsPerFrame> startedEffects{};
+    const World* FrameWorld = nullptr;
+    std::int64_t Frame = -1;
+    int StartedThisFrame = 0;
+    std::array<std::size_t, Audio::MostEffectsPerFrame> StartedEffects{};
 
-    std::set<std::string, std::less<>> unknownNamesLogged;
+    std::set<std::string, std::less<>> UnknownNamesLogged;
 };
 
 AudioState& State() {
@@ -50,8 +50,8 @@ AudioState& State() {
 }
 
 Effect* Find(std::string_view name) {
-    for (Effect& effect : State().effects) {
-        if (effect.name == name) {
+    for (Effect& effect : State().Effects) {
+        if (effect.Name == name) {
             return &effect;
         }
     }
@@ -59,49 +59,49 @@ Effect* Find(std::string_view name) {
 }
 
 std::filesystem::path EffectFile(const std::filesystem::path& root, const Effect& effect, int step) {
-    const std::string name = effect.steps > 1 ? effect.name + "_" + std::to_string(step) : effect.name;
+    const std::string name = effect.Steps > 1 ? effect.Name + "_" + std::to_string(step) : effect.Name;
     return root / "sounds" / (name + ".wav");
 }
 
 void UpdateMusic() {
     AudioState& state = State();
-    if (!state.backend || !state.musicLoaded) {
+    if (!state.Backend || !state.MusicLoaded) {
         return;
     }
-    const bool wanted = state.musicOn;
-    if (wanted == state.musicPlaying) {
+    const bool wanted = state.MusicOn;
+    if (wanted == state.MusicPlaying) {
         return;
     }
     if (wanted) {
-        state.backend->PlayMusic(state.musicVolume);
+        state.Backend->PlayMusic(state.MusicVolume);
     } else {
-        state.backend->StopMusic();
+        state.Backend->StopMusic();
     }
-    state.musicPlaying = wanted;
+    state.MusicPlaying = wanted;
 }
 
 /// Whether the cap lets one more start of `effect` through in this frame, and if so notes it.
 bool TakeFrameSlot(const Effect& effect) {
     AudioState& state = State();
-    const auto index = static_cast<std::size_t>(&effect - state.effects.data());
+    const auto index = static_cast<std::size_t>(&effect - state.Effects.data());
     // Without a world there are no frames to cap by.
     if (!World::Exists()) {
         return true;
     }
     const World& world = World::Current();
-    if (&world != state.frameWorld || world.Time().frameCount != state.frame) {
-        state.frameWorld = &world;
-        state.frame = world.Time().frameCount;
-        state.startedThisFrame = 0;
+    if (&world != state.FrameWorld || world.Time().FrameCount != state.Frame) {
+        state.FrameWorld = &world;
+        state.Frame = world.Time().FrameCount;
+        state.StartedThisFrame = 0;
     }
-    if (state.startedThisFrame >= Audio::MostEffectsPerFrame) {
+    if (state.StartedThisFrame >= Audio::MostEffectsPerFrame) {
         return false;
     }
-    const auto begin = state.startedEffects.begin();
-    if (std::find(begin, begin + state.startedThisFrame, index) != begin + state.startedThisFrame) {
+    const auto begin = state.StartedEffects.begin();
+    if (std::find(begin, begin + state.StartedThisFrame, index) != begin + state.StartedThisFrame) {
         return false;
     }
-    state.startedEffects[static_cast<std::size_t>(state.startedThisFrame++)] = index;
+    state.StartedEffects[static_cast<std::size_t>(state.StartedThisFrame++)] = index;
     return true;
 }
 
@@ -113,17 +113,17 @@ void Audio::DeclareEffect(std::string_view name, int steps, float volume) {
     AudioState& state = State();
     Effect* effect = Find(name);
     if (!effect) {
-        state.effects.push_back(Effect{std::string(name), steps, volume, {}, 0});
-        effect = &state.effects.back();
+        state.Effects.push_back(Effect{std::string(name), steps, volume, {}, 0});
+        effect = &state.Effects.back();
     }
-    effect->steps = steps;
-    effect->volume = volume;
-    effect->handles.assign(static_cast<std::size_t>(steps), NotLoaded);
+    effect->Steps = steps;
+    effect->Volume = volume;
+    effect->Handles.assign(static_cast<std::size_t>(steps), NotLoaded);
 }
 
 void Audio::DeclareMusic(std::string file, float volume) {
-    State().musicFile = std::move(file);
-    State().musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    State().MusicFile = std::move(file);
+    State().MusicVolume = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::path& root) {
@@ -132,28 +132,28 @@ void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::p
     if (!backend) {
         return;
     }
-    state.backend = std::move(backend);
-    state.root = root;
-    for (Effect& effect : state.effects) {
-        for (int step = 0; step < effect.steps; ++step) {
-            Result<int> loaded = state.backend->LoadEffect(EffectFile(root, effect, step));
+    state.Backend = std::move(backend);
+    state.Root = root;
+    for (Effect& effect : state.Effects) {
+        for (int step = 0; step < effect.Steps; ++step) {
+            Result<int> loaded = state.Backend->LoadEffect(EffectFile(root, effect, step));
             if (loaded) {
-                effect.handles[static_cast<std::size_t>(step)] = *loaded;
+                effect.Handles[static_cast<std::size_t>(step)] = *loaded;
             } else {
-                Log::Warning(std::string(loaded.Error().what()) + "; the sound effect '" + effect.name +
+                Log::Warning(std::string(loaded.Error().what()) + "; the sound effect '" + effect.Name +
                              "' stays silent");
             }
         }
     }
-    if (!state.musicFile.empty()) {
-        if (Result<> loaded = state.backend->LoadMusic(root / state.musicFile); loaded) {
-            state.musicLoaded = true;
+    if (!state.MusicFile.empty()) {
+        if (Result<> loaded = state.Backend->LoadMusic(root / state.MusicFile); loaded) {
+            state.MusicLoaded = true;
         } else {
             Log::Warning(std::string(loaded.Error().what()) + "; the game plays without music");
         }
     }
-    if (state.paused) {
-        state.backend->SetPaused(true);
+    if (state.Paused) {
+        state.Backend->SetPaused(true);
     }
     UpdateMusic();
 }
@@ -161,40 +161,40 @@ void Audio::Open(std::unique_ptr<AudioBackend> backend, const std::filesystem::p
 Result<bool> Audio::ReloadFile(const std::string& relativeFile) {
     AudioState& state = State();
     const std::filesystem::path wanted = std::filesystem::path(relativeFile).lexically_normal();
-    if (!state.musicFile.empty() && std::filesystem::path(state.musicFile).lexically_normal() == wanted) {
-        if (!state.backend) {
+    if (!state.MusicFile.empty() && std::filesystem::path(state.MusicFile).lexically_normal() == wanted) {
+        if (!state.Backend) {
             return true;
         }
-        const bool playing = state.musicPlaying;
+        const bool playing = state.MusicPlaying;
         if (playing) {
-            state.backend->StopMusic();
-            state.musicPlaying = false;
+            state.Backend->StopMusic();
+            state.MusicPlaying = false;
         }
-        Result<> loaded = state.backend->LoadMusic(state.root / state.musicFile);
+        Result<> loaded = state.Backend->LoadMusic(state.Root / state.MusicFile);
         if (!loaded) {
             // The backend keeps the music it had when the new file does not read.
             UpdateMusic();
             return Result<bool>::Failure(loaded.Error().what());
         }
-        state.musicLoaded = true;
+        state.MusicLoaded = true;
         UpdateMusic();
         return true;
     }
-    for (Effect& effect : state.effects) {
-        for (int step = 0; step < effect.steps; ++step) {
+    for (Effect& effect : state.Effects) {
+        for (int step = 0; step < effect.Steps; ++step) {
             if (EffectFile(std::filesystem::path(), effect, step).lexically_normal() != wanted) {
                 continue;
             }
-            if (!state.backend) {
+            if (!state.Backend) {
                 return true;
             }
-            Result<int> loaded = state.backend->LoadEffect(EffectFile(state.root, effect, step));
+            Result<int> loaded = state.Backend->LoadEffect(EffectFile(state.Root, effect, step));
             if (!loaded) {
                 return Result<bool>::Failure(loaded.Error().what());
             }
-            int& handle = effect.handles[static_cast<std::size_t>(step)];
+            int& handle = effect.Handles[static_cast<std::size_t>(step)];
             if (handle != NotLoaded) {
-                state.backend->FreeEffect(handle);
+                state.Backend->FreeEffect(handle);
             }
             handle = *loaded;
             return true;
@@ -205,69 +205,69 @@ Result<bool> Audio::ReloadFile(const std::string& relativeFile) {
 
 void Audio::Close() {
     AudioState& state = State();
-    if (state.backend && state.musicPlaying) {
-        state.backend->StopMusic();
+    if (state.Backend && state.MusicPlaying) {
+        state.Backend->StopMusic();
     }
-    state.backend.reset();
-    state.musicLoaded = false;
-    state.musicPlaying = false;
-    for (Effect& effect : state.effects) {
-        std::fill(effect.handles.begin(), effect.handles.end(), NotLoaded);
+    state.Backend.reset();
+    state.MusicLoaded = false;
+    state.MusicPlaying = false;
+    for (Effect& effect : state.Effects) {
+        std::fill(effect.Handles.begin(), effect.Handles.end(), NotLoaded);
     }
 }
 
-bool Audio::DeviceOpen() { return State().backend != nullptr; }
+bool Audio::DeviceOpen() { return State().Backend != nullptr; }
 
 void Audio::Play(std::string_view name, int step) {
     AudioState& state = State();
     Effect* effect = Find(name);
     if (!effect) {
         // A program that declares no effects (a tool, an engine test) has no sound to speak of.
-        if (!state.effects.empty() && !state.unknownNamesLogged.contains(name)) {
-            state.unknownNamesLogged.emplace(name);
+        if (!state.Effects.empty() && !state.UnknownNamesLogged.contains(name)) {
+            state.UnknownNamesLogged.emplace(name);
             Log::Warning("Audio: no sound effect is declared under the name '" + std::string(name) +
                          "'; nothing plays");
         }
         return;
     }
-    if (!state.soundOn || !TakeFrameSlot(*effect)) {
+    if (!state.SoundOn || !TakeFrameSlot(*effect)) {
         return;
     }
-    ++effect->played;
-    if (!state.backend || state.paused) {
+    ++effect->Played;
+    if (!state.Backend || state.Paused) {
         return;
     }
-    const int handle = effect->handles[static_cast<std::size_t>(std::clamp(step, 0, effect->steps - 1))];
+    const int handle = effect->Handles[static_cast<std::size_t>(std::clamp(step, 0, effect->Steps - 1))];
     if (handle != NotLoaded) {
-        state.backend->PlayEffect(handle, effect->volume);
+        state.Backend->PlayEffect(handle, effect->Volume);
     }
 }
 
-bool Audio::SoundOn() { return State().soundOn; }
-void Audio::SetSoundOn(bool on) { State().soundOn = on; }
-bool Audio::MusicOn() { return State().musicOn; }
+bool Audio::SoundOn() { return State().SoundOn; }
+void Audio::SetSoundOn(bool on) { State().SoundOn = on; }
+bool Audio::MusicOn() { return State().MusicOn; }
 
 void Audio::SetMusicOn(bool on) {
-    State().musicOn = on;
+    State().MusicOn = on;
     UpdateMusic();
 }
 
 void Audio::SetPaused(bool paused) {
     AudioState& state = State();
-    if (state.paused == paused) {
+    if (state.Paused == paused) {
         return;
     }
-    state.paused = paused;
-    if (state.backend) {
-        state.backend->SetPaused(paused);
+    state.Paused = paused;
+    if (state.Backend) {
+        state.Backend->SetPaused(paused);
     }
 }
 
 std::vector<std::pair<std::string, std::int64_t>> Audio::Played() {
     std::vector<std::pair<std::string, std::int64_t>> played;
-    for (const Effect& effect : State().effects) {
-        if (effect.played > 0) {
-            played.emplace_back(effect.name, effect.played);
+    for (const Effect& effect : State().Effects) {
+        if (effect.Played > 0) {
+            played.emplace_back(effect.Name, effect.Played);
         }
     }
     return played;

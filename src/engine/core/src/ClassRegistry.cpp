@@ -22,8 +22,8 @@ const char* FieldKindName(FieldKind kind) {
 }
 
 const FieldInfo* ClassInfo::FindField(const std::string& fieldName) const {
-    for (const auto& field : fields) {
-        if (field.name == fieldName) {
+    for (const auto& field : Fields) {
+        if (field.Name == fieldName) {
             return &field;
         }
     }
@@ -31,8 +31,8 @@ const FieldInfo* ClassInfo::FindField(const std::string& fieldName) const {
 }
 
 const OperationInfo* ComponentClass::FindOperation(const std::string& operationName) const {
-    for (const auto& operation : operations) {
-        if (operation.name == operationName) {
+    for (const auto& operation : Operations) {
+        if (operation.Name == operationName) {
             return &operation;
         }
     }

@@ -8,46 +8,46 @@
 
 namespace Engine {
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->IsShown(); }
+bool Component::IsActiveAndEnabled() const { return enabled && owner && owner->IsShown(); }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) {
+    if (this->enabled == enabled) {
         return;
     }
-    enabled_ = enabled;
-    if (World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr) {
+    this->enabled = enabled;
+    if (World* world = owner ? owner->OwnerScene().OwnerWorld() : nullptr) {
         world->NoteActivityChange();
         // A drawing component switched on or off shows or hides what it draws.
-        if (kind_ != ComponentKind::Plain && owner_->IsShown()) {
+        if (kind != ComponentKind::Plain && owner->IsShown()) {
             world->NoteCanvasChanged();
         }
     }
 }
 
 void Component::MarkCanvasChanged() const {
-    if (enabled_ && owner_ && owner_->shownInHierarchy_ && owner_->inWorld_) {
+    if (enabled && owner && owner->shownInHierarchy && owner->inWorld) {
         World::Current().NoteCanvasChanged();
     }
 }
 
 const FrameTime& Component::WorldTime() const {
     static const FrameTime none;
-    const World* world = owner_ ? owner_->OwnerScene().OwnerWorld() : nullptr;
+    const World* world = owner ? owner->OwnerScene().OwnerWorld() : nullptr;
     return world ? world->Time() : none;
 }
 
 const std::string& Component::ClassName() const {
     static const std::string unregistered = "Component";
-    return componentClass_ ? componentClass_->name : unregistered;
+    return componentClass ? componentClass->Name : unregistered;
 }
 
 void Component::Destroy() {
-    if (pendingDestroy_ || destroyed_) {
+    if (pendingDestroy || destroyed) {
         return;
     }
-    pendingDestroy_ = true;
-    if (owner_ && owner_->OwnerScene().MakesCalls()) {
-        owner_->OwnerScene().OwnerWorld()->ScheduleDestroy(*this);
+    pendingDestroy = true;
+    if (owner && owner->OwnerScene().MakesCalls()) {
+        owner->OwnerScene().OwnerWorld()->ScheduleDestroy(*this);
     } else {
         ComponentLifecycle::FreeNow(*this);
     }

@@ -93,12 +93,12 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 Files::ReadError::ReadError(const std::filesystem::path& file, ReadProblem problem, std::string detail,
                             std::uintmax_t size)
     : ContentError(file.string() + ": the file " + detail),
-      problem_(problem),
-      detail_(std::move(detail)),
-      size_(size) {}
+      problem(problem),
+      detail(std::move(detail)),
+      size(size) {}
 
 Files::WriteError::WriteError(const std::filesystem::path& file, std::string reason)
-    : ContentError("Cannot write '" + file.string() + "': " + reason), reason_(std::move(reason)) {}
+    : ContentError("Cannot write '" + file.string() + "': " + reason), reason(std::move(reason)) {}
 
 Result<std::string, Files::ReadError> Files::Read(const std::filesystem::path& file, std::uintmax_t mostBytes) {
     using Outcome = Result<std::string, ReadError>;
@@ -228,13 +228,13 @@ Result<std::filesystem::path> Files::SetAside(const std::filesystem::path& file,
 }
 
 Files::Appender::Appender(Appender&& other) noexcept
-    : file_(std::move(other.file_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : file(std::move(other.file)), descriptor(std::exchange(other.descriptor, -1)) {}
 
 Files::Appender& Files::Appender::operator=(Appender&& other) noexcept {
     if (this != &other) {
         (void)Close();
-        file_ = std::move(other.file_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
+        file = std::move(other.file);
+        descriptor = std::exchange(other.descriptor, -1);
     }
     return *this;
 }
@@ -244,9 +244,9 @@ Files::Appender::~Appender() { (void)Close(); }
 Result<Files::Appender, Files::WriteError> Files::Appender::Create(const std::filesystem::path& file) {
     using Outcome = Result<Appender, WriteError>;
     Appender appender;
-    appender.file_ = file;
-    appender.descriptor_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (appender.descriptor_ < 0) {
+    appender.file = file;
+    appender.descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+    if (appender.descriptor < 0) {
         return Outcome(WriteError(file, ErrorText(errno)));
     }
     return Outcome(std::move(appender));
@@ -254,25 +254,25 @@ Result<Files::Appender, Files::WriteError> Files::Appender::Create(const std::fi
 
 Result<void, Files::WriteError> Files::Appender::Append(std::string_view bytes) {
     using Outcome = Result<void, WriteError>;
-    if (descriptor_ < 0) {
-        return Outcome(WriteError(file_, "it is closed"));
+    if (descriptor < 0) {
+        return Outcome(WriteError(file, "it is closed"));
     }
-    if (!WriteAll(descriptor_, bytes)) {
-        return Outcome(WriteError(file_, ErrorText(errno)));
+    if (!WriteAll(descriptor, bytes)) {
+        return Outcome(WriteError(file, ErrorText(errno)));
     }
     return Outcome();
 }
 
 Result<void, Files::WriteError> Files::Appender::Close() {
     using Outcome = Result<void, WriteError>;
-    if (descriptor_ < 0) {
+    if (descriptor < 0) {
         return Outcome();
     }
-    const int descriptor = std::exchange(descriptor_, -1);
+    const int descriptor = std::exchange(this->descriptor, -1);
     const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
     const int syncError = errno;
     if (::close(descriptor) != 0 || !synced) {
-        return Outcome(WriteError(file_, ErrorText(synced ? errno : syncError)));
+        return Outcome(WriteError(file, ErrorText(synced ? errno : syncError)));
     }
     return Outcome();
 }

@@ -33,18 +33,22 @@ std::string Join(const std::string& folder, const std::string& name) {
 class InotifyFolderWatcher final : public FolderWatcher {
 public:
     InotifyFolderWatcher(std::filesystem::path root, int inotify, int stop, std::function<void()> wake)
-        : root_(std::move(root)), inotify_(inotify), stop_(stop), wake_(std::move(wake)), limit_(watchLimitForTests.load()) {}
+        : root(std::move(root)),
+          inotify(inotify),
+          stop(stop),
+          wake(std::move(wake)),
+          limit(watchLimitForTests.load()) {}
 
     ~InotifyFolderWatcher() override {
         const std::uint64_t one = 1;
-        if (::write(stop_, &one, sizeof one) < 0) {
+        if (::write(stop, &one, sizeof one) < 0) {
             // The thread also ends when the descriptors close; nothing else can be done here.
         }
-        if (thread_.joinable()) {
-            thread_.join();
+        if (thread.joinable()) {
+            thread.join();
         }
-        ::close(inotify_);
-        ::close(stop_);
+        ::close(inotify);
+        ::close(stop);
     }
 
     /// Watches the root and its folders; false only when the root itself cannot be watched.
@@ -52,18 +56,18 @@ public:
         if (!AddTree("", error)) {
             return false;
         }
-        thread_ = std::thread([this] { Run(); });
+        thread = std::thread([this] { Run(); });
         return true;
     }
 
     Report Take() override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex);
         Report taken;
-        if (report_.Empty()) {
+        if (report.Empty()) {
             return taken;
         }
-        std::swap(taken, report_);
-        seen_.clear();
+        std::swap(taken, report);
+        seen.clear();
         return taken;
     }
 
@@ -72,18 +76,18 @@ private:
     /// folders that appeared after the watch began (they may have been written before their folder
     /// was watched). False with `error` when `relative` itself cannot be watched.
     bool AddTree(const std::string& relative, std::string& error, bool reportFiles = false) {
-        const std::filesystem::path folder = relative.empty() ? root_ : root_ / relative;
-        if (limit_ >= 0 && static_cast<int>(folders_.size()) >= limit_) {
+        const std::filesystem::path folder = relative.empty() ? root : root / relative;
+        if (limit >= 0 && static_cast<int>(folders.size()) >= limit) {
             errno = ENOSPC;
             error = WatchError(relative, errno);
             return false;
         }
-        const int watch = ::inotify_add_watch(inotify_, folder.c_str(), WatchedEvents);
+        const int watch = ::inotify_add_watch(inotify, folder.c_str(), WatchedEvents);
         if (watch < 0) {
             error = WatchError(relative, errno);
             return false;
         }
-        folders_[watch] = relative;
+        folders[watch] = relative;
         std::error_code listError;
         for (auto it = std::filesystem::directory_iterator(folder, listError);
              !listError && it != std::filesystem::directory_iterator(); it.increment(listError)) {
@@ -103,7 +107,7 @@ private:
     }
 
     std::string WatchError(const std::string& relative, int code) const {
-        const std::string where = "'" + (relative.empty() ? root_ : root_ / relative).string() + "'";
+        const std::string where = "'" + (relative.empty() ? root : root / relative).string() + "'";
         if (code == ENOSPC) {
             return "The system's limit of folder watches (fs.inotify.max_user_watches) is reached: changes in " +
                    where + " and below are not seen; raise the limit (sysctl fs.inotify.max_user_watches=N) " +
@@ -114,25 +118,25 @@ private:
 
     void Run() {
         alignas(inotify_event) char buffer[16 * 1024];
-        pollfd waits[2] = {{inotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
+        pollfd waits[2] = {{inotify, POLLIN, 0}, {stop, POLLIN, 0}};
         for (;;) {
             if (::poll(waits, 2, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
-                AddProblem(std::string("The watch of '") + root_.string() + "' stopped: " + std::strerror(errno));
+                AddProblem(std::string("The watch of '") + root.string() + "' stopped: " + std::strerror(errno));
                 Wake();
                 return;
             }
             if (waits[1].revents != 0) {
                 return;
             }
-            const ssize_t count = ::read(inotify_, buffer, sizeof buffer);
+            const ssize_t count = ::read(inotify, buffer, sizeof buffer);
             if (count <= 0) {
                 if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
                     continue;
                 }
-                AddProblem("The watch of '" + root_.string() + "' stopped: " +
+                AddProblem("The watch of '" + root.string() + "' stopped: " +
                            (count < 0 ? std::strerror(errno) : "the platform closed it"));
                 Wake();
                 return;
@@ -148,21 +152,21 @@ private:
 
     void Handle(const inotify_event& event) {
         if (event.mask & IN_Q_OVERFLOW) {
-            AddProblem("Too many changes in '" + root_.string() +
+            AddProblem("Too many changes in '" + root.string() +
                        "' at once: the platform dropped some, so a changed file may go unseen; save it again");
             return;
         }
-        const auto folder = folders_.find(event.wd);
-        if (folder == folders_.end()) {
+        const auto folder = folders.find(event.wd);
+        if (folder == folders.end()) {
             return;
         }
         if (event.mask & IN_IGNORED) {
-            folders_.erase(folder);
+            folders.erase(folder);
             return;
         }
         const std::string at = folder->second;
         if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) && at.empty()) {
-            AddProblem("The resources folder '" + root_.string() +
+            AddProblem("The resources folder '" + root.string() +
                        "' was moved or deleted: its changes are no longer seen");
             return;
         }
@@ -187,10 +191,10 @@ private:
     /// Stops watching a folder that left (moved out or away) and everything below it.
     void Forget(const std::string& relative) {
         const std::string below = relative + "/";
-        for (auto it = folders_.begin(); it != folders_.end();) {
+        for (auto it = folders.begin(); it != folders.end();) {
             if (it->second == relative || it->second.rfind(below, 0) == 0) {
-                ::inotify_rm_watch(inotify_, it->first);
-                it = folders_.erase(it);
+                ::inotify_rm_watch(inotify, it->first);
+                it = folders.erase(it);
             } else {
                 ++it;
             }
@@ -198,35 +202,35 @@ private:
     }
 
     void AddChange(const std::string& path) {
-        std::lock_guard lock(mutex_);
-        if (seen_.insert(path).second) {
-            report_.Changed.push_back(path);
+        std::lock_guard lock(mutex);
+        if (seen.insert(path).second) {
+            report.Changed.push_back(path);
         }
     }
 
     void AddProblem(const std::string& problem) {
-        std::lock_guard lock(mutex_);
-        report_.Problems.push_back(problem);
+        std::lock_guard lock(mutex);
+        report.Problems.push_back(problem);
     }
 
     void Wake() {
-        if (wake_) {
-            wake_();
+        if (wake) {
+            wake();
         }
     }
 
-    const std::filesystem::path root_;
-    const int inotify_;
-    const int stop_;
-    const std::function<void()> wake_;
-    const int limit_;
+    const std::filesystem::path root;
+    const int inotify;
+    const int stop;
+    const std::function<void()> wake;
+    const int limit;
     // Only the thread touches the watches once it runs (Begin fills them before it starts).
-    std::unordered_map<int, std::string> folders_;
-    std::thread thread_;
+    std::unordered_map<int, std::string> folders;
+    std::thread thread;
 
-    std::mutex mutex_;
-    Report report_;
-    std::unordered_set<std::string> seen_;
+    std::mutex mutex;
+    Report report;
+    std::unordered_set<std::string> seen;
 };
 
 }  // namespace

@@ -21,16 +21,16 @@ using Json = nlohmann::json;
 class Parser {
 public:
     Parser(std::string_view text, const std::string& label)
-        : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), label_(label) {}
+        : begin(text.data()), at(text.data()), end(text.data() + text.size()), label(label) {}
 
     Json Document() {
-        if (end_ - at_ >= 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) {
-            at_ += 3;
+        if (end - at >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0) {
+            at += 3;
         }
         Json value = Value();
         SkipSpace();
-        if (at_ != end_) {
-            Fail(at_, "unexpected " + Describe(at_) + " after the end of the value");
+        if (at != end) {
+            Fail(at, "unexpected " + Describe(at) + " after the end of the value");
         }
         return value;
     }
@@ -38,19 +38,19 @@ public:
 private:
     [[noreturn]] void Fail(const char* where, const std::string& what) const {
         std::size_t line = 1;
-        const char* lineStart = begin_;
-        for (const char* c = begin_; c < where; ++c) {
+        const char* lineStart = begin;
+        for (const char* c = begin; c < where; ++c) {
             if (*c == '\n') {
                 ++line;
                 lineStart = c + 1;
             }
         }
         const std::size_t column = static_cast<std::size_t>(where - lineStart) + 1;
-        throw JsonSyntaxError(label_, line, column, what);
+        throw JsonSyntaxError(label, line, column, what);
     }
 
     std::string Describe(const char* where) const {
-        if (where >= end_) {
+        if (where >= end) {
             return "end of the text";
         }
         const unsigned char c = static_cast<unsigned char>(*where);
@@ -62,25 +62,25 @@ private:
     }
 
     void SkipSpace() {
-        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
-            ++at_;
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
+            ++at;
         }
     }
 
     void Expect(char wanted, const char* context) {
         SkipSpace();
-        if (at_ >= end_ || *at_ != wanted) {
-            Fail(at_, "expected '" + std::string(1, wanted) + "' " + context + ", found " + Describe(at_));
+        if (at >= end || *at != wanted) {
+            Fail(at, "expected '" + std::string(1, wanted) + "' " + context + ", found " + Describe(at));
         }
-        ++at_;
+        ++at;
     }
 
     Json Value() {
         SkipSpace();
-        if (at_ >= end_) {
-            Fail(at_, "unexpected end of the text, expected a value");
+        if (at >= end) {
+            Fail(at, "unexpected end of the text, expected a value");
         }
-        switch (*at_) {
+        switch (*at) {
             case '{': return Object();
             case '[': return Array();
             case '"': return Json(String());
@@ -88,44 +88,44 @@ private:
             case 'f': return Literal("false", Json(false));
             case 'n': return Literal("null", Json(nullptr));
             default:
-                if (*at_ == '-' || (*at_ >= '0' && *at_ <= '9')) {
+                if (*at == '-' || (*at >= '0' && *at <= '9')) {
                     return Number();
                 }
-                Fail(at_, "unexpected " + Describe(at_) + ", expected a value");
+                Fail(at, "unexpected " + Describe(at) + ", expected a value");
         }
     }
 
     Json Literal(std::string_view word, Json value) {
-        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) {
-            Fail(at_, "unexpected " + Describe(at_) + ", expected a value");
+        if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word) {
+            Fail(at, "unexpected " + Describe(at) + ", expected a value");
         }
-        at_ += word.size();
+        at += word.size();
         return value;
     }
 
     void Enter() {
-        if (++depth_ > JsonReader::MaxDepth) {
-            Fail(at_, "nested deeper than " + std::to_string(JsonReader::MaxDepth) + " levels");
+        if (++depth > JsonReader::MaxDepth) {
+            Fail(at, "nested deeper than " + std::to_string(JsonReader::MaxDepth) + " levels");
         }
     }
 
     Json Object() {
         Enter();
-        ++at_;
+        ++at;
         Json object = Json::object();
         auto& members = object.get_ref<Json::object_t&>();
         SkipSpace();
-        if (at_ < end_ && *at_ == '}') {
-            ++at_;
-            --depth_;
+        if (at < end && *at == '}') {
+            ++at;
+            --depth;
             return object;
         }
         for (;;) {
             SkipSpace();
-            if (at_ >= end_ || *at_ != '"') {
-                Fail(at_, "expected a key in double quotes, found " + Describe(at_));
+            if (at >= end || *at != '"') {
+                Fail(at, "expected a key in double quotes, found " + Describe(at));
             }
-            const char* keyAt = at_;
+            const char* keyAt = at;
             std::string key = String();
             Expect(':', "after a key");
             Json value = Value();
@@ -134,45 +134,45 @@ private:
                 Fail(keyAt, "the key \"" + Excerpt(it->first) + "\" appears twice in one record");
             }
             SkipSpace();
-            if (at_ < end_ && *at_ == ',') {
-                ++at_;
+            if (at < end && *at == ',') {
+                ++at;
                 continue;
             }
-            if (at_ < end_ && *at_ == '}') {
-                ++at_;
+            if (at < end && *at == '}') {
+                ++at;
                 break;
             }
-            Fail(at_, "expected ',' or '}' in a record, found " + Describe(at_));
+            Fail(at, "expected ',' or '}' in a record, found " + Describe(at));
         }
-        --depth_;
+        --depth;
         return object;
     }
 
     Json Array() {
         Enter();
-        ++at_;
+        ++at;
         Json array = Json::array();
         auto& elements = array.get_ref<Json::array_t&>();
         SkipSpace();
-        if (at_ < end_ && *at_ == ']') {
-            ++at_;
-            --depth_;
+        if (at < end && *at == ']') {
+            ++at;
+            --depth;
             return array;
         }
         for (;;) {
             elements.push_back(Value());
             SkipSpace();
-            if (at_ < end_ && *at_ == ',') {
-                ++at_;
+            if (at < end && *at == ',') {
+                ++at;
                 continue;
             }
-            if (at_ < end_ && *at_ == ']') {
-                ++at_;
+            if (at < end && *at == ']') {
+                ++at;
                 break;
             }
-            Fail(at_, "expected ',' or ']' in a list, found " + Describe(at_));
+            Fail(at, "expected ',' or ']' in a list, found " + Describe(at));
         }
-        --depth_;
+        --depth;
         return array;
     }
 
@@ -190,18 +190,18 @@ private:
     }
 
     unsigned ReadHex4(const char* escape) {
-        if (end_ - at_ < 4) {
+        if (end - at < 4) {
             Fail(escape, "a \\u escape needs four hex digits");
         }
         unsigned value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigit(at_[i]);
+            const int digit = HexDigit(at[i]);
             if (digit < 0) {
                 Fail(escape, "a \\u escape needs four hex digits");
             }
             value = value * 16 + static_cast<unsigned>(digit);
         }
-        at_ += 4;
+        at += 4;
         return value;
     }
 
@@ -225,47 +225,47 @@ private:
 
     /// The length of the UTF-8 sequence at `at`, or 0 when it is not valid UTF-8.
     std::size_t Utf8Length(const char* at) const {
-        return Engine::Utf8Length(std::string_view(at, static_cast<std::size_t>(end_ - at)));
+        return Engine::Utf8Length(std::string_view(at, static_cast<std::size_t>(end - at)));
     }
 
     std::string String() {
-        const char* opening = at_;
-        ++at_;
+        const char* opening = at;
+        ++at;
         std::string out;
-        const char* run = at_;
-        while (at_ < end_) {
-            const unsigned char c = static_cast<unsigned char>(*at_);
+        const char* run = at;
+        while (at < end) {
+            const unsigned char c = static_cast<unsigned char>(*at);
             if (c == '"') {
-                out.append(run, at_);
-                ++at_;
+                out.append(run, at);
+                ++at;
                 return out;
             }
             if (c == '\\') {
-                out.append(run, at_);
+                out.append(run, at);
                 Escape(out);
-                run = at_;
+                run = at;
             } else if (c < 0x20) {
-                Fail(at_, "a control character inside a text (write it as an escape such as \\n)");
+                Fail(at, "a control character inside a text (write it as an escape such as \\n)");
             } else if (c >= 0x80) {
-                const std::size_t length = Utf8Length(at_);
+                const std::size_t length = Utf8Length(at);
                 if (length == 0) {
-                    Fail(at_, "a text that is not valid UTF-8");
+                    Fail(at, "a text that is not valid UTF-8");
                 }
-                at_ += length;
+                at += length;
             } else {
-                ++at_;
+                ++at;
             }
         }
         Fail(opening, "a text is not closed by a double quote");
     }
 
     void Escape(std::string& out) {
-        const char* escape = at_;
-        ++at_;
-        if (at_ >= end_) {
+        const char* escape = at;
+        ++at;
+        if (at >= end) {
             Fail(escape, "a text is not closed by a double quote");
         }
-        const char c = *at_++;
+        const char c = *at++;
         switch (c) {
             case '"': out += '"'; return;
             case '\\': out += '\\'; return;
@@ -278,10 +278,10 @@ private:
             case 'u': {
                 unsigned code = ReadHex4(escape);
                 if (code >= 0xD800 && code <= 0xDBFF) {
-                    if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') {
+                    if (end - at < 2 || at[0] != '\\' || at[1] != 'u') {
                         Fail(escape, "a \\u escape of a high surrogate needs a low surrogate after it");
                     }
-                    at_ += 2;
+                    at += 2;
                     const unsigned low = ReadHex4(escape);
                     if (low < 0xDC00 || low > 0xDFFF) {
                         Fail(escape, "a \\u escape of a high surrogate needs a low surrogate after it");
@@ -293,40 +293,40 @@ private:
                 AppendUtf8(out, code);
                 return;
             }
-            default: Fail(escape, "an unknown escape: a backslash before " + Describe(at_ - 1) + " in a text");
+            default: Fail(escape, "an unknown escape: a backslash before " + Describe(at - 1) + " in a text");
         }
     }
 
     Json Number() {
-        const char* start = at_;
+        const char* start = at;
         auto digits = [&] {
-            const char* first = at_;
-            while (at_ < end_ && *at_ >= '0' && *at_ <= '9') {
-                ++at_;
+            const char* first = at;
+            while (at < end && *at >= '0' && *at <= '9') {
+                ++at;
             }
-            return at_ > first;
+            return at > first;
         };
-        if (*at_ == '-') {
-            ++at_;
+        if (*at == '-') {
+            ++at;
         }
-        if (at_ < end_ && *at_ == '0') {
-            ++at_;
+        if (at < end && *at == '0') {
+            ++at;
         } else if (!digits()) {
             Fail(start, "a number needs digits");
         }
         bool integral = true;
-        if (at_ < end_ && *at_ == '.') {
-            ++at_;
+        if (at < end && *at == '.') {
+            ++at;
             integral = false;
             if (!digits()) {
                 Fail(start, "a number needs digits after its decimal point");
             }
         }
-        if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
-            ++at_;
+        if (at < end && (*at == 'e' || *at == 'E')) {
+            ++at;
             integral = false;
-            if (at_ < end_ && (*at_ == '+' || *at_ == '-')) {
-                ++at_;
+            if (at < end && (*at == '+' || *at == '-')) {
+                ++at;
             }
             if (!digits()) {
                 Fail(start, "a number needs digits in its exponent");
@@ -334,16 +334,16 @@ private:
         }
         if (integral) {
             std::int64_t value = 0;
-            if (auto result = std::from_chars(start, at_, value); result.ec == std::errc() && result.ptr == at_) {
+            if (auto result = std::from_chars(start, at, value); result.ec == std::errc() && result.ptr == at) {
                 return Json(value);
             }
             std::uint64_t unsignedValue = 0;
-            if (auto result = std::from_chars(start, at_, unsignedValue); result.ec == std::errc() && result.ptr == at_) {
+            if (auto result = std::from_chars(start, at, unsignedValue); result.ec == std::errc() && result.ptr == at) {
                 return Json(unsignedValue);
             }
         }
         // Integers too large for 64 bits become floating-point numbers, as JSON readers do.
-        const std::string text(start, at_);
+        const std::string text(start, at);
         errno = 0;
         const double value = std::strtod(text.c_str(), nullptr);
         if (!std::isfinite(value)) {
@@ -352,26 +352,26 @@ private:
         return Json(value);
     }
 
-    const char* begin_;
-    const char* at_;
-    const char* end_;
-    const std::string& label_;
-    int depth_ = 0;
+    const char* begin;
+    const char* at;
+    const char* end;
+    const std::string& label;
+    int depth = 0;
 };
 
 /// Walks a document's text to a value without building any: where LineOf looks. Texts that do
 /// not read answer nothing; the reader proper says what is wrong with them.
 class Locator {
 public:
-    explicit Locator(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+    explicit Locator(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
 
     const char* Find(const std::vector<JsonReader::Step>& path) {
-        if (end_ - at_ >= 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) {
-            at_ += 3;
+        if (end - at >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0) {
+            at += 3;
         }
         for (const JsonReader::Step& step : path) {
             Space();
-            if (at_ >= end_) {
+            if (at >= end) {
                 return nullptr;
             }
             if (const auto* key = std::get_if<std::string>(&step)) {
@@ -383,25 +383,25 @@ public:
             }
         }
         Space();
-        return at_ < end_ ? at_ : nullptr;
+        return at < end ? at : nullptr;
     }
 
 private:
     void Space() {
-        while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
-            ++at_;
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
+            ++at;
         }
     }
 
     /// Moves into the record's member `key`; false when the value is no record or lacks it.
     bool Member(const std::string& key) {
-        if (*at_ != '{') {
+        if (*at != '{') {
             return false;
         }
-        ++at_;
+        ++at;
         for (;;) {
             Space();
-            if (at_ >= end_ || *at_ == '}') {
+            if (at >= end || *at == '}') {
                 return false;
             }
             std::string name;
@@ -409,10 +409,10 @@ private:
                 return false;
             }
             Space();
-            if (at_ >= end_ || *at_ != ':') {
+            if (at >= end || *at != ':') {
                 return false;
             }
-            ++at_;
+            ++at;
             Space();
             if (name == key) {
                 return true;
@@ -421,21 +421,21 @@ private:
                 return false;
             }
             Space();
-            if (at_ < end_ && *at_ == ',') {
-                ++at_;
+            if (at < end && *at == ',') {
+                ++at;
             }
         }
     }
 
     /// Moves into the list's element `index`; false when the value is no list or is shorter.
     bool Element(std::size_t index) {
-        if (*at_ != '[') {
+        if (*at != '[') {
             return false;
         }
-        ++at_;
+        ++at;
         for (std::size_t i = 0;; ++i) {
             Space();
-            if (at_ >= end_ || *at_ == ']') {
+            if (at >= end || *at == ']') {
                 return false;
             }
             if (i == index) {
@@ -445,50 +445,50 @@ private:
                 return false;
             }
             Space();
-            if (at_ < end_ && *at_ == ',') {
-                ++at_;
+            if (at < end && *at == ',') {
+                ++at;
             }
         }
     }
 
-    /// A string at `at_`, decoded as far as keys need (escapes of one character kept as that).
+    /// A string at `at`, decoded as far as keys need (escapes of one character kept as that).
     bool String(std::string* out) {
-        if (at_ >= end_ || *at_ != '"') {
+        if (at >= end || *at != '"') {
             return false;
         }
-        for (++at_; at_ < end_; ++at_) {
-            if (*at_ == '"') {
-                ++at_;
+        for (++at; at < end; ++at) {
+            if (*at == '"') {
+                ++at;
                 return true;
             }
-            if (*at_ == '\\' && at_ + 1 < end_) {
-                ++at_;
+            if (*at == '\\' && at + 1 < end) {
+                ++at;
             }
             if (out) {
-                *out += *at_;
+                *out += *at;
             }
         }
         return false;
     }
 
     bool Skip(int depth) {
-        if (depth > JsonReader::MaxDepth || at_ >= end_) {
+        if (depth > JsonReader::MaxDepth || at >= end) {
             return false;
         }
-        const char c = *at_;
+        const char c = *at;
         if (c == '"') {
             return String(nullptr);
         }
         if (c == '{' || c == '[') {
             const char close = c == '{' ? '}' : ']';
-            ++at_;
+            ++at;
             for (;;) {
                 Space();
-                if (at_ >= end_) {
+                if (at >= end) {
                     return false;
                 }
-                if (*at_ == close) {
-                    ++at_;
+                if (*at == close) {
+                    ++at;
                     return true;
                 }
                 if (c == '{') {
@@ -496,32 +496,32 @@ private:
                         return false;
                     }
                     Space();
-                    if (at_ >= end_ || *at_ != ':') {
+                    if (at >= end || *at != ':') {
                         return false;
                     }
-                    ++at_;
+                    ++at;
                     Space();
                 }
                 if (!Skip(depth + 1)) {
                     return false;
                 }
                 Space();
-                if (at_ < end_ && *at_ == ',') {
-                    ++at_;
+                if (at < end && *at == ',') {
+                    ++at;
                 }
             }
         }
         // A number or a literal: up to the next delimiter.
-        const char* start = at_;
-        while (at_ < end_ && *at_ != ',' && *at_ != '}' && *at_ != ']' && *at_ != ' ' && *at_ != '\n' &&
-               *at_ != '\r' && *at_ != '\t') {
-            ++at_;
+        const char* start = at;
+        while (at < end && *at != ',' && *at != '}' && *at != ']' && *at != ' ' && *at != '\n' &&
+               *at != '\r' && *at != '\t') {
+            ++at;
         }
-        return at_ > start;
+        return at > start;
     }
 
-    const char* at_;
-    const char* end_;
+    const char* at;
+    const char* end;
 };
 
 }  // namespace
@@ -537,7 +537,7 @@ std::size_t JsonReader::LineOf(std::string_view text, const std::vector<Step>& p
 JsonSyntaxError::JsonSyntaxError(const std::string& label, std::size_t line, std::size_t column, const std::string& what)
     : ContentError(label + ": malformed JSON: line " + std::to_string(line) + ", column " + std::to_string(column) +
                    ": " + what),
-      where_("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what) {}
+      where("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what) {}
 
 std::string JsonReader::Brief(const nlohmann::json& value) {
     return Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -17,14 +17,14 @@ namespace Engine {
 namespace {
 
 struct LogState {
-    std::mutex mutex;
-    std::ofstream file;
-    std::string path;
-    std::size_t cap = Log::DefaultFileCap;
-    std::size_t size = 0;
-    std::vector<std::pair<int, Log::Sink>> sinks;
-    int nextSinkId = 1;
-    bool echo = true;
+    std::mutex Mutex;
+    std::ofstream File;
+    std::string Path;
+    std::size_t Cap = Log::DefaultFileCap;
+    std::size_t Size = 0;
+    std::vector<std::pair<int, Log::Sink>> Sinks;
+    int NextSinkId = 1;
+    bool Echo = true;
 };
 
 LogState& State() {
@@ -70,23 +70,23 @@ void DropOlderHalf(const std::string& path, std::size_t cap) {
 
 // Called with the mutex held.
 void AppendToFile(LogState& state, const std::string& line) {
-    if (!state.file.is_open()) {
+    if (!state.File.is_open()) {
         return;
     }
-    if (state.size + line.size() > state.cap) {
-        state.file.close();
-        DropOlderHalf(state.path, state.cap);
-        state.file.clear();
-        state.file.open(state.path, std::ios::app | std::ios::binary);
+    if (state.Size + line.size() > state.Cap) {
+        state.File.close();
+        DropOlderHalf(state.Path, state.Cap);
+        state.File.clear();
+        state.File.open(state.Path, std::ios::app | std::ios::binary);
         std::error_code error;
-        const auto size = std::filesystem::file_size(state.path, error);
-        state.size = error ? 0 : static_cast<std::size_t>(size);
-        if (!state.file.is_open()) {
+        const auto size = std::filesystem::file_size(state.Path, error);
+        state.Size = error ? 0 : static_cast<std::size_t>(size);
+        if (!state.File.is_open()) {
             return;
         }
     }
-    state.file << line << std::flush;
-    state.size += line.size();
+    state.File << line << std::flush;
+    state.Size += line.size();
 }
 
 }  // namespace
@@ -111,13 +111,13 @@ void Log::Write(LogLevel level, std::string_view message) {
     std::string text(message);
     std::vector<Sink> sinks;
     {
-        std::lock_guard lock(State().mutex);
+        std::lock_guard lock(State().Mutex);
         const std::string line = std::string("[") + LevelName(level) + "] " + text + "\n";
-        if (State().echo) {
+        if (State().Echo) {
             std::cerr << line << std::flush;
         }
         AppendToFile(State(), Timestamp() + line);
-        for (auto& entry : State().sinks) {
+        for (auto& entry : State().Sinks) {
             sinks.push_back(entry.second);
         }
     }
@@ -132,21 +132,21 @@ void Log::ResetErrorCount() { errorCount = 0; }
 
 bool Log::OpenFile(const std::string& path, std::size_t capBytes) {
     {
-        std::lock_guard lock(State().mutex);
+        std::lock_guard lock(State().Mutex);
         LogState& state = State();
-        state.file.close();
-        state.file.clear();
-        state.path = path;
-        state.cap = capBytes;
+        state.File.close();
+        state.File.clear();
+        state.Path = path;
+        state.Cap = capBytes;
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         if (!error && size >= capBytes) {
             DropOlderHalf(path, capBytes);
         }
-        state.file.open(path, std::ios::app | std::ios::binary);
+        state.File.open(path, std::ios::app | std::ios::binary);
         const auto opened = std::filesystem::file_size(path, error);
-        state.size = error ? 0 : static_cast<std::size_t>(opened);
-        if (state.file.is_open()) {
+        state.Size = error ? 0 : static_cast<std::size_t>(opened);
+        if (state.File.is_open()) {
             return true;
         }
     }
@@ -155,30 +155,30 @@ bool Log::OpenFile(const std::string& path, std::size_t capBytes) {
 }
 
 void Log::FileLine(std::string_view text) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     AppendToFile(State(), Timestamp() + std::string(text) + "\n");
 }
 
 void Log::CloseFile() {
-    std::lock_guard lock(State().mutex);
-    State().file.close();
+    std::lock_guard lock(State().Mutex);
+    State().File.close();
 }
 
 void Log::SetEchoToStandardError(bool echo) {
-    std::lock_guard lock(State().mutex);
-    State().echo = echo;
+    std::lock_guard lock(State().Mutex);
+    State().Echo = echo;
 }
 
 int Log::AddSink(Sink sink) {
-    std::lock_guard lock(State().mutex);
-    const int id = State().nextSinkId++;
-    State().sinks.emplace_back(id, std::move(sink));
+    std::lock_guard lock(State().Mutex);
+    const int id = State().NextSinkId++;
+    State().Sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void Log::RemoveSink(int id) {
-    std::lock_guard lock(State().mutex);
-    auto& sinks = State().sinks;
+    std::lock_guard lock(State().Mutex);
+    auto& sinks = State().Sinks;
     std::erase_if(sinks, [id](const auto& entry) { return entry.first == id; });
 }
 

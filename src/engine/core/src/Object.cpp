@@ -15,15 +15,15 @@ std::atomic<std::int64_t> nextInstanceId{1};
 class SpinLock {
 public:
     void lock() {
-        while (locked_.exchange(true, std::memory_order_acquire)) {
-            while (locked_.load(std::memory_order_relaxed)) {
+        while (locked.exchange(true, std::memory_order_acquire)) {
+            while (locked.load(std::memory_order_relaxed)) {
             }
         }
     }
-    void unlock() { locked_.store(false, std::memory_order_release); }
+    void unlock() { locked.store(false, std::memory_order_release); }
 
 private:
-    std::atomic<bool> locked_{false};
+    std::atomic<bool> locked{false};
 };
 
 SpinLock tableLock;
@@ -38,8 +38,8 @@ std::uint32_t LifeTable::Acquire() {
     std::lock_guard lock(tableLock);
     if (freeHead != NoSlot) {
         const std::uint32_t slot = freeHead;
-        Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
-        freeHead = entry.nextFree;
+        Slot& entry = Chunks[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
+        freeHead = entry.NextFree;
         return slot;
     }
     if (usedSlots == MaxChunks * ChunkSize) {
@@ -47,50 +47,50 @@ std::uint32_t LifeTable::Acquire() {
     }
     const std::uint32_t slot = usedSlots++;
     const std::uint32_t chunk = slot >> ChunkBits;
-    if (chunks_[chunk].load(std::memory_order_relaxed) == nullptr) {
+    if (Chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
         // Never freed: references read the table until the process ends.
-        chunks_[chunk].store(new Slot[ChunkSize], std::memory_order_release);
+        Chunks[chunk].store(new Slot[ChunkSize], std::memory_order_release);
     }
     return slot;
 }
 
 void LifeTable::Release(std::uint32_t slot) {
-    Slot& entry = chunks_[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
-    const std::uint32_t next = entry.generation.load(std::memory_order_relaxed) + 1;
-    entry.generation.store(next, std::memory_order_release);
+    Slot& entry = Chunks[slot >> ChunkBits].load(std::memory_order_relaxed)[slot & (ChunkSize - 1)];
+    const std::uint32_t next = entry.Generation.load(std::memory_order_relaxed) + 1;
+    entry.Generation.store(next, std::memory_order_release);
     if (next == RetiredGeneration) {
         return;  // retired: one more reuse would bring back a generation old references hold
     }
     std::lock_guard lock(tableLock);
-    entry.nextFree = freeHead;
+    entry.NextFree = freeHead;
     freeHead = slot;
 }
 
-Object::Object() : instanceId_(nextInstanceId++), lifeSlot_(LifeTable::Acquire()) {}
+Object::Object() : instanceId(nextInstanceId++), lifeSlot(LifeTable::Acquire()) {}
 
 Object::~Object() {
-    if (renewedFromSlot_ != NoSlot) {
-        LifeTable::Release(renewedFromSlot_);
+    if (renewedFromSlot != NoSlot) {
+        LifeTable::Release(renewedFromSlot);
     }
-    LifeTable::Release(lifeSlot_);
+    LifeTable::Release(lifeSlot);
 }
 
 std::int64_t Object::ReserveInstanceIds(std::int64_t count) { return nextInstanceId.fetch_add(count); }
 
 void Object::MoveToFreshSlot() {
-    if (renewedFromSlot_ != NoSlot) {
+    if (renewedFromSlot != NoSlot) {
         return;
     }
     const std::uint32_t fresh = LifeTable::Acquire();
-    renewedFromSlot_ = lifeSlot_;
-    lifeSlot_ = fresh;
+    renewedFromSlot = lifeSlot;
+    lifeSlot = fresh;
 }
 
 void Object::ReleaseOldSlot() {
-    if (renewedFromSlot_ == NoSlot) {
+    if (renewedFromSlot == NoSlot) {
         return;
     }
-    LifeTable::Release(std::exchange(renewedFromSlot_, NoSlot));
+    LifeTable::Release(std::exchange(renewedFromSlot, NoSlot));
 }
 
 }  // namespace Engine

@@ -14,14 +14,14 @@ constexpr int DefaultScreenHeight = 1920;
 constexpr float DefaultScreenDensity = 160.0f;
 
 struct PlatformState {
-    std::mutex mutex;
-    std::filesystem::path dataDirectory;  // empty: the user's data directory
-    int screenWidth = DefaultScreenWidth;
-    int screenHeight = DefaultScreenHeight;
-    float screenDensity = DefaultScreenDensity;
-    std::string clipboard;
-    Platform::ClipboardReader clipboardReader;
-    Platform::ClipboardWriter clipboardWriter;
+    std::mutex Mutex;
+    std::filesystem::path DataDirectory;  // empty: the user's data directory
+    int ScreenWidth = DefaultScreenWidth;
+    int ScreenHeight = DefaultScreenHeight;
+    float ScreenDensity = DefaultScreenDensity;
+    std::string Clipboard;
+    Platform::ClipboardReader ClipboardReader;
+    Platform::ClipboardWriter ClipboardWriter;
 };
 
 PlatformState& State() {
@@ -62,8 +62,8 @@ const std::string& Platform::Identifier() {
 std::filesystem::path Platform::DataDirectory() {
     std::filesystem::path directory;
     {
-        std::lock_guard lock(State().mutex);
-        directory = State().dataDirectory;
+        std::lock_guard lock(State().Mutex);
+        directory = State().DataDirectory;
     }
     if (directory.empty()) {
         directory = UserDataDirectory();
@@ -77,23 +77,23 @@ std::filesystem::path Platform::DataDirectory() {
 }
 
 void Platform::SetDataDirectory(std::filesystem::path directory) {
-    std::lock_guard lock(State().mutex);
-    State().dataDirectory = std::move(directory);
+    std::lock_guard lock(State().Mutex);
+    State().DataDirectory = std::move(directory);
 }
 
 int Platform::ScreenWidth() {
-    std::lock_guard lock(State().mutex);
-    return State().screenWidth;
+    std::lock_guard lock(State().Mutex);
+    return State().ScreenWidth;
 }
 
 int Platform::ScreenHeight() {
-    std::lock_guard lock(State().mutex);
-    return State().screenHeight;
+    std::lock_guard lock(State().Mutex);
+    return State().ScreenHeight;
 }
 
 float Platform::ScreenDensity() {
-    std::lock_guard lock(State().mutex);
-    return State().screenDensity;
+    std::lock_guard lock(State().Mutex);
+    return State().ScreenDensity;
 }
 
 void Platform::SetScreenSize(int width, int height) {
@@ -102,40 +102,40 @@ void Platform::SetScreenSize(int width, int height) {
                      "; both sides must be positive.");
         return;
     }
-    std::lock_guard lock(State().mutex);
-    State().screenWidth = width;
-    State().screenHeight = height;
+    std::lock_guard lock(State().Mutex);
+    State().ScreenWidth = width;
+    State().ScreenHeight = height;
 }
 
 void Platform::SetScreenDensity(float dotsPerInch) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     // Not a number or negative: the platform does not know the density.
-    State().screenDensity = dotsPerInch > 0.0f ? dotsPerInch : 0.0f;
+    State().ScreenDensity = dotsPerInch > 0.0f ? dotsPerInch : 0.0f;
 }
 
 std::string Platform::GetClipboardText() {
     ClipboardReader reader;
     {
-        std::lock_guard lock(State().mutex);
-        reader = State().clipboardReader;
+        std::lock_guard lock(State().Mutex);
+        reader = State().ClipboardReader;
         if (!reader) {
-            return State().clipboard;
+            return State().Clipboard;
         }
     }
     // The hook runs outside the lock: it may be slow, or log.
     if (std::optional<std::string> text = reader()) {
         return *text;
     }
-    std::lock_guard lock(State().mutex);
-    return State().clipboard;
+    std::lock_guard lock(State().Mutex);
+    return State().Clipboard;
 }
 
 void Platform::SetClipboardText(const std::string& text) {
     ClipboardWriter writer;
     {
-        std::lock_guard lock(State().mutex);
-        State().clipboard = text;
-        writer = State().clipboardWriter;
+        std::lock_guard lock(State().Mutex);
+        State().Clipboard = text;
+        writer = State().ClipboardWriter;
     }
     if (writer && !writer(text)) {
         Log::Warning("The system clipboard could not be set; the text is kept by the game only.");
@@ -143,20 +143,20 @@ void Platform::SetClipboardText(const std::string& text) {
 }
 
 void Platform::SetClipboardHooks(ClipboardReader reader, ClipboardWriter writer) {
-    std::lock_guard lock(State().mutex);
-    State().clipboardReader = std::move(reader);
-    State().clipboardWriter = std::move(writer);
+    std::lock_guard lock(State().Mutex);
+    State().ClipboardReader = std::move(reader);
+    State().ClipboardWriter = std::move(writer);
 }
 
 void Platform::Reset() {
-    std::lock_guard lock(State().mutex);
-    State().dataDirectory.clear();
-    State().screenWidth = DefaultScreenWidth;
-    State().screenHeight = DefaultScreenHeight;
-    State().screenDensity = DefaultScreenDensity;
-    State().clipboard.clear();
-    State().clipboardReader = nullptr;
-    State().clipboardWriter = nullptr;
+    std::lock_guard lock(State().Mutex);
+    State().DataDirectory.clear();
+    State().ScreenWidth = DefaultScreenWidth;
+    State().ScreenHeight = DefaultScreenHeight;
+    State().ScreenDensity = DefaultScreenDensity;
+    State().Clipboard.clear();
+    State().ClipboardReader = nullptr;
+    State().ClipboardWriter = nullptr;
 }
 
 }  // namespace Engine

@@ -30,13 +30,13 @@ constexpr const char* FloatSection = "floats";
 constexpr const char* StringSection = "strings";
 
 struct StoreState {
-    std::mutex mutex;
-    bool loaded = false;
-    std::filesystem::path file;
-    std::map<std::string, Value> values;
-    bool dirty = false;
+    std::mutex Mutex;
+    bool Loaded = false;
+    std::filesystem::path File;
+    std::map<std::string, Value> Values;
+    bool Dirty = false;
     // A bad file that could not be set aside is not written over; changes stay in memory.
-    bool writeBlocked = false;
+    bool WriteBlocked = false;
 };
 
 StoreState& State() {
@@ -53,16 +53,16 @@ const char* KindName(const Value& value) {
 }
 
 std::optional<std::int32_t> AsInt32(const Json& value) {
-    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    constexpr auto Lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto Highest = std::numeric_limits<std::int32_t>::max();
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
-        return number <= static_cast<std::uint64_t>(highest) ? std::optional(static_cast<std::int32_t>(number))
+        return number <= static_cast<std::uint64_t>(Highest) ? std::optional(static_cast<std::int32_t>(number))
                                                               : std::nullopt;
     }
     if (value.is_number_integer()) {
         const auto number = value.get<std::int64_t>();
-        return number >= lowest && number <= highest ? std::optional(static_cast<std::int32_t>(number)) : std::nullopt;
+        return number >= Lowest && number <= Highest ? std::optional(static_cast<std::int32_t>(number)) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -141,28 +141,28 @@ std::optional<std::string> Parse(const std::string& content, const std::filesyst
 }
 
 void LoadLocked(StoreState& state) {
-    state.loaded = true;
-    state.values.clear();
-    state.dirty = false;
-    state.writeBlocked = false;
-    state.file = Platform::DataDirectory() / FileName;
+    state.Loaded = true;
+    state.Values.clear();
+    state.Dirty = false;
+    state.WriteBlocked = false;
+    state.File = Platform::DataDirectory() / FileName;
 
-    Result<std::string, Files::ReadError> read = Files::Read(state.file, PreferenceStore::MaxFileBytes);
+    Result<std::string, Files::ReadError> read = Files::Read(state.File, PreferenceStore::MaxFileBytes);
     if (!read && read.Error().Problem() == Files::ReadProblem::Missing) {
         return;
     }
-    const std::optional<std::string> problem = read ? Parse(*read, state.file, state.values) : read.Error().Detail();
+    const std::optional<std::string> problem = read ? Parse(*read, state.File, state.Values) : read.Error().Detail();
     if (!problem) {
         return;
     }
-    state.values.clear();
-    const Result<std::filesystem::path> movedTo = Files::SetAside(state.file, "bad");
+    state.Values.clear();
+    const Result<std::filesystem::path> movedTo = Files::SetAside(state.File, "bad");
     if (movedTo) {
-        Log::Error("The preference store '" + state.file.string() + "' " + *problem + "; it is set aside as '" +
+        Log::Error("The preference store '" + state.File.string() + "' " + *problem + "; it is set aside as '" +
                    movedTo->string() + "' and the store starts empty.");
     } else {
-        state.writeBlocked = true;
-        Log::Error("The preference store '" + state.file.string() + "' " + *problem +
+        state.WriteBlocked = true;
+        Log::Error("The preference store '" + state.File.string() + "' " + *problem +
                    "; it cannot be set aside (" + movedTo.Error().what() +
                    "), so it is left as it is and preferences are kept in memory only.");
     }
@@ -170,7 +170,7 @@ void LoadLocked(StoreState& state) {
 
 StoreState& Loaded() {
     StoreState& state = State();
-    if (!state.loaded) {
+    if (!state.Loaded) {
         LoadLocked(state);
     }
     return state;
@@ -196,21 +196,21 @@ std::string ToText(const std::map<std::string, Value>& values) { return ToJson(v
 /// Writes the whole store over its file, atomically; on failure the previous file stays and the
 /// values stay in memory, to be written by the next change or Save.
 bool WriteLocked(StoreState& state, const std::string& text) {
-    if (state.writeBlocked) {
+    if (state.WriteBlocked) {
         return false;
     }
     std::error_code directoryError;
-    std::filesystem::create_directories(state.file.parent_path(), directoryError);
-    if (const Result<void, Files::WriteError> written = Files::WriteAtomically(state.file, text); !written) {
-        Log::Error("Cannot write the preference store '" + state.file.string() + "': " + written.Error().Reason() +
+    std::filesystem::create_directories(state.File.parent_path(), directoryError);
+    if (const Result<void, Files::WriteError> written = Files::WriteAtomically(state.File, text); !written) {
+        Log::Error("Cannot write the preference store '" + state.File.string() + "': " + written.Error().Reason() +
                    "; the previous file is kept and the change is held in memory.");
         return false;
     }
-    state.dirty = false;
+    state.Dirty = false;
     return true;
 }
 
-bool WriteLocked(StoreState& state) { return WriteLocked(state, ToText(state.values)); }
+bool WriteLocked(StoreState& state) { return WriteLocked(state, ToText(state.Values)); }
 
 /// Keys and texts are JSON texts in the file, which holds UTF-8 only.
 bool StorableText(const char* operation, const std::string& key, const std::string* value) {
@@ -223,24 +223,24 @@ bool StorableText(const char* operation, const std::string& key, const std::stri
 }
 
 void Store(const char* operation, const std::string& key, Value value) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     StoreState& state = Loaded();
-    auto it = state.values.find(key);
-    if (it != state.values.end() && it->second == value) {
+    auto it = state.Values.find(key);
+    if (it != state.Values.end() && it->second == value) {
         return;
     }
     std::optional<Value> previous;
-    if (it != state.values.end()) {
+    if (it != state.Values.end()) {
         previous = std::move(it->second);
     }
-    state.values[key] = std::move(value);
-    std::string text = ToText(state.values);
+    state.Values[key] = std::move(value);
+    std::string text = ToText(state.Values);
     // The store never writes a file it would refuse to read back.
     if (text.size() > PreferenceStore::MaxFileBytes) {
         if (previous) {
-            state.values[key] = std::move(*previous);
+            state.Values[key] = std::move(*previous);
         } else {
-            state.values.erase(key);
+            state.Values.erase(key);
         }
         Log::Warning(std::string("PreferenceStore::") + operation + ": the key '" + Excerpt(key) +
                      "' cannot take this value: the store's file would be " + std::to_string(text.size()) +
@@ -248,16 +248,16 @@ void Store(const char* operation, const std::string& key, Value value) {
                      " it may have. The store is unchanged.");
         return;
     }
-    state.dirty = true;
+    state.Dirty = true;
     WriteLocked(state, text);
 }
 
 template <class T>
 T Fetch(const char* operation, const std::string& key, const T& defaultValue) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     StoreState& state = Loaded();
-    auto it = state.values.find(key);
-    if (it == state.values.end()) {
+    auto it = state.Values.find(key);
+    if (it == state.Values.end()) {
         return defaultValue;
     }
     if (const T* value = std::get_if<T>(&it->second)) {
@@ -306,42 +306,42 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
 }
 
 bool PreferenceStore::HasKey(const std::string& key) {
-    std::lock_guard lock(State().mutex);
-    return Loaded().values.count(key) != 0;
+    std::lock_guard lock(State().Mutex);
+    return Loaded().Values.count(key) != 0;
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     StoreState& state = Loaded();
-    if (state.values.erase(key) != 0) {
-        state.dirty = true;
+    if (state.Values.erase(key) != 0) {
+        state.Dirty = true;
         WriteLocked(state);
     }
 }
 
 void PreferenceStore::DeleteAll() {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     StoreState& state = Loaded();
-    state.values.clear();
-    state.dirty = true;
+    state.Values.clear();
+    state.Dirty = true;
     WriteLocked(state);
 }
 
 bool PreferenceStore::Save() {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     StoreState& state = Loaded();
-    if (!state.dirty) {
-        return !state.writeBlocked;
+    if (!state.Dirty) {
+        return !state.WriteBlocked;
     }
     return WriteLocked(state);
 }
 
 void PreferenceStore::Reload() {
-    std::lock_guard lock(State().mutex);
-    State().loaded = false;
-    State().values.clear();
-    State().dirty = false;
-    State().writeBlocked = false;
+    std::lock_guard lock(State().Mutex);
+    State().Loaded = false;
+    State().Values.clear();
+    State().Dirty = false;
+    State().WriteBlocked = false;
 }
 
 std::filesystem::path PreferenceStore::FilePath() { return Platform::DataDirectory() / FileName; }

@@ -9,10 +9,10 @@ namespace Engine {
 namespace {
 
 struct RandomState {
-    std::mutex mutex;
+    std::mutex Mutex;
     // std::mt19937 is fully specified by the standard, unlike the distributions; Range below does
     // its own reduction so a seed gives the same draws everywhere.
-    std::mt19937 engine{std::random_device{}()};
+    std::mt19937 Engine{std::random_device{}()};
 };
 
 RandomState& State() {
@@ -34,7 +34,7 @@ int DrawLocked(int min, int max) {
     const std::uint32_t highest = std::numeric_limits<std::uint32_t>::max() - dropped;
     std::uint32_t draw;
     do {
-        draw = static_cast<std::uint32_t>(State().engine());
+        draw = static_cast<std::uint32_t>(State().Engine());
     } while (draw > highest);
     return static_cast<int>(static_cast<std::int64_t>(min) + draw % span);
 }
@@ -45,17 +45,17 @@ int Random::Range(int min, int max) {
     if (max <= min) {
         return min;
     }
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().Mutex);
     return DrawLocked(min, max);
 }
 
-Random::Batch::Batch() : lock_(State().mutex) {}
+Random::Batch::Batch() : lock(State().Mutex) {}
 
 int Random::Batch::Range(int min, int max) { return DrawLocked(min, max); }
 
 void Random::Seed(std::uint32_t seed) {
-    std::lock_guard lock(State().mutex);
-    State().engine.seed(seed);
+    std::lock_guard lock(State().Mutex);
+    State().Engine.seed(seed);
 }
 
 }  // namespace Engine

@@ -23,7 +23,7 @@ Vector3 Rotate(Vector3 v, float degrees) {
     const float r = degrees * DegreesToRadians;
     const float c = std::cos(r);
     const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+    return {v.X * c - v.Y * s, v.X * s + v.Y * c, v.Z};
 }
 
 float SafeDivide(float value, float by) { return by == 0.0f ? 0.0f : value / by; }
@@ -51,20 +51,20 @@ bool MayHoldReferences(FieldKind kind) {
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name, Scene& scene) : scene_(&scene), name_(std::move(name)) {}
+SceneObject::SceneObject(std::string name, Scene& scene) : scene(&scene), name(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     // Children before components, both in reverse, so nothing outlives what it hangs from.
-    while (!children_.empty()) {
-        children_.pop_back();
+    while (!children.empty()) {
+        children.pop_back();
     }
-    while (!components_.empty()) {
-        components_.pop_back();
+    while (!components.empty()) {
+        components.pop_back();
     }
 }
 
 void SceneObject::MarkCanvasChanged() const {
-    if (inWorld_) {
+    if (inWorld) {
         World::Current().NoteCanvasChanged();
     }
 }
@@ -83,40 +83,40 @@ void CheckBeforeShowing(const SceneObject& root) {
 }  // namespace
 
 void SceneObject::SetShown(bool shown) {
-    if (shownSelf_ == shown) {
+    if (shownSelf == shown) {
         return;
     }
-    if (shown && !shownInHierarchy_ && (!parent_ || parent_->shownInHierarchy_) && scene_->MakesCalls()) {
+    if (shown && !shownInHierarchy && (!parent || parent->shownInHierarchy) && scene->MakesCalls()) {
         CheckBeforeShowing(*this);
     }
-    shownSelf_ = shown;
-    const bool wasShown = shownInHierarchy_;
+    shownSelf = shown;
+    const bool wasShown = shownInHierarchy;
     RefreshShownInHierarchy();
-    if (wasShown != shownInHierarchy_) {
+    if (wasShown != shownInHierarchy) {
         MarkCanvasChanged();
-        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy);
     }
 }
 
 void SceneObject::RefreshShownInHierarchy() {
-    if (World* world = scene_->OwnerWorld()) {
+    if (World* world = scene->OwnerWorld()) {
         world->NoteActivityChange();
     }
-    const bool shown = shownSelf_ && (parent_ == nullptr || parent_->shownInHierarchy_);
+    const bool shown = shownSelf && (parent == nullptr || parent->shownInHierarchy);
     // Every object's state follows its own flag and its parent's state alone, and is kept so at
     // every change of either; so when this one's stays, all beneath it stays too (a move of an
     // item between two shown parents walks none of its objects).
-    if (shown == shownInHierarchy_) {
+    if (shown == shownInHierarchy) {
         return;
     }
-    shownInHierarchy_ = shown;
-    for (auto& child : children_) {
+    shownInHierarchy = shown;
+    for (auto& child : children) {
         child->RefreshShownInHierarchy();
     }
 }
 
 std::vector<std::unique_ptr<SceneObject>>& SceneObject::SiblingList() const {
-    return parent_ ? parent_->children_ : scene_->roots_;
+    return parent ? parent->children : scene->roots;
 }
 
 std::size_t SceneObject::SiblingIndex() const {
@@ -149,15 +149,15 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromOwner() {
 }
 
 void SceneObject::SetSceneRecursive(Scene& scene) {
-    scene_ = &scene;
-    inWorld_ = scene.MakesCalls();
-    for (auto& child : children_) {
+    this->scene = &scene;
+    inWorld = scene.MakesCalls();
+    for (auto& child : children) {
         child->SetSceneRecursive(scene);
     }
 }
 
 bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
-    for (const SceneObject* p = parent_; p; p = p->parent_) {
+    for (const SceneObject* p = parent; p; p = p->parent) {
         if (p == &ancestor) {
             return true;
         }
@@ -166,54 +166,54 @@ bool SceneObject::IsDescendantOf(const SceneObject& ancestor) const {
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPosition) {
-    if (parent == parent_) {
+    if (parent == this->parent) {
         return;
     }
     if (parent == this || (parent && parent->IsDescendantOf(*this))) {
-        throw std::logic_error("SetParent: '" + name_ + "' cannot become a child of itself or of its descendant");
+        throw std::logic_error("SetParent: '" + name + "' cannot become a child of itself or of its descendant");
     }
-    if (!shownInHierarchy_ && shownSelf_ && (!parent || parent->shownInHierarchy_) &&
-        (parent ? parent->scene_ : scene_)->MakesCalls()) {
+    if (!shownInHierarchy && shownSelf && (!parent || parent->shownInHierarchy) &&
+        (parent ? parent->scene : scene)->MakesCalls()) {
         CheckBeforeShowing(*this);
     }
     const Vector3 worldPosition = WorldPosition();
     const float worldRotation = WorldRotation();
     const Vector3 worldScale = WorldScale();
-    const bool wasShown = shownInHierarchy_;
+    const bool wasShown = shownInHierarchy;
 
     std::unique_ptr<SceneObject> self = DetachFromOwner();
-    parent_ = parent;
+    this->parent = parent;
     if (parent) {
-        if (parent->scene_ != scene_) {
-            SetSceneRecursive(*parent->scene_);
+        if (parent->scene != scene) {
+            SetSceneRecursive(*parent->scene);
         }
-        parent->children_.push_back(std::move(self));
+        parent->children.push_back(std::move(self));
     } else {
-        scene_->roots_.push_back(std::move(self));
+        scene->roots.push_back(std::move(self));
     }
 
     if (keepWorldPosition) {
         const float parentRotation = parent ? parent->WorldRotation() : 0.0f;
         const Vector3 parentScale = parent ? parent->WorldScale() : Vector3{1, 1, 1};
-        localRotation_ = worldRotation - parentRotation;
-        localScale_ = {SafeDivide(worldScale.x, parentScale.x), SafeDivide(worldScale.y, parentScale.y),
-                       SafeDivide(worldScale.z, parentScale.z)};
+        localRotation = worldRotation - parentRotation;
+        localScale = {SafeDivide(worldScale.X, parentScale.X), SafeDivide(worldScale.Y, parentScale.Y),
+                       SafeDivide(worldScale.Z, parentScale.Z)};
         SetWorldPosition(worldPosition);
     }
     RefreshShownInHierarchy();
     // Drawn elsewhere in the order, under other parents' transforms, or shown or hidden.
-    if (wasShown || shownInHierarchy_) {
+    if (wasShown || shownInHierarchy) {
         MarkCanvasChanged();
     }
-    if (wasShown != shownInHierarchy_) {
-        ComponentLifecycle::ShownChanged(*this, shownInHierarchy_);
+    if (wasShown != shownInHierarchy) {
+        ComponentLifecycle::ShownChanged(*this, shownInHierarchy);
     }
 }
 
 std::string SceneObject::Path() const {
-    std::string path = name_;
-    for (const SceneObject* p = parent_; p; p = p->parent_) {
-        path = p->name_ + "/" + path;
+    std::string path = name;
+    for (const SceneObject* p = parent; p; p = p->parent) {
+        path = p->name + "/" + path;
     }
     return path;
 }
@@ -225,8 +225,8 @@ SceneObject* SceneObject::Find(const std::string& path) const {
         const std::size_t slash = path.find('/', start);
         const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         const SceneObject* next = nullptr;
-        for (const auto& child : current->children_) {
-            if (child->name_ == part) {
+        for (const auto& child : current->children) {
+            if (child->name == part) {
                 next = child.get();
                 break;
             }
@@ -244,95 +244,95 @@ SceneObject* SceneObject::Find(const std::string& path) const {
 }
 
 Vector3 SceneObject::LocalToWorld(Vector3 local) const {
-    Vector3 v{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
-    v = Rotate(v, localRotation_) + localPosition_;
-    return parent_ ? parent_->LocalToWorld(v) : v;
+    Vector3 v{local.X * localScale.X, local.Y * localScale.Y, local.Z * localScale.Z};
+    v = Rotate(v, localRotation) + localPosition;
+    return parent ? parent->LocalToWorld(v) : v;
 }
 
 Vector3 SceneObject::WorldToLocal(Vector3 world) const {
-    Vector3 v = parent_ ? parent_->WorldToLocal(world) : world;
-    v = Rotate(v - localPosition_, -localRotation_);
-    return {SafeDivide(v.x, localScale_.x), SafeDivide(v.y, localScale_.y), SafeDivide(v.z, localScale_.z)};
+    Vector3 v = parent ? parent->WorldToLocal(world) : world;
+    v = Rotate(v - localPosition, -localRotation);
+    return {SafeDivide(v.X, localScale.X), SafeDivide(v.Y, localScale.Y), SafeDivide(v.Z, localScale.Z)};
 }
 
 Vector3 SceneObject::WorldPosition() const {
-    return parent_ ? parent_->LocalToWorld(localPosition_) : localPosition_;
+    return parent ? parent->LocalToWorld(localPosition) : localPosition;
 }
 
 void SceneObject::SetWorldPosition(Vector3 position) {
-    SetLocalPosition(parent_ ? parent_->WorldToLocal(position) : position);
+    SetLocalPosition(parent ? parent->WorldToLocal(position) : position);
 }
 
 float SceneObject::WorldRotation() const {
-    return localRotation_ + (parent_ ? parent_->WorldRotation() : 0.0f);
+    return localRotation + (parent ? parent->WorldRotation() : 0.0f);
 }
 
 Vector3 SceneObject::WorldScale() const {
-    if (!parent_) {
-        return localScale_;
+    if (!parent) {
+        return localScale;
     }
-    const Vector3 p = parent_->WorldScale();
-    return {localScale_.x * p.x, localScale_.y * p.y, localScale_.z * p.z};
+    const Vector3 p = parent->WorldScale();
+    return {localScale.X * p.X, localScale.Y * p.Y, localScale.Z * p.Z};
 }
 
 Vector3 SceneObject::Up() const { return Rotate({0.0f, 1.0f, 0.0f}, WorldRotation()); }
 
 void SceneObject::KeepAcrossLoads() {
-    if (!scene_->MakesCalls()) {
+    if (!scene->MakesCalls()) {
         return;
     }
-    if (parent_) {
+    if (parent) {
         Log::Warning("KeepAcrossLoads only keeps root objects; '" + Path() + "' has a parent.");
         return;
     }
-    Scene& kept = scene_->OwnerWorld()->KeptScene();
-    if (scene_ == &kept) {
+    Scene& kept = scene->OwnerWorld()->KeptScene();
+    if (scene == &kept) {
         return;
     }
     std::unique_ptr<SceneObject> self = DetachFromOwner();
     SetSceneRecursive(kept);
-    kept.roots_.push_back(std::move(self));
+    kept.roots.push_back(std::move(self));
     NoteDrawnChange();  // the kept scene draws over the loaded ones
 }
 
 void SceneObject::Destroy() {
-    if (pendingDestroy_) {
+    if (pendingDestroy) {
         return;
     }
-    if (!scene_->MakesCalls()) {
+    if (!scene->MakesCalls()) {
         DestroyImmediate();
         return;
     }
-    pendingDestroy_ = true;
-    scene_->OwnerWorld()->ScheduleDestroy(*this);
+    pendingDestroy = true;
+    scene->OwnerWorld()->ScheduleDestroy(*this);
 }
 
 void SceneObject::DestroyImmediate() { ComponentLifecycle::FreeNow(*this); }
 
 void SceneObject::Recycle(Component& keeper) {
-    if (pendingDestroy_) {
+    if (pendingDestroy) {
         return;
     }
-    if (!scene_->MakesCalls()) {
+    if (!scene->MakesCalls()) {
         DestroyImmediate();
         return;
     }
-    pendingDestroy_ = true;
-    scene_->OwnerWorld()->ScheduleRecycle(*this, keeper);
+    pendingDestroy = true;
+    scene->OwnerWorld()->ScheduleRecycle(*this, keeper);
 }
 
 namespace {
 
 const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info) {
-    if (!info.referenceFieldsFound) {
-        for (const FieldInfo& field : info.fields) {
-            if (MayHoldReferences(field.kind)) {
-                info.referenceFields.push_back(&field);
+    if (!info.ReferenceFieldsFound) {
+        for (const FieldInfo& field : info.Fields) {
+            if (MayHoldReferences(field.Kind)) {
+                info.ReferenceFields.push_back(&field);
             }
         }
-        info.referenceFieldsFound = true;
+        info.ReferenceFieldsFound = true;
     }
-    return info.referenceFields;
+    return info.ReferenceFields;
 }
 
 }  // namespace
@@ -340,35 +340,35 @@ const std::vector<const FieldInfo*>& ReferenceFields(const ComponentClass& info)
 // What a renewal gathers on its way through the tree; kept from one renewal to the next (main
 // thread only).
 struct SceneObject::RenewalList {
-    std::vector<Object*> renewed;             // every object of the tree, in the walk's order
-    std::vector<std::uint32_t> slots;         // renewed in place, to end their renewal
-    std::vector<Object*> moved;               // moved to a fresh slot, to release the old one
+    std::vector<Object*> Renewed;             // every object of the tree, in the walk's order
+    std::vector<std::uint32_t> Slots;         // renewed in place, to end their renewal
+    std::vector<Object*> Moved;               // moved to a fresh slot, to release the old one
     // Components with fields that may hold references, and those fields.
-    std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> withReferences;
-    bool inUse = false;
+    std::vector<std::pair<Component*, const std::vector<const FieldInfo*>*>> WithReferences;
+    bool InUse = false;
 };
 
 void SceneObject::RenewTree(RenewalList& list) {
     auto renew = [&list](Object& object) {
-        list.renewed.push_back(&object);
-        if (LifeTable::RenewInPlace(object.lifeSlot_)) {
-            list.slots.push_back(object.lifeSlot_);
+        list.Renewed.push_back(&object);
+        if (LifeTable::RenewInPlace(object.lifeSlot)) {
+            list.Slots.push_back(object.lifeSlot);
         } else {
             object.MoveToFreshSlot();
-            list.moved.push_back(&object);
+            list.Moved.push_back(&object);
         }
     };
     renew(*this);
-    for (const auto& component : components_) {
+    for (const auto& component : components) {
         renew(*component);
-        if (const ComponentClass* info = component->componentClass_) {
+        if (const ComponentClass* info = component->componentClass) {
             const std::vector<const FieldInfo*>& fields = ReferenceFields(*info);
             if (!fields.empty()) {
-                list.withReferences.emplace_back(component.get(), &fields);
+                list.WithReferences.emplace_back(component.get(), &fields);
             }
         }
     }
-    for (const auto& child : children_) {
+    for (const auto& child : children) {
         child->RenewTree(list);
     }
 }
@@ -377,12 +377,12 @@ void SceneObject::RenewIdentity() {
     static RenewalList shared;
     RenewalList own;
     // A renewal started from inside another (a field copy that renews) gets lists of its own.
-    RenewalList& list = shared.inUse ? own : shared;
-    list.inUse = true;
-    list.renewed.clear();
-    list.slots.clear();
-    list.moved.clear();
-    list.withReferences.clear();
+    RenewalList& list = shared.InUse ? own : shared;
+    list.InUse = true;
+    list.Renewed.clear();
+    list.Slots.clear();
+    list.Moved.clear();
+    list.WithReferences.clear();
 
     // Every object of the tree takes its new identity before any reference is taken again, so a
     // reference inside the tree can follow its object (Ref::FollowRenewal) while references held
@@ -391,43 +391,43 @@ void SceneObject::RenewIdentity() {
     // released only once the references have followed.
     RenewTree(list);
     // New instance ids in the order of the walk, taken for the whole tree at once.
-    std::int64_t nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(list.renewed.size()));
-    for (Object* object : list.renewed) {
+    std::int64_t nextId = Object::ReserveInstanceIds(static_cast<std::int64_t>(list.Renewed.size()));
+    for (Object* object : list.Renewed) {
         object->TakeInstanceId(nextId++);
     }
     SameObjects same;
-    for (const auto& [component, fields] : list.withReferences) {
-        void* at = component->componentClass_->toObject(component);
+    for (const auto& [component, fields] : list.WithReferences) {
+        void* at = component->componentClass->ToObject(component);
         for (const FieldInfo* field : *fields) {
-            field->copy(at, at, same);  // a field copied onto itself follows the renewal
+            field->Copy(at, at, same);  // a field copied onto itself follows the renewal
         }
     }
-    for (const std::uint32_t slot : list.slots) {
+    for (const std::uint32_t slot : list.Slots) {
         LifeTable::EndRenewal(slot);
     }
-    for (Object* object : list.moved) {
+    for (Object* object : list.Moved) {
         object->ReleaseOldSlot();
     }
-    list.inUse = false;
+    list.InUse = false;
 }
 
 Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
-    raw->owner_ = this;
-    raw->componentClass_ = ComponentRegistry::FindByType(typeid(*raw));
-    if (shownInHierarchy_ && scene_->MakesCalls()) {
+    raw->owner = this;
+    raw->componentClass = ComponentRegistry::FindByType(typeid(*raw));
+    if (shownInHierarchy && scene->MakesCalls()) {
         // Created at once: a component that needs references set is added to a hidden object,
         // wired, and created when the object is shown.
         if (const std::vector<WiringFault> faults = WiringFaultsOf(*raw); !faults.empty()) {
-            const std::string where = SceneLabel(*scene_);
+            const std::string where = SceneLabel(*scene);
             throw ContentError((where.empty() ? std::string() : where + ": ") + faults.front().Text());
         }
     }
-    components_.push_back(std::move(component));
-    if (raw->kind_ != ComponentKind::Plain && raw->enabled_) {
+    components.push_back(std::move(component));
+    if (raw->kind != ComponentKind::Plain && raw->enabled) {
         NoteDrawnChange();
     }
-    if (shownInHierarchy_ && scene_->MakesCalls()) {
+    if (shownInHierarchy && scene->MakesCalls()) {
         ComponentLifecycle::Create(*raw);
     }
     return raw;
@@ -436,17 +436,17 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component) {
 // ---- lifecycle ----
 
 void ComponentLifecycle::Create(Component& component) {
-    if (component.created_ || component.destroyed_) {
+    if (component.created || component.destroyed) {
         return;
     }
     SceneObject& owner = component.Owner();
-    if (!owner.scene_->MakesCalls()) {
+    if (!owner.scene->MakesCalls()) {
         return;
     }
-    component.created_ = true;
-    owner.scene_->OwnerWorld()->OnComponentCreated(component);
+    component.created = true;
+    owner.scene->OwnerWorld()->OnComponentCreated(component);
     Ref<Component> alive(&component);
-    World* world = owner.scene_->OwnerWorld();
+    World* world = owner.scene->OwnerWorld();
     GuardedCall([&] { return component.ClassName() + " on '" + owner.Path() + "' when created"; }, [&] {
         try {
             component.OnCreated();
@@ -465,22 +465,22 @@ void ComponentLifecycle::Create(Component& component) {
 }
 
 void ComponentLifecycle::ShownChanged(SceneObject& root, bool shown) {
-    if (!root.scene_->MakesCalls()) {
+    if (!root.scene->MakesCalls()) {
         return;
     }
     Ref<SceneObject> alive(&root);
-    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
-        Component& component = *root.components_[i];
-        if (component.destroyed_) {
+    for (std::size_t i = 0; i < root.components.size() && alive; ++i) {
+        Component& component = *root.components[i];
+        if (component.destroyed) {
             continue;
         }
-        if (!component.created_) {
+        if (!component.created) {
             if (shown) {
                 Create(component);
             }
             continue;
         }
-        if (!component.enabled_) {
+        if (!component.enabled) {
             continue;
         }
         GuardedCall([&] { return component.ClassName() + " on '" + root.Path() + (shown ? "' when shown" : "' when hidden"); },
@@ -493,36 +493,36 @@ void ComponentLifecycle::ShownChanged(SceneObject& root, bool shown) {
                     });
     }
     // A child hidden by its own flag was not shown before and is not shown now.
-    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
-        if (root.children_[i]->shownSelf_) {
-            ShownChanged(*root.children_[i], shown);
+    for (std::size_t i = 0; alive && i < root.children.size(); ++i) {
+        if (root.children[i]->shownSelf) {
+            ShownChanged(*root.children[i], shown);
         }
     }
 }
 
 void ComponentLifecycle::CreateSubtree(SceneObject& root) {
-    if (!root.scene_->MakesCalls() || !root.shownInHierarchy_) {
+    if (!root.scene->MakesCalls() || !root.shownInHierarchy) {
         return;
     }
     Ref<SceneObject> alive(&root);
     // Indexes, not iterators: a creation call may add components or children.
-    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
-        Create(*root.components_[i]);
+    for (std::size_t i = 0; i < root.components.size() && alive; ++i) {
+        Create(*root.components[i]);
     }
-    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
-        if (root.children_[i]->shownInHierarchy_) {
-            CreateSubtree(*root.children_[i]);
+    for (std::size_t i = 0; alive && i < root.children.size(); ++i) {
+        if (root.children[i]->shownInHierarchy) {
+            CreateSubtree(*root.children[i]);
         }
     }
 }
 
 void ComponentLifecycle::DestroyCalls(Component& component) {
-    if (component.destroyed_) {
+    if (component.destroyed) {
         return;
     }
-    component.destroyed_ = true;
-    World* world = component.owner_ ? component.owner_->scene_->OwnerWorld() : nullptr;
-    if (component.created_ && world) {
+    component.destroyed = true;
+    World* world = component.owner ? component.owner->scene->OwnerWorld() : nullptr;
+    if (component.created && world) {
         GuardedCall([&] { return component.ClassName() + " on '" + component.Owner().Path() + "' when destroyed"; },
                     [&] { component.OnDestroyed(); });
     }
@@ -533,18 +533,18 @@ void ComponentLifecycle::DestroyCalls(Component& component) {
 
 void ComponentLifecycle::DestroySubtreeCalls(SceneObject& root) {
     Ref<SceneObject> alive(&root);
-    for (std::size_t i = 0; i < root.components_.size() && alive; ++i) {
-        DestroyCalls(*root.components_[i]);
+    for (std::size_t i = 0; i < root.components.size() && alive; ++i) {
+        DestroyCalls(*root.components[i]);
     }
-    for (std::size_t i = 0; alive && i < root.children_.size(); ++i) {
-        DestroySubtreeCalls(*root.children_[i]);
+    for (std::size_t i = 0; alive && i < root.children.size(); ++i) {
+        DestroySubtreeCalls(*root.children[i]);
     }
 }
 
 void ComponentLifecycle::FreeNow(SceneObject& object) {
     Ref<SceneObject> alive(&object);
     object.NoteDrawnChange();
-    object.pendingDestroy_ = true;
+    object.pendingDestroy = true;
     DestroySubtreeCalls(object);
     if (alive) {
         std::unique_ptr<SceneObject> owned = alive->DetachFromOwner();
@@ -558,10 +558,10 @@ void ComponentLifecycle::FreeNow(Component& component) {
     if (!alive) {
         return;
     }
-    if (component.kind_ != ComponentKind::Plain && component.enabled_) {
-        component.owner_->NoteDrawnChange();
+    if (component.kind != ComponentKind::Plain && component.enabled) {
+        component.owner->NoteDrawnChange();
     }
-    auto& list = component.owner_->components_;
+    auto& list = component.owner->components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         list.erase(it);

@@ -17,16 +17,16 @@ bool EachFault(const Component& component, F&& found) {
         return true;
     }
     const void* object = nullptr;
-    for (const FieldInfo& field : info->fields) {
-        if (!field.requirement) {
+    for (const FieldInfo& field : info->Fields) {
+        if (!field.Requirement) {
             continue;
         }
         if (!object) {
-            object = info->toObject(const_cast<Component*>(&component));
+            object = info->ToObject(const_cast<Component*>(&component));
         }
-        std::string reason = field.requirement(object);
+        std::string reason = field.Requirement(object);
         if (!reason.empty() &&
-            !found(WiringFault{component.Owner().Path(), info->name, field.name, std::move(reason)})) {
+            !found(WiringFault{component.Owner().Path(), info->Name, field.Name, std::move(reason)})) {
             return false;
         }
     }
@@ -70,8 +70,8 @@ std::optional<WiringFault> FirstFault(const SceneObject& root) {
 }  // namespace
 
 std::string WiringFault::Text() const {
-    return "object '" + objectPath + "', component " + className + ", field '" + field + "': " + reason + "; " +
-           className + " cannot work without it";
+    return "object '" + ObjectPath + "', component " + ClassName + ", field '" + Field + "': " + Reason + "; " +
+           ClassName + " cannot work without it";
 }
 
 std::vector<WiringFault> WiringFaultsOf(const Component& component) {

@@ -20,40 +20,40 @@ World* current = nullptr;
 World::World() {
     assert(current == nullptr && "only one world at a time");
     current = this;
-    kept_ = std::make_unique<Scene>("KeptAcrossLoads");
-    kept_->world_ = this;
-    storage_ = std::make_unique<Scene>("OutOfPlay");
-    storage_->world_ = this;
+    kept = std::make_unique<Scene>("KeptAcrossLoads");
+    kept->world = this;
+    storage = std::make_unique<Scene>("OutOfPlay");
+    storage->world = this;
     // Until a scene is loaded the world has an untitled scene, which counts as no scene.
     auto untitled = std::make_unique<Scene>("");
-    untitled->world_ = this;
-    active_ = untitled.get();
-    scenes_.push_back(std::move(untitled));
+    untitled->world = this;
+    active = untitled.get();
+    scenes.push_back(std::move(untitled));
     RefreshDrawOrder();
 }
 
 void World::RefreshDrawOrder() {
-    drawOrder_.clear();
-    for (const auto& scene : scenes_) {
-        drawOrder_.push_back(scene.get());
+    drawOrder.clear();
+    for (const auto& scene : scenes) {
+        drawOrder.push_back(scene.get());
     }
-    if (kept_) {
-        drawOrder_.push_back(kept_.get());
+    if (kept) {
+        drawOrder.push_back(kept.get());
     }
 }
 
 World::~World() {
     // Destruction calls for everything still alive, then free it while the world still exists.
-    quitting_ = true;
-    for (auto& scene : scenes_) {
+    quitting = true;
+    for (auto& scene : scenes) {
         scene->DestroyAllImmediate();
     }
-    kept_->DestroyAllImmediate();
-    storage_->DestroyAllImmediate();
-    scenes_.clear();
-    kept_.reset();
-    storage_.reset();
-    drawOrder_.clear();
+    kept->DestroyAllImmediate();
+    storage->DestroyAllImmediate();
+    scenes.clear();
+    kept.reset();
+    storage.reset();
+    drawOrder.clear();
     current = nullptr;
 }
 
@@ -66,40 +66,40 @@ bool World::Exists() { return current != nullptr; }
 
 std::vector<Scene*> World::Scenes() const {
     std::vector<Scene*> list;
-    for (const auto& scene : scenes_) {
+    for (const auto& scene : scenes) {
         list.push_back(scene.get());
     }
     return list;
 }
 
 void World::SetActiveScene(Scene& scene) {
-    if (&scene == active_) {
+    if (&scene == active) {
         return;
     }
-    Scene* previous = active_;
-    active_ = &scene;
-    ActiveSceneChangedAction.Raise(previous, active_);
+    Scene* previous = active;
+    active = &scene;
+    ActiveSceneChangedAction.Raise(previous, active);
 }
 
 std::string World::SceneNameOf(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes_.size())) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildScenes.size())) {
         throw std::out_of_range("No scene at build index " + std::to_string(buildIndex) + " (the build has " +
-                                std::to_string(buildScenes_.size()) + " scenes)");
+                                std::to_string(buildScenes.size()) + " scenes)");
     }
-    return buildScenes_[static_cast<std::size_t>(buildIndex)];
+    return buildScenes[static_cast<std::size_t>(buildIndex)];
 }
 
 std::unique_ptr<Scene> World::ReadScene(const std::string& name) {
-    if (!sceneReader_) {
+    if (!sceneReader) {
         throw std::runtime_error("Cannot load scene '" + name + "': no scene reader is set");
     }
-    std::unique_ptr<Scene> scene = sceneReader_(name);
+    std::unique_ptr<Scene> scene = sceneReader(name);
     if (!scene) {
         throw std::runtime_error("Cannot load scene '" + name + "': the scene reader found no such scene");
     }
-    for (std::size_t i = 0; i < buildScenes_.size(); ++i) {
-        if (buildScenes_[i] == name) {
-            scene->buildIndex_ = static_cast<int>(i);
+    for (std::size_t i = 0; i < buildScenes.size(); ++i) {
+        if (buildScenes[i] == name) {
+            scene->buildIndex = static_cast<int>(i);
         }
     }
     return scene;
@@ -117,15 +117,15 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(const std::string& name, L
         std::unique_ptr<Scene> scene = ReadScene(name);
         // A scene that cannot be taken in fails here, through the handle, not in a later frame.
         CheckWiring(*scene);
-        handle->progress_ = 0.9f;
-        pendingLoads_.push_back(PendingLoad{handle, std::move(scene), mode, time_.frameCount + 1});
+        handle->progress = 0.9f;
+        pendingLoads.push_back(PendingLoad{handle, std::move(scene), mode, time.FrameCount + 1});
     } catch (const std::exception& error) {
         Log::Error(std::string("Asynchronous load of scene '") + name + "' failed: " + error.what());
-        handle->failed_ = true;
-        handle->done_ = true;
-        handle->progress_ = 1.0f;
+        handle->failed = true;
+        handle->done = true;
+        handle->progress = 1.0f;
         // Reported on a later frame too, as a success would be.
-        pendingLoads_.push_back(PendingLoad{handle, nullptr, mode, time_.frameCount + 1});
+        pendingLoads.push_back(PendingLoad{handle, nullptr, mode, time.FrameCount + 1});
     }
     return handle;
 }
@@ -136,8 +136,8 @@ std::shared_ptr<AsyncSceneLoad> World::LoadSceneAsync(int buildIndex, LoadSceneM
     } catch (const std::out_of_range& error) {
         Log::Error(error.what());
         auto handle = std::make_shared<AsyncSceneLoad>();
-        handle->failed_ = handle->done_ = true;
-        handle->progress_ = 1.0f;
+        handle->failed = handle->done = true;
+        handle->progress = 1.0f;
         return handle;
     }
 }
@@ -148,124 +148,124 @@ Scene& World::AdoptScene(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
     Scene& adopted = *scene;
     if (mode == LoadSceneMode::Single) {
         // The old scenes go first: their components are destroyed before the new ones are created.
-        std::vector<std::unique_ptr<Scene>> old = std::move(scenes_);
-        scenes_.clear();
+        std::vector<std::unique_ptr<Scene>> old = std::move(scenes);
+        scenes.clear();
         for (auto& oldScene : old) {
             oldScene->DestroyAllImmediate();
         }
         old.clear();
         RefreshDrawOrder();
-        active_ = nullptr;
+        active = nullptr;
     }
-    adopted.world_ = this;
-    for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
-        adopted.roots_[i]->SetSceneRecursive(adopted);
+    adopted.world = this;
+    for (std::size_t i = 0; i < adopted.roots.size(); ++i) {
+        adopted.roots[i]->SetSceneRecursive(adopted);
     }
-    scenes_.push_back(std::move(scene));
+    scenes.push_back(std::move(scene));
     RefreshDrawOrder();
     NoteCanvasChanged();
     // Creation calls in file order: roots and their subtrees, parents first.
-    const bool outerAdopt = !adopting_;
+    const bool outerAdopt = !adopting;
     if (outerAdopt) {
-        adopting_ = true;
-        creationContentError_.clear();
+        adopting = true;
+        creationContentError.clear();
     }
-    for (std::size_t i = 0; i < adopted.roots_.size(); ++i) {
-        ComponentLifecycle::CreateSubtree(*adopted.roots_[i]);
+    for (std::size_t i = 0; i < adopted.roots.size(); ++i) {
+        ComponentLifecycle::CreateSubtree(*adopted.roots[i]);
     }
-    if (mode == LoadSceneMode::Single || active_ == nullptr) {
-        Scene* previous = active_;
-        active_ = &adopted;
+    if (mode == LoadSceneMode::Single || active == nullptr) {
+        Scene* previous = active;
+        active = &adopted;
         // With a single load the previous scene is gone; listeners get none for it.
-        ActiveSceneChangedAction.Raise(previous, active_);
+        ActiveSceneChangedAction.Raise(previous, active);
     }
     if (outerAdopt) {
-        adopting_ = false;
-        if (!creationContentError_.empty()) {
-            throw ContentError(std::exchange(creationContentError_, {}));
+        adopting = false;
+        if (!creationContentError.empty()) {
+            throw ContentError(std::exchange(creationContentError, {}));
         }
     }
     return adopted;
 }
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
-    Scene& scene = parent ? parent->OwnerScene() : *active_;
+    Scene& scene = parent ? parent->OwnerScene() : *active;
     return scene.CreateObject(std::move(name), parent);
 }
 
 void World::OnComponentCreated(Component& component) {
-    component.firstFrameIndex_ = firstFrame_.size();
-    firstFrame_.push_back(&component);
+    component.firstFrameIndex = firstFrame.size();
+    firstFrame.push_back(&component);
     if (component.WantsEveryFrame()) {
-        component.everyFrameIndex_ = everyFrame_.size();
-        everyFrame_.push_back(&component);
+        component.everyFrameIndex = everyFrame.size();
+        everyFrame.push_back(&component);
     }
 }
 
 void World::OnComponentFreed(Component& component) {
-    if (component.firstFrameIndex_ != Component::NotListed) {
-        firstFrame_[component.firstFrameIndex_] = nullptr;
-        component.firstFrameIndex_ = Component::NotListed;
-        ++firstFrameHoles_;
+    if (component.firstFrameIndex != Component::NotListed) {
+        firstFrame[component.firstFrameIndex] = nullptr;
+        component.firstFrameIndex = Component::NotListed;
+        ++firstFrameHoles;
     }
-    if (component.everyFrameIndex_ != Component::NotListed) {
-        everyFrame_[component.everyFrameIndex_] = nullptr;
-        component.everyFrameIndex_ = Component::NotListed;
-        ++freedSinceCompact_;
+    if (component.everyFrameIndex != Component::NotListed) {
+        everyFrame[component.everyFrameIndex] = nullptr;
+        component.everyFrameIndex = Component::NotListed;
+        ++freedSinceCompact;
     }
 }
 
 bool World::NoteCreationContentError(const std::string& message) {
-    if (adopting_ && creationContentError_.empty()) {
-        creationContentError_ = message;
+    if (adopting && creationContentError.empty()) {
+        creationContentError = message;
         return true;
     }
     return false;
 }
 
-void World::ScheduleDestroy(SceneObject& object) { destroyObjects_.emplace_back(&object); }
-void World::ScheduleDestroy(Component& component) { destroyComponents_.emplace_back(&component); }
+void World::ScheduleDestroy(SceneObject& object) { destroyObjects.emplace_back(&object); }
+void World::ScheduleDestroy(Component& component) { destroyComponents.emplace_back(&component); }
 void World::ScheduleRecycle(SceneObject& object, Component& keeper) {
-    recycle_.push_back(Recycled{Ref<SceneObject>(&object), Ref<Component>(&keeper)});
+    recycle.push_back(Recycled{Ref<SceneObject>(&object), Ref<Component>(&keeper)});
 }
 
 void World::PostToMainThread(std::function<void()> work) {
-    std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(work));
-    if (wakeHook_) {
-        wakeHook_();
+    std::lock_guard lock(postedMutex);
+    posted.push_back(std::move(work));
+    if (wakeHook) {
+        wakeHook();
     }
 }
 
 void World::WakeMainThread() {
-    std::lock_guard lock(postedMutex_);
-    if (wakeHook_) {
-        wakeHook_();
+    std::lock_guard lock(postedMutex);
+    if (wakeHook) {
+        wakeHook();
     }
 }
 
 void World::SetWakeHook(std::function<void()> hook) {
-    std::lock_guard lock(postedMutex_);
-    wakeHook_ = std::move(hook);
+    std::lock_guard lock(postedMutex);
+    wakeHook = std::move(hook);
 }
 
 double World::NextFrameDue() const {
     {
-        std::lock_guard lock(postedMutex_);
-        if (!posted_.empty()) {
+        std::lock_guard lock(postedMutex);
+        if (!posted.empty()) {
             return 0.0;
         }
     }
-    if (!pendingLoads_.empty() || !destroyObjects_.empty() || !destroyComponents_.empty()) {
+    if (!pendingLoads.empty() || !destroyObjects.empty() || !destroyComponents.empty()) {
         return 0.0;
     }
     // Components made or shown since the last frame looked may be ready for their first frame.
-    if (firstFrameChecked_ < firstFrame_.size() || activity_ != firstFrameActivity_) {
+    if (firstFrameChecked < firstFrame.size() || activity != firstFrameActivity) {
         return 0.0;
     }
     double due = Component::NeverDue;
-    for (Component* component : everyFrame_) {
-        if (component && component->started_ && component->enabled_ && component->owner_->IsShown()) {
+    for (Component* component : everyFrame) {
+        if (component && component->started && component->enabled && component->owner->IsShown()) {
             due = std::min(due, std::max(component->NextFrameDue(), 0.0));
             if (due == 0.0) {
                 break;
@@ -278,11 +278,11 @@ double World::NextFrameDue() const {
 void World::RunPostedWork() {
     std::vector<std::function<void()>> work;
     {
-        std::lock_guard lock(postedMutex_);
-        if (posted_.empty()) {
+        std::lock_guard lock(postedMutex);
+        if (posted.empty()) {
             return;
         }
-        work.swap(posted_);
+        work.swap(posted);
     }
     for (auto& item : work) {
         GuardedCall("posted work", item);
@@ -290,25 +290,25 @@ void World::RunPostedWork() {
 }
 
 void World::RunPendingLoads() {
-    if (pendingLoads_.empty()) {
+    if (pendingLoads.empty()) {
         return;
     }
     std::vector<PendingLoad> due;
-    for (auto it = pendingLoads_.begin(); it != pendingLoads_.end();) {
-        if (it->readyFrame <= time_.frameCount) {
+    for (auto it = pendingLoads.begin(); it != pendingLoads.end();) {
+        if (it->ReadyFrame <= time.FrameCount) {
             due.push_back(std::move(*it));
-            it = pendingLoads_.erase(it);
+            it = pendingLoads.erase(it);
         } else {
             ++it;
         }
     }
     for (auto& load : due) {
-        if (load.scene) {
-            load.handle->scene_ = &AdoptScene(std::move(load.scene), load.mode);
+        if (load.Scene) {
+            load.Handle->scene = &AdoptScene(std::move(load.Scene), load.Mode);
         }
-        load.handle->progress_ = 1.0f;
-        load.handle->done_ = true;
-        load.handle->CompletedAction.Raise(*load.handle);
+        load.Handle->progress = 1.0f;
+        load.Handle->done = true;
+        load.Handle->CompletedAction.Raise(*load.Handle);
     }
 }
 
@@ -316,19 +316,19 @@ void World::Step(float unscaledDeltaTime) {
     if (unscaledDeltaTime < 0.0f) {
         unscaledDeltaTime = 0.0f;
     }
-    if (paused_) {
+    if (paused) {
         // In the background: the frame passes, nothing of the game runs (no refill, no timer, no
         // posted work); its time is what the resume pays when no clock measures the time away.
-        if (!awayClock_) {
-            awayCounted_ += unscaledDeltaTime;
+        if (!awayClock) {
+            awayCounted += unscaledDeltaTime;
         }
-        ++time_.frameCount;
+        ++time.FrameCount;
         return;
     }
-    time_.unscaledDeltaTime = unscaledDeltaTime;
-    time_.deltaTime = unscaledDeltaTime * time_.timeScale;
-    time_.unscaledTime += unscaledDeltaTime;
-    time_.time += time_.deltaTime;
+    time.UnscaledDeltaTime = unscaledDeltaTime;
+    time.DeltaTime = unscaledDeltaTime * time.TimeScale;
+    time.UnscaledTime += unscaledDeltaTime;
+    time.Time += time.DeltaTime;
 
     RunPostedWork();
     RunPendingLoads();
@@ -336,43 +336,43 @@ void World::Step(float unscaledDeltaTime) {
 
     // First-frame calls; components not yet shown and enabled wait for a later frame. The ones
     // found waiting before are looked at again only once something was shown or enabled since.
-    const std::size_t firstCount = firstFrame_.size();
-    const std::size_t firstFrom = activity_ == firstFrameActivity_ ? firstFrameChecked_ : 0;
-    firstFrameActivity_ = activity_;  // a change made by a first-frame call counts for the next frame
+    const std::size_t firstCount = firstFrame.size();
+    const std::size_t firstFrom = activity == firstFrameActivity ? firstFrameChecked : 0;
+    firstFrameActivity = activity;  // a change made by a first-frame call counts for the next frame
     for (std::size_t i = firstFrom; i < firstCount; ++i) {
-        Component* component = firstFrame_[i];
+        Component* component = firstFrame[i];
         if (component && component->IsActiveAndEnabled()) {
-            firstFrame_[i] = nullptr;
-            ++firstFrameHoles_;
-            component->firstFrameIndex_ = Component::NotListed;
-            component->started_ = true;
+            firstFrame[i] = nullptr;
+            ++firstFrameHoles;
+            component->firstFrameIndex = Component::NotListed;
+            component->started = true;
             GuardedCall([&] { return component->ClassName() + " on '" + component->Owner().Path() + "' on first frame"; },
                         [&] { component->OnFirstFrame(); });
         }
     }
-    if (firstFrameHoles_ == 0) {
-        firstFrameChecked_ = firstCount;
+    if (firstFrameHoles == 0) {
+        firstFrameChecked = firstCount;
     } else {
         std::size_t kept = 0;
         std::size_t keptChecked = 0;
-        for (std::size_t i = 0; i < firstFrame_.size(); ++i) {
-            if (Component* component = firstFrame_[i]) {
-                component->firstFrameIndex_ = kept;
-                firstFrame_[kept++] = component;
+        for (std::size_t i = 0; i < firstFrame.size(); ++i) {
+            if (Component* component = firstFrame[i]) {
+                component->firstFrameIndex = kept;
+                firstFrame[kept++] = component;
                 if (i < firstCount) {
                     keptChecked = kept;
                 }
             }
         }
-        firstFrame_.resize(kept);
-        firstFrameChecked_ = keptChecked;
-        firstFrameHoles_ = 0;
+        firstFrame.resize(kept);
+        firstFrameChecked = keptChecked;
+        firstFrameHoles = 0;
     }
 
-    const std::size_t everyCount = everyFrame_.size();
+    const std::size_t everyCount = everyFrame.size();
     for (std::size_t i = 0; i < everyCount; ++i) {
-        Component* component = everyFrame_[i];
-        if (component && component->started_ && component->enabled_ && component->owner_->IsShown()) {
+        Component* component = everyFrame[i];
+        if (component && component->started && component->enabled && component->owner->IsShown()) {
             GuardedCall([&] { return component->ClassName() + " on '" + component->Owner().Path() + "' every frame"; },
                         [&] { component->OnEveryFrame(); });
         }
@@ -380,7 +380,7 @@ void World::Step(float unscaledDeltaTime) {
 
     FlushDestroyed();
     CompactLists();
-    ++time_.frameCount;
+    ++time.FrameCount;
     AfterFrameAction.Raise();
 }
 
@@ -392,35 +392,35 @@ void World::StepFrames(int frames, float frameTime) {
 
 void World::FlushDestroyed() {
     // Destruction calls may destroy more; keep going until nothing is left.
-    while (!destroyObjects_.empty() || !destroyComponents_.empty() || !recycle_.empty()) {
-        std::vector<Ref<Component>> components = std::move(destroyComponents_);
-        destroyComponents_.clear();
+    while (!destroyObjects.empty() || !destroyComponents.empty() || !recycle.empty()) {
+        std::vector<Ref<Component>> components = std::move(destroyComponents);
+        destroyComponents.clear();
         for (auto& ref : components) {
             if (Component* component = ref.Get()) {
                 ComponentLifecycle::FreeNow(*component);
             }
         }
-        std::vector<Ref<SceneObject>> objects = std::move(destroyObjects_);
-        destroyObjects_.clear();
+        std::vector<Ref<SceneObject>> objects = std::move(destroyObjects);
+        destroyObjects.clear();
         for (auto& ref : objects) {
             if (SceneObject* object = ref.Get()) {
                 ComponentLifecycle::FreeNow(*object);
             }
         }
         // After the frees, so what was destroyed inside a recycled tree is gone by now.
-        recycling_.swap(recycle_);
-        for (auto& entry : recycling_) {
-            if (SceneObject* object = entry.object.Get()) {
-                HandBack(*object, entry.keeper.Get());
+        recycling.swap(recycle);
+        for (auto& entry : recycling) {
+            if (SceneObject* object = entry.Object.Get()) {
+                HandBack(*object, entry.Keeper.Get());
             }
         }
-        recycling_.clear();
+        recycling.clear();
     }
 }
 
 void World::HandBack(SceneObject& object, Component* keeperComponent) {
     ObjectKeeper* keeper = nullptr;
-    if (keeperComponent && !keeperComponent->destroyed_ && !keeperComponent->pendingDestroy_ &&
+    if (keeperComponent && !keeperComponent->destroyed && !keeperComponent->pendingDestroy &&
         !keeperComponent->Owner().IsPendingDestroy()) {
         keeper = dynamic_cast<ObjectKeeper*>(keeperComponent);
     }
@@ -434,7 +434,7 @@ void World::HandBack(SceneObject& object, Component* keeperComponent) {
         return;
     }
     object.RenewIdentity();
-    object.pendingDestroy_ = false;
+    object.pendingDestroy = false;
     NoteCanvasChanged();
     Ref<SceneObject> kept(&object);
     const bool taken = GuardedCall([&] { return keeperComponent->ClassName() + " taking back '" + object.Path() + "'"; },
@@ -446,18 +446,18 @@ void World::HandBack(SceneObject& object, Component* keeperComponent) {
 }
 
 void World::CompactLists() {
-    if (freedSinceCompact_ == 0) {
+    if (freedSinceCompact == 0) {
         return;
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < everyFrame_.size(); ++i) {
-        if (Component* component = everyFrame_[i]) {
-            component->everyFrameIndex_ = kept;
-            everyFrame_[kept++] = component;
+    for (std::size_t i = 0; i < everyFrame.size(); ++i) {
+        if (Component* component = everyFrame[i]) {
+            component->everyFrameIndex = kept;
+            everyFrame[kept++] = component;
         }
     }
-    everyFrame_.resize(kept);
-    freedSinceCompact_ = 0;
+    everyFrame.resize(kept);
+    freedSinceCompact = 0;
 }
 
 namespace {
@@ -480,38 +480,38 @@ void ComponentLifecycle::Pause(Component& component, bool paused) { component.On
 void ComponentLifecycle::Quit(Component& component) { component.OnAppQuit(); }
 
 void World::SetAwayClock(std::function<double()> clock) {
-    awayClock_ = std::move(clock);
-    paidUntil_ = -std::numeric_limits<double>::infinity();
+    awayClock = std::move(clock);
+    paidUntil = -std::numeric_limits<double>::infinity();
 }
 
 void World::SetPaused(bool paused) {
-    if (paused_ == paused) {
+    if (this->paused == paused) {
         return;
     }
-    paused_ = paused;
+    this->paused = paused;
     if (paused) {
-        awayCounted_ = 0.0;
-        if (awayClock_) {
+        awayCounted = 0.0;
+        if (awayClock) {
             // After a clock set back, the time away counts from the latest moment already paid.
-            const double now = awayClock_();
-            pausedAt_ = std::isfinite(now) ? std::max(now, paidUntil_) : paidUntil_;
+            const double now = awayClock();
+            pausedAt = std::isfinite(now) ? std::max(now, paidUntil) : paidUntil;
         }
-    } else if (awayClock_) {
-        const double now = awayClock_();
-        const double away = now - pausedAt_;
+    } else if (awayClock) {
+        const double now = awayClock();
+        const double away = now - pausedAt;
         // A clock set back pays nothing (and one that cannot be read pays nothing either).
-        timeAway_ = std::isfinite(away) && away > 0.0 ? away : 0.0;
-        paidUntil_ = std::max(paidUntil_, pausedAt_);
+        timeAway = std::isfinite(away) && away > 0.0 ? away : 0.0;
+        paidUntil = std::max(paidUntil, pausedAt);
         if (std::isfinite(now)) {
-            paidUntil_ = std::max(paidUntil_, now);
+            paidUntil = std::max(paidUntil, now);
         }
     } else {
-        timeAway_ = awayCounted_;
-        awayCounted_ = 0.0;
+        timeAway = awayCounted;
+        awayCounted = 0.0;
     }
     PauseChangedAction.Raise(paused);
     std::vector<Scene*> all = Scenes();
-    all.push_back(kept_.get());
+    all.push_back(kept.get());
     for (Scene* scene : all) {
         for (SceneObject* root : scene->RootObjects()) {
             ForEachCreated(*root, [&](Component& component) {
@@ -525,13 +525,13 @@ void World::SetPaused(bool paused) {
 }
 
 void World::Quit() {
-    if (quitting_) {
+    if (quitting) {
         return;
     }
-    quitting_ = true;
-    quitRequested_ = true;
+    quitting = true;
+    quitRequested = true;
     std::vector<Scene*> all = Scenes();
-    all.push_back(kept_.get());
+    all.push_back(kept.get());
     for (Scene* scene : all) {
         for (SceneObject* root : scene->RootObjects()) {
             ForEachCreated(*root, [&](Component& component) {
@@ -543,7 +543,7 @@ void World::Quit() {
     for (Scene* scene : all) {
         scene->DestroyAllImmediate();
     }
-    storage_->DestroyAllImmediate();
+    storage->DestroyAllImmediate();
 }
 
 }  // namespace Engine

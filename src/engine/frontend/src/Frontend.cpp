@@ -30,8 +30,8 @@ float Hundredths(float value) { return std::round(value * 100.0f) / 100.0f; }
 /// An SDL stream that collects what is written to it, so a picture is encoded in memory and the
 /// file module writes it.
 struct MemoryStream {
-    std::string bytes;
-    std::size_t at = 0;
+    std::string Bytes;
+    std::size_t At = 0;
 
     static SDL_RWops* Open(MemoryStream& target) {
         SDL_RWops* stream = SDL_AllocRW();
@@ -40,27 +40,27 @@ struct MemoryStream {
         }
         stream->type = SDL_RWOPS_UNKNOWN;
         stream->hidden.unknown.data1 = &target;
-        stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(Of(self).bytes.size()); };
+        stream->size = [](SDL_RWops* self) -> Sint64 { return static_cast<Sint64>(Of(self).Bytes.size()); };
         stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
             MemoryStream& memory = Of(self);
             const Sint64 base = whence == RW_SEEK_SET   ? 0
-                                : whence == RW_SEEK_CUR ? static_cast<Sint64>(memory.at)
-                                                        : static_cast<Sint64>(memory.bytes.size());
-            if (base + offset < 0 || base + offset > static_cast<Sint64>(memory.bytes.size())) {
+                                : whence == RW_SEEK_CUR ? static_cast<Sint64>(memory.At)
+                                                        : static_cast<Sint64>(memory.Bytes.size());
+            if (base + offset < 0 || base + offset > static_cast<Sint64>(memory.Bytes.size())) {
                 return SDL_SetError("seek outside the picture being written");
             }
-            memory.at = static_cast<std::size_t>(base + offset);
+            memory.At = static_cast<std::size_t>(base + offset);
             return base + offset;
         };
         stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
         stream->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
             MemoryStream& memory = Of(self);
             const std::size_t length = size * count;
-            if (memory.at + length > memory.bytes.size()) {
-                memory.bytes.resize(memory.at + length);
+            if (memory.At + length > memory.Bytes.size()) {
+                memory.Bytes.resize(memory.At + length);
             }
-            std::memcpy(memory.bytes.data() + memory.at, data, length);
-            memory.at += length;
+            std::memcpy(memory.Bytes.data() + memory.At, data, length);
+            memory.At += length;
             return count;
         };
         stream->close = [](SDL_RWops* self) -> int {
@@ -77,66 +77,66 @@ private:
 }  // namespace
 
 struct Frontend::Impl {
-    bool ttfStarted = false;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<SceneRenderer> scene;
+    bool TtfStarted = false;
+    SDL_Window* Window = nullptr;
+    SDL_Surface* Surface = nullptr;
+    SDL_Renderer* Renderer = nullptr;
+    std::unique_ptr<SceneRenderer> Scene;
 
-    bool mouseDown = false;
-    std::map<SDL_FingerID, int> fingers;
-    bool inBackground = false;
+    bool MouseDown = false;
+    std::map<SDL_FingerID, int> Fingers;
+    bool InBackground = false;
     // The event another thread pushes to wake a waiting loop; 0 until a window is open.
     Uint32 wakeEvent = 0;
     // Hidden or minimised already while it was opened: the first pump pauses.
-    bool hiddenAtOpen = false;
+    bool HiddenAtOpen = false;
 
     // The world and canvas version last drawn; the same again draws nothing. The roots' ids tell
     // a new world made where an old one was (its version may have reached the same number).
     struct Drawn {
-        const World* world = nullptr;
-        std::uint64_t version = 0;
-        std::uint64_t roots = 0;
+        const Engine::World* World = nullptr;
+        std::uint64_t Version = 0;
+        std::uint64_t Roots = 0;
         bool operator==(const Drawn&) const = default;
     };
-    Drawn drawn;
+    Drawn LastDrawn;
     // The canvas changed without being shown (Capture drew in a window).
-    bool presentPending = false;
+    bool PresentPending = false;
 
     // A drawing event for the scene renderer, which is missing when the window opened but the
     // renderer did not.
     void WithScene(void (SceneRenderer::*call)()) {
-        if (scene) {
-            (scene.get()->*call)();
+        if (Scene) {
+            (Scene.get()->*call)();
         }
     }
 
     static Drawn DrawnOf(const World& world) {
         Drawn mark{&world, world.CanvasVersion(), 0};
-        for (const Scene* scene : Canvas::ScenesInDrawOrder(world)) {
-            mark.roots = mark.roots * 1000003u + scene->RootCount();
+        for (const Engine::Scene* scene : Canvas::ScenesInDrawOrder(world)) {
+            mark.Roots = mark.Roots * 1000003u + scene->RootCount();
             if (scene->RootCount() > 0) {
-                mark.roots = mark.roots * 1000003u + static_cast<std::uint64_t>(scene->Root(0).InstanceId());
+                mark.Roots = mark.Roots * 1000003u + static_cast<std::uint64_t>(scene->Root(0).InstanceId());
             }
         }
         return mark;
     }
 
     ~Impl() {
-        if (window) {
+        if (Window) {
             Platform::SetClipboardHooks(nullptr, nullptr);
         }
-        scene.reset();
-        if (renderer) {
-            SDL_DestroyRenderer(renderer);
+        Scene.reset();
+        if (Renderer) {
+            SDL_DestroyRenderer(Renderer);
         }
-        if (surface) {
-            SDL_FreeSurface(surface);
+        if (Surface) {
+            SDL_FreeSurface(Surface);
         }
-        if (window) {
-            SDL_DestroyWindow(window);
+        if (Window) {
+            SDL_DestroyWindow(Window);
         }
-        if (ttfStarted) {
+        if (TtfStarted) {
             TTF_Quit();
         }
         // The video subsystem stays up until the process ends: shutting it down unloads the X
@@ -150,37 +150,37 @@ struct Frontend::Impl {
         int pointsHigh = 0;
         int pixelsWide = 0;
         int pixelsHigh = 0;
-        SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
-        SDL_GetRendererOutputSize(renderer, &pixelsWide, &pixelsHigh);
+        SDL_GetWindowSize(Window, &pointsWide, &pointsHigh);
+        SDL_GetRendererOutputSize(Renderer, &pixelsWide, &pixelsHigh);
         const float ratioX = pointsWide > 0 ? static_cast<float>(pixelsWide) / static_cast<float>(pointsWide) : 1.0f;
         const float ratioY = pointsHigh > 0 ? static_cast<float>(pixelsHigh) / static_cast<float>(pointsHigh) : 1.0f;
         const Canvas::Viewport viewport =
             Canvas::FitToWindow(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
         const Vector2 canvas = viewport.WindowToCanvas({windowX * ratioX, windowY * ratioY});
-        return {Hundredths(canvas.x), Hundredths(canvas.y)};
+        return {Hundredths(canvas.X), Hundredths(canvas.Y)};
     }
 
     Vector2 FingerToCanvas(float normalizedX, float normalizedY) const {
         int pointsWide = 0;
         int pointsHigh = 0;
-        SDL_GetWindowSize(window, &pointsWide, &pointsHigh);
+        SDL_GetWindowSize(Window, &pointsWide, &pointsHigh);
         return ToCanvas(normalizedX * static_cast<float>(pointsWide), normalizedY * static_cast<float>(pointsHigh));
     }
 
     int FingerPointer(SDL_FingerID finger) {
-        auto found = fingers.find(finger);
-        if (found != fingers.end()) {
+        auto found = Fingers.find(finger);
+        if (found != Fingers.end()) {
             return found->second;
         }
         std::set<int> taken;
-        for (const auto& [id, pointer] : fingers) {
+        for (const auto& [id, pointer] : Fingers) {
             taken.insert(pointer);
         }
         int pointer = 1;
         while (taken.count(pointer)) {
             ++pointer;
         }
-        fingers[finger] = pointer;
+        Fingers[finger] = pointer;
         return pointer;
     }
 
@@ -199,30 +199,30 @@ struct Frontend::Impl {
     }
 
     void SetBackground(bool background, InputTarget& target) {
-        if (background == inBackground) {
+        if (background == InBackground) {
             return;
         }
-        inBackground = background;
+        InBackground = background;
         // Pausing ends every press in the event system; forget them here too, so a later release
         // or move is not taken for part of a press.
-        mouseDown = false;
-        fingers.clear();
+        MouseDown = false;
+        Fingers.clear();
         target.Pause(background);
     }
 };
 
-Frontend::Frontend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+Frontend::Frontend(Options options) : options(std::move(options)), impl(std::make_unique<Impl>()) {}
 
 Frontend::~Frontend() = default;
 
-bool Frontend::IsOpen() const { return impl_->renderer != nullptr; }
+bool Frontend::IsOpen() const { return impl->Renderer != nullptr; }
 
 Result<> Frontend::Open() {
     if (IsOpen()) {
         return Result<>::Success();
     }
-    Impl& impl = *impl_;
-    if (options_.mode == Mode::Window) {
+    Impl& impl = *this->impl;
+    if (options.Mode == Mode::Window) {
         // Touches arrive as touches only, and the mouse as the mouse only: one pointer each.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -240,8 +240,8 @@ Result<> Frontend::Open() {
             (!requested || std::string(requested).find(driver) == std::string::npos)) {
             return Result<>::Failure("cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY reach none)");
         }
-        int width = std::max(1, options_.windowWidth);
-        int height = std::max(1, options_.windowHeight);
+        int width = std::max(1, options.WindowWidth);
+        int height = std::max(1, options.WindowHeight);
         // A screen shorter than the window gets a smaller window of the same shape.
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -250,19 +250,19 @@ Result<> Frontend::Open() {
             width = std::max(1, static_cast<int>(static_cast<float>(width) * fit));
             height = std::max(1, static_cast<int>(static_cast<float>(height) * fit));
         }
-        impl.window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        impl.Window = SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!impl.window) {
+        if (!impl.Window) {
             return Result<>::Failure(std::string("cannot open a window: ") + SDL_GetError());
         }
-        SDL_SetWindowMinimumSize(impl.window, 90, 160);
+        SDL_SetWindowMinimumSize(impl.Window, 90, 160);
         const Uint32 registered = SDL_RegisterEvents(1);
         impl.wakeEvent = registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
-        impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!impl.renderer) {
-            impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+        impl.Renderer = SDL_CreateRenderer(impl.Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!impl.Renderer) {
+            impl.Renderer = SDL_CreateRenderer(impl.Window, -1, SDL_RENDERER_SOFTWARE);
         }
-        if (!impl.renderer) {
+        if (!impl.Renderer) {
             return Result<>::Failure(std::string("cannot draw in the window: ") + SDL_GetError());
         }
         // Making the renderer may make the window anew (SDL does for OpenGL), which reports it
@@ -281,14 +281,14 @@ Result<> Frontend::Open() {
         if (!kept.empty()) {
             SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
         }
-        impl.hiddenAtOpen = (SDL_GetWindowFlags(impl.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+        impl.HiddenAtOpen = (SDL_GetWindowFlags(impl.Window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
         int pixelsWide = 0;
         int pixelsHigh = 0;
-        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+        SDL_GetRendererOutputSize(impl.Renderer, &pixelsWide, &pixelsHigh);
         Platform::SetScreenSize(pixelsWide, pixelsHigh);
         // Which renderer SDL picked (SDL_RENDER_DRIVER may ask for one) says what a frame costs.
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(impl.renderer, &info) == 0 && info.name) {
+        if (SDL_GetRendererInfo(impl.Renderer, &info) == 0 && info.name) {
             Log::Info(std::string("The window draws with SDL's renderer ") + info.name + " (" +
                       std::to_string(pixelsWide) + " x " + std::to_string(pixelsHigh) + " pixels)");
         }
@@ -311,14 +311,14 @@ Result<> Frontend::Open() {
             },
             [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     } else {
-        impl.surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Canvas::ReferenceWidth),
+        impl.Surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(Canvas::ReferenceWidth),
                                                       static_cast<int>(Canvas::ReferenceHeight), 32,
                                                       SDL_PIXELFORMAT_ARGB8888);
-        if (!impl.surface) {
+        if (!impl.Surface) {
             return Result<>::Failure(std::string("cannot make the offscreen surface: ") + SDL_GetError());
         }
-        impl.renderer = SDL_CreateSoftwareRenderer(impl.surface);
-        if (!impl.renderer) {
+        impl.Renderer = SDL_CreateSoftwareRenderer(impl.Surface);
+        if (!impl.Renderer) {
             return Result<>::Failure(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
         }
     }
@@ -326,10 +326,10 @@ Result<> Frontend::Open() {
         // Text then draws nothing; the font loader reports it when a label is drawn.
         Log::Error(std::string("Cannot start the text renderer: ") + TTF_GetError());
     } else {
-        impl.ttfStarted = true;
+        impl.TtfStarted = true;
     }
     // The offscreen surface keeps its pixels between frames; a window's back buffer does not.
-    impl.scene = std::make_unique<SceneRenderer>(impl.renderer, options_.mode == Mode::Offscreen);
+    impl.Scene = std::make_unique<SceneRenderer>(impl.Renderer, options.Mode == Mode::Offscreen);
     return Result<>::Success();
 }
 
@@ -338,10 +338,10 @@ void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
         case WindowEvent::Minimized:
         case WindowEvent::Hidden:
         case WindowEvent::WillEnterBackground:
-        case WindowEvent::DidEnterBackground: impl_->SetBackground(true, target); break;
+        case WindowEvent::DidEnterBackground: impl->SetBackground(true, target); break;
         case WindowEvent::Restored:
         case WindowEvent::Shown:
-        case WindowEvent::DidEnterForeground: impl_->SetBackground(false, target); break;
+        case WindowEvent::DidEnterForeground: impl->SetBackground(false, target); break;
         // Focus is where the keyboard goes, not whether the player can see the game: a window
         // beside another still runs, and one under a bare X server never gets focus at all.
         case WindowEvent::FocusLost:
@@ -350,12 +350,12 @@ void Frontend::HandleWindowEvent(WindowEvent event, InputTarget& target) {
 }
 
 void Frontend::PumpEvents(InputTarget& target) {
-    Impl& impl = *impl_;
-    if (!impl.window) {
+    Impl& impl = *this->impl;
+    if (!impl.Window) {
         return;
     }
-    if (impl.hiddenAtOpen) {
-        impl.hiddenAtOpen = false;
+    if (impl.HiddenAtOpen) {
+        impl.HiddenAtOpen = false;
         impl.SetBackground(true, target);
     }
     SDL_Event event;
@@ -384,7 +384,7 @@ void Frontend::PumpEvents(InputTarget& target) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int pixelsWide = 0;
                         int pixelsHigh = 0;
-                        SDL_GetRendererOutputSize(impl.renderer, &pixelsWide, &pixelsHigh);
+                        SDL_GetRendererOutputSize(impl.Renderer, &pixelsWide, &pixelsHigh);
                         Platform::SetScreenSize(pixelsWide, pixelsHigh);
                         impl.WithScene(&SceneRenderer::RedrawAll);
                         break;
@@ -403,19 +403,20 @@ void Frontend::PumpEvents(InputTarget& target) {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
                     impl.SetBackground(false, target);
-                    impl.mouseDown = true;
+                    impl.MouseDown = true;
                     target.PointerDown(0, impl.ToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 // Only presses matter to the event system; hovering is not input.
-                if (impl.mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
+                if (impl.MouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
                     target.PointerMove(0, impl.ToCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && impl.mouseDown && event.button.which != SDL_TOUCH_MOUSEID) {
-                    impl.mouseDown = false;
+                if (event.button.button == SDL_BUTTON_LEFT && impl.MouseDown &&
+                    event.button.which != SDL_TOUCH_MOUSEID) {
+                    impl.MouseDown = false;
                     target.PointerUp(0, impl.ToCanvas(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
                 }
                 break;
@@ -426,17 +427,17 @@ void Frontend::PumpEvents(InputTarget& target) {
                 break;
             }
             case SDL_FINGERMOTION: {
-                auto found = impl.fingers.find(event.tfinger.fingerId);
-                if (found != impl.fingers.end()) {
+                auto found = impl.Fingers.find(event.tfinger.fingerId);
+                if (found != impl.Fingers.end()) {
                     target.PointerMove(found->second, impl.FingerToCanvas(event.tfinger.x, event.tfinger.y));
                 }
                 break;
             }
             case SDL_FINGERUP: {
-                auto found = impl.fingers.find(event.tfinger.fingerId);
-                if (found != impl.fingers.end()) {
+                auto found = impl.Fingers.find(event.tfinger.fingerId);
+                if (found != impl.Fingers.end()) {
                     const int pointer = found->second;
-                    impl.fingers.erase(found);
+                    impl.Fingers.erase(found);
                     target.PointerUp(pointer, impl.FingerToCanvas(event.tfinger.x, event.tfinger.y));
                 }
                 break;
@@ -447,7 +448,7 @@ void Frontend::PumpEvents(InputTarget& target) {
 }
 
 void Frontend::WaitForEvent(double seconds) {
-    if (!impl_->window || !(seconds > 0.0)) {
+    if (!impl->Window || !(seconds > 0.0)) {
         return;
     }
     if (std::isinf(seconds)) {
@@ -461,7 +462,7 @@ void Frontend::WaitForEvent(double seconds) {
 }
 
 std::function<void()> Frontend::WakeHook() const {
-    const Uint32 type = impl_->wakeEvent;
+    const Uint32 type = impl->wakeEvent;
     if (type == 0) {
         return {};
     }
@@ -474,50 +475,50 @@ std::function<void()> Frontend::WakeHook() const {
 }
 
 bool Frontend::Render(const World& world) {
-    Impl& impl = *impl_;
-    if (!impl.scene) {
+    Impl& impl = *this->impl;
+    if (!impl.Scene) {
         return false;
     }
     const Impl::Drawn now = Impl::DrawnOf(world);
-    if (now == impl.drawn && !impl.scene->RedrawPending() && !impl.presentPending) {
+    if (now == impl.LastDrawn && !impl.Scene->RedrawPending() && !impl.PresentPending) {
         return false;
     }
-    const bool drew = impl.scene->Update(world);
-    impl.drawn = now;
-    if (impl.window && (drew || impl.presentPending)) {
-        impl.scene->Present();
-        impl.presentPending = false;
+    const bool drew = impl.Scene->Update(world);
+    impl.LastDrawn = now;
+    if (impl.Window && (drew || impl.PresentPending)) {
+        impl.Scene->Present();
+        impl.PresentPending = false;
         return true;
     }
     return drew;
 }
 
 void Frontend::RedrawAll() {
-    if (impl_->scene) {
-        impl_->scene->RedrawAll();
+    if (impl->Scene) {
+        impl->Scene->RedrawAll();
     }
 }
 
 PixelImage Frontend::Capture(const World& world) {
-    Impl& impl = *impl_;
+    Impl& impl = *this->impl;
     PixelImage image;
-    if (!impl.scene) {
+    if (!impl.Scene) {
         return image;
     }
     // Looks for changes whatever the version says: a picture asked for is the world as it is.
-    if (impl.scene->Update(world) && impl.window) {
-        impl.presentPending = true;
+    if (impl.Scene->Update(world) && impl.Window) {
+        impl.PresentPending = true;
     }
-    impl.drawn = Impl::DrawnOf(world);
+    impl.LastDrawn = Impl::DrawnOf(world);
     const int width = OutputWidth();
     const int height = OutputHeight();
     if (width <= 0 || height <= 0) {
         return image;
     }
-    image.width = width;
-    image.height = height;
-    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (!impl.scene->ReadCanvas(width, image.rgba.data())) {
+    image.Width = width;
+    image.Height = height;
+    image.Rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!impl.Scene->ReadCanvas(width, image.Rgba.data())) {
         Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
         return PixelImage{};
     }
@@ -529,8 +530,8 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
     if (image.Empty()) {
         return Result<>::Failure("nothing has been rendered (no window and no offscreen surface)");
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.Rgba.data(), image.Width, image.Height, 32,
+                                                              image.Width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         return Result<>::Failure(SDL_GetError());
     }
@@ -542,7 +543,7 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
         return Result<>::Failure(file.string() + ": cannot save the screenshot: " + IMG_GetError());
     }
     // Atomic, so a run killed while it saves leaves the previous picture whole.
-    if (const auto written = Files::WriteAtomically(file, png.bytes); !written) {
+    if (const auto written = Files::WriteAtomically(file, png.Bytes); !written) {
         return Result<>::Failure(written.Error().what());
     }
     return Result<>::Success();
@@ -550,14 +551,14 @@ Result<> Frontend::SaveScreenshot(const World& world, const std::filesystem::pat
 
 Frontend::Statistics Frontend::GetStatistics() const {
     Statistics statistics;
-    if (impl_->scene) {
-        const SceneRenderer::Counts counts = impl_->scene->GetCounts();
-        statistics.textureLoads = counts.textureLoads;
-        statistics.textRenders = counts.textRenders;
-        statistics.framesDrawn = counts.framesDrawn;
-        statistics.fullRedraws = counts.fullRedraws;
-        statistics.elementsDrawn = counts.elementsDrawn;
-        statistics.drawCalls = counts.drawCalls;
+    if (impl->Scene) {
+        const SceneRenderer::Counts counts = impl->Scene->GetCounts();
+        statistics.TextureLoads = counts.TextureLoads;
+        statistics.TextRenders = counts.TextRenders;
+        statistics.FramesDrawn = counts.FramesDrawn;
+        statistics.FullRedraws = counts.FullRedraws;
+        statistics.ElementsDrawn = counts.ElementsDrawn;
+        statistics.DrawCalls = counts.DrawCalls;
     }
     return statistics;
 }
@@ -568,16 +569,16 @@ void Frontend::SetFontFile(const std::string& file) { SceneRenderer::SetFontFile
 
 int Frontend::OutputWidth() const {
     int width = 0;
-    if (impl_->renderer) {
-        SDL_GetRendererOutputSize(impl_->renderer, &width, nullptr);
+    if (impl->Renderer) {
+        SDL_GetRendererOutputSize(impl->Renderer, &width, nullptr);
     }
     return width;
 }
 
 int Frontend::OutputHeight() const {
     int height = 0;
-    if (impl_->renderer) {
-        SDL_GetRendererOutputSize(impl_->renderer, nullptr, &height);
+    if (impl->Renderer) {
+        SDL_GetRendererOutputSize(impl->Renderer, nullptr, &height);
     }
     return height;
 }

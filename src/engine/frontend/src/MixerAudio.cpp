@@ -150,20 +150,20 @@ int MixerVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f,
 
 class MixerBackend : public AudioBackend {
 public:
-    explicit MixerBackend(const Mixer& mixer) : mix_(mixer) {}
+    explicit MixerBackend(const Mixer& mixer) : mix(mixer) {}
     ~MixerBackend() override {
-        mix_.Mix_HaltChannel(-1);
-        mix_.Mix_HaltMusic();
-        for (Mix_Chunk* chunk : chunks_) {
+        mix.Mix_HaltChannel(-1);
+        mix.Mix_HaltMusic();
+        for (Mix_Chunk* chunk : chunks) {
             if (chunk) {
-                mix_.Mix_FreeChunk(chunk);
+                mix.Mix_FreeChunk(chunk);
             }
         }
-        if (music_) {
-            mix_.Mix_FreeMusic(music_);
+        if (music) {
+            mix.Mix_FreeMusic(music);
         }
-        mix_.Mix_CloseAudio();
-        mix_.Mix_Quit();
+        mix.Mix_CloseAudio();
+        mix.Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -176,25 +176,25 @@ public:
             return Result<int>::Failure(file.string() + ": the file is empty, not a sound");
         }
         SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        Mix_Chunk* chunk = stream ? mix_.Mix_LoadWAV_RW(stream, 1) : nullptr;
+        Mix_Chunk* chunk = stream ? mix.Mix_LoadWAV_RW(stream, 1) : nullptr;
         if (!chunk) {
             return Result<int>::Failure(file.string() + ": not a sound the mixer can read (" + Mix_GetError() + ")");
         }
-        chunks_.push_back(chunk);
-        return static_cast<int>(chunks_.size() - 1);
+        chunks.push_back(chunk);
+        return static_cast<int>(chunks.size() - 1);
     }
 
     void PlayEffect(int effect, float volume) override {
-        if (effect < 0 || static_cast<std::size_t>(effect) >= chunks_.size()) {
+        if (effect < 0 || static_cast<std::size_t>(effect) >= chunks.size()) {
             return;
         }
-        Mix_Chunk* chunk = chunks_[static_cast<std::size_t>(effect)];
+        Mix_Chunk* chunk = chunks[static_cast<std::size_t>(effect)];
         if (!chunk) {
             return;
         }
-        mix_.Mix_VolumeChunk(chunk, MixerVolume(volume));
+        mix.Mix_VolumeChunk(chunk, MixerVolume(volume));
         // -1 when every channel is busy: the effect is dropped, which a burst may well do.
-        (void)mix_.Mix_PlayChannel(-1, chunk, 0);
+        (void)mix.Mix_PlayChannel(-1, chunk, 0);
     }
 
     Result<> LoadMusic(const std::filesystem::path& file) override {
@@ -209,56 +209,56 @@ public:
         // while the game runs).
         auto newBytes = std::make_unique<std::string>(std::move(*bytes));
         SDL_RWops* stream = SDL_RWFromConstMem(newBytes->data(), static_cast<int>(newBytes->size()));
-        Mix_Music* music = stream ? mix_.Mix_LoadMUS_RW(stream, 1) : nullptr;
+        Mix_Music* music = stream ? mix.Mix_LoadMUS_RW(stream, 1) : nullptr;
         if (!music) {
             return Result<>::Failure(file.string() + ": not music the mixer can read (" + Mix_GetError() + ")");
         }
-        if (music_) {
-            mix_.Mix_HaltMusic();
-            mix_.Mix_FreeMusic(music_);
+        if (this->music) {
+            mix.Mix_HaltMusic();
+            mix.Mix_FreeMusic(this->music);
         }
-        music_ = music;
-        musicBytes_ = std::move(newBytes);
+        this->music = music;
+        musicBytes = std::move(newBytes);
         return Result<>::Success();
     }
 
     void PlayMusic(float volume) override {
-        if (!music_) {
+        if (!music) {
             return;
         }
-        mix_.Mix_VolumeMusic(MixerVolume(volume));
-        if (mix_.Mix_PlayMusic(music_, -1) != 0) {
+        mix.Mix_VolumeMusic(MixerVolume(volume));
+        if (mix.Mix_PlayMusic(music, -1) != 0) {
             Log::Warning(std::string("The music cannot start: ") + Mix_GetError());
         }
     }
 
-    void StopMusic() override { mix_.Mix_HaltMusic(); }
+    void StopMusic() override { mix.Mix_HaltMusic(); }
 
     void FreeEffect(int effect) override {
-        if (effect < 0 || static_cast<std::size_t>(effect) >= chunks_.size()) {
+        if (effect < 0 || static_cast<std::size_t>(effect) >= chunks.size()) {
             return;
         }
         // Halts the channels that play it first.
-        mix_.Mix_FreeChunk(chunks_[static_cast<std::size_t>(effect)]);
-        chunks_[static_cast<std::size_t>(effect)] = nullptr;
+        mix.Mix_FreeChunk(chunks[static_cast<std::size_t>(effect)]);
+        chunks[static_cast<std::size_t>(effect)] = nullptr;
     }
 
     void SetPaused(bool paused) override {
         if (paused) {
-            mix_.Mix_Pause(-1);
-            mix_.Mix_PauseMusic();
+            mix.Mix_Pause(-1);
+            mix.Mix_PauseMusic();
         } else {
-            mix_.Mix_Resume(-1);
-            mix_.Mix_ResumeMusic();
+            mix.Mix_Resume(-1);
+            mix.Mix_ResumeMusic();
         }
     }
 
 private:
-    const Mixer& mix_;
-    std::vector<Mix_Chunk*> chunks_;
-    Mix_Music* music_ = nullptr;
+    const Mixer& mix;
+    std::vector<Mix_Chunk*> chunks;
+    Mix_Music* music = nullptr;
     // The mixer reads the music from here as it plays (on the heap, so it stays where it is).
-    std::unique_ptr<std::string> musicBytes_;
+    std::unique_ptr<std::string> musicBytes;
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ std::uint64_t Get64(const unsigned char* at) {
 }
 
 std::size_t PixelBytes(const PictureCache::Key& key) {
-    return static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4;
+    return static_cast<std::size_t>(key.Width) * static_cast<std::size_t>(key.Height) * 4;
 }
 
 void MakeHeader(unsigned char* header, const PictureCache::Key& key, std::uint64_t pixelsHash,
@@ -76,10 +76,10 @@ void MakeHeader(unsigned char* header, const PictureCache::Key& key, std::uint64
     std::memset(header, 0, PictureCache::HeaderBytes);
     std::memcpy(header, Magic, sizeof Magic);
     Put32(header + 8, FormatRevision);
-    Put32(header + 12, static_cast<std::uint32_t>(key.width));
-    Put32(header + 16, static_cast<std::uint32_t>(key.height));
-    Put64(header + 24, key.contentLow);
-    Put64(header + 32, key.contentHigh);
+    Put32(header + 12, static_cast<std::uint32_t>(key.Width));
+    Put32(header + 16, static_cast<std::uint32_t>(key.Height));
+    Put64(header + 24, key.ContentLow);
+    Put64(header + 32, key.ContentHigh);
     Put64(header + 40, pixelsHash);
     Put64(header + 48, versionHash);
     std::memcpy(header + 56, version.data(), std::min(version.size(), VersionTextBytes - 1));
@@ -88,7 +88,8 @@ void MakeHeader(unsigned char* header, const PictureCache::Key& key, std::uint64
 
 bool ValidSize(const PictureCache::Key& key) {
     // An entry is a picture the renderer may make: the same bound as a picture file's.
-    return key.width > 0 && key.height > 0 && key.width <= Limits::MaxPictureSide && key.height <= Limits::MaxPictureSide;
+    return key.Width > 0 && key.Height > 0 && key.Width <= Limits::MaxPictureSide &&
+           key.Height <= Limits::MaxPictureSide;
 }
 
 /// Writes all of `count` bytes; false (errno set) otherwise.
@@ -150,12 +151,12 @@ std::filesystem::path PictureCache::DefaultFolder() {
 }
 
 PictureCache::PictureCache(std::filesystem::path folder, std::string version)
-    : folder_(std::move(folder)), version_(std::move(version)),
-      versionHash_(XXH3_64bits(version_.data(), version_.size())) {}
+    : folder(std::move(folder)), version(std::move(version)),
+      versionHash(XXH3_64bits(this->version.data(), this->version.size())) {}
 
 PictureCache::~PictureCache() {
-    if (folderFd_ >= 0) {
-        ::close(folderFd_);
+    if (folderFd >= 0) {
+        ::close(folderFd);
     }
 }
 
@@ -170,50 +171,50 @@ std::filesystem::path PictureCache::EntryFile(const Key& key) const {
     // replaces its entry instead of adding one beside it.
     char name[64];
     std::snprintf(name, sizeof name, "%016llx-%dx%d%s",
-                  static_cast<unsigned long long>(XXH3_64bits(key.source.data(), key.source.size())), key.width,
-                  key.height, EntryEnding);
-    return folder_ / name;
+                  static_cast<unsigned long long>(XXH3_64bits(key.Source.data(), key.Source.size())), key.Width,
+                  key.Height, EntryEnding);
+    return folder / name;
 }
 
 void PictureCache::Warn(const std::string& what) {
-    if (warned_) {
+    if (warned) {
         return;
     }
-    warned_ = true;
-    Log::Warning("Picture cache '" + folder_.string() + "': " + what);
+    warned = true;
+    Log::Warning("Picture cache '" + folder.string() + "': " + what);
 }
 
 bool PictureCache::Usable() {
-    if (!opened_) {
-        opened_ = true;
-        readable_ = OpenFolder();
-        writable_ = readable_;
+    if (!opened) {
+        opened = true;
+        readable = OpenFolder();
+        writable = readable;
     }
-    return readable_;
+    return readable;
 }
 
 bool PictureCache::OpenFolder() {
-    if (folder_.empty()) {
+    if (folder.empty()) {
         return false;
     }
     std::error_code error;
-    std::filesystem::create_directories(folder_.parent_path(), error);
-    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         Warn(std::string("cannot make the folder: ") + std::strerror(errno) + "; pictures are rasterized in memory");
         return false;
     }
     // The folder itself is never a link: a link could lead the cache to read or write elsewhere.
-    folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd_ < 0) {
+    folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) {
         Warn(std::string(errno == ELOOP || errno == ENOTDIR ? "not a folder (a link, or a file)" : std::strerror(errno)) +
              "; pictures are rasterized in memory");
         return false;
     }
     struct stat info {};
-    if (::fstat(folderFd_, &info) != 0 || info.st_uid != ::geteuid()) {
+    if (::fstat(folderFd, &info) != 0 || info.st_uid != ::geteuid()) {
         Warn("the folder belongs to another user; pictures are rasterized in memory");
-        ::close(folderFd_);
-        folderFd_ = -1;
+        ::close(folderFd);
+        folderFd = -1;
         return false;
     }
     return true;
@@ -225,7 +226,7 @@ bool PictureCache::Read(const Key& key, std::uint8_t* pixels) {
     }
     const std::string name = EntryFile(key).filename().string();
     // No links, and nothing that could block (a pipe put in the folder).
-    const int fd = ::openat(folderFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ELOOP) {
             Warn("the entry '" + name + "' is a link; it is not followed, and the picture is rasterized again");
@@ -251,12 +252,12 @@ bool PictureCache::Read(const Key& key, std::uint8_t* pixels) {
             problem = "cut short";
         } else if (std::memcmp(header, Magic, sizeof Magic) != 0 || Get64(header + 120) != XXH3_64bits(header, 120)) {
             problem = "not a picture entry";
-        } else if (Get32(header + 8) != FormatRevision || Get64(header + 48) != versionHash_ ||
-                   Get64(header + 24) != key.contentLow || Get64(header + 32) != key.contentHigh) {
+        } else if (Get32(header + 8) != FormatRevision || Get64(header + 48) != versionHash ||
+                   Get64(header + 24) != key.ContentLow || Get64(header + 32) != key.ContentHigh) {
             // Stale: made by another version, or from the picture before it changed. Expected after
             // an update or an edit, so not reported.
-        } else if (Get32(header + 12) != static_cast<std::uint32_t>(key.width) ||
-                   Get32(header + 16) != static_cast<std::uint32_t>(key.height)) {
+        } else if (Get32(header + 12) != static_cast<std::uint32_t>(key.Width) ||
+                   Get32(header + 16) != static_cast<std::uint32_t>(key.Height)) {
             problem = "of another size than its name says";
         } else if (Get64(header + 40) != XXH3_64bits(pixels, pixelBytes)) {
             problem = "damaged (its pixels do not match their checksum)";
@@ -274,8 +275,8 @@ bool PictureCache::Read(const Key& key, std::uint8_t* pixels) {
 void PictureCache::RemoveLeftovers() {
     // Temporary files of runs killed while they wrote: named ".<entry>.tmp-<pid>-<random>". Only
     // those of processes that are gone are removed; a running game may be writing its own.
-    leftoversChecked_ = true;
-    const int fd = ::dup(folderFd_);
+    leftoversChecked = true;
+    const int fd = ::dup(folderFd);
     if (fd < 0) {
         return;
     }
@@ -295,32 +296,32 @@ void PictureCache::RemoveLeftovers() {
         if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) {
             continue;
         }
-        ::unlinkat(folderFd_, name.c_str(), 0);
+        ::unlinkat(folderFd, name.c_str(), 0);
     }
     ::closedir(listing);
 }
 
 bool PictureCache::Write(const Key& key, const std::uint8_t* pixels) {
-    if (!ValidSize(key) || !Usable() || !writable_) {
+    if (!ValidSize(key) || !Usable() || !writable) {
         return false;
     }
-    if (!leftoversChecked_) {
+    if (!leftoversChecked) {
         RemoveLeftovers();
     }
     const std::string name = EntryFile(key).filename().string();
     static std::random_device device;
     const std::string temporary =
         "." + name + TemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(device());
-    const int fd = ::openat(folderFd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        writable_ = false;
+        writable = false;
         Warn(std::string("cannot write to the folder: ") + std::strerror(errno) +
              "; pictures are rasterized in memory");
         return false;
     }
     const std::size_t pixelBytes = PixelBytes(key);
     unsigned char header[HeaderBytes];
-    MakeHeader(header, key, XXH3_64bits(pixels, pixelBytes), versionHash_, version_);
+    MakeHeader(header, key, XXH3_64bits(pixels, pixelBytes), versionHash, version);
     struct iovec parts[2] = {{header, HeaderBytes}, {const_cast<std::uint8_t*>(pixels), pixelBytes}};
     // No fsync: a cache may lose an entry in a crash; one cut short is found by its size.
     bool written = WriteAll(fd, parts, 2);
@@ -328,10 +329,10 @@ bool PictureCache::Write(const Key& key, const std::uint8_t* pixels) {
     if (::close(fd) != 0 && written) {
         written = false;
     }
-    if (!written || ::renameat(folderFd_, temporary.c_str(), folderFd_, name.c_str()) != 0) {
+    if (!written || ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) {
         const int error = written ? errno : writeError;
-        ::unlinkat(folderFd_, temporary.c_str(), 0);
-        writable_ = false;
+        ::unlinkat(folderFd, temporary.c_str(), 0);
+        writable = false;
         Warn(std::string("cannot write to the folder: ") + std::strerror(error) +
              "; pictures are rasterized in memory");
         return false;

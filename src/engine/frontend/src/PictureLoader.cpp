@@ -93,7 +93,7 @@ SDL_Texture* FromSurface(SDL_Renderer* renderer, SDL_Surface* surface, std::stri
 
 PictureLoader::PictureLoader() : PictureLoader(PictureCache::DefaultFolder()) {}
 
-PictureLoader::PictureLoader(std::filesystem::path folder) : cache_(std::move(folder), Version()) {}
+PictureLoader::PictureLoader(std::filesystem::path folder) : cache(std::move(folder), Version()) {}
 
 std::string PictureLoader::Version() {
     const SDL_version* image = IMG_Linked_Version();
@@ -101,7 +101,7 @@ std::string PictureLoader::Version() {
            std::to_string(image->minor) + "." + std::to_string(image->patch);
 }
 
-void PictureLoader::ReleaseScratch() { std::vector<std::uint8_t>().swap(scratch_); }
+void PictureLoader::ReleaseScratch() { std::vector<std::uint8_t>().swap(scratch); }
 
 SDL_Texture* PictureLoader::Load(SDL_Renderer* renderer, const Sprite& sprite, int width, int height,
                                  std::string& error) {
@@ -124,8 +124,8 @@ SDL_Texture* PictureLoader::Load(SDL_Renderer* renderer, const Sprite& sprite, i
 
 SDL_Texture* PictureLoader::Make(SDL_Renderer* renderer, const PictureCache::Key& key,
                                  const std::string& svg, std::string& error) {
-    const std::size_t rowBytes = static_cast<std::size_t>(key.width) * 4;
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(key.height);
+    const std::size_t rowBytes = static_cast<std::size_t>(key.Width) * 4;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(key.Height);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     // The software renderer hands out a streaming texture's own memory: the picture is read
@@ -134,7 +134,7 @@ SDL_Texture* PictureLoader::Make(SDL_Renderer* renderer, const PictureCache::Key
     const bool direct = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     SDL_Texture* texture = SDL_CreateTexture(renderer, TextureFormat,
                                              direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                             key.width, key.height);
+                                             key.Width, key.Height);
     if (!texture) {
         error = SDL_GetError();
         return nullptr;
@@ -151,12 +151,12 @@ SDL_Texture* PictureLoader::Make(SDL_Renderer* renderer, const PictureCache::Key
     }
     const bool locked = pixels != nullptr;
     if (!pixels) {
-        scratch_.resize(std::max(scratch_.size(), bytes));
-        pixels = scratch_.data();
+        scratch.resize(std::max(scratch.size(), bytes));
+        pixels = scratch.data();
     }
-    if (!cache_.Read(key, pixels)) {
+    if (!cache.Read(key, pixels)) {
         SDL_Surface* raster = Decode(svg, "SVG", error);
-        if (raster && (raster->w != key.width || raster->h != key.height)) {
+        if (raster && (raster->w != key.Width || raster->h != key.Height)) {
             // The rasterizer chose another size: draw what it made, but keep no entry of it.
             if (locked) {
                 SDL_UnlockTexture(texture);
@@ -177,7 +177,7 @@ SDL_Texture* PictureLoader::Make(SDL_Renderer* renderer, const PictureCache::Key
         }
         std::memcpy(pixels, raster->pixels, bytes);
         SDL_FreeSurface(raster);
-        cache_.Write(key, pixels);
+        cache.Write(key, pixels);
     }
     if (locked) {
         SDL_UnlockTexture(texture);

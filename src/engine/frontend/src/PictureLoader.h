@@ -35,13 +35,13 @@ public:
     /// does not read pictures the old one made.
     static std::string Version();
 
-    PictureCache& Cache() { return cache_; }
+    PictureCache& Cache() { return cache; }
 
 private:
     SDL_Texture* Make(SDL_Renderer* renderer, const PictureCache::Key& key, const std::string& svg, std::string& error);
 
-    PictureCache cache_;
-    std::vector<std::uint8_t> scratch_;
+    PictureCache cache;
+    std::vector<std::uint8_t> scratch;
 };
 
 }  // namespace Engine

@@ -8,11 +8,12 @@
 namespace Engine {
 
 Color PixelImage::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) {
         return Color{0.0f, 0.0f, 0.0f, 0.0f};
     }
-    const std::size_t index = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return Color{rgba[index] / 255.0f, rgba[index + 1] / 255.0f, rgba[index + 2] / 255.0f, rgba[index + 3] / 255.0f};
+    const std::size_t index =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)) * 4;
+    return Color{Rgba[index] / 255.0f, Rgba[index + 1] / 255.0f, Rgba[index + 2] / 255.0f, Rgba[index + 3] / 255.0f};
 }
 
 Result<PixelImage> PixelImage::Load(const std::filesystem::path& file) {
@@ -27,14 +28,14 @@ Result<PixelImage> PixelImage::Load(const std::filesystem::path& file) {
     if (!converted) {
         return Result<PixelImage>::Failure(file.string() + ": " + SDL_GetError());
     }
-    image.width = converted->w;
-    image.height = converted->h;
-    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    image.Width = converted->w;
+    image.Height = converted->h;
+    image.Rgba.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 4);
     SDL_LockSurface(converted);
-    for (int row = 0; row < image.height; ++row) {
-        std::memcpy(image.rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) * 4,
+    for (int row = 0; row < image.Height; ++row) {
+        std::memcpy(image.Rgba.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.Width) * 4,
                     static_cast<const std::uint8_t*>(converted->pixels) + static_cast<std::size_t>(row) * static_cast<std::size_t>(converted->pitch),
-                    static_cast<std::size_t>(image.width) * 4);
+                    static_cast<std::size_t>(image.Width) * 4);
     }
     SDL_UnlockSurface(converted);
     SDL_FreeSurface(converted);

@@ -85,39 +85,39 @@ std::uint64_t HashKey(std::int64_t owner, std::uint32_t part) {
 // What a sprite keeps of its texture: which renderer made it, so a sprite drawn by a later
 // renderer (tests make many) looks its texture up again instead of using a freed one.
 struct SceneRenderer::SpriteLink {
-    std::uint64_t serial;
-    std::uint64_t revision;
+    std::uint64_t Serial;
+    std::uint64_t Revision;
     struct Sized {
-        int width;
-        int height;
-        const Texture* texture;
+        int Width;
+        int Height;
+        const Engine::SceneRenderer::Texture* Texture;
     };
-    std::vector<Sized> sizes;
+    std::vector<Sized> Sizes;
 };
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, bool canvasIsOutput)
-    : renderer_(renderer), serial_(nextSerial++), canvasIsOutput_(canvasIsOutput) {
+    : renderer(renderer), serial(nextSerial++), canvasIsOutput(canvasIsOutput) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) {
-        software_ = std::strcmp(info.name, "software") == 0;
+    if (SDL_GetRendererInfo(this->renderer, &info) == 0 && info.name) {
+        software = std::strcmp(info.name, "software") == 0;
     }
     // The canvas texture and the layers are render targets; without them every frame is drawn whole.
-    canDamage_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    canDamage = SDL_RenderTargetSupported(this->renderer) == SDL_TRUE;
 }
 
 SceneRenderer::~SceneRenderer() {
     DestroyLayers(true);
-    for (auto& [file, texture] : textures_) {
-        if (texture->texture) {
-            SDL_DestroyTexture(texture->texture);
+    for (auto& [file, texture] : textures) {
+        if (texture->Texture) {
+            SDL_DestroyTexture(texture->Texture);
         }
     }
-    for (auto& [id, entry] : texts_) {
-        if (entry.texture) {
-            SDL_DestroyTexture(entry.texture);
+    for (auto& [id, entry] : texts) {
+        if (entry.Texture) {
+            SDL_DestroyTexture(entry.Texture);
         }
     }
-    for (auto& [size, font] : fonts_) {
+    for (auto& [size, font] : fonts) {
         if (font) {
             TTF_CloseFont(font);
         }
@@ -129,9 +129,9 @@ const char* SceneRenderer::FontFile() { return FontOverride().empty() ? DefaultF
 void SceneRenderer::SetFontFile(const std::string& file) { FontOverride() = file; }
 
 SceneRenderer::Counts SceneRenderer::GetCounts() const {
-    Counts counts = counts_;
-    counts.textureLoads = textureLoads_;
-    counts.textRenders = textRenders_;
+    Counts counts = this->counts;
+    counts.TextureLoads = textureLoads;
+    counts.TextRenders = textRenders;
     return counts;
 }
 
@@ -139,50 +139,50 @@ bool SceneRenderer::Update(const World& world) {
     int width = 0;
     int height = 0;
     SetTarget(nullptr);
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    if (width != outputWidth_ || height != outputHeight_) {
-        outputWidth_ = width;
-        outputHeight_ = height;
-        viewport_ = Canvas::FitToWindow(static_cast<float>(width), static_cast<float>(height));
-        canvasArea_ = SDL_Rect{static_cast<int>(std::lround(viewport_.offsetX)),
-                               static_cast<int>(std::lround(viewport_.offsetY)),
-                               static_cast<int>(std::lround(Canvas::ReferenceWidth * viewport_.scale)),
-                               static_cast<int>(std::lround(Canvas::ReferenceHeight * viewport_.scale))};
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    if (width != outputWidth || height != outputHeight) {
+        outputWidth = width;
+        outputHeight = height;
+        viewport = Canvas::FitToWindow(static_cast<float>(width), static_cast<float>(height));
+        canvasArea = SDL_Rect{static_cast<int>(std::lround(viewport.OffsetX)),
+                               static_cast<int>(std::lround(viewport.OffsetY)),
+                               static_cast<int>(std::lround(Canvas::ReferenceWidth * viewport.Scale)),
+                               static_cast<int>(std::lround(Canvas::ReferenceHeight * viewport.Scale))};
         DestroyLayers(true);
-        fullPending_ = true;
-        canDamage_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+        fullPending = true;
+        canDamage = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
     }
     if (width <= 0 || height <= 0) {
         return false;  // a window with no pixels (minimised): drawn when it has some again
     }
-    if (!canvasIsOutput_ && !canvas_ && canDamage_) {
-        MakeLayer(canvas_);
+    if (!canvasIsOutput && !canvas && canDamage) {
+        MakeLayer(canvas);
     }
 
     BuildList(world);
-    samePrefix_ = SamePrefix();
-    if (baseValid_ && baseCount_ > samePrefix_) {
+    samePrefix = SamePrefix();
+    if (baseValid && baseCount > samePrefix) {
         // An element the layer holds changed: give it up, and wait before making another if the
         // last one lived only a few frames.
-        baseValid_ = false;
-        if (frame_ - baseBuiltFrame_ < BaseShortLivedFrames) {
-            baseCooldownUntil_ = frame_ + BaseCooldownFrames;
+        baseValid = false;
+        if (frame - baseBuiltFrame < BaseShortLivedFrames) {
+            baseCooldownUntil = frame + BaseCooldownFrames;
         }
     }
 
     bool drew = false;
-    if (fullPending_ || !canDamage_) {
+    if (fullPending || !canDamage) {
         DrawFull();
         drew = true;
     } else {
         FindDamage();
-        if (!damage_.empty()) {
+        if (!damage.empty()) {
             MergeDamage();
             std::int64_t damaged = 0;
-            for (const SDL_Rect& rect : damage_) {
+            for (const SDL_Rect& rect : damage) {
                 damaged += Area(rect);
             }
-            if (damaged * 100 >= Area(canvasArea_) * FullRedrawPercent) {
+            if (damaged * 100 >= Area(canvasArea) * FullRedrawPercent) {
                 DrawFull();
             } else {
                 DrawDamage();
@@ -191,23 +191,23 @@ bool SceneRenderer::Update(const World& world) {
         }
     }
     if (drew) {
-        ++counts_.framesDrawn;
+        ++counts.FramesDrawn;
     }
-    std::swap(previous_, list_);
+    std::swap(previous, list);
     SetTarget(nullptr);
 
-    if (++frame_ % TextSweepFrames == 0) {
+    if (++frame % TextSweepFrames == 0) {
         ForgetUnusedText();
     }
-    if (pictures_) {
-        pictures_->ReleaseScratch();
+    if (pictures) {
+        pictures->ReleaseScratch();
     }
     return drew;
 }
 
 void SceneRenderer::BuildList(const World& world) {
-    list_.clear();
-    if (viewport_.scale <= 0.0f) {
+    list.clear();
+    if (viewport.Scale <= 0.0f) {
         return;
     }
     const Placement top;
@@ -219,31 +219,31 @@ void SceneRenderer::BuildList(const World& world) {
 }
 
 bool SceneRenderer::Element::SameAs(const Element& other) const {
-    return owner == other.owner && part == other.part && kind == other.kind && flip == other.flip &&
-           content == other.content && quad.centerX == other.quad.centerX && quad.centerY == other.quad.centerY &&
-           quad.width == other.quad.width && quad.height == other.quad.height && quad.angle == other.quad.angle &&
-           color.r == other.color.r && color.g == other.color.g && color.b == other.color.b &&
-           color.a == other.color.a;
+    return Owner == other.Owner && Part == other.Part && Kind == other.Kind && Flip == other.Flip &&
+           Content == other.Content && Quad.CenterX == other.Quad.CenterX && Quad.CenterY == other.Quad.CenterY &&
+           Quad.Width == other.Quad.Width && Quad.Height == other.Quad.Height && Quad.Angle == other.Quad.Angle &&
+           Color.r == other.Color.r && Color.g == other.Color.g && Color.b == other.Color.b &&
+           Color.a == other.Color.a;
 }
 
 std::size_t SceneRenderer::SamePrefix() const {
-    const std::size_t shorter = std::min(list_.size(), previous_.size());
+    const std::size_t shorter = std::min(list.size(), previous.size());
     std::size_t same = 0;
-    while (same < shorter && list_[same].SameAs(previous_[same])) {
+    while (same < shorter && list[same].SameAs(previous[same])) {
         ++same;
     }
     return same;
 }
 
 SceneRenderer::KeySlot& SceneRenderer::SlotFor(std::int64_t owner, std::uint32_t part) {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = keys.size() - 1;
     for (std::size_t at = HashKey(owner, part) & mask;; at = (at + 1) & mask) {
-        KeySlot& slot = keys_[at];
-        if (slot.used != keysUse_) {
-            slot = KeySlot{owner, part, keysUse_, -1, -1};
+        KeySlot& slot = keys[at];
+        if (slot.Used != keysUse) {
+            slot = KeySlot{owner, part, keysUse, -1, -1};
             return slot;
         }
-        if (slot.owner == owner && slot.part == part) {
+        if (slot.Owner == owner && slot.Part == part) {
             return slot;
         }
     }
@@ -251,7 +251,7 @@ SceneRenderer::KeySlot& SceneRenderer::SlotFor(std::int64_t owner, std::uint32_t
 
 void SceneRenderer::Damage(const SDL_Rect& rect) {
     if (!Empty(rect)) {
-        damage_.push_back(rect);
+        damage.push_back(rect);
     }
 }
 
@@ -260,10 +260,10 @@ void SceneRenderer::Damage(const SDL_Rect& rect) {
 // An element found out of order counts as moved when it moved further than the one it meets, so
 // an object raised above the others (a dragged item) damages only its own rectangles.
 void SceneRenderer::FindDamage() {
-    damage_.clear();
-    const std::size_t n = list_.size();
-    const std::size_t m = previous_.size();
-    const std::size_t same = samePrefix_;
+    damage.clear();
+    const std::size_t n = list.size();
+    const std::size_t m = previous.size();
+    const std::size_t same = samePrefix;
     if (same == n && same == m) {
         return;
     }
@@ -271,84 +271,84 @@ void SceneRenderer::FindDamage() {
     while (capacity < 2 * ((n - same) + (m - same))) {
         capacity *= 2;
     }
-    if (keys_.size() < capacity) {
-        keys_.assign(capacity, KeySlot{});
-        keysUse_ = 0;
+    if (keys.size() < capacity) {
+        keys.assign(capacity, KeySlot{});
+        keysUse = 0;
     }
-    if (++keysUse_ == 0) {
-        std::fill(keys_.begin(), keys_.end(), KeySlot{});
-        keysUse_ = 1;
+    if (++keysUse == 0) {
+        std::fill(keys.begin(), keys.end(), KeySlot{});
+        keysUse = 1;
     }
     bool repeated = false;
     for (std::size_t j = same; j < m; ++j) {
-        KeySlot& slot = SlotFor(previous_[j].owner, previous_[j].part);
-        repeated |= slot.previous >= 0;
-        slot.previous = static_cast<std::int32_t>(j);
+        KeySlot& slot = SlotFor(previous[j].Owner, previous[j].Part);
+        repeated |= slot.Previous >= 0;
+        slot.Previous = static_cast<std::int32_t>(j);
     }
     for (std::size_t i = same; i < n; ++i) {
-        KeySlot& slot = SlotFor(list_[i].owner, list_[i].part);
-        repeated |= slot.next >= 0;
-        slot.next = static_cast<std::int32_t>(i);
+        KeySlot& slot = SlotFor(list[i].Owner, list[i].Part);
+        repeated |= slot.Next >= 0;
+        slot.Next = static_cast<std::int32_t>(i);
     }
     if (repeated) {
         // One component drawn twice in a frame cannot be matched up: draw all of it.
-        Damage(canvasArea_);
+        Damage(canvasArea);
         return;
     }
-    handledPrevious_.assign(m, 0);
-    handledNext_.assign(n, 0);
+    handledPrevious.assign(m, 0);
+    handledNext.assign(n, 0);
     std::size_t i = same;
     std::size_t j = same;
     while (i < n || j < m) {
-        if (i < n && handledNext_[i]) {
+        if (i < n && handledNext[i]) {
             ++i;
             continue;
         }
-        if (j < m && handledPrevious_[j]) {
+        if (j < m && handledPrevious[j]) {
             ++j;
             continue;
         }
-        if (i < n && j < m && list_[i].owner == previous_[j].owner && list_[i].part == previous_[j].part) {
-            if (!list_[i].SameAs(previous_[j])) {
-                Damage(previous_[j].bounds);
-                Damage(list_[i].bounds);
+        if (i < n && j < m && list[i].Owner == previous[j].Owner && list[i].Part == previous[j].Part) {
+            if (!list[i].SameAs(previous[j])) {
+                Damage(previous[j].Bounds);
+                Damage(list[i].Bounds);
             }
             ++i;
             ++j;
             continue;
         }
-        const KeySlot* was = j < m ? &SlotFor(previous_[j].owner, previous_[j].part) : nullptr;
-        const KeySlot* is = i < n ? &SlotFor(list_[i].owner, list_[i].part) : nullptr;
-        if (was && was->next < 0) {
-            Damage(previous_[j].bounds);  // gone
+        const KeySlot* was = j < m ? &SlotFor(previous[j].Owner, previous[j].Part) : nullptr;
+        const KeySlot* is = i < n ? &SlotFor(list[i].Owner, list[i].Part) : nullptr;
+        if (was && was->Next < 0) {
+            Damage(previous[j].Bounds);  // gone
             ++j;
             continue;
         }
-        if (is && is->previous < 0) {
-            Damage(list_[i].bounds);  // new
+        if (is && is->Previous < 0) {
+            Damage(list[i].Bounds);  // new
             ++i;
             continue;
         }
         if (!was || !is) {
             // Unreachable while keys are unique; damage what is left rather than loop.
             if (was) {
-                Damage(previous_[j++].bounds);
+                Damage(previous[j++].Bounds);
             } else {
-                Damage(list_[i++].bounds);
+                Damage(list[i++].Bounds);
             }
             continue;
         }
-        const std::size_t laterBy = static_cast<std::size_t>(was->next) - i;
-        const std::size_t earlierBy = static_cast<std::size_t>(is->previous) - j;
+        const std::size_t laterBy = static_cast<std::size_t>(was->Next) - i;
+        const std::size_t earlierBy = static_cast<std::size_t>(is->Previous) - j;
         if (laterBy >= earlierBy) {
-            Damage(previous_[j].bounds);
-            Damage(list_[static_cast<std::size_t>(was->next)].bounds);
-            handledNext_[static_cast<std::size_t>(was->next)] = 1;
+            Damage(previous[j].Bounds);
+            Damage(list[static_cast<std::size_t>(was->Next)].Bounds);
+            handledNext[static_cast<std::size_t>(was->Next)] = 1;
             ++j;
         } else {
-            Damage(list_[i].bounds);
-            Damage(previous_[static_cast<std::size_t>(is->previous)].bounds);
-            handledPrevious_[static_cast<std::size_t>(is->previous)] = 1;
+            Damage(list[i].Bounds);
+            Damage(previous[static_cast<std::size_t>(is->Previous)].Bounds);
+            handledPrevious[static_cast<std::size_t>(is->Previous)] = 1;
             ++i;
         }
     }
@@ -357,25 +357,25 @@ void SceneRenderer::FindDamage() {
 // Rectangles that overlap, or whose union wastes little, become one, until no two overlap: each
 // damaged pixel is then drawn once.
 void SceneRenderer::MergeDamage() {
-    if (damage_.size() > 4 * MaxDamageRects) {
-        SDL_Rect all = damage_.front();
-        for (const SDL_Rect& rect : damage_) {
+    if (damage.size() > 4 * MaxDamageRects) {
+        SDL_Rect all = damage.front();
+        for (const SDL_Rect& rect : damage) {
             all = Union(all, rect);
         }
-        damage_.assign(1, all);
+        damage.assign(1, all);
         return;
     }
     bool merged = true;
     while (merged) {
         merged = false;
-        for (std::size_t a = 0; a < damage_.size(); ++a) {
-            for (std::size_t b = a + 1; b < damage_.size();) {
-                const SDL_Rect both = Union(damage_[a], damage_[b]);
-                const std::int64_t apart = Area(damage_[a]) + Area(damage_[b]);
-                if (Overlap(damage_[a], damage_[b]) || Area(both) <= apart + apart / 4 + 1024) {
-                    damage_[a] = both;
-                    damage_[b] = damage_.back();
-                    damage_.pop_back();
+        for (std::size_t a = 0; a < damage.size(); ++a) {
+            for (std::size_t b = a + 1; b < damage.size();) {
+                const SDL_Rect both = Union(damage[a], damage[b]);
+                const std::int64_t apart = Area(damage[a]) + Area(damage[b]);
+                if (Overlap(damage[a], damage[b]) || Area(both) <= apart + apart / 4 + 1024) {
+                    damage[a] = both;
+                    damage[b] = damage.back();
+                    damage.pop_back();
                     merged = true;
                 } else {
                     ++b;
@@ -383,72 +383,72 @@ void SceneRenderer::MergeDamage() {
             }
         }
     }
-    if (damage_.size() > MaxDamageRects) {
-        SDL_Rect all = damage_.front();
-        for (const SDL_Rect& rect : damage_) {
+    if (damage.size() > MaxDamageRects) {
+        SDL_Rect all = damage.front();
+        for (const SDL_Rect& rect : damage) {
             all = Union(all, rect);
         }
-        damage_.assign(1, all);
+        damage.assign(1, all);
     }
 }
 
 void SceneRenderer::SetTarget(SDL_Texture* target) {
-    SDL_SetRenderTarget(renderer_, target);
-    clipKnown_ = false;
+    SDL_SetRenderTarget(renderer, target);
+    clipKnown = false;
 }
 
 void SceneRenderer::SetClip(const SDL_Rect* clip) {
-    if (clipKnown_ && (clip ? !clipNone_ && SDL_RectEquals(clip, &clip_) : clipNone_)) {
+    if (clipKnown && (clip ? !clipNone && SDL_RectEquals(clip, &this->clip) : clipNone)) {
         return;
     }
-    SDL_RenderSetClipRect(renderer_, clip);
-    clipKnown_ = true;
-    clipNone_ = clip == nullptr;
+    SDL_RenderSetClipRect(renderer, clip);
+    clipKnown = true;
+    clipNone = clip == nullptr;
     if (clip) {
-        clip_ = *clip;
+        this->clip = *clip;
     }
 }
 
 // The whole frame as it has always been drawn: cleared, then every element clipped to the canvas
 // area, so nothing spills onto the letterbox bars.
 void SceneRenderer::DrawFull() {
-    SetTarget(canvas_);
+    SetTarget(canvas);
     SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    ++counts_.drawCalls;
-    if (viewport_.scale > 0.0f) {
-        SetClip(&canvasArea_);
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        for (const Element& element : list_) {
-            if (!Empty(element.bounds)) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    ++counts.DrawCalls;
+    if (viewport.Scale > 0.0f) {
+        SetClip(&canvasArea);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        for (const Element& element : list) {
+            if (!Empty(element.Bounds)) {
                 DrawElement(element);
             }
         }
     }
-    ++counts_.fullRedraws;
-    fullPending_ = false;
+    ++counts.FullRedraws;
+    fullPending = false;
 }
 
 // The damaged rectangles cleared, then every element that reaches into one drawn clipped to it.
 void SceneRenderer::DrawDamage() {
-    if (software_) {
+    if (software) {
         DrawDamageOnLayers();
         return;
     }
-    SetTarget(canvas_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    for (const SDL_Rect& rect : damage_) {
+    SetTarget(canvas);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    for (const SDL_Rect& rect : damage) {
         SetClip(&rect);
-        SDL_RenderFillRect(renderer_, &rect);
-        ++counts_.drawCalls;
+        SDL_RenderFillRect(renderer, &rect);
+        ++counts.DrawCalls;
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const Element& element : list_) {
-        for (const SDL_Rect& rect : damage_) {
-            if (Overlap(element.bounds, rect)) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (const Element& element : list) {
+        for (const SDL_Rect& rect : damage) {
+            if (Overlap(element.Bounds, rect)) {
                 SetClip(&rect);
                 DrawElement(element);
             }
@@ -462,105 +462,105 @@ void SceneRenderer::DrawDamage() {
 // whole, clipped to the canvas area as in a whole frame, and spills onto the scratch layer's
 // other pixels, which are never shown. Then the rectangles go to the canvas.
 void SceneRenderer::DrawDamageOnLayers() {
-    if (!scratch_ && !MakeLayer(scratch_)) {
+    if (!scratch && !MakeLayer(scratch)) {
         DrawFull();
         return;
     }
-    bool useBase = baseValid_ && base_ && baseCount_ <= samePrefix_;
-    if (!useBase && samePrefix_ > 0 && frame_ >= baseCooldownUntil_) {
+    bool useBase = baseValid && base && baseCount <= samePrefix;
+    if (!useBase && samePrefix > 0 && frame >= baseCooldownUntil) {
         // Worth a layer when the unchanged elements this frame would draw whole cover much.
         std::int64_t whole = 0;
-        for (std::size_t i = 0; i < samePrefix_; ++i) {
-            const Element& element = list_[i];
-            if (!element.exact) {
-                for (const SDL_Rect& rect : damage_) {
-                    if (Overlap(element.bounds, rect)) {
-                        whole += Area(element.bounds);
+        for (std::size_t i = 0; i < samePrefix; ++i) {
+            const Element& element = list[i];
+            if (!element.Exact) {
+                for (const SDL_Rect& rect : damage) {
+                    if (Overlap(element.Bounds, rect)) {
+                        whole += Area(element.Bounds);
                         break;
                     }
                 }
             }
         }
-        if (whole * BaseWorthFraction > Area(canvasArea_)) {
-            RebuildBase(samePrefix_);
-            useBase = baseValid_;
+        if (whole * BaseWorthFraction > Area(canvasArea)) {
+            RebuildBase(samePrefix);
+            useBase = baseValid;
         }
     }
-    const std::size_t first = useBase ? baseCount_ : 0;
+    const std::size_t first = useBase ? baseCount : 0;
 
-    SetTarget(scratch_);
+    SetTarget(scratch);
     SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    for (const SDL_Rect& rect : damage_) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    for (const SDL_Rect& rect : damage) {
         if (useBase) {
-            SDL_RenderCopy(renderer_, base_, &rect, &rect);
+            SDL_RenderCopy(renderer, base, &rect, &rect);
         } else {
-            SDL_RenderFillRect(renderer_, &rect);
+            SDL_RenderFillRect(renderer, &rect);
         }
-        ++counts_.drawCalls;
+        ++counts.DrawCalls;
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (std::size_t i = first; i < list_.size(); ++i) {
-        const Element& element = list_[i];
-        if (element.exact) {
-            for (const SDL_Rect& rect : damage_) {
-                if (Overlap(element.bounds, rect)) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    for (std::size_t i = first; i < list.size(); ++i) {
+        const Element& element = list[i];
+        if (element.Exact) {
+            for (const SDL_Rect& rect : damage) {
+                if (Overlap(element.Bounds, rect)) {
                     SetClip(&rect);
                     DrawElement(element);
                 }
             }
             continue;
         }
-        for (const SDL_Rect& rect : damage_) {
-            if (Overlap(element.bounds, rect)) {
-                SetClip(&canvasArea_);
+        for (const SDL_Rect& rect : damage) {
+            if (Overlap(element.Bounds, rect)) {
+                SetClip(&canvasArea);
                 DrawElement(element);
                 break;
             }
         }
     }
 
-    SetTarget(canvas_);
+    SetTarget(canvas);
     SetClip(nullptr);
-    for (const SDL_Rect& rect : damage_) {
-        SDL_RenderCopy(renderer_, scratch_, &rect, &rect);
-        ++counts_.drawCalls;
+    for (const SDL_Rect& rect : damage) {
+        SDL_RenderCopy(renderer, scratch, &rect, &rect);
+        ++counts.DrawCalls;
     }
 }
 
 void SceneRenderer::RebuildBase(std::size_t count) {
-    baseValid_ = false;
-    if (!base_ && !MakeLayer(base_)) {
+    baseValid = false;
+    if (!base && !MakeLayer(base)) {
         return;
     }
-    SetTarget(base_);
+    SetTarget(base);
     SetClip(nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    ++counts_.drawCalls;
-    SetClip(&canvasArea_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    ++counts.DrawCalls;
+    SetClip(&canvasArea);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!Empty(list_[i].bounds)) {
-            DrawElement(list_[i]);
+        if (!Empty(list[i].Bounds)) {
+            DrawElement(list[i]);
         }
     }
-    baseValid_ = true;
-    baseCount_ = count;
-    baseBuiltFrame_ = frame_;
+    baseValid = true;
+    baseCount = count;
+    baseBuiltFrame = frame;
 }
 
 bool SceneRenderer::MakeLayer(SDL_Texture*& layer) {
-    layer = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth_,
-                              outputHeight_);
+    layer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputWidth,
+                              outputHeight);
     if (!layer) {
         // Whole frames from now on (into the output when the canvas itself is missing), until the
         // output's size changes or the device is made anew.
-        canDamage_ = false;
-        Log::Warning(std::string("Cannot make a canvas layer of ") + std::to_string(outputWidth_) + " x " +
-                     std::to_string(outputHeight_) + " pixels: " + SDL_GetError() + "; frames are drawn whole");
+        canDamage = false;
+        Log::Warning(std::string("Cannot make a canvas layer of ") + std::to_string(outputWidth) + " x " +
+                     std::to_string(outputHeight) + " pixels: " + SDL_GetError() + "; frames are drawn whole");
         return false;
     }
     SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
@@ -568,47 +568,47 @@ bool SceneRenderer::MakeLayer(SDL_Texture*& layer) {
 }
 
 void SceneRenderer::DestroyLayers(bool canvasToo) {
-    for (SDL_Texture** layer : {&scratch_, &base_}) {
+    for (SDL_Texture** layer : {&scratch, &base}) {
         if (*layer) {
             SDL_DestroyTexture(*layer);
             *layer = nullptr;
         }
     }
-    baseValid_ = false;
-    if (canvasToo && canvas_) {
-        SDL_DestroyTexture(canvas_);
-        canvas_ = nullptr;
-        fullPending_ = true;
+    baseValid = false;
+    if (canvasToo && canvas) {
+        SDL_DestroyTexture(canvas);
+        canvas = nullptr;
+        fullPending = true;
     }
 }
 
 void SceneRenderer::Present() {
     SetTarget(nullptr);
-    if (canvas_) {
+    if (canvas) {
         SetClip(nullptr);
-        SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
-        ++counts_.drawCalls;
+        SDL_RenderCopy(renderer, canvas, nullptr, nullptr);
+        ++counts.DrawCalls;
     }
-    SDL_RenderPresent(renderer_);
+    SDL_RenderPresent(renderer);
 }
 
 bool SceneRenderer::ReadCanvas(int width, void* rgba) {
-    SetTarget(canvas_);
-    const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba, width * 4);
+    SetTarget(canvas);
+    const int result = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba, width * 4);
     SetTarget(nullptr);
     return result == 0;
 }
 
 void SceneRenderer::TargetsLost() {
-    baseValid_ = false;
-    fullPending_ = true;
+    baseValid = false;
+    fullPending = true;
 }
 
 void SceneRenderer::DeviceLost() {
     ForgetTextures();
     DestroyLayers(true);
-    fullPending_ = true;
-    canDamage_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    fullPending = true;
+    canDamage = SDL_RenderTargetSupported(renderer) == SDL_TRUE;
 }
 
 void SceneRenderer::DropCaches() {
@@ -621,42 +621,42 @@ void SceneRenderer::DropCaches() {
 void SceneRenderer::ForgetPicture(const std::string& file) {
     const std::string sized = file + "@";
     bool forgot = false;
-    for (auto it = textures_.begin(); it != textures_.end();) {
+    for (auto it = textures.begin(); it != textures.end();) {
         if (it->first == file || it->first.rfind(sized, 0) == 0) {
-            if (it->second->texture) {
-                SDL_DestroyTexture(it->second->texture);
+            if (it->second->Texture) {
+                SDL_DestroyTexture(it->second->Texture);
             }
-            it = textures_.erase(it);
+            it = textures.erase(it);
             forgot = true;
         } else {
             ++it;
         }
     }
-    sizesPerFile_.erase(file);
+    sizesPerFile.erase(file);
     if (forgot) {
         // Other sprites of the file may link to the forgotten textures: under a new serial every
         // sprite looks its texture up again.
-        serial_ = nextSerial++;
+        serial = nextSerial++;
     }
 }
 
 void SceneRenderer::ForgetTextures() {
-    for (auto& [file, texture] : textures_) {
-        if (texture->texture) {
-            SDL_DestroyTexture(texture->texture);
+    for (auto& [file, texture] : textures) {
+        if (texture->Texture) {
+            SDL_DestroyTexture(texture->Texture);
         }
     }
-    textures_.clear();
-    sizesPerFile_.clear();
-    fileRevisions_.clear();
-    for (auto& [id, entry] : texts_) {
-        if (entry.texture) {
-            SDL_DestroyTexture(entry.texture);
+    textures.clear();
+    sizesPerFile.clear();
+    fileRevisions.clear();
+    for (auto& [id, entry] : texts) {
+        if (entry.Texture) {
+            SDL_DestroyTexture(entry.Texture);
         }
     }
-    texts_.clear();
+    texts.clear();
     // Sprites still link to the forgotten textures; under a new serial they look theirs up again.
-    serial_ = nextSerial++;
+    serial = nextSerial++;
 }
 
 // The same sums and products as SceneObject::WorldPosition, WorldRotation and WorldScale, taken
@@ -664,27 +664,27 @@ void SceneRenderer::ForgetTextures() {
 SceneRenderer::Placement SceneRenderer::Placement::Child(const SceneObject& child) const {
     const Vector3 local = child.LocalPosition();
     Placement placement;
-    placement.position = {m00 * local.x + m01 * local.y + position.x, m10 * local.x + m11 * local.y + position.y,
-                          mz * local.z + position.z};
+    placement.Position = {M00 * local.X + M01 * local.Y + Position.X, M10 * local.X + M11 * local.Y + Position.Y,
+                          Mz * local.Z + Position.Z};
     const float turn = child.LocalRotation();
-    placement.rotation = turn + rotation;
+    placement.Rotation = turn + Rotation;
     const Vector3 own = child.LocalScale();
-    placement.scale = {own.x * scale.x, own.y * scale.y, own.z * scale.z};
-    placement.mz = mz * own.z;
+    placement.Scale = {own.X * Scale.X, own.Y * Scale.Y, own.Z * Scale.Z};
+    placement.Mz = Mz * own.Z;
     if (turn == 0.0f) {
-        placement.m00 = m00 * own.x;
-        placement.m01 = m01 * own.y;
-        placement.m10 = m10 * own.x;
-        placement.m11 = m11 * own.y;
+        placement.M00 = M00 * own.X;
+        placement.M01 = M01 * own.Y;
+        placement.M10 = M10 * own.X;
+        placement.M11 = M11 * own.Y;
     } else {
         const float radians = turn * DegreesToRadians;
         const float c = std::cos(radians);
         const float s = std::sin(radians);
         // This map times the child's turn times its scale.
-        placement.m00 = (m00 * c + m01 * s) * own.x;
-        placement.m01 = (m01 * c - m00 * s) * own.y;
-        placement.m10 = (m10 * c + m11 * s) * own.x;
-        placement.m11 = (m11 * c - m10 * s) * own.y;
+        placement.M00 = (M00 * c + M01 * s) * own.X;
+        placement.M01 = (M01 * c - M00 * s) * own.Y;
+        placement.M10 = (M10 * c + M11 * s) * own.X;
+        placement.M11 = (M11 * c - M10 * s) * own.Y;
     }
     return placement;
 }
@@ -739,10 +739,10 @@ void SceneRenderer::DrawObject(const SceneObject& object, const Placement& paren
 }
 
 SceneRenderer::Quad SceneRenderer::QuadFor(const Placement& placement, float width, float height) const {
-    const Vector2 center = viewport_.CanvasToWindow({placement.position.x, placement.position.y});
+    const Vector2 center = viewport.CanvasToWindow({placement.Position.X, placement.Position.Y});
     // The canvas turns counter-clockwise with y up; the output's angles turn clockwise with y down.
-    return Quad{center.x, center.y, width * placement.scale.x * viewport_.scale,
-                height * placement.scale.y * viewport_.scale, -placement.rotation};
+    return Quad{center.X, center.Y, width * placement.Scale.X * viewport.Scale,
+                height * placement.Scale.Y * viewport.Scale, -placement.Rotation};
 }
 
 void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, const Placement& placement, float alpha) {
@@ -755,10 +755,10 @@ void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, con
         int height = 0;
         RasterSize(object, width, height);
         if (const Texture* texture = TextureFor(*sprite, width, height)) {
-            if (texture->content == 0) {
-                texture->content = ++nextContent_;
+            if (texture->Content == 0) {
+                texture->Content = ++nextContent;
             }
-            DrawTexture(image.InstanceId(), 0, *texture, texture->content, quad, image.Tint(), alpha);
+            DrawTexture(image.InstanceId(), 0, *texture, texture->Content, quad, image.Tint(), alpha);
         }
         return;
     }
@@ -767,80 +767,80 @@ void SceneRenderer::DrawImage(const Image& image, const SceneObject& object, con
 
 void SceneRenderer::DrawTexture(std::int64_t owner, std::uint32_t part, const Texture& texture,
                                 std::uint64_t content, const Quad& quad, Color tint, float alpha) {
-    if (!texture.texture) {
+    if (!texture.Texture) {
         return;
     }
-    const Uint8 a = ToByte(tint.a * alpha);
+    const Uint8 a = ToByte(tint.A * alpha);
     if (a == 0) {
         return;
     }
     Element element;
-    element.owner = owner;
-    element.part = part;
-    element.texture = texture.texture;
-    element.content = content;
-    element.quad = quad;
-    element.color = SDL_Color{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), a};
+    element.Owner = owner;
+    element.Part = part;
+    element.Texture = texture.Texture;
+    element.Content = content;
+    element.Quad = quad;
+    element.Color = SDL_Color{ToByte(tint.R), ToByte(tint.G), ToByte(tint.B), a};
     int flip = SDL_FLIP_NONE;
-    if (quad.width < 0.0f) {
+    if (quad.Width < 0.0f) {
         flip |= SDL_FLIP_HORIZONTAL;
     }
-    if (quad.height < 0.0f) {
+    if (quad.Height < 0.0f) {
         flip |= SDL_FLIP_VERTICAL;
     }
-    element.flip = static_cast<std::uint8_t>(flip);
-    element.kind = quad.angle == 0.0f && flip == SDL_FLIP_NONE ? ElementKind::Copy : ElementKind::TurnedCopy;
-    element.bounds = BoundsOf(quad);
+    element.Flip = static_cast<std::uint8_t>(flip);
+    element.Kind = quad.Angle == 0.0f && flip == SDL_FLIP_NONE ? ElementKind::Copy : ElementKind::TurnedCopy;
+    element.Bounds = BoundsOf(quad);
     // The software renderer copies a picture at its own size, or a turned one (stretched onto a
     // surface of its own first), the same when clipped; a stretched copy is sampled from another
     // start once clipped. It takes the copy's size in whole pixels, cut down.
-    const float w = std::fabs(quad.width);
-    const float h = std::fabs(quad.height);
-    element.exact = !software_ || element.kind == ElementKind::TurnedCopy ||
-                    (w < 1.0e6f && h < 1.0e6f && static_cast<int>(w) == texture.width &&
-                     static_cast<int>(h) == texture.height);
-    list_.push_back(element);
+    const float w = std::fabs(quad.Width);
+    const float h = std::fabs(quad.Height);
+    element.Exact = !software || element.Kind == ElementKind::TurnedCopy ||
+                    (w < 1.0e6f && h < 1.0e6f && static_cast<int>(w) == texture.Width &&
+                     static_cast<int>(h) == texture.Height);
+    list.push_back(element);
 }
 
 void SceneRenderer::DrawRect(std::int64_t owner, std::uint32_t part, const Quad& quad, Color tint, float alpha) {
-    const SDL_Color color{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a * alpha)};
+    const SDL_Color color{ToByte(tint.R), ToByte(tint.G), ToByte(tint.B), ToByte(tint.A * alpha)};
     if (color.a == 0) {
         return;
     }
     Element element;
-    element.owner = owner;
-    element.part = part;
-    element.kind = quad.angle == 0.0f ? ElementKind::Rect : ElementKind::TurnedRect;
-    element.quad = quad;
-    element.color = color;
-    element.bounds = BoundsOf(quad);
-    list_.push_back(element);
+    element.Owner = owner;
+    element.Part = part;
+    element.Kind = quad.Angle == 0.0f ? ElementKind::Rect : ElementKind::TurnedRect;
+    element.Quad = quad;
+    element.Color = color;
+    element.Bounds = BoundsOf(quad);
+    list.push_back(element);
 }
 
 SDL_Rect SceneRenderer::BoundsOf(const Quad& quad) const {
-    const float halfWidth = std::fabs(quad.width) * 0.5f;
-    const float halfHeight = std::fabs(quad.height) * 0.5f;
+    const float halfWidth = std::fabs(quad.Width) * 0.5f;
+    const float halfHeight = std::fabs(quad.Height) * 0.5f;
     float extentX = halfWidth;
     float extentY = halfHeight;
-    if (quad.angle != 0.0f) {
-        const float radians = quad.angle * DegreesToRadians;
+    if (quad.Angle != 0.0f) {
+        const float radians = quad.Angle * DegreesToRadians;
         const float c = std::fabs(std::cos(radians));
         const float s = std::fabs(std::sin(radians));
         extentX = halfWidth * c + halfHeight * s;
         extentY = halfWidth * s + halfHeight * c;
     }
-    const float left = std::floor(quad.centerX - extentX) - BoundsPad;
-    const float right = std::ceil(quad.centerX + extentX) + BoundsPad;
-    const float top = std::floor(quad.centerY - extentY) - BoundsPad;
-    const float bottom = std::ceil(quad.centerY + extentY) + BoundsPad;
+    const float left = std::floor(quad.CenterX - extentX) - BoundsPad;
+    const float right = std::ceil(quad.CenterX + extentX) + BoundsPad;
+    const float top = std::floor(quad.CenterY - extentY) - BoundsPad;
+    const float bottom = std::ceil(quad.CenterY + extentY) + BoundsPad;
     if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) {
-        return canvasArea_;  // whatever SDL makes of it, it stays inside the canvas area
+        return canvasArea;  // whatever SDL makes of it, it stays inside the canvas area
     }
     // Within the canvas area, where every element is clipped.
-    const float areaRight = static_cast<float>(canvasArea_.x + canvasArea_.w);
-    const float areaBottom = static_cast<float>(canvasArea_.y + canvasArea_.h);
-    const int x0 = static_cast<int>(std::max(left, static_cast<float>(canvasArea_.x)));
-    const int y0 = static_cast<int>(std::max(top, static_cast<float>(canvasArea_.y)));
+    const float areaRight = static_cast<float>(canvasArea.x + canvasArea.w);
+    const float areaBottom = static_cast<float>(canvasArea.y + canvasArea.h);
+    const int x0 = static_cast<int>(std::max(left, static_cast<float>(canvasArea.x)));
+    const int y0 = static_cast<int>(std::max(top, static_cast<float>(canvasArea.y)));
     const int x1 = static_cast<int>(std::min(right, areaRight));
     const int y1 = static_cast<int>(std::min(bottom, areaBottom));
     if (x1 <= x0 || y1 <= y0) {
@@ -851,31 +851,31 @@ SDL_Rect SceneRenderer::BoundsOf(const Quad& quad) const {
 
 // The draw calls the whole frame has always made for the element.
 void SceneRenderer::DrawElement(const Element& element) {
-    const Quad& quad = element.quad;
-    const float w = std::fabs(quad.width);
-    const float h = std::fabs(quad.height);
-    switch (element.kind) {
+    const Quad& quad = element.Quad;
+    const float w = std::fabs(quad.Width);
+    const float h = std::fabs(quad.Height);
+    switch (element.Kind) {
         case ElementKind::Copy:
         case ElementKind::TurnedCopy: {
-            SDL_SetTextureColorMod(element.texture, element.color.r, element.color.g, element.color.b);
-            SDL_SetTextureAlphaMod(element.texture, element.color.a);
-            const SDL_FRect target{quad.centerX - w * 0.5f, quad.centerY - h * 0.5f, w, h};
-            if (element.kind == ElementKind::Copy) {
-                SDL_RenderCopyF(renderer_, element.texture, nullptr, &target);
+            SDL_SetTextureColorMod(element.Texture, element.Color.r, element.Color.g, element.Color.b);
+            SDL_SetTextureAlphaMod(element.Texture, element.Color.a);
+            const SDL_FRect target{quad.CenterX - w * 0.5f, quad.CenterY - h * 0.5f, w, h};
+            if (element.Kind == ElementKind::Copy) {
+                SDL_RenderCopyF(renderer, element.Texture, nullptr, &target);
             } else {
-                SDL_RenderCopyExF(renderer_, element.texture, nullptr, &target, quad.angle, nullptr,
-                                  static_cast<SDL_RendererFlip>(element.flip));
+                SDL_RenderCopyExF(renderer, element.Texture, nullptr, &target, quad.Angle, nullptr,
+                                  static_cast<SDL_RendererFlip>(element.Flip));
             }
             break;
         }
         case ElementKind::Rect: {
-            SDL_SetRenderDrawColor(renderer_, element.color.r, element.color.g, element.color.b, element.color.a);
-            const SDL_FRect rect{quad.centerX - w * 0.5f, quad.centerY - h * 0.5f, w, h};
-            SDL_RenderFillRectF(renderer_, &rect);
+            SDL_SetRenderDrawColor(renderer, element.Color.r, element.Color.g, element.Color.b, element.Color.a);
+            const SDL_FRect rect{quad.CenterX - w * 0.5f, quad.CenterY - h * 0.5f, w, h};
+            SDL_RenderFillRectF(renderer, &rect);
             break;
         }
         case ElementKind::TurnedRect: {
-            const float radians = quad.angle * DegreesToRadians;
+            const float radians = quad.Angle * DegreesToRadians;
             const float c = std::cos(radians);
             const float s = std::sin(radians);
             const float corners[4][2] = {{-w * 0.5f, -h * 0.5f}, {w * 0.5f, -h * 0.5f}, {w * 0.5f, h * 0.5f}, {-w * 0.5f, h * 0.5f}};
@@ -883,34 +883,34 @@ void SceneRenderer::DrawElement(const Element& element) {
             for (int i = 0; i < 4; ++i) {
                 const float dx = corners[i][0];
                 const float dy = corners[i][1];
-                vertices[i].position = SDL_FPoint{quad.centerX + dx * c - dy * s, quad.centerY + dx * s + dy * c};
-                vertices[i].color = element.color;
+                vertices[i].position = SDL_FPoint{quad.CenterX + dx * c - dy * s, quad.CenterY + dx * s + dy * c};
+                vertices[i].color = element.Color;
                 vertices[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
             }
             const int indices[6] = {0, 1, 2, 2, 3, 0};
-            SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+            SDL_RenderGeometry(renderer, nullptr, vertices, 4, indices, 6);
             break;
         }
     }
-    ++counts_.elementsDrawn;
-    ++counts_.drawCalls;
+    ++counts.ElementsDrawn;
+    ++counts.DrawCalls;
 }
 
 bool SceneRenderer::OffCanvas(const Quad& quad) const {
     // The circle around the quad, whatever its turn, against the canvas area with a pixel to spare.
-    const float reach = 0.5f * std::sqrt(quad.width * quad.width + quad.height * quad.height) + 2.0f;
-    const float left = viewport_.offsetX;
-    const float top = viewport_.offsetY;
-    const float right = left + Canvas::ReferenceWidth * viewport_.scale;
-    const float bottom = top + Canvas::ReferenceHeight * viewport_.scale;
-    return quad.centerX + reach < left || quad.centerX - reach > right || quad.centerY + reach < top ||
-           quad.centerY - reach > bottom;
+    const float reach = 0.5f * std::sqrt(quad.Width * quad.Width + quad.Height * quad.Height) + 2.0f;
+    const float left = viewport.OffsetX;
+    const float top = viewport.OffsetY;
+    const float right = left + Canvas::ReferenceWidth * viewport.Scale;
+    const float bottom = top + Canvas::ReferenceHeight * viewport.Scale;
+    return quad.CenterX + reach < left || quad.CenterX - reach > right || quad.CenterY + reach < top ||
+           quad.CenterY - reach > bottom;
 }
 
 void SceneRenderer::RasterSize(const SceneObject& object, int& width, int& height) const {
     // The output's scale rounded up to a step of 2^(1/8): 1 and 1/2 stay exact, and a window
     // being resized rasterizes at a few scales instead of at every one.
-    const float steps = std::ceil(std::log2(viewport_.scale) * 8.0f - 1e-3f);
+    const float steps = std::ceil(std::log2(viewport.Scale) * 8.0f - 1e-3f);
     const float scale = std::exp2(steps / 8.0f);
     const float w = std::fabs(object.Width()) * scale;
     const float h = std::fabs(object.Height()) * scale;
@@ -923,22 +923,22 @@ void SceneRenderer::RasterSize(const SceneObject& object, int& width, int& heigh
 }
 
 const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite, int width, int height) {
-    auto* link = static_cast<SpriteLink*>(sprite.frontendData.get());
-    if (!link || link->serial != serial_ || link->revision != sprite.Revision()) {
+    auto* link = static_cast<SpriteLink*>(sprite.FrontendData.get());
+    if (!link || link->Serial != serial || link->Revision != sprite.Revision()) {
         if (sprite.Revision() != 0) {
             // The picture was read again while the game runs: its textures are made anew.
-            auto [known, first] = fileRevisions_.try_emplace(sprite.File(), sprite.Revision());
+            auto [known, first] = fileRevisions.try_emplace(sprite.File(), sprite.Revision());
             if (first || known->second != sprite.Revision()) {
                 known->second = sprite.Revision();
                 ForgetPicture(sprite.File());
             }
         }
-        sprite.frontendData = std::make_shared<SpriteLink>(SpriteLink{serial_, sprite.Revision(), {}});
-        link = static_cast<SpriteLink*>(sprite.frontendData.get());
+        sprite.FrontendData = std::make_shared<SpriteLink>(SpriteLink{serial, sprite.Revision(), {}});
+        link = static_cast<SpriteLink*>(sprite.FrontendData.get());
     }
-    for (const SpriteLink::Sized& sized : link->sizes) {
-        if (sized.width == width && sized.height == height) {
-            return sized.texture->failed ? nullptr : sized.texture;
+    for (const SpriteLink::Sized& sized : link->Sizes) {
+        if (sized.Width == width && sized.Height == height) {
+            return sized.Texture->Failed ? nullptr : sized.Texture;
         }
     }
     // First draw of this sprite at this size by this renderer: find or make the texture of its
@@ -951,26 +951,26 @@ const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite, in
     std::string key = sprite.File();
     if (width > 0) {
         std::string sized = key + "@" + std::to_string(width) + "x" + std::to_string(height);
-        if (textures_.count(sized) || sizesPerFile_[key] < MostSizesPerPicture) {
+        if (textures.count(sized) || sizesPerFile[key] < MostSizesPerPicture) {
             key = std::move(sized);
         } else {
             width = height = 0;
         }
     }
-    auto& slot = textures_[key];
+    auto& slot = textures[key];
     if (!slot) {
         slot = std::make_unique<Texture>();
-        ++textureLoads_;
+        ++textureLoads;
         if (width > 0) {
-            ++sizesPerFile_[sprite.File()];
+            ++sizesPerFile[sprite.File()];
         }
-        if (!pictures_) {
-            pictures_ = std::make_unique<PictureLoader>();
+        if (!pictures) {
+            pictures = std::make_unique<PictureLoader>();
         }
         std::string error;
-        slot->texture = pictures_->Load(renderer_, sprite, width, height, error);
-        if (!slot->texture) {
-            slot->failed = true;
+        slot->Texture = pictures->Load(renderer, sprite, width, height, error);
+        if (!slot->Texture) {
+            slot->Failed = true;
             // Its header read well at load; a picture that is there but cannot be decoded is broken
             // content and fails the run. One removed since (the folder changed under a running game)
             // draws nothing.
@@ -982,56 +982,56 @@ const SceneRenderer::Texture* SceneRenderer::TextureFor(const Sprite& sprite, in
             Log::Error("Cannot load the picture '" + sprite.File() + "' of sprite '" + sprite.Path() + "': " + error +
                        "; it draws nothing");
         } else {
-            SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
-            SDL_QueryTexture(slot->texture, nullptr, nullptr, &slot->width, &slot->height);
+            SDL_SetTextureBlendMode(slot->Texture, SDL_BLENDMODE_BLEND);
+            SDL_QueryTexture(slot->Texture, nullptr, nullptr, &slot->Width, &slot->Height);
         }
     }
-    if (link->sizes.size() >= MostLinks) {
-        link->sizes.clear();
+    if (link->Sizes.size() >= MostLinks) {
+        link->Sizes.clear();
     }
-    link->sizes.push_back({wantedWidth, wantedHeight, slot.get()});
-    return slot->failed ? nullptr : slot.get();
+    link->Sizes.push_back({wantedWidth, wantedHeight, slot.get()});
+    return slot->Failed ? nullptr : slot.get();
 }
 
 TTF_Font* SceneRenderer::FontFor(int pixelSize) {
-    auto found = fonts_.find(pixelSize);
-    if (found != fonts_.end()) {
+    auto found = fonts.find(pixelSize);
+    if (found != fonts.end()) {
         return found->second;
     }
-    if (fontFailed_) {
+    if (fontFailed) {
         return nullptr;
     }
     TTF_Font* font = TTF_OpenFont(FontFile(), pixelSize);
     if (!font) {
         // Reported once; every label then draws empty and the game goes on.
-        fontFailed_ = true;
+        fontFailed = true;
         Log::Error(std::string("Cannot load the font '") + FontFile() + "': " + TTF_GetError() +
                    "; text labels draw nothing");
         return nullptr;
     }
-    fonts_[pixelSize] = font;
+    fonts[pixelSize] = font;
     return font;
 }
 
 SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pixelSize, int wrapWidth) {
-    TextEntry& entry = texts_[label.InstanceId()];
-    entry.lastUsedFrame = frame_;
-    if (entry.texture && entry.version == label.Version() && entry.pixelSize == pixelSize &&
-        entry.wrapWidth == wrapWidth) {
+    TextEntry& entry = texts[label.InstanceId()];
+    entry.LastUsedFrame = frame;
+    if (entry.Texture && entry.Version == label.Version() && entry.PixelSize == pixelSize &&
+        entry.WrapWidth == wrapWidth) {
         return entry;
     }
-    if (entry.version == label.Version() && entry.pixelSize == pixelSize && entry.wrapWidth == wrapWidth) {
+    if (entry.Version == label.Version() && entry.PixelSize == pixelSize && entry.WrapWidth == wrapWidth) {
         return entry;  // rendered before and came out empty (or failed): nothing to redo
     }
-    if (entry.texture) {
-        SDL_DestroyTexture(entry.texture);
-        entry.texture = nullptr;
+    if (entry.Texture) {
+        SDL_DestroyTexture(entry.Texture);
+        entry.Texture = nullptr;
     }
-    entry.label.Reset(&label);
-    entry.version = label.Version();
-    entry.pixelSize = pixelSize;
-    entry.wrapWidth = wrapWidth;
-    entry.width = entry.height = 0;
+    entry.Label.Reset(&label);
+    entry.Version = label.Version();
+    entry.PixelSize = pixelSize;
+    entry.WrapWidth = wrapWidth;
+    entry.Width = entry.Height = 0;
     if (label.Text().empty()) {
         return entry;
     }
@@ -1064,7 +1064,7 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
                       : label.HorizontalAlignment() == HorizontalAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                    : TTF_WRAPPED_ALIGN_CENTER;
     TTF_SetFontWrappedAlign(font, align);
-    ++textRenders_;
+    ++textRenders;
     // White, so the label's colour can be applied as a colour mod when drawing.
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended_Wrapped(font, label.Text().c_str(), SDL_Color{255, 255, 255, 255},
@@ -1073,34 +1073,35 @@ SceneRenderer::TextEntry& SceneRenderer::TextFor(const TextLabel& label, int pix
         Log::Warning("Text label on '" + label.Owner().Path() + "' cannot be rendered: " + TTF_GetError());
         return entry;
     }
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    entry.content = ++nextContent_;
-    entry.width = surface->w;
-    entry.height = surface->h;
+    entry.Texture = SDL_CreateTextureFromSurface(renderer, surface);
+    entry.Content = ++nextContent;
+    entry.Width = surface->w;
+    entry.Height = surface->h;
     SDL_FreeSurface(surface);
-    if (entry.texture) {
-        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    if (entry.Texture) {
+        SDL_SetTextureBlendMode(entry.Texture, SDL_BLENDMODE_BLEND);
     }
     return entry;
 }
 
 void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, const Placement& placement,
                              float alpha) {
-    const int pixelSize = static_cast<int>(std::lround(label.FontSize() * viewport_.scale));
+    const int pixelSize = static_cast<int>(std::lround(label.FontSize() * viewport.Scale));
     if (pixelSize <= 0 || label.Text().empty()) {
         return;
     }
-    const int wrapWidth = label.Wrap() ? std::max(1, static_cast<int>(std::lround(object.Width() * viewport_.scale))) : 0;
+    const int wrapWidth =
+        label.Wrap() ? std::max(1, static_cast<int>(std::lround(object.Width() * viewport.Scale))) : 0;
     const TextEntry& entry = TextFor(label, std::min(pixelSize, MaxFontPixels), wrapWidth);
-    if (!entry.texture) {
+    if (!entry.Texture) {
         return;
     }
     const Quad rect = QuadFor(placement, object.Width(), object.Height());
-    const Vector3 scale = placement.scale;
-    const float textWidth = static_cast<float>(entry.width) * scale.x;
-    const float textHeight = static_cast<float>(entry.height) * scale.y;
-    const float rectWidth = std::fabs(rect.width);
-    const float rectHeight = std::fabs(rect.height);
+    const Vector3 scale = placement.Scale;
+    const float textWidth = static_cast<float>(entry.Width) * scale.X;
+    const float textHeight = static_cast<float>(entry.Height) * scale.Y;
+    const float rectWidth = std::fabs(rect.Width);
+    const float rectHeight = std::fabs(rect.Height);
     // Offset of the text's centre from the rect's centre before turning.
     float dx = 0.0f;
     float dy = 0.0f;
@@ -1114,15 +1115,15 @@ void SceneRenderer::DrawText(const TextLabel& label, const SceneObject& object, 
         case VerticalAlignment::Bottom: dy = (rectHeight - std::fabs(textHeight)) * 0.5f; break;
         case VerticalAlignment::Middle: break;
     }
-    const float radians = rect.angle * DegreesToRadians;
+    const float radians = rect.Angle * DegreesToRadians;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
-    const Quad quad{rect.centerX + dx * c - dy * s, rect.centerY + dx * s + dy * c, textWidth, textHeight, rect.angle};
+    const Quad quad{rect.CenterX + dx * c - dy * s, rect.CenterY + dx * s + dy * c, textWidth, textHeight, rect.Angle};
     Texture texture;
-    texture.texture = entry.texture;
-    texture.width = entry.width;
-    texture.height = entry.height;
-    DrawTexture(label.InstanceId(), 0, texture, entry.content, quad, label.Color(), alpha);
+    texture.Texture = entry.Texture;
+    texture.Width = entry.Width;
+    texture.Height = entry.Height;
+    DrawTexture(label.InstanceId(), 0, texture, entry.Content, quad, label.Color(), alpha);
 }
 
 void SceneRenderer::DrawParticles(const ParticleEmitter& emitter, float alpha) {
@@ -1138,33 +1139,33 @@ void SceneRenderer::DrawParticles(const ParticleEmitter& emitter, float alpha) {
         }
     }
     Color tint = emitter.Tint();
-    tint.a = 1.0f;  // a particle's own alpha already carries the tint's alpha
-    if (texture && texture->content == 0) {
-        texture->content = ++nextContent_;
+    tint.A = 1.0f;  // a particle's own alpha already carries the tint's alpha
+    if (texture && texture->Content == 0) {
+        texture->Content = ++nextContent;
     }
     std::uint32_t part = 0;
     for (const auto& particle : particles) {
-        const Vector2 center = viewport_.CanvasToWindow({particle.position.x, particle.position.y});
-        const float size = particle.size * viewport_.scale;
-        const Quad quad{center.x, center.y, size, size, 0.0f};
+        const Vector2 center = viewport.CanvasToWindow({particle.Position.X, particle.Position.Y});
+        const float size = particle.Size * viewport.Scale;
+        const Quad quad{center.X, center.Y, size, size, 0.0f};
         ++part;
         if (texture) {
-            DrawTexture(emitter.InstanceId(), part, *texture, texture->content, quad, tint, particle.alpha * alpha);
+            DrawTexture(emitter.InstanceId(), part, *texture, texture->Content, quad, tint, particle.Alpha * alpha);
         } else {
-            DrawRect(emitter.InstanceId(), part, quad, tint, particle.alpha * alpha);
+            DrawRect(emitter.InstanceId(), part, quad, tint, particle.Alpha * alpha);
         }
     }
 }
 
 void SceneRenderer::ForgetUnusedText() {
-    for (auto it = texts_.begin(); it != texts_.end();) {
+    for (auto it = texts.begin(); it != texts.end();) {
         // Labels that are gone, or have not been drawn for a while (hidden), give their texture
         // back; a hidden label that shows again renders once more.
-        if (!it->second.label || frame_ - it->second.lastUsedFrame > TextSweepFrames) {
-            if (it->second.texture) {
-                SDL_DestroyTexture(it->second.texture);
+        if (!it->second.Label || frame - it->second.LastUsedFrame > TextSweepFrames) {
+            if (it->second.Texture) {
+                SDL_DestroyTexture(it->second.Texture);
             }
-            it = texts_.erase(it);
+            it = texts.erase(it);
         } else {
             ++it;
         }

@@ -11,29 +11,29 @@
 namespace Engine {
 
 struct TextMeasure::Impl {
-    std::string file;
-    std::map<int, TTF_Font*> fonts;
+    std::string File;
+    std::map<int, TTF_Font*> Fonts;
 
     ~Impl() {
-        for (auto& [size, font] : fonts) {
+        for (auto& [size, font] : Fonts) {
             TTF_CloseFont(font);
         }
         TTF_Quit();
     }
 
     TTF_Font* FontFor(int pixelSize) {
-        if (auto found = fonts.find(pixelSize); found != fonts.end()) {
+        if (auto found = Fonts.find(pixelSize); found != Fonts.end()) {
             return found->second;
         }
-        TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+        TTF_Font* font = TTF_OpenFont(File.c_str(), pixelSize);
         if (font) {
-            fonts[pixelSize] = font;
+            Fonts[pixelSize] = font;
         }
         return font;
     }
 };
 
-TextMeasure::TextMeasure(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TextMeasure::TextMeasure(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
 
 TextMeasure::~TextMeasure() = default;
 
@@ -44,7 +44,7 @@ Result<std::unique_ptr<TextMeasure>> TextMeasure::Open(const std::string& fontFi
                                                              TTF_GetError());
     }
     auto impl = std::make_unique<Impl>();
-    impl->file = fontFile;
+    impl->File = fontFile;
     if (!impl->FontFor(12)) {
         return Result<std::unique_ptr<TextMeasure>>::Failure("the font '" + fontFile + "' cannot be loaded: " +
                                                              TTF_GetError());
@@ -54,14 +54,14 @@ Result<std::unique_ptr<TextMeasure>> TextMeasure::Open(const std::string& fontFi
 
 TextMeasure::Size TextMeasure::Measure(const std::string& text, int pixelSize, int wrapWidth) {
     Size size;
-    TTF_Font* font = text.empty() ? nullptr : impl_->FontFor(std::max(pixelSize, 1));
-    if (!font || TTF_SizeUTF8(font, text.c_str(), &size.width, &size.height) != 0) {
+    TTF_Font* font = text.empty() ? nullptr : impl->FontFor(std::max(pixelSize, 1));
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &size.Width, &size.Height) != 0) {
         return size;
     }
     // The renderer's own bound: what it would not draw is not laid out here either.
     const double lines = 1.0 + static_cast<double>(std::count(text.begin(), text.end(), '\n'));
     if (text.size() > Limits::MaxTextBytes ||
-        1.5 * static_cast<double>(size.width) * static_cast<double>(size.height) * lines > Limits::MaxTextPixels) {
+        1.5 * static_cast<double>(size.Width) * static_cast<double>(size.Height) * lines > Limits::MaxTextPixels) {
         return size;
     }
     // Laid out by the very call the renderer draws with, so lines break where they break on screen.

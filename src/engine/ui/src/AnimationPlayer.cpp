@@ -16,12 +16,12 @@ void AnimationPlayer::Play() { Play(clip); }
 void AnimationPlayer::Play(const std::shared_ptr<AnimationClip>& clipToPlay) {
     if (!clipToPlay) {
         Log::Warning("AnimationPlayer on '" + Owner().Path() + "': no clip to play");
-        playing_ = false;
+        playing = false;
         return;
     }
-    current_ = clipToPlay;
-    time_ = speed < 0.0f ? current_->Length() : 0.0f;
-    playing_ = true;
+    current = clipToPlay;
+    time = speed < 0.0f ? current->Length() : 0.0f;
+    playing = true;
 }
 
 bool AnimationPlayer::Play(const std::string& name) {
@@ -50,17 +50,17 @@ bool AnimationPlayer::Play(const std::string& name) {
     return false;
 }
 
-void AnimationPlayer::Stop() { playing_ = false; }
+void AnimationPlayer::Stop() { playing = false; }
 
 void AnimationPlayer::SetTime(float seconds) {
     const auto& playing = CurrentClip();
     const float length = playing ? std::max(playing->Length(), 0.0f) : 0.0f;
-    time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, length);
+    time = std::clamp(std::isfinite(seconds) ? seconds : 0.0f, 0.0f, length);
 }
 
 float AnimationPlayer::NormalizedTime() const {
     const auto& playing = CurrentClip();
-    return playing && playing->Length() > 0.0f ? time_ / playing->Length() : 0.0f;
+    return playing && playing->Length() > 0.0f ? time / playing->Length() : 0.0f;
 }
 
 void AnimationPlayer::SetNormalizedTime(float fraction) {
@@ -70,7 +70,7 @@ void AnimationPlayer::SetNormalizedTime(float fraction) {
 
 void AnimationPlayer::Sample() {
     if (const std::shared_ptr<AnimationClip> playing = CurrentClip()) {
-        Apply(playing, time_);
+        Apply(playing, time);
     }
 }
 
@@ -81,38 +81,38 @@ void AnimationPlayer::OnShown() {
 }
 
 void AnimationPlayer::OnEveryFrame() {
-    if (!playing_ || !current_) {
+    if (!playing || !current) {
         return;
     }
     // Keep a reference: something that reacts to the pose (a shown flag) may play another clip.
-    const std::shared_ptr<AnimationClip> posed = current_;
+    const std::shared_ptr<AnimationClip> posed = current;
     const float length = posed->Length();
     if (!(length > 0.0f)) {
-        time_ = 0.0f;
-        playing_ = false;
+        time = 0.0f;
+        playing = false;
     } else {
-        time_ += WorldTime().deltaTime * speed;
+        time += WorldTime().DeltaTime * speed;
         if (posed->Loop()) {
-            time_ = std::fmod(time_, length);
-            if (time_ < 0.0f) {
-                time_ += length;
+            time = std::fmod(time, length);
+            if (time < 0.0f) {
+                time += length;
             }
-        } else if (time_ >= length) {
-            time_ = length;
-            playing_ = speed <= 0.0f;
-        } else if (time_ <= 0.0f) {
-            time_ = 0.0f;
-            playing_ = speed >= 0.0f;
+        } else if (time >= length) {
+            time = length;
+            playing = speed <= 0.0f;
+        } else if (time <= 0.0f) {
+            time = 0.0f;
+            playing = speed >= 0.0f;
         }
     }
-    Apply(posed, time_);
+    Apply(posed, time);
 }
 
 std::size_t AnimationPlayer::BindingFor(const std::shared_ptr<AnimationClip>& clipToBind) {
-    std::size_t stale = bindings_.size();
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
-        if (bindings_[i].clip == clipToBind) {
-            if (bindings_[i].revision == clipToBind->Revision()) {
+    std::size_t stale = bindings.size();
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        if (bindings[i].Clip == clipToBind) {
+            if (bindings[i].Revision == clipToBind->Revision()) {
                 return i;
             }
             stale = i;  // the clip was read again while the game runs: its curves are bound anew
@@ -123,30 +123,30 @@ std::size_t AnimationPlayer::BindingFor(const std::shared_ptr<AnimationClip>& cl
     const std::string clipName = clipToBind->Path().empty() ? std::string("a clip") : "clip '" + clipToBind->Path() + "'";
     for (std::size_t i = 0; i < curves.size(); ++i) {
         const AnimationCurve& curve = curves[i];
-        SceneObject* object = curve.path.empty() ? &Owner() : Owner().Find(curve.path);
+        SceneObject* object = curve.Path.empty() ? &Owner() : Owner().Find(curve.Path);
         if (!object) {
-            Log::Warning("AnimationPlayer on '" + Owner().Path() + "': " + clipName + " animates \"" + curve.path +
+            Log::Warning("AnimationPlayer on '" + Owner().Path() + "': " + clipName + " animates \"" + curve.Path +
                          "\", which is not an object under it; that curve is ignored");
             continue;
         }
         Target target{i, Ref<SceneObject>(object), {}};
-        if (curve.property == AnimatedProperty::Alpha) {
+        if (curve.Property == AnimatedProperty::Alpha) {
             auto* group = object->GetComponent<CanvasGroup>();
             if (!group) {
                 Log::Warning("AnimationPlayer on '" + Owner().Path() + "': " + clipName + " animates the alpha of '" +
                              object->Path() + "', which has no CanvasGroup; that curve is ignored");
                 continue;
             }
-            target.group.Reset(group);
+            target.Group.Reset(group);
         }
-        binding.targets.push_back(std::move(target));
+        binding.Targets.push_back(std::move(target));
     }
-    if (stale < bindings_.size()) {
-        bindings_[stale] = std::move(binding);
+    if (stale < bindings.size()) {
+        bindings[stale] = std::move(binding);
         return stale;
     }
-    bindings_.push_back(std::move(binding));
-    return bindings_.size() - 1;
+    bindings.push_back(std::move(binding));
+    return bindings.size() - 1;
 }
 
 void AnimationPlayer::Apply(const std::shared_ptr<AnimationClip>& clipToApply, float at) {
@@ -154,22 +154,22 @@ void AnimationPlayer::Apply(const std::shared_ptr<AnimationClip>& clipToApply, f
     const auto& curves = clipToApply->Curves();
     // By index: showing an object runs its components, which may pose this player with another
     // clip and so grow the list of bindings.
-    for (std::size_t t = 0; t < bindings_[index].targets.size(); ++t) {
-        const Target& target = bindings_[index].targets[t];
-        SceneObject* object = target.object.Get();
+    for (std::size_t t = 0; t < bindings[index].Targets.size(); ++t) {
+        const Target& target = bindings[index].Targets[t];
+        SceneObject* object = target.Object.Get();
         if (!object) {
             continue;  // destroyed since the clip was bound
         }
-        const AnimationCurve& curve = curves[target.curve];
+        const AnimationCurve& curve = curves[target.Curve];
         const float value = curve.Evaluate(at);
-        switch (curve.property) {
+        switch (curve.Property) {
             case AnimatedProperty::LocalPositionX:
             case AnimatedProperty::LocalPositionY:
             case AnimatedProperty::LocalPositionZ: {
                 Vector3 position = object->LocalPosition();
-                (curve.property == AnimatedProperty::LocalPositionX   ? position.x
-                 : curve.property == AnimatedProperty::LocalPositionY ? position.y
-                                                                      : position.z) = value;
+                (curve.Property == AnimatedProperty::LocalPositionX   ? position.X
+                 : curve.Property == AnimatedProperty::LocalPositionY ? position.Y
+                                                                      : position.Z) = value;
                 object->SetLocalPosition(position);
                 break;
             }
@@ -177,9 +177,9 @@ void AnimationPlayer::Apply(const std::shared_ptr<AnimationClip>& clipToApply, f
             case AnimatedProperty::LocalScaleY:
             case AnimatedProperty::LocalScaleZ: {
                 Vector3 scale = object->LocalScale();
-                (curve.property == AnimatedProperty::LocalScaleX   ? scale.x
-                 : curve.property == AnimatedProperty::LocalScaleY ? scale.y
-                                                                   : scale.z) = value;
+                (curve.Property == AnimatedProperty::LocalScaleX   ? scale.X
+                 : curve.Property == AnimatedProperty::LocalScaleY ? scale.Y
+                                                                   : scale.Z) = value;
                 object->SetLocalScale(scale);
                 break;
             }
@@ -187,7 +187,7 @@ void AnimationPlayer::Apply(const std::shared_ptr<AnimationClip>& clipToApply, f
                 object->SetLocalRotation(value);
                 break;
             case AnimatedProperty::Alpha:
-                if (CanvasGroup* group = target.group.Get()) {
+                if (CanvasGroup* group = target.Group.Get()) {
                     group->SetAlpha(value);
                 }
                 break;

@@ -33,14 +33,14 @@ void Canvas::OnCreated() {
     // A canvas without area would start a game that shows nothing and takes no touch: the scene
     // is refused instead, naming where the size was set.
     const Vector2 size = Owner().Size();
-    if (!(size.x > 0.0f) || !(size.y > 0.0f)) {
+    if (!(size.X > 0.0f) || !(size.Y > 0.0f)) {
         const Scene& scene = Owner().OwnerScene();
         const std::string file = !scene.SourcePath().empty() ? "'" + scene.SourcePath() + "'"
                                  : !scene.Name().empty()     ? "scene '" + scene.Name() + "'"
                                                              : std::string("an unnamed scene");
         throw ContentError(file + ", object '" + Owner().Path() +
-                           "': field 'size' must be above 0 on each side for a Canvas, found [" + SizeText(size.x) +
-                           ", " + SizeText(size.y) + "]");
+                           "': field 'size' must be above 0 on each side for a Canvas, found [" + SizeText(size.X) +
+                           ", " + SizeText(size.Y) + "]");
     }
     if (!Owner().Parent()) {
         LayOutAsRoot(Owner());
@@ -48,33 +48,33 @@ void Canvas::OnCreated() {
 }
 
 Vector2 Canvas::Viewport::WindowToCanvas(Vector2 window) const {
-    if (scale <= 0.0f) {
+    if (Scale <= 0.0f) {
         return {};
     }
-    return {(window.x - offsetX) / scale, ReferenceHeight - (window.y - offsetY) / scale};
+    return {(window.X - OffsetX) / Scale, ReferenceHeight - (window.Y - OffsetY) / Scale};
 }
 
 Vector2 Canvas::Viewport::CanvasToWindow(Vector2 canvas) const {
-    return {offsetX + canvas.x * scale, offsetY + (ReferenceHeight - canvas.y) * scale};
+    return {OffsetX + canvas.X * Scale, OffsetY + (ReferenceHeight - canvas.Y) * Scale};
 }
 
 bool Canvas::Viewport::ContainsWindowPoint(Vector2 window) const {
-    if (scale <= 0.0f) {
+    if (Scale <= 0.0f) {
         return false;
     }
     const Vector2 canvas = WindowToCanvas(window);
-    return canvas.x >= 0.0f && canvas.x <= ReferenceWidth && canvas.y >= 0.0f && canvas.y <= ReferenceHeight;
+    return canvas.X >= 0.0f && canvas.X <= ReferenceWidth && canvas.Y >= 0.0f && canvas.Y <= ReferenceHeight;
 }
 
 Canvas::Viewport Canvas::FitToWindow(float windowWidth, float windowHeight) {
     Viewport viewport;
     if (!(windowWidth > 0.0f) || !(windowHeight > 0.0f)) {
-        viewport.scale = 0.0f;
+        viewport.Scale = 0.0f;
         return viewport;
     }
-    viewport.scale = std::min(windowWidth / ReferenceWidth, windowHeight / ReferenceHeight);
-    viewport.offsetX = (windowWidth - ReferenceWidth * viewport.scale) * 0.5f;
-    viewport.offsetY = (windowHeight - ReferenceHeight * viewport.scale) * 0.5f;
+    viewport.Scale = std::min(windowWidth / ReferenceWidth, windowHeight / ReferenceHeight);
+    viewport.OffsetX = (windowWidth - ReferenceWidth * viewport.Scale) * 0.5f;
+    viewport.OffsetY = (windowHeight - ReferenceHeight * viewport.Scale) * 0.5f;
     return viewport;
 }
 

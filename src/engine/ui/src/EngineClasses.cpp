@@ -25,10 +25,10 @@ void RegisterEngineClasses() {
     ComponentRegistry::Register<AnimationPlayer>("AnimationPlayer");
     ComponentRegistry::Register<ParticleEmitter>("ParticleEmitter");
     ComponentRegistry::Register<SoundEffect>("SoundEffect");
-    AssetRegistry::Register<AnimationClip>("AnimationClip").loadFile = [](const std::string& file) {
+    AssetRegistry::Register<AnimationClip>("AnimationClip").LoadFile = [](const std::string& file) {
         return std::static_pointer_cast<Asset>(AnimationClip::FromFile(file));
     };
-    AssetRegistry::Register<Sprite>("Sprite").loadFile = [](const std::string& file) {
+    AssetRegistry::Register<Sprite>("Sprite").LoadFile = [](const std::string& file) {
         return std::static_pointer_cast<Asset>(Sprite::FromFile(file));
     };
 }

@@ -16,7 +16,7 @@ void ParticleEmitter::Emit() {
         return;
     }
     const std::int32_t n = std::clamp(count, 0, MaxCount);
-    particles_.reserve(static_cast<std::size_t>(n));
+    particles.reserve(static_cast<std::size_t>(n));
     const Vector3 origin = Owner().WorldPosition();
     {
         Random::Batch draws;
@@ -26,11 +26,11 @@ void ParticleEmitter::Emit() {
             const float angle = static_cast<float>(draws.Range(0, 36000)) * 0.01f * DegreesToRadians;
             const float share = static_cast<float>(draws.Range(50, 101)) * 0.01f;
             Particle particle;
-            particle.position = origin;
-            particle.velocity = {std::cos(angle) * speed * share, std::sin(angle) * speed * share, 0.0f};
-            particle.size = size;
-            particle.alpha = color.a;
-            particles_.push_back(particle);
+            particle.Position = origin;
+            particle.Velocity = {std::cos(angle) * speed * share, std::sin(angle) * speed * share, 0.0f};
+            particle.Size = size;
+            particle.Alpha = color.A;
+            particles.push_back(particle);
         }
     }
     MarkIfPlaying();
@@ -41,16 +41,16 @@ void ParticleEmitter::OnShown() { Emit(); }
 void ParticleEmitter::OnHidden() { Clear(); }
 
 void ParticleEmitter::OnEveryFrame() {
-    if (particles_.empty()) {
+    if (particles.empty()) {
         return;
     }
-    const float dt = WorldTime().deltaTime;
-    for (Particle& particle : particles_) {
-        particle.age += dt;
-        particle.position = particle.position + particle.velocity * dt;
-        particle.alpha = fade ? color.a * std::max(0.0f, 1.0f - particle.age / lifetime) : color.a;
+    const float dt = WorldTime().DeltaTime;
+    for (Particle& particle : particles) {
+        particle.Age += dt;
+        particle.Position = particle.Position + particle.Velocity * dt;
+        particle.Alpha = fade ? color.A * std::max(0.0f, 1.0f - particle.Age / lifetime) : color.A;
     }
-    std::erase_if(particles_, [&](const Particle& particle) { return particle.age >= lifetime; });
+    std::erase_if(particles, [&](const Particle& particle) { return particle.Age >= lifetime; });
     // The frame the last ones die draws the burst gone.
     MarkCanvasChanged();
 }

@@ -28,9 +28,9 @@ namespace {
 UiEventSystem* currentSystem = nullptr;
 
 struct QueuedInput {
-    int kind;
-    int pointerId;
-    Vector2 position;
+    int Kind;
+    int PointerId;
+    Vector2 Position;
 };
 
 bool TakesHits(const SceneObject& object) {
@@ -66,8 +66,8 @@ inline void Prefetch(const SceneObject& object) {
 // beneath it covers any area.
 inline bool ToLocal(const SceneObject& object, Vector2 parentPoint, Vector2& local) {
     const Vector3 position = object.LocalPosition();
-    float x = parentPoint.x - position.x;
-    float y = parentPoint.y - position.y;
+    float x = parentPoint.X - position.X;
+    float y = parentPoint.Y - position.Y;
     if (const float rotation = object.LocalRotation(); rotation != 0.0f) {
         const float r = -rotation * DegreesToRadians;
         const float c = std::cos(r);
@@ -77,12 +77,12 @@ inline bool ToLocal(const SceneObject& object, Vector2 parentPoint, Vector2& loc
         x = turnedX;
     }
     const Vector3 scale = object.LocalScale();
-    if (scale.x != 1.0f || scale.y != 1.0f) {  // most objects are not scaled: spare the divisions
-        if (scale.x == 0.0f || scale.y == 0.0f) {
+    if (scale.X != 1.0f || scale.Y != 1.0f) {  // most objects are not scaled: spare the divisions
+        if (scale.X == 0.0f || scale.Y == 0.0f) {
             return false;
         }
-        x /= scale.x;
-        y /= scale.y;
+        x /= scale.X;
+        y /= scale.Y;
     }
     local = {x, y};
     return true;
@@ -90,7 +90,7 @@ inline bool ToLocal(const SceneObject& object, Vector2 parentPoint, Vector2& loc
 
 inline bool HitsOwnRect(const SceneObject& object, Vector2 local) {
     const Vector2 size = object.Size();
-    return std::fabs(local.x) <= size.x * 0.5f && std::fabs(local.y) <= size.y * 0.5f && TakesHits(object) &&
+    return std::fabs(local.X) <= size.X * 0.5f && std::fabs(local.Y) <= size.Y * 0.5f && TakesHits(object) &&
            CanvasGroup::EffectiveBlocksPointer(object);
 }
 
@@ -187,32 +187,32 @@ void Deliver(const Ref<Component>& target, const char* what, Call&& call) {
 
 struct UiEventSystem::State {
     struct Press {
-        Vector2 pressPosition{};
-        Vector2 lastPosition{};
-        Ref<SceneObject> pressObject;
-        Ref<Component> downReceiver;
-        Ref<Component> dragReceiver;
-        Ref<Component> upReceiver;
-        Ref<Component> clickReceiver;
-        bool dragging = false;
+        Vector2 PressPosition{};
+        Vector2 LastPosition{};
+        Ref<SceneObject> PressObject;
+        Ref<Component> DownReceiver;
+        Ref<Component> DragReceiver;
+        Ref<Component> UpReceiver;
+        Ref<Component> ClickReceiver;
+        bool Dragging = false;
     };
 
-    mutable std::mutex mutex;
-    std::vector<QueuedInput> queue;
+    mutable std::mutex Mutex;
+    std::vector<QueuedInput> Queue;
     // Swapped with the queue while delivering, so both keep their capacity between frames.
-    std::vector<QueuedInput> delivering;
-    std::map<int, Press> presses;
-    bool processing = false;
-    std::uint64_t cancelCount = 0;
+    std::vector<QueuedInput> Delivering;
+    std::map<int, Press> Presses;
+    bool Processing = false;
+    std::uint64_t CancelCount = 0;
 };
 
-UiEventSystem::UiEventSystem(World& world) : world_(world), state_(std::make_unique<State>()) {
+UiEventSystem::UiEventSystem(World& world) : world(world), state(std::make_unique<State>()) {
     // Room for a frame's input from the start, so the first press does not grow them.
     constexpr std::size_t FrameInput = 16;
-    state_->queue.reserve(FrameInput);
-    state_->delivering.reserve(FrameInput);
-    frameSubscription_ = world_.BeforeFrameAction.Subscribe([this] { ProcessQueued(); });
-    pauseSubscription_ = world_.PauseChangedAction.Subscribe([this](bool paused) {
+    state->Queue.reserve(FrameInput);
+    state->Delivering.reserve(FrameInput);
+    frameSubscription = this->world.BeforeFrameAction.Subscribe([this] { ProcessQueued(); });
+    pauseSubscription = this->world.PauseChangedAction.Subscribe([this](bool paused) {
         if (paused) {
             CancelAll();
         }
@@ -227,24 +227,24 @@ UiEventSystem::~UiEventSystem() {
 }
 
 SceneObject* PointerHit::Get() const {
-    if (pending_) {
-        pending_ = false;
+    if (pending) {
+        pending = false;
         const UiEventSystem* system = UiEventSystem::Current();
-        object_.Reset(system ? system->HitTest(at_) : nullptr);
+        object.Reset(system ? system->HitTest(at) : nullptr);
     }
-    return object_.Get();
+    return object.Get();
 }
 
 UiEventSystem* UiEventSystem::Current() {
-    if (!currentSystem || !World::Exists() || &World::Current() != &currentSystem->world_) {
+    if (!currentSystem || !World::Exists() || &World::Current() != &currentSystem->world) {
         return nullptr;
     }
     return currentSystem;
 }
 
 void UiEventSystem::Queue(InputKind kind, int pointerId, Vector2 position) {
-    std::lock_guard lock(state_->mutex);
-    state_->queue.push_back(QueuedInput{static_cast<int>(kind), pointerId, position});
+    std::lock_guard lock(state->Mutex);
+    state->Queue.push_back(QueuedInput{static_cast<int>(kind), pointerId, position});
 }
 
 void UiEventSystem::PointerDown(int pointerId, Vector2 position) { Queue(InputKind::Down, pointerId, position); }
@@ -254,31 +254,31 @@ void UiEventSystem::PointerCancel(int pointerId) { Queue(InputKind::Cancel, poin
 void UiEventSystem::Back() { Queue(InputKind::Back, 0, {}); }
 
 void UiEventSystem::ProcessQueued() {
-    if (state_->processing) {
+    if (state->Processing) {
         return;  // asked from a receiver while delivering: the batch under way goes on
     }
     {
-        std::lock_guard lock(state_->mutex);
-        if (state_->queue.empty()) {
+        std::lock_guard lock(state->Mutex);
+        if (state->Queue.empty()) {
             return;
         }
-        state_->delivering.swap(state_->queue);
+        state->Delivering.swap(state->Queue);
     }
     // Input queued while this batch is delivered (by a receiver, or another thread) waits for
     // the next frame, so a receiver that queues input cannot keep a frame from ending. A
     // CancelAll from a receiver drops the rest of this batch too.
     struct Processing {
-        State& state;
-        explicit Processing(State& s) : state(s) { state.processing = true; }
+        Engine::UiEventSystem::State& State;
+        explicit Processing(Engine::UiEventSystem::State& s) : State(s) { State.Processing = true; }
         ~Processing() {
-            state.processing = false;
-            state.delivering.clear();
+            State.Processing = false;
+            State.Delivering.clear();
         }
-    } processing(*state_);
-    const std::uint64_t cancels = state_->cancelCount;
-    for (std::size_t i = 0; i < state_->delivering.size() && state_->cancelCount == cancels; ++i) {
-        const QueuedInput input = state_->delivering[i];
-        Handle(static_cast<InputKind>(input.kind), input.pointerId, input.position);
+    } processing(*state);
+    const std::uint64_t cancels = state->CancelCount;
+    for (std::size_t i = 0; i < state->Delivering.size() && state->CancelCount == cancels; ++i) {
+        const QueuedInput input = state->Delivering[i];
+        Handle(static_cast<InputKind>(input.Kind), input.PointerId, input.Position);
     }
 }
 
@@ -303,18 +303,18 @@ void UiEventSystem::Handle(InputKind kind, int pointerId, Vector2 position) {
 
 void UiEventSystem::CancelAll() {
     {
-        std::lock_guard lock(state_->mutex);
-        state_->queue.clear();
+        std::lock_guard lock(state->Mutex);
+        state->Queue.clear();
     }
-    ++state_->cancelCount;
+    ++state->CancelCount;
     // Ending a press calls receivers, which may start or end presses; take one at a time.
-    while (!state_->presses.empty()) {
-        EndPress(state_->presses.begin()->first, {}, true);
+    while (!state->Presses.empty()) {
+        EndPress(state->Presses.begin()->first, {}, true);
     }
 }
 
 SceneObject* UiEventSystem::HitTest(Vector2 position) const {
-    const std::vector<Scene*>& scenes = Canvas::ScenesInDrawOrder(world_);
+    const std::vector<Scene*>& scenes = Canvas::ScenesInDrawOrder(world);
     for (std::size_t s = scenes.size(); s-- > 0;) {
         const Scene& scene = *scenes[s];
         for (std::size_t r = scene.RootCount(); r-- > 0;) {
@@ -326,64 +326,64 @@ SceneObject* UiEventSystem::HitTest(Vector2 position) const {
     return nullptr;
 }
 
-std::size_t UiEventSystem::ActivePressCount() const { return state_->presses.size(); }
+std::size_t UiEventSystem::ActivePressCount() const { return state->Presses.size(); }
 
-bool UiEventSystem::IsPressed(int pointerId) const { return state_->presses.count(pointerId) > 0; }
+bool UiEventSystem::IsPressed(int pointerId) const { return state->Presses.count(pointerId) > 0; }
 
 void UiEventSystem::BeginPress(int pointerId, Vector2 position) {
-    if (state_->presses.count(pointerId) > 0) {
+    if (state->Presses.count(pointerId) > 0) {
         // The up of the earlier press was lost; end it before this one begins.
         EndPress(pointerId, {}, true);
     }
     SceneObject* hit = HitTest(position);
     State::Press press;
-    press.pressPosition = position;
-    press.lastPosition = position;
-    press.pressObject.Reset(hit);
-    press.downReceiver.Reset(FindReceiver<IPointerDownReceiver>(hit));
-    press.dragReceiver.Reset(FindReceiver<IDragReceiver>(hit));
-    press.upReceiver.Reset(FindReceiver<IPointerUpReceiver>(hit));
-    press.clickReceiver.Reset(FindReceiver<IPointerClickReceiver>(hit));
-    state_->presses[pointerId] = press;
+    press.PressPosition = position;
+    press.LastPosition = position;
+    press.PressObject.Reset(hit);
+    press.DownReceiver.Reset(FindReceiver<IPointerDownReceiver>(hit));
+    press.DragReceiver.Reset(FindReceiver<IDragReceiver>(hit));
+    press.UpReceiver.Reset(FindReceiver<IPointerUpReceiver>(hit));
+    press.ClickReceiver.Reset(FindReceiver<IPointerClickReceiver>(hit));
+    state->Presses[pointerId] = press;
 
     PointerEventData data;
-    data.pointerId = pointerId;
-    data.position = position;
-    data.pressPosition = position;
-    data.hitObject.Reset(hit);
-    data.pressObject.Reset(hit);
-    Deliver<IPointerDownReceiver>(press.downReceiver, "on pointer down",
+    data.PointerId = pointerId;
+    data.Position = position;
+    data.PressPosition = position;
+    data.HitObject.Reset(hit);
+    data.PressObject.Reset(hit);
+    Deliver<IPointerDownReceiver>(press.DownReceiver, "on pointer down",
                                   [&](IPointerDownReceiver& receiver) { receiver.OnPointerDown(data); });
 }
 
 void UiEventSystem::MovePress(int pointerId, Vector2 position) {
-    auto found = state_->presses.find(pointerId);
-    if (found == state_->presses.end()) {
+    auto found = state->Presses.find(pointerId);
+    if (found == state->Presses.end()) {
         return;
     }
     State::Press& press = found->second;
-    const Vector2 delta = position - press.lastPosition;
-    if (delta.x == 0.0f && delta.y == 0.0f) {
+    const Vector2 delta = position - press.LastPosition;
+    if (delta.X == 0.0f && delta.Y == 0.0f) {
         return;
     }
-    press.lastPosition = position;
-    if (!press.dragging) {
-        const Vector2 fromPress = position - press.pressPosition;
-        if (std::sqrt(fromPress.x * fromPress.x + fromPress.y * fromPress.y) <= DragThreshold) {
+    press.LastPosition = position;
+    if (!press.Dragging) {
+        const Vector2 fromPress = position - press.PressPosition;
+        if (std::sqrt(fromPress.X * fromPress.X + fromPress.Y * fromPress.Y) <= DragThreshold) {
             return;
         }
-        press.dragging = true;
+        press.Dragging = true;
     }
     // Copies: the receiver may end this press (and so erase it) while it runs.
-    const Ref<Component> receiver = press.dragReceiver;
+    const Ref<Component> receiver = press.DragReceiver;
     PointerEventData data;
-    data.pointerId = pointerId;
-    data.position = position;
-    data.pressPosition = press.pressPosition;
-    data.pressObject = press.pressObject;
-    data.hitObject.LookUpWhenAsked(position);
-    data.delta = delta;
-    data.dragging = true;
+    data.PointerId = pointerId;
+    data.Position = position;
+    data.PressPosition = press.PressPosition;
+    data.PressObject = press.PressObject;
+    data.HitObject.LookUpWhenAsked(position);
+    data.Delta = delta;
+    data.Dragging = true;
     Component* component = receiver.Get();
     if (component && component->IsActiveAndEnabled()) {
         Deliver<IDragReceiver>(receiver, "on drag", [&](IDragReceiver& target) { target.OnDrag(data); });
@@ -391,31 +391,32 @@ void UiEventSystem::MovePress(int pointerId, Vector2 position) {
 }
 
 void UiEventSystem::EndPress(int pointerId, Vector2 position, bool cancelled) {
-    auto found = state_->presses.find(pointerId);
-    if (found == state_->presses.end()) {
+    auto found = state->Presses.find(pointerId);
+    if (found == state->Presses.end()) {
         return;
     }
     const State::Press press = found->second;
-    state_->presses.erase(found);
+    state->Presses.erase(found);
     if (cancelled) {
-        position = press.lastPosition;
+        position = press.LastPosition;
     }
     SceneObject* hit = HitTest(position);
     PointerEventData data;
-    data.pointerId = pointerId;
-    data.position = position;
-    data.pressPosition = press.pressPosition;
-    data.pressObject = press.pressObject;
-    data.hitObject.Reset(hit);
-    data.dragging = press.dragging;
+    data.PointerId = pointerId;
+    data.Position = position;
+    data.PressPosition = press.PressPosition;
+    data.PressObject = press.PressObject;
+    data.HitObject.Reset(hit);
+    data.Dragging = press.Dragging;
     // Whether this release is over the press's click receiver is decided by what lies under the
     // pointer at the release, before the up's receiver changes anything.
-    const bool clicks = !cancelled && press.clickReceiver && FindReceiver<IPointerClickReceiver>(hit) == press.clickReceiver.Get();
-    Deliver<IPointerUpReceiver>(press.upReceiver, "on pointer up",
+    const bool clicks =
+        !cancelled && press.ClickReceiver && FindReceiver<IPointerClickReceiver>(hit) == press.ClickReceiver.Get();
+    Deliver<IPointerUpReceiver>(press.UpReceiver, "on pointer up",
                                 [&](IPointerUpReceiver& receiver) { receiver.OnPointerUp(data); });
-    Component* clickReceiver = press.clickReceiver.Get();
+    Component* clickReceiver = press.ClickReceiver.Get();
     if (clicks && clickReceiver && clickReceiver->IsActiveAndEnabled()) {
-        Deliver<IPointerClickReceiver>(press.clickReceiver, "on pointer click",
+        Deliver<IPointerClickReceiver>(press.ClickReceiver, "on pointer click",
                                        [&](IPointerClickReceiver& receiver) { receiver.OnPointerClick(data); });
     }
 }

@@ -11,56 +11,56 @@ std::shared_ptr<BannerView> BannerView::Create(std::string adUnitId, AdSize size
 }
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
-    : adUnitId_(std::move(adUnitId)), size_(size), position_(position) {}
+    : adUnitId(std::move(adUnitId)), size(size), position(position) {}
 
-std::string BannerView::ToString() const { return "BannerView(" + adUnitId_ + ")"; }
+std::string BannerView::ToString() const { return "BannerView(" + adUnitId + ")"; }
 
 void BannerView::LoadAd(const AdRequest& request) { Runtime::LoadUnit(*this, "BannerView", request); }
 
 void BannerView::Show() {
     Runtime::Get().Note("BannerView.Show");
-    std::lock_guard lock(mutex_);
-    hidden_ = false;
+    std::lock_guard lock(mutex);
+    hidden = false;
 }
 
 void BannerView::Hide() {
     Runtime::Get().Note("BannerView.Hide");
-    std::lock_guard lock(mutex_);
-    hidden_ = true;
+    std::lock_guard lock(mutex);
+    hidden = true;
 }
 
 void BannerView::SetPosition(AdPosition position) {
     Runtime::Get().Note(std::string("BannerView.SetPosition(") + AdPositionName(position) + ")");
-    std::lock_guard lock(mutex_);
-    position_ = position;
+    std::lock_guard lock(mutex);
+    this->position = position;
 }
 
 void BannerView::Destroy() {
     Runtime::Get().Note("BannerView.Destroy");
-    std::lock_guard lock(mutex_);
-    destroyed_ = true;
-    loading_ = false;
-    loaded_ = false;
+    std::lock_guard lock(mutex);
+    destroyed = true;
+    loading = false;
+    loaded = false;
 }
 
 AdPosition BannerView::Position() const {
-    std::lock_guard lock(mutex_);
-    return position_;
+    std::lock_guard lock(mutex);
+    return position;
 }
 
 bool BannerView::IsVisible() const {
-    std::lock_guard lock(mutex_);
-    return loaded_ && !hidden_ && !destroyed_;
+    std::lock_guard lock(mutex);
+    return loaded && !hidden && !destroyed;
 }
 
 bool BannerView::IsDestroyed() const {
-    std::lock_guard lock(mutex_);
-    return destroyed_;
+    std::lock_guard lock(mutex);
+    return destroyed;
 }
 
 std::shared_ptr<const ResponseInfo> BannerView::GetResponseInfo() const {
-    std::lock_guard lock(mutex_);
-    return response_;
+    std::lock_guard lock(mutex);
+    return response;
 }
 
 }  // namespace Sdk::Ads

@@ -9,15 +9,15 @@ std::shared_ptr<InterstitialAd> InterstitialAd::Create(std::string adUnitId) {
     return std::make_shared<InterstitialAd>(std::move(adUnitId));
 }
 
-InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
+InterstitialAd::InterstitialAd(std::string adUnitId) : adUnitId(std::move(adUnitId)) {}
 
-std::string InterstitialAd::ToString() const { return "InterstitialAd(" + adUnitId_ + ")"; }
+std::string InterstitialAd::ToString() const { return "InterstitialAd(" + adUnitId + ")"; }
 
 void InterstitialAd::LoadAd(const AdRequest& request) { Runtime::LoadUnit(*this, "InterstitialAd", request); }
 
 bool InterstitialAd::IsLoaded() const {
-    std::lock_guard lock(mutex_);
-    return loaded_;
+    std::lock_guard lock(mutex);
+    return loaded;
 }
 
 void InterstitialAd::Show() {
@@ -26,12 +26,12 @@ void InterstitialAd::Show() {
     std::weak_ptr<InterstitialAd> weak = weak_from_this();
     bool loaded = false;
     {
-        std::lock_guard lock(mutex_);
-        if (destroyed_) {
+        std::lock_guard lock(mutex);
+        if (destroyed) {
             return;
         }
-        loaded = loaded_;
-        loaded_ = false;
+        loaded = this->loaded;
+        this->loaded = false;
     }
     if (!loaded) {
         runtime.Post(0.0, [weak] {
@@ -43,7 +43,7 @@ void InterstitialAd::Show() {
         });
         return;
     }
-    runtime.StartDisplay(AdFormat::Interstitial, adUnitId_, [weak](const DisplayStep& step) {
+    runtime.StartDisplay(AdFormat::Interstitial, adUnitId, [weak](const DisplayStep& step) {
         auto self = weak.lock();
         if (!self || self->IsDestroyed()) {
             return;
@@ -73,22 +73,22 @@ void InterstitialAd::Destroy() {
     Runtime& runtime = Runtime::Get();
     runtime.Note("InterstitialAd.Destroy");
     {
-        std::lock_guard lock(mutex_);
-        destroyed_ = true;
-        loading_ = false;
-        loaded_ = false;
+        std::lock_guard lock(mutex);
+        destroyed = true;
+        loading = false;
+        loaded = false;
     }
-    runtime.DropDisplay(adUnitId_, AdFormat::Interstitial);
+    runtime.DropDisplay(adUnitId, AdFormat::Interstitial);
 }
 
 bool InterstitialAd::IsDestroyed() const {
-    std::lock_guard lock(mutex_);
-    return destroyed_;
+    std::lock_guard lock(mutex);
+    return destroyed;
 }
 
 std::shared_ptr<const ResponseInfo> InterstitialAd::GetResponseInfo() const {
-    std::lock_guard lock(mutex_);
-    return response_;
+    std::lock_guard lock(mutex);
+    return response;
 }
 
 }  // namespace Sdk::Ads

@@ -10,20 +10,20 @@ void RewardedVideoAd::LoadAd(const AdRequest& request, const std::string& adUnit
     Runtime& runtime = Runtime::Get();
     runtime.Note("RewardedVideoAd.LoadAd(unit=" + adUnitId + ", " + request.Describe() + ")");
     {
-        std::lock_guard lock(mutex_);
-        if (loading_) {
+        std::lock_guard lock(mutex);
+        if (loading) {
             return;
         }
-        loading_ = true;
-        adUnitId_ = adUnitId;
+        loading = true;
+        this->adUnitId = adUnitId;
     }
     runtime.PostLoad(adUnitId, [this](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
         {
-            std::lock_guard lock(mutex_);
-            loading_ = false;
+            std::lock_guard lock(mutex);
+            loading = false;
             if (response.Succeeds) {
-                loaded_ = true;
-                response_ = std::move(info);
+                loaded = true;
+                this->response = std::move(info);
             }
         }
         for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {
@@ -39,16 +39,16 @@ void RewardedVideoAd::LoadAd(const AdRequest& request, const std::string& adUnit
 }
 
 bool RewardedVideoAd::IsLoaded() const {
-    std::lock_guard lock(mutex_);
-    return loaded_;
+    std::lock_guard lock(mutex);
+    return loaded;
 }
 
 std::optional<std::string> RewardedVideoAd::MediationAdapterClassName() const {
-    std::lock_guard lock(mutex_);
-    if (!response_) {
+    std::lock_guard lock(mutex);
+    if (!response) {
         return std::nullopt;
     }
-    return response_->MediationAdapterClassName;
+    return response->MediationAdapterClassName;
 }
 
 void RewardedVideoAd::Show() {
@@ -57,10 +57,10 @@ void RewardedVideoAd::Show() {
     bool loaded = false;
     std::string unit;
     {
-        std::lock_guard lock(mutex_);
-        loaded = loaded_;
-        loaded_ = false;
-        unit = adUnitId_;
+        std::lock_guard lock(mutex);
+        loaded = this->loaded;
+        this->loaded = false;
+        unit = adUnitId;
     }
     if (!loaded) {
         runtime.Post(0.0, [this] {
@@ -108,11 +108,11 @@ void RewardedVideoAd::Show() {
 
 void RewardedVideoAd::Reset() {
     {
-        std::lock_guard lock(mutex_);
-        loading_ = false;
-        loaded_ = false;
-        adUnitId_.clear();
-        response_.reset();
+        std::lock_guard lock(mutex);
+        loading = false;
+        loaded = false;
+        adUnitId.clear();
+        response.reset();
     }
     OnAdLoaded.Clear();
     OnAdFailedToLoad.Clear();

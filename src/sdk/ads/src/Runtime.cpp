@@ -24,13 +24,13 @@ Runtime::Runtime() { ResetScriptLocked(); }
 Runtime::~Runtime() { Shutdown(); }
 
 void Runtime::ResetScriptLocked() {
-    initLatency_ = 0.1;
-    defaultResponse_ = LoadResponse{};
-    responses_.clear();
-    queued_.clear();
-    scripts_.clear();
-    scripts_[AdFormat::Interstitial] = StandIn::DefaultDisplayScript(AdFormat::Interstitial);
-    scripts_[AdFormat::RewardedVideo] = StandIn::DefaultDisplayScript(AdFormat::RewardedVideo);
+    initLatency = 0.1;
+    defaultResponse = LoadResponse{};
+    responses.clear();
+    queued.clear();
+    scripts.clear();
+    scripts[AdFormat::Interstitial] = StandIn::DefaultDisplayScript(AdFormat::Interstitial);
+    scripts[AdFormat::RewardedVideo] = StandIn::DefaultDisplayScript(AdFormat::RewardedVideo);
 }
 
 Runtime::Ticks Runtime::ToTicks(double seconds) {
@@ -38,65 +38,65 @@ Runtime::Ticks Runtime::ToTicks(double seconds) {
 }
 
 Runtime::Ticks Runtime::NowLocked() const {
-    if (lockStep_) {
-        return virtualNow_;
+    if (lockStep) {
+        return virtualNow;
     }
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch_).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - epoch).count();
 }
 
 double Runtime::Now() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     return static_cast<double>(NowLocked()) / 1e9;
 }
 
 bool Runtime::IsWorkerThread() {
-    std::lock_guard lock(mutex_);
-    return std::this_thread::get_id() == workerId_;
+    std::lock_guard lock(mutex);
+    return std::this_thread::get_id() == workerId;
 }
 
 void Runtime::Post(double delaySeconds, std::function<void()> task) {
-    std::lock_guard lock(mutex_);
-    queue_.emplace(Key{NowLocked() + ToTicks(delaySeconds), sequence_++}, std::move(task));
+    std::lock_guard lock(mutex);
+    queue.emplace(Key{NowLocked() + ToTicks(delaySeconds), sequence++}, std::move(task));
     WakeWorkerLocked();
 }
 
 void Runtime::EnsureWorkerLocked() {
-    if (workerAlive_) {
+    if (workerAlive) {
         return;
     }
-    const std::uint64_t generation = ++generation_;
-    worker_ = std::thread([this, generation] { WorkerLoop(generation); });
-    workerId_ = worker_.get_id();
-    workerAlive_ = true;
+    const std::uint64_t generation = ++this->generation;
+    worker = std::thread([this, generation] { WorkerLoop(generation); });
+    workerId = worker.get_id();
+    workerAlive = true;
 }
 
 void Runtime::WakeWorkerLocked() {
     // In lock-step nothing runs before an Advance reaches a task, and Advance starts the worker
     // then: a short run (a start-up of one frame) starts no thread, nor waits for one to end.
-    if (!lockStep_) {
+    if (!lockStep) {
         EnsureWorkerLocked();
     }
-    wake_.notify_all();
+    wake.notify_all();
 }
 
 bool Runtime::HasDueTaskLocked() const {
-    return !queue_.empty() && queue_.begin()->first.first <= advanceTarget_;
+    return !queue.empty() && queue.begin()->first.first <= advanceTarget;
 }
 
 void Runtime::WorkerLoop(std::uint64_t generation) {
-    std::unique_lock lock(mutex_);
-    while (generation == generation_) {
-        const bool hasTask = !queue_.empty();
-        const Ticks due = hasTask ? queue_.begin()->first.first : 0;
-        const bool runnable = hasTask && (lockStep_ ? advancing_ && due <= advanceTarget_ : due <= NowLocked());
+    std::unique_lock lock(mutex);
+    while (generation == this->generation) {
+        const bool hasTask = !queue.empty();
+        const Ticks due = hasTask ? queue.begin()->first.first : 0;
+        const bool runnable = hasTask && (lockStep ? advancing && due <= advanceTarget : due <= NowLocked());
         if (runnable) {
-            if (lockStep_ && due > virtualNow_) {
+            if (lockStep && due > virtualNow) {
                 // The clock reads the task's own time, so what it schedules is timed from there.
-                virtualNow_ = due;
+                virtualNow = due;
             }
-            auto task = std::move(queue_.begin()->second);
-            queue_.erase(queue_.begin());
-            ++running_;
+            auto task = std::move(queue.begin()->second);
+            queue.erase(queue.begin());
+            ++running;
             lock.unlock();
             try {
                 task();
@@ -108,53 +108,53 @@ void Runtime::WorkerLoop(std::uint64_t generation) {
             // Release what the task holds before taking the lock: its captures may post.
             task = nullptr;
             lock.lock();
-            --running_;
-            idle_.notify_all();
+            --running;
+            idle.notify_all();
             continue;
         }
-        if (lockStep_) {
-            idle_.notify_all();
-            wake_.wait(lock);
+        if (lockStep) {
+            idle.notify_all();
+            wake.wait(lock);
         } else if (hasTask) {
-            wake_.wait_until(lock, epoch_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(due)));
+            wake.wait_until(lock, epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(due)));
         } else {
-            wake_.wait(lock);
+            wake.wait(lock);
         }
     }
-    idle_.notify_all();
+    idle.notify_all();
 }
 
 void Runtime::Advance(double seconds) {
     if (IsWorkerThread()) {
         throw std::logic_error("StandIn::Advance called on the SDK's own thread");
     }
-    std::unique_lock lock(mutex_);
-    if (!lockStep_) {
+    std::unique_lock lock(mutex);
+    if (!lockStep) {
         return;
     }
-    advanceTarget_ = virtualNow_ + ToTicks(seconds);
+    advanceTarget = virtualNow + ToTicks(seconds);
     if (HasDueTaskLocked()) {
         EnsureWorkerLocked();
-        advancing_ = true;
-        wake_.notify_all();
-        idle_.wait(lock, [this] { return running_ == 0 && (!workerAlive_ || !HasDueTaskLocked()); });
-        advancing_ = false;
+        advancing = true;
+        wake.notify_all();
+        idle.wait(lock, [this] { return running == 0 && (!workerAlive || !HasDueTaskLocked()); });
+        advancing = false;
     }
-    virtualNow_ = advanceTarget_;
+    virtualNow = advanceTarget;
 }
 
 void Runtime::Shutdown() {
     std::thread worker;
     {
-        std::lock_guard lock(mutex_);
-        ++generation_;
-        workerAlive_ = false;
-        queue_.clear();
-        display_.reset();
-        wake_.notify_all();
-        idle_.notify_all();
-        worker = std::move(worker_);
-        workerId_ = std::thread::id();
+        std::lock_guard lock(mutex);
+        ++generation;
+        workerAlive = false;
+        queue.clear();
+        display.reset();
+        wake.notify_all();
+        idle.notify_all();
+        worker = std::move(this->worker);
+        workerId = std::thread::id();
     }
     if (!worker.joinable()) {
         return;
@@ -170,97 +170,97 @@ void Runtime::Shutdown() {
 void Runtime::Reset() {
     Shutdown();
     {
-        std::lock_guard lock(mutex_);
-        queue_.clear();
+        std::lock_guard lock(mutex);
+        queue.clear();
         ResetScriptLocked();
-        display_.reset();
-        log_.clear();
-        lockStep_ = false;
-        advancing_ = false;
-        virtualNow_ = 0;
-        advanceTarget_ = 0;
-        epoch_ = Clock::now();
-        initialized_ = false;
-        responseCount_ = 0;
+        display.reset();
+        log.clear();
+        lockStep = false;
+        advancing = false;
+        virtualNow = 0;
+        advanceTarget = 0;
+        epoch = Clock::now();
+        initialized = false;
+        responseCount = 0;
     }
-    rewarded_.Reset();
+    rewarded.Reset();
 }
 
 void Runtime::Note(std::string entry) {
-    std::lock_guard lock(mutex_);
-    log_.push_back(std::move(entry));
+    std::lock_guard lock(mutex);
+    log.push_back(std::move(entry));
 }
 
 std::vector<std::string> Runtime::CallLog() {
-    std::lock_guard lock(mutex_);
-    return log_;
+    std::lock_guard lock(mutex);
+    return log;
 }
 
 void Runtime::ClearCallLog() {
-    std::lock_guard lock(mutex_);
-    log_.clear();
+    std::lock_guard lock(mutex);
+    log.clear();
 }
 
 void Runtime::SetLockStep(bool lockStep) {
-    std::lock_guard lock(mutex_);
-    if (lockStep == lockStep_) {
+    std::lock_guard lock(mutex);
+    if (lockStep == this->lockStep) {
         return;
     }
     if (lockStep) {
-        virtualNow_ = NowLocked();
+        virtualNow = NowLocked();
     } else {
-        epoch_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(virtualNow_));
+        epoch = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(virtualNow));
     }
-    lockStep_ = lockStep;
-    if (!lockStep_ && !queue_.empty()) {
+    this->lockStep = lockStep;
+    if (!this->lockStep && !queue.empty()) {
         EnsureWorkerLocked();  // tasks posted in lock-step now run by the clock
     }
-    wake_.notify_all();
+    wake.notify_all();
 }
 
 bool Runtime::IsLockStep() {
-    std::lock_guard lock(mutex_);
-    return lockStep_;
+    std::lock_guard lock(mutex);
+    return lockStep;
 }
 
 void Runtime::SetInitializationLatency(double seconds) {
-    std::lock_guard lock(mutex_);
-    initLatency_ = seconds;
+    std::lock_guard lock(mutex);
+    initLatency = seconds;
 }
 
 void Runtime::SetDefaultResponse(LoadResponse response) {
-    std::lock_guard lock(mutex_);
-    defaultResponse_ = std::move(response);
+    std::lock_guard lock(mutex);
+    defaultResponse = std::move(response);
 }
 
 void Runtime::SetResponse(const std::string& adUnitId, LoadResponse response) {
-    std::lock_guard lock(mutex_);
-    responses_[adUnitId] = std::move(response);
+    std::lock_guard lock(mutex);
+    responses[adUnitId] = std::move(response);
 }
 
 void Runtime::QueueResponse(const std::string& adUnitId, LoadResponse response) {
-    std::lock_guard lock(mutex_);
-    queued_[adUnitId].push_back(std::move(response));
+    std::lock_guard lock(mutex);
+    queued[adUnitId].push_back(std::move(response));
 }
 
 LoadResponse Runtime::TakeResponse(const std::string& adUnitId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     if (adUnitId.empty()) {
-        LoadResponse refused = defaultResponse_;
+        LoadResponse refused = defaultResponse;
         refused.Succeeds = false;
         refused.Burst = 1;
         refused.FailureMessage = "Invalid request: the ad unit id is empty";
         return refused;
     }
-    if (auto queued = queued_.find(adUnitId); queued != queued_.end() && !queued->second.empty()) {
+    if (auto queued = this->queued.find(adUnitId); queued != this->queued.end() && !queued->second.empty()) {
         LoadResponse response = std::move(queued->second.front());
         queued->second.pop_front();
         return response;
     }
-    if (auto standing = responses_.find(adUnitId); standing != responses_.end()) {
+    if (auto standing = responses.find(adUnitId); standing != responses.end()) {
         return standing->second;
     }
-    return defaultResponse_;
+    return defaultResponse;
 }
 
 void Runtime::PostLoad(const std::string& adUnitId,
@@ -268,9 +268,9 @@ void Runtime::PostLoad(const std::string& adUnitId,
     LoadResponse response = TakeResponse(adUnitId);
     std::shared_ptr<const ResponseInfo> info;
     if (response.Succeeds) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex);
         info = std::make_shared<const ResponseInfo>(
-            ResponseInfo{"standin-response-" + std::to_string(++responseCount_), response.MediationAdapterClassName});
+            ResponseInfo{"standin-response-" + std::to_string(++responseCount), response.MediationAdapterClassName});
     }
     const double latency = response.LatencySeconds;
     Post(latency, [response = std::move(response), info = std::move(info), finish = std::move(finish)] {
@@ -279,30 +279,30 @@ void Runtime::PostLoad(const std::string& adUnitId,
 }
 
 void Runtime::SetDisplayScript(AdFormat format, std::vector<DisplayStep> steps) {
-    std::lock_guard lock(mutex_);
-    scripts_[format] = std::move(steps);
+    std::lock_guard lock(mutex);
+    scripts[format] = std::move(steps);
 }
 
 void Runtime::StartDisplay(AdFormat format, std::string adUnitId, std::function<void(const DisplayStep&)> raise) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     Display display;
-    display.generation = ++displayGeneration_;
-    display.format = format;
-    display.adUnitId = std::move(adUnitId);
-    display.steps = scripts_[format];
-    display.raise = std::move(raise);
+    display.Generation = ++displayGeneration;
+    display.Format = format;
+    display.AdUnitId = std::move(adUnitId);
+    display.Steps = scripts[format];
+    display.Raise = std::move(raise);
     Ticks at = NowLocked();
-    for (const auto& step : display.steps) {
+    for (const auto& step : display.Steps) {
         at += ToTicks(step.DelaySeconds);
         if (step.Event == DisplayEventKind::AwaitUserClose) {
             break;
         }
     }
-    display.waitStartsAt = at;
-    const std::uint64_t generation = display.generation;
-    const double firstDelay = display.steps.empty() ? 0.0 : display.steps.front().DelaySeconds;
-    display_ = std::move(display);
-    queue_.emplace(Key{NowLocked() + ToTicks(firstDelay), sequence_++}, [this, generation] { RunStep(generation, 0); });
+    display.WaitStartsAt = at;
+    const std::uint64_t generation = display.Generation;
+    const double firstDelay = display.Steps.empty() ? 0.0 : display.Steps.front().DelaySeconds;
+    this->display = std::move(display);
+    queue.emplace(Key{NowLocked() + ToTicks(firstDelay), sequence++}, [this, generation] { RunStep(generation, 0); });
     WakeWorkerLocked();
 }
 
@@ -310,63 +310,63 @@ void Runtime::RunStep(std::uint64_t generation, std::size_t index) {
     std::function<void(const DisplayStep&)> raise;
     DisplayStep step;
     {
-        std::lock_guard lock(mutex_);
-        if (!display_ || display_->generation != generation) {
+        std::lock_guard lock(mutex);
+        if (!display || display->Generation != generation) {
             return;
         }
-        if (index >= display_->steps.size()) {
+        if (index >= display->Steps.size()) {
             // A script that never closes ends here, without an event.
-            display_.reset();
+            display.reset();
             return;
         }
-        step = display_->steps[index];
+        step = display->Steps[index];
         if (step.Event == DisplayEventKind::AwaitUserClose) {
-            display_->awaiting = true;
+            display->Awaiting = true;
             return;
         }
-        raise = display_->raise;
+        raise = display->Raise;
     }
     raise(step);
-    std::lock_guard lock(mutex_);
-    if (!display_ || display_->generation != generation) {
+    std::lock_guard lock(mutex);
+    if (!display || display->Generation != generation) {
         return;
     }
     const bool ends = step.Event == DisplayEventKind::Closed || step.Event == DisplayEventKind::FailedToLoad ||
                       step.Event == DisplayEventKind::FailedToShow;
     if (ends) {
-        display_.reset();
+        display.reset();
         return;
     }
     const std::size_t next = index + 1;
-    const double delay = next < display_->steps.size() ? display_->steps[next].DelaySeconds : 0.0;
-    queue_.emplace(Key{NowLocked() + ToTicks(delay), sequence_++},
+    const double delay = next < display->Steps.size() ? display->Steps[next].DelaySeconds : 0.0;
+    queue.emplace(Key{NowLocked() + ToTicks(delay), sequence++},
                    [this, generation, next] { RunStep(generation, next); });
 }
 
 void Runtime::DropDisplay(const std::string& adUnitId, AdFormat format) {
-    std::lock_guard lock(mutex_);
-    if (display_ && display_->format == format && display_->adUnitId == adUnitId) {
-        display_.reset();
+    std::lock_guard lock(mutex);
+    if (display && display->Format == format && display->AdUnitId == adUnitId) {
+        display.reset();
     }
 }
 
 void Runtime::UserClose() {
-    std::lock_guard lock(mutex_);
-    log_.push_back("StandIn.UserClose");
-    if (!display_) {
+    std::lock_guard lock(mutex);
+    log.push_back("StandIn.UserClose");
+    if (!display) {
         return;
     }
-    const std::uint64_t generation = ++displayGeneration_;
-    display_->generation = generation;
-    queue_.emplace(Key{NowLocked(), sequence_++}, [this, generation] {
+    const std::uint64_t generation = ++displayGeneration;
+    display->Generation = generation;
+    queue.emplace(Key{NowLocked(), sequence++}, [this, generation] {
         std::function<void(const DisplayStep&)> raise;
         {
-            std::lock_guard inner(mutex_);
-            if (!display_ || display_->generation != generation) {
+            std::lock_guard inner(mutex);
+            if (!display || display->Generation != generation) {
                 return;
             }
-            raise = std::move(display_->raise);
-            display_.reset();
+            raise = std::move(display->Raise);
+            display.reset();
         }
         raise(DisplayStep{DisplayEventKind::Closed, 0.0, {}, 0.0});
     });
@@ -374,32 +374,32 @@ void Runtime::UserClose() {
 }
 
 DisplayState Runtime::CurrentDisplay() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     DisplayState state;
-    if (!display_) {
+    if (!display) {
         return state;
     }
     state.Showing = true;
-    state.Format = display_->format;
-    state.AdUnitId = display_->adUnitId;
-    state.AwaitingUserClose = display_->awaiting;
-    const Ticks left = display_->waitStartsAt - NowLocked();
-    state.SecondsToEnd = display_->awaiting || left < 0 ? 0.0 : static_cast<double>(left) / 1e9;
+    state.Format = display->Format;
+    state.AdUnitId = display->AdUnitId;
+    state.AwaitingUserClose = display->Awaiting;
+    const Ticks left = display->WaitStartsAt - NowLocked();
+    state.SecondsToEnd = display->Awaiting || left < 0 ? 0.0 : static_cast<double>(left) / 1e9;
     return state;
 }
 
 void Runtime::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
     double latency = 0.0;
     {
-        std::lock_guard lock(mutex_);
-        log_.push_back("MobileAds.Initialize");
-        latency = initLatency_;
+        std::lock_guard lock(mutex);
+        log.push_back("MobileAds.Initialize");
+        latency = initLatency;
     }
     Post(latency, [this, onComplete = std::move(onComplete)] {
         {
-            std::lock_guard lock(mutex_);
-            initialized_ = true;
-            log_.push_back("event MobileAds.OnInitializationComplete");
+            std::lock_guard lock(mutex);
+            initialized = true;
+            log.push_back("event MobileAds.OnInitializationComplete");
         }
         InitializationStatus status;
         status.AdapterStates["StandInAdapter"] = "Ready";
@@ -410,8 +410,8 @@ void Runtime::Initialize(std::function<void(const InitializationStatus&)> onComp
 }
 
 bool Runtime::IsInitialized() {
-    std::lock_guard lock(mutex_);
-    return initialized_;
+    std::lock_guard lock(mutex);
+    return initialized;
 }
 
 }  // namespace Sdk::Ads

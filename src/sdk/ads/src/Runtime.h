@@ -69,7 +69,7 @@ public:
     void Shutdown();
     void Reset();
 
-    RewardedVideoAd& Rewarded() { return rewarded_; }
+    RewardedVideoAd& Rewarded() { return rewarded; }
 
 private:
     Runtime();
@@ -80,13 +80,13 @@ private:
     static Ticks ToTicks(double seconds);
 
     struct Display {
-        std::uint64_t generation = 0;
-        AdFormat format = AdFormat::RewardedVideo;
-        std::string adUnitId;
-        std::vector<DisplayStep> steps;
-        std::function<void(const DisplayStep&)> raise;
-        bool awaiting = false;
-        Ticks waitStartsAt = 0;
+        std::uint64_t Generation = 0;
+        AdFormat Format = AdFormat::RewardedVideo;
+        std::string AdUnitId;
+        std::vector<DisplayStep> Steps;
+        std::function<void(const DisplayStep&)> Raise;
+        bool Awaiting = false;
+        Ticks WaitStartsAt = 0;
     };
 
     Ticks NowLocked() const;
@@ -97,67 +97,67 @@ private:
     void RunStep(std::uint64_t generation, std::size_t index);
     void ResetScriptLocked();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::thread worker_;
-    std::thread::id workerId_;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::thread worker;
+    std::thread::id workerId;
     /// Each worker runs while its generation is current; Shutdown moves the generation on, so a
     /// worker stopped from inside its own task leaves by itself once that task returns.
-    std::uint64_t generation_ = 0;
-    bool workerAlive_ = false;
+    std::uint64_t generation = 0;
+    bool workerAlive = false;
     /// Tasks under way (two only while a worker stopped from its own task finishes it).
-    int running_ = 0;
-    bool lockStep_ = false;
-    bool advancing_ = false;
-    Ticks virtualNow_ = 0;
+    int running = 0;
+    bool lockStep = false;
+    bool advancing = false;
+    Ticks virtualNow = 0;
     /// Where the Advance under way takes the clock; tasks run at their own due times up to it.
-    Ticks advanceTarget_ = 0;
-    Clock::time_point epoch_ = Clock::now();
-    std::map<Key, std::function<void()>> queue_;
-    std::uint64_t sequence_ = 0;
+    Ticks advanceTarget = 0;
+    Clock::time_point epoch = Clock::now();
+    std::map<Key, std::function<void()>> queue;
+    std::uint64_t sequence = 0;
 
-    double initLatency_ = 0.1;
-    bool initialized_ = false;
-    LoadResponse defaultResponse_;
-    std::map<std::string, LoadResponse> responses_;
-    std::map<std::string, std::deque<LoadResponse>> queued_;
-    std::map<AdFormat, std::vector<DisplayStep>> scripts_;
-    std::optional<Display> display_;
-    std::uint64_t displayGeneration_ = 0;
-    std::uint64_t responseCount_ = 0;
-    std::vector<std::string> log_;
+    double initLatency = 0.1;
+    bool initialized = false;
+    LoadResponse defaultResponse;
+    std::map<std::string, LoadResponse> responses;
+    std::map<std::string, std::deque<LoadResponse>> queued;
+    std::map<AdFormat, std::vector<DisplayStep>> scripts;
+    std::optional<Display> display;
+    std::uint64_t displayGeneration = 0;
+    std::uint64_t responseCount = 0;
+    std::vector<std::string> log;
 
-    RewardedVideoAd rewarded_;
+    RewardedVideoAd rewarded;
 };
 
 template <class Ad>
 void Runtime::LoadUnit(Ad& ad, const char* kind, const AdRequest& request) {
     Runtime& runtime = Get();
-    runtime.Note(std::string(kind) + ".LoadAd(unit=" + ad.adUnitId_ + ", " + request.Describe() + ")");
+    runtime.Note(std::string(kind) + ".LoadAd(unit=" + ad.adUnitId + ", " + request.Describe() + ")");
     {
-        std::lock_guard lock(ad.mutex_);
-        if (ad.destroyed_ || ad.loading_) {
+        std::lock_guard lock(ad.mutex);
+        if (ad.destroyed || ad.loading) {
             return;
         }
-        ad.loading_ = true;
+        ad.loading = true;
     }
     std::weak_ptr<Ad> weak = ad.weak_from_this();
     const std::string name = kind;
-    runtime.PostLoad(ad.adUnitId_, [weak, name](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
+    runtime.PostLoad(ad.adUnitId, [weak, name](const LoadResponse& response, std::shared_ptr<const ResponseInfo> info) {
         auto self = weak.lock();
         if (!self) {
             return;
         }
         {
-            std::lock_guard lock(self->mutex_);
-            if (self->destroyed_) {
+            std::lock_guard lock(self->mutex);
+            if (self->destroyed) {
                 return;
             }
-            self->loading_ = false;
+            self->loading = false;
             if (response.Succeeds) {
-                self->loaded_ = true;
-                self->response_ = std::move(info);
+                self->loaded = true;
+                self->response = std::move(info);
             }
         }
         for (int i = 0; i < (response.Burst > 1 ? response.Burst : 1); ++i) {

@@ -9,11 +9,11 @@ namespace AttributionSdk {
 namespace {
 
 struct ClientState {
-    std::mutex mutex;
-    std::map<std::string, std::unique_ptr<AttributionClient>> byKey;
+    std::mutex Mutex;
+    std::map<std::string, std::unique_ptr<AttributionClient>> ByKey;
     // Instances reset for tests are kept alive here, so a reference held across a reset stays valid.
-    std::vector<std::unique_ptr<AttributionClient>> retired;
-    std::int64_t totalConnects = 0;
+    std::vector<std::unique_ptr<AttributionClient>> Retired;
+    std::int64_t TotalConnects = 0;
 };
 
 ClientState& State() {
@@ -25,8 +25,8 @@ ClientState& State() {
 
 AttributionClient& AttributionClient::SharedInstance(const std::string& apiKey) {
     ClientState& state = State();
-    std::lock_guard lock(state.mutex);
-    std::unique_ptr<AttributionClient>& slot = state.byKey[apiKey];
+    std::lock_guard lock(state.Mutex);
+    std::unique_ptr<AttributionClient>& slot = state.ByKey[apiKey];
     if (!slot) {
         slot.reset(new AttributionClient());
     }
@@ -35,34 +35,34 @@ AttributionClient& AttributionClient::SharedInstance(const std::string& apiKey) 
 
 void AttributionClient::Connect() {
     ClientState& state = State();
-    std::lock_guard lock(state.mutex);
-    ++connects_;
-    ++state.totalConnects;
+    std::lock_guard lock(state.Mutex);
+    ++connects;
+    ++state.TotalConnects;
 }
 
 std::int64_t AttributionClient::ConnectCount() const {
-    std::lock_guard lock(State().mutex);
-    return connects_;
+    std::lock_guard lock(State().Mutex);
+    return connects;
 }
 
 std::int64_t AttributionClient::TotalConnects() {
-    std::lock_guard lock(State().mutex);
-    return State().totalConnects;
+    std::lock_guard lock(State().Mutex);
+    return State().TotalConnects;
 }
 
 std::size_t AttributionClient::InstanceCount() {
-    std::lock_guard lock(State().mutex);
-    return State().byKey.size();
+    std::lock_guard lock(State().Mutex);
+    return State().ByKey.size();
 }
 
 void AttributionClient::ResetForTests() {
     ClientState& state = State();
-    std::lock_guard lock(state.mutex);
-    for (auto& [key, client] : state.byKey) {
-        state.retired.push_back(std::move(client));
+    std::lock_guard lock(state.Mutex);
+    for (auto& [key, client] : state.ByKey) {
+        state.Retired.push_back(std::move(client));
     }
-    state.byKey.clear();
-    state.totalConnects = 0;
+    state.ByKey.clear();
+    state.TotalConnects = 0;
 }
 
 }  // namespace AttributionSdk

@@ -22,7 +22,7 @@ public:
 
     /// Starts a new file; the error names it when it cannot be written.
     Result<> Open(const std::filesystem::path& file);
-    bool IsOpen() const { return out_.IsOpen(); }
+    bool IsOpen() const { return out.IsOpen(); }
 
     /// A line that takes effect at the start of the frame after `framesCompleted` frames.
     void Write(std::int64_t framesCompleted, const std::string& line);
@@ -36,12 +36,12 @@ private:
     void CatchUp(std::int64_t framesCompleted, std::string& text);
     /// Writes `text`; a failure is logged and stops the recording.
     void Put(const std::string& text);
-    Files::Appender out_;
-    std::int64_t cursor_ = 0;
+    Files::Appender out;
+    std::int64_t cursor = 0;
     /// The last pointer line, kept so the next one reuses its room.
-    std::string pointerLine_;
+    std::string pointerLine;
     // What one Write hands to the file, kept so its room is reused.
-    std::string written_;
+    std::string written;
 };
 
 }  // namespace Engine

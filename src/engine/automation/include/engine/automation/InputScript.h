@@ -43,17 +43,17 @@ public:
     /// One command line, held in 32 bytes: a script of a million lines is held in about 40 MB
     /// with its text. The line's words are kept only as its place in the script's text.
     struct Command {
-        Kind kind = Kind::Wait;
-        std::uint8_t pointerId = 0;  ///< down, move, up
-        std::uint16_t textLength = 0;
-        std::uint32_t textOffset = 0;
-        std::int32_t number = 0;  ///< the 1-based line number
+        Engine::InputScript::Kind Kind = Kind::Wait;
+        std::uint8_t PointerId = 0;  ///< down, move, up
+        std::uint16_t TextLength = 0;
+        std::uint32_t TextOffset = 0;
+        std::int32_t Number = 0;  ///< the 1-based line number
         union {
-            std::int32_t frames = 0;  ///< wait
-            std::int32_t steps;       ///< drag
+            std::int32_t Frames = 0;  ///< wait
+            std::int32_t Steps;       ///< drag
         };
-        Vector2 from{};  ///< down, move, up, tap, drag
-        Vector2 to{};    ///< drag
+        Vector2 From{};  ///< down, move, up, tap, drag
+        Vector2 To{};    ///< drag
     };
 
     /// Reads a script; `source` names it in messages. Throws ScriptError naming the source, the
@@ -62,8 +62,8 @@ public:
     /// Reads a script file; throws ScriptError when it cannot be read or has a bad line.
     static InputScript Load(const std::filesystem::path& file);
 
-    const std::string& Source() const { return source_; }
-    const std::vector<Command>& Commands() const { return commands_; }
+    const std::string& Source() const { return source; }
+    const std::vector<Command>& Commands() const { return commands; }
     /// The command's line as written, without surrounding blanks.
     std::string_view Text(const Command& command) const;
     /// The command's line split into words (made on each call: for extra commands and messages).
@@ -78,9 +78,9 @@ public:
     static std::string FormatNumber(float value);
 
 private:
-    std::string source_;
-    std::string text_;
-    std::vector<Command> commands_;
+    std::string source;
+    std::string text;
+    std::vector<Command> commands;
 };
 
 }  // namespace Engine

@@ -17,13 +17,13 @@ namespace Engine {
 class ScriptCommands {
 public:
     struct Command {
-        std::string name;
+        std::string Name;
         /// The words after the name, for messages: "TYPE LEVEL X Y [locked]".
-        std::string usage;
+        std::string Usage;
         /// Checks the words when the script is read (may be empty).
-        std::function<void(const ScriptLine&)> check;
+        std::function<void(const ScriptLine&)> Check;
         /// Carries the line out.
-        std::function<void(const ScriptLine&)> run;
+        std::function<void(const ScriptLine&)> Run;
     };
 
     /// Adds or replaces a command. The built-in commands (wait, down, ...) cannot be replaced:

@@ -30,26 +30,26 @@ public:
 private:
     enum class StepKind { None, Wait, Down, Move, Up, Back, Pause, Resume, Quit, Extra };
     struct Step {
-        StepKind kind = StepKind::None;
-        int frames = 0;
-        int pointerId = 0;
-        Vector2 position{};
-        std::size_t command = 0;  ///< the index of the command it belongs to
+        StepKind Kind = StepKind::None;
+        int Frames = 0;
+        int PointerId = 0;
+        Vector2 Position{};
+        std::size_t Command = 0;  ///< the index of the command it belongs to
     };
-    /// The step at `part_` of the current command, or None once the command has no more.
+    /// The step at `part` of the current command, or None once the command has no more.
     Step StepOf(const InputScript::Command& command, int part) const;
     /// The next step of the script, moving the cursor past it; None at the end.
     Step Next();
     void RunExtra(const InputScript::Command& command);
 
-    const InputScript& script_;
-    InputTarget& target_;
-    std::size_t command_ = 0;
-    int part_ = 0;
+    const InputScript& script;
+    InputTarget& target;
+    std::size_t command = 0;
+    int part = 0;
     /// One past the last command that has a step.
-    std::size_t end_ = 0;
-    int framesToWait_ = 0;
-    bool actedThisFrame_ = false;
+    std::size_t end = 0;
+    int framesToWait = 0;
+    bool actedThisFrame = false;
 };
 
 }  // namespace Engine

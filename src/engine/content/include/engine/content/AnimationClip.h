@@ -24,16 +24,16 @@ enum class AnimatedProperty {
 };
 
 struct AnimationKey {
-    float time = 0.0f;  ///< seconds from the clip's start
-    float value = 0.0f;
+    float Time = 0.0f;  ///< seconds from the clip's start
+    float Value = 0.0f;
 };
 
 /// One animated value: an object addressed by its path of child names under the animation
 /// player's object ("" is the player's own object), a property, and keys in time order.
 struct AnimationCurve {
-    std::string path;
-    AnimatedProperty property = AnimatedProperty::LocalPositionX;
-    std::vector<AnimationKey> keys;
+    std::string Path;
+    AnimatedProperty Property = AnimatedProperty::LocalPositionX;
+    std::vector<AnimationKey> Keys;
 
     /// Linear between keys (stepped for Shown: the value of the last key at or before t), the
     /// first key's value before it and the last key's value after it.
@@ -49,9 +49,9 @@ struct AnimationCurve {
 /// seconds, above 0) may be left out: the last key's time is taken. "loop" defaults to false.
 class AnimationClip : public Asset {
 public:
-    float Length() const { return length_; }
-    bool Loop() const { return loop_; }
-    const std::vector<AnimationCurve>& Curves() const { return curves_; }
+    float Length() const { return length; }
+    bool Loop() const { return loop; }
+    const std::vector<AnimationCurve>& Curves() const { return curves; }
 
     AnimationClip() = default;
     AnimationClip(float length, bool loop, std::vector<AnimationCurve> curves);
@@ -66,9 +66,9 @@ public:
     static bool ParseProperty(const std::string& name, AnimatedProperty& out);
 
 private:
-    float length_ = 0.0f;
-    bool loop_ = false;
-    std::vector<AnimationCurve> curves_;
+    float length = 0.0f;
+    bool loop = false;
+    std::vector<AnimationCurve> curves;
 };
 
 }  // namespace Engine

@@ -34,9 +34,9 @@ constexpr float MaxObjectSize = 100000.0f;
 /// Numbers of scene-set fields that may not exceed a bound, checked as scene files are read (by
 /// class and field name, so no reader needs the class itself).
 struct FieldMaximum {
-    const char* className;
-    const char* field;
-    double most;
+    const char* ClassName;
+    const char* Field;
+    double Most;
 };
 inline constexpr FieldMaximum FieldMaxima[] = {
     {"TextLabel", "fontSize", MaxFontSize},

@@ -62,14 +62,14 @@ template <class T, class Enable = void>
 struct FieldTraits;
 
 struct AssetClass : ClassInfo {
-    std::type_index type = typeid(void);
-    std::function<std::shared_ptr<Asset>()> factory;
-    std::function<void*(Asset*)> toObject;
+    std::type_index Type = typeid(void);
+    std::function<std::shared_ptr<Asset>()> Factory;
+    std::function<void*(Asset*)> ToObject;
     /// Set for asset kinds that load from their own file (sprites, clips) instead of JSON fields.
-    std::function<std::shared_ptr<Asset>(const std::string& file)> loadFile;
+    std::function<std::shared_ptr<Asset>(const std::string& file)> LoadFile;
     /// Puts a new reading of an asset's file into the object everyone holds (live editing); unset
     /// for kinds that cannot be copied.
-    std::function<void(Asset& to, const Asset& from)> assign;
+    std::function<void(Asset& to, const Asset& from)> Assign;
 };
 
 /// The readable name of a C++ type ("MergeItemVariantData", "Engine::Color").
@@ -79,31 +79,31 @@ template <class T>
 class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info, std::vector<OperationInfo>* operations = nullptr)
-        : info_(info), operations_(operations) {}
+        : info(info), operations(operations) {}
 
     /// A scene-set field; C is T or a base of T (so a base class can describe its own fields).
     template <class M, class C>
     ClassBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the class or a base");
         FieldInfo field;
-        field.name = std::move(name);
-        field.kind = FieldTraits<M>::Kind();
-        field.read = [member, fieldName = field.name](void* object, const Json& value, ReadContext& context) {
+        field.Name = std::move(name);
+        field.Kind = FieldTraits<M>::Kind();
+        field.Read = [member, fieldName = field.Name](void* object, const Json& value, ReadContext& context) {
             context.PushField(fieldName);
             FieldTraits<M>::Read(static_cast<T*>(object)->*member, value, context);
             context.PopField();
         };
-        field.write = [member](const void* object, WriteContext& context) {
+        field.Write = [member](const void* object, WriteContext& context) {
             return FieldTraits<M>::Write(static_cast<const T*>(object)->*member, context);
         };
-        field.copy = [member](void* target, const void* source, CopyContext& context) {
+        field.Copy = [member](void* target, const void* source, CopyContext& context) {
             FieldTraits<M>::Copy(static_cast<T*>(target)->*member, static_cast<const T*>(source)->*member, context);
         };
         if constexpr (IsReference<M>::value) {
-            requirable_.push_back(
-                Requirable{field.name, [member](const KindTest* kind) { return MakeRequirement<M>(member, kind); }});
+            requirable.push_back(
+                Requirable{field.Name, [member](const KindTest* kind) { return MakeRequirement<M>(member, kind); }});
         }
-        info_.fields.push_back(std::move(field));
+        info.Fields.push_back(std::move(field));
         return *this;
     }
 
@@ -131,8 +131,8 @@ public:
     ClassBuilder& Operation(std::string name, void (C::*method)()) {
         static_assert(std::is_base_of_v<C, T>);
         OperationInfo operation;
-        operation.name = std::move(name);
-        operation.invoke = [method](Component& target, const void*) { (dynamic_cast<T&>(target).*method)(); };
+        operation.Name = std::move(name);
+        operation.Invoke = [method](Component& target, const void*) { (dynamic_cast<T&>(target).*method)(); };
         AddOperation(std::move(operation));
         return *this;
     }
@@ -141,9 +141,9 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         using Arg = std::remove_cvref_t<A>;
         OperationInfo operation;
-        operation.name = std::move(name);
-        operation.argumentType = typeid(Arg);
-        operation.invoke = [method](Component& target, const void* argument) {
+        operation.Name = std::move(name);
+        operation.ArgumentType = typeid(Arg);
+        operation.Invoke = [method](Component& target, const void* argument) {
             (dynamic_cast<T&>(target).*method)(*static_cast<const Arg*>(argument));
         };
         AddOperation(std::move(operation));
@@ -153,14 +153,14 @@ public:
 private:
     /// A class or interface a required component reference must name.
     struct KindTest {
-        std::string name;
-        bool (*accepts)(const Component& component);
+        std::string Name;
+        bool (*Accepts)(const Component& component);
     };
     using Requirement = std::function<std::string(const void* object)>;
     /// A reference field of this builder, and how to make its requirement.
     struct Requirable {
-        std::string name;
-        std::function<Requirement(const KindTest* kind)> make;
+        std::string Name;
+        std::function<Requirement(const KindTest* kind)> Make;
     };
     template <class M>
     struct IsReference : std::false_type {};
@@ -175,7 +175,7 @@ private:
         if (kind) {
             if constexpr (!std::is_base_of_v<Component, typename RefTarget<M>::type>) {
                 throw std::logic_error("ClassBuilder: only a component reference can be required to name a " +
-                                       kind->name);
+                                       kind->Name);
             }
             wanted = *kind;
         }
@@ -194,9 +194,9 @@ private:
                                : "names a component that no longer exists";
                 }
                 if constexpr (std::is_base_of_v<Component, typename RefTarget<M>::type>) {
-                    if (wanted && !wanted->accepts(*target)) {
+                    if (wanted && !wanted->Accepts(*target)) {
                         return "names " + WithArticle(target->ClassName()) + ", which is not " +
-                               WithArticle(wanted->name);
+                               WithArticle(wanted->Name);
                     }
                 }
                 return {};
@@ -219,41 +219,41 @@ private:
     };
 
     const std::string& LastFieldName() const {
-        if (info_.fields.empty()) {
-            throw std::logic_error("ClassBuilder<" + info_.name + ">: Required() follows no field");
+        if (info.Fields.empty()) {
+            throw std::logic_error("ClassBuilder<" + info.Name + ">: Required() follows no field");
         }
-        return info_.fields.back().name;
+        return info.Fields.back().Name;
     }
     ClassBuilder& Require(const std::string& fieldName, const KindTest* kind) {
         const Requirable* requirable = nullptr;
-        for (const Requirable& candidate : requirable_) {
-            if (candidate.name == fieldName) {
+        for (const Requirable& candidate : this->requirable) {
+            if (candidate.Name == fieldName) {
                 requirable = &candidate;
             }
         }
         FieldInfo* field = nullptr;
-        for (FieldInfo& candidate : info_.fields) {
-            if (candidate.name == fieldName) {
+        for (FieldInfo& candidate : info.Fields) {
+            if (candidate.Name == fieldName) {
                 field = &candidate;
             }
         }
         if (!requirable || !field) {
             throw std::logic_error(
-                "ClassBuilder<" + info_.name + ">: '" + fieldName +
+                "ClassBuilder<" + info.Name + ">: '" + fieldName +
                 (field ? "' is not a reference; only references can be required" : "' is no field described so far"));
         }
-        field->requirement = requirable->make(kind);
+        field->Requirement = requirable->Make(kind);
         return *this;
     }
 
     void AddOperation(OperationInfo operation) {
-        if (operations_) {
-            operations_->push_back(std::move(operation));
+        if (operations) {
+            operations->push_back(std::move(operation));
         }
     }
-    ClassInfo& info_;
-    std::vector<OperationInfo>* operations_;
-    std::vector<Requirable> requirable_;
+    ClassInfo& info;
+    std::vector<OperationInfo>* operations;
+    std::vector<Requirable> requirable;
 };
 
 template <class T>
@@ -266,14 +266,14 @@ ComponentClass& ComponentRegistry::Register(const std::string& name) {
         return *existing;
     }
     auto info = std::make_unique<ComponentClass>();
-    info->name = name;
-    info->type = typeid(T);
+    info->Name = name;
+    info->Type = typeid(T);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-        info->factory = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info->Factory = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }
-    info->toObject = [](Component* component) -> void* { return static_cast<T*>(component); };
+    info->ToObject = [](Component* component) -> void* { return static_cast<T*>(component); };
     if constexpr (Describable<T>) {
-        ClassBuilder<T> builder(*info, &info->operations);
+        ClassBuilder<T> builder(*info, &info->Operations);
         T::Describe(builder);
     }
     return Add(std::move(info));
@@ -289,14 +289,14 @@ public:
             return *existing;
         }
         auto info = std::make_unique<AssetClass>();
-        info->name = name;
-        info->type = typeid(T);
+        info->Name = name;
+        info->Type = typeid(T);
         if constexpr (std::is_default_constructible_v<T>) {
-            info->factory = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
+            info->Factory = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
         }
-        info->toObject = [](Asset* asset) -> void* { return static_cast<T*>(asset); };
+        info->ToObject = [](Asset* asset) -> void* { return static_cast<T*>(asset); };
         if constexpr (std::is_copy_assignable_v<T>) {
-            info->assign = [](Asset& to, const Asset& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
+            info->Assign = [](Asset& to, const Asset& from) { static_cast<T&>(to) = static_cast<const T&>(from); };
         }
         if constexpr (Describable<T>) {
             ClassBuilder<T> builder(*info);
@@ -319,7 +319,7 @@ const ClassInfo& RecordClass() {
     static const ClassInfo info = [] {
         ClassInfo built;
         // Messages name the record's class ("unknown field 'x' of MergeItemVariantData").
-        built.name = DemangledName(typeid(R));
+        built.Name = DemangledName(typeid(R));
         ClassBuilder<R> builder(built);
         R::Describe(builder);
         return built;
@@ -550,13 +550,13 @@ template <class... Args>
 struct FieldTraits<SceneEvent<Args...>> {
     static FieldKind Kind() { return FieldKind::SceneEvent; }
     static void Read(SceneEvent<Args...>& out, const Json& in, ReadContext& context) {
-        ReadSceneEventBindings(out.bindings, SceneEvent<Args...>::ArgumentType(), in, context);
+        ReadSceneEventBindings(out.Bindings, SceneEvent<Args...>::ArgumentType(), in, context);
     }
     static Json Write(const SceneEvent<Args...>& value, WriteContext& context) {
-        return WriteSceneEventBindings(value.bindings, context);
+        return WriteSceneEventBindings(value.Bindings, context);
     }
     static void Copy(SceneEvent<Args...>& out, const SceneEvent<Args...>& in, CopyContext& context) {
-        CopySceneEventBindings(out.bindings, in.bindings, context);
+        CopySceneEventBindings(out.Bindings, in.Bindings, context);
     }
 };
 

@@ -15,16 +15,16 @@ namespace Engine {
 class Sprite : public Asset {
 public:
     /// The file on disk.
-    const std::string& File() const { return file_; }
-    int TextureWidth() const { return width_; }
-    int TextureHeight() const { return height_; }
+    const std::string& File() const { return file; }
+    int TextureWidth() const { return width; }
+    int TextureHeight() const { return height; }
 
     /// Reads the pixel size from the file's header; throws ContentError for a missing, empty or
     /// unreadable picture.
     static std::shared_ptr<Sprite> FromFile(const std::string& file);
 
     /// Whether the file is an SVG (by its header, as FromFile read it).
-    bool IsVector() const { return vector_; }
+    bool IsVector() const { return vector; }
 
     /// The SVG text `svg` made to draw into a viewport of `width` x `height` pixels, stretched as a
     /// picture of its own size would be when drawn at that size: the root element's width and
@@ -35,13 +35,13 @@ public:
     static std::optional<std::string> SvgForSize(std::string_view svg, int width, int height);
 
     /// Front-end data (the texture), owned by the front end.
-    mutable std::shared_ptr<void> frontendData;
+    mutable std::shared_ptr<void> FrontendData;
 
 private:
-    std::string file_;
-    int width_ = 0;
-    int height_ = 0;
-    bool vector_ = false;
+    std::string file;
+    int width = 0;
+    int height = 0;
+    bool vector = false;
 };
 
 }  // namespace Engine

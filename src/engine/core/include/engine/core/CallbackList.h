@@ -18,8 +18,8 @@ using ListenerId = std::uint64_t;
 /// it goes, so a subscription that outlives its list finds none and does nothing. Made at the
 /// first subscription and shared with each; raising never looks at it.
 struct SubscriptionLink {
-    void* list = nullptr;
-    void (*remove)(void* list, ListenerId id) = nullptr;
+    void* List = nullptr;
+    void (*Remove)(void* list, ListenerId id) = nullptr;
 };
 
 /// A listener on a callback list that leaves the list when the subscription is destroyed or
@@ -29,13 +29,13 @@ struct SubscriptionLink {
 class Subscription {
 public:
     Subscription() = default;
-    Subscription(std::shared_ptr<SubscriptionLink> link, ListenerId id) : link_(std::move(link)), id_(id) {}
-    Subscription(Subscription&& other) noexcept : link_(std::move(other.link_)), id_(std::exchange(other.id_, 0)) {}
+    Subscription(std::shared_ptr<SubscriptionLink> link, ListenerId id) : link(std::move(link)), id(id) {}
+    Subscription(Subscription&& other) noexcept : link(std::move(other.link)), id(std::exchange(other.id, 0)) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             Reset();
-            link_ = std::move(other.link_);
-            id_ = std::exchange(other.id_, 0);
+            link = std::move(other.link);
+            id = std::exchange(other.id, 0);
         }
         return *this;
     }
@@ -46,18 +46,18 @@ public:
     /// Leaves the list now (nothing when already left, or when the list is gone).
     void Reset() {
         // Taken first: leaving may destroy a callback that holds this very subscription.
-        const std::shared_ptr<SubscriptionLink> link = std::move(link_);
-        const ListenerId id = std::exchange(id_, 0);
-        if (link && link->list && id != 0) {
-            link->remove(link->list, id);
+        const std::shared_ptr<SubscriptionLink> link = std::move(this->link);
+        const ListenerId id = std::exchange(this->id, 0);
+        if (link && link->List && id != 0) {
+            link->Remove(link->List, id);
         }
     }
     /// Holds a listener that has not left through it (the list may have dropped it otherwise).
-    bool Holds() const { return id_ != 0; }
+    bool Holds() const { return id != 0; }
 
 private:
-    std::shared_ptr<SubscriptionLink> link_;
-    ListenerId id_ = 0;
+    std::shared_ptr<SubscriptionLink> link;
+    ListenerId id = 0;
 };
 
 /// A typed list of code callbacks, raised synchronously in the order they were added.
@@ -85,25 +85,25 @@ public:
     ~CallbackList() {
         // Subscriptions that outlive the list find it gone; those destroyed with the callbacks
         // below find it gone too.
-        if (link_) {
-            link_->list = nullptr;
+        if (link) {
+            link->List = nullptr;
         }
     }
 
     ListenerId Add(Callback callback) {
-        const ListenerId id = nextId_++;
-        (raising_ > 0 ? added_ : entries_).push_back(Entry{id, std::move(callback)});
+        const ListenerId id = nextId++;
+        (raising > 0 ? added : entries).push_back(Entry{id, std::move(callback)});
         return id;
     }
 
     /// Adds the listener and returns the subscription that removes it again when it is destroyed.
     [[nodiscard]] Subscription Subscribe(Callback callback) {
-        if (!link_) {
-            link_ = std::make_shared<SubscriptionLink>();
-            link_->list = this;
-            link_->remove = [](void* list, ListenerId id) { static_cast<CallbackList*>(list)->Remove(id); };
+        if (!link) {
+            link = std::make_shared<SubscriptionLink>();
+            link->List = this;
+            link->Remove = [](void* list, ListenerId id) { static_cast<CallbackList*>(list)->Remove(id); };
         }
-        return Subscription(link_, Add(std::move(callback)));
+        return Subscription(link, Add(std::move(callback)));
     }
 
     /// Removes the listener with this id; unknown ids are ignored.
@@ -111,101 +111,101 @@ public:
         if (id == 0) {
             return;
         }
-        for (auto& entry : entries_) {
-            if (entry.id == id) {
-                entry.id = 0;
-                ++removed_;
+        for (auto& entry : entries) {
+            if (entry.Id == id) {
+                entry.Id = 0;
+                ++removed;
                 Compact();
                 return;
             }
         }
-        for (auto it = added_.begin(); it != added_.end(); ++it) {
-            if (it->id == id) {
+        for (auto it = added.begin(); it != added.end(); ++it) {
+            if (it->Id == id) {
                 // Destroyed once the side list is whole again.
-                const Callback dead = std::move(it->callback);
-                added_.erase(it);
+                const Callback dead = std::move(it->Callback);
+                added.erase(it);
                 return;
             }
         }
     }
 
     void Clear() {
-        for (auto& entry : entries_) {
-            if (entry.id != 0) {
-                entry.id = 0;
-                ++removed_;
+        for (auto& entry : entries) {
+            if (entry.Id != 0) {
+                entry.Id = 0;
+                ++removed;
             }
         }
         std::vector<Entry> dead;
-        dead.swap(added_);
+        dead.swap(added);
         Compact();
     }
 
     /// Number of listeners now on the list.
-    std::size_t Count() const { return entries_.size() - removed_ + added_.size(); }
+    std::size_t Count() const { return entries.size() - removed + added.size(); }
     bool Empty() const { return Count() == 0; }
 
     void Raise(Args... args) {
-        if (entries_.empty()) {
+        if (entries.empty()) {
             return;
         }
-        ++raising_;
-        // No entry moves or is destroyed while raising_ > 0, so each runs where it lies.
-        const std::size_t end = entries_.size();
+        ++raising;
+        // No entry moves or is destroyed while raising > 0, so each runs where it lies.
+        const std::size_t end = entries.size();
         for (std::size_t i = 0; i < end; ++i) {
-            if (entries_[i].id == 0) {
+            if (entries[i].Id == 0) {
                 continue;
             }
-            const Callback& callback = entries_[i].callback;
+            const Callback& callback = entries[i].Callback;
             GuardedCall("callback", [&] { callback(args...); });
         }
-        --raising_;
+        --raising;
         Compact();
     }
 
 private:
     struct Entry {
-        ListenerId id;
-        Callback callback;
+        ListenerId Id;
+        CallbackList::Callback Callback;
     };
 
     // Outside any raise: drops removed entries and takes in the ones added during the raise.
     void Compact() {
-        if (raising_ > 0) {
+        if (raising > 0) {
             return;
         }
-        if (removed_ > 0) {
+        if (removed > 0) {
             // The removed callbacks are destroyed one at a time, in place, before any entry moves;
             // one that leaves or joins the list as it goes only marks or waits, as in a raise.
-            ++raising_;
+            ++raising;
             for (bool again = true; again;) {
                 again = false;
-                for (std::size_t i = 0; i < entries_.size(); ++i) {
-                    if (entries_[i].id == 0 && entries_[i].callback) {
-                        const Callback dead = std::move(entries_[i].callback);
-                        entries_[i].callback = nullptr;
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    if (entries[i].Id == 0 && entries[i].Callback) {
+                        const Callback dead = std::move(entries[i].Callback);
+                        entries[i].Callback = nullptr;
                         again = true;
                     }
                 }
             }
-            --raising_;
-            std::erase_if(entries_, [](const Entry& entry) { return entry.id == 0; });
-            removed_ = 0;
+            --raising;
+            std::erase_if(entries, [](const Entry& entry) { return entry.Id == 0; });
+            removed = 0;
         }
-        if (!added_.empty()) {
-            for (auto& entry : added_) {
-                entries_.push_back(std::move(entry));
+        if (!added.empty()) {
+            for (auto& entry : added) {
+                entries.push_back(std::move(entry));
             }
-            added_.clear();
+            added.clear();
         }
     }
 
-    std::vector<Entry> entries_;
-    std::vector<Entry> added_;
-    ListenerId nextId_ = 1;
-    std::size_t removed_ = 0;
-    int raising_ = 0;
-    std::shared_ptr<SubscriptionLink> link_;
+    std::vector<Entry> entries;
+    std::vector<Entry> added;
+    ListenerId nextId = 1;
+    std::size_t removed = 0;
+    int raising = 0;
+    std::shared_ptr<SubscriptionLink> link;
 };
 
 }  // namespace Engine

@@ -50,44 +50,44 @@ enum class FieldKind {
 const char* FieldKindName(FieldKind kind);
 
 struct FieldInfo {
-    std::string name;
-    FieldKind kind;
-    std::function<void(void* object, const Json& value, ReadContext& context)> read;
-    std::function<Json(const void* object, WriteContext& context)> write;
-    std::function<void(void* target, const void* source, CopyContext& context)> copy;
+    std::string Name;
+    FieldKind Kind;
+    std::function<void(void* object, const Json& value, ReadContext& context)> Read;
+    std::function<Json(const void* object, WriteContext& context)> Write;
+    std::function<void(void* target, const void* source, CopyContext& context)> Copy;
     /// Set only for a reference the class cannot work without (ClassBuilder::Required): why the
     /// field's value cannot be used (not set, naming something gone, of the wrong kind), or empty
     /// when it can. Checked before a component is created (engine/core/Wiring.h).
-    std::function<std::string(const void* object)> requirement;
+    std::function<std::string(const void* object)> Requirement;
 };
 
 struct OperationInfo {
-    std::string name;
+    std::string Name;
     /// The argument's type, or typeid(void) for an operation without argument.
-    std::type_index argumentType = typeid(void);
+    std::type_index ArgumentType = typeid(void);
     /// `argument` points at a value of argumentType (ignored without argument).
-    std::function<void(Component& target, const void* argument)> invoke;
+    std::function<void(Component& target, const void* argument)> Invoke;
 };
 
 /// The description of a class with scene-set fields: a component, a record or a data asset.
 struct ClassInfo {
-    std::string name;
-    std::vector<FieldInfo> fields;
+    std::string Name;
+    std::vector<FieldInfo> Fields;
     const FieldInfo* FindField(const std::string& fieldName) const;
 };
 
 struct ComponentClass : ClassInfo {
-    std::type_index type = typeid(void);
+    std::type_index Type = typeid(void);
     /// Null for abstract classes.
-    std::function<std::unique_ptr<Component>()> factory;
+    std::function<std::unique_ptr<Component>()> Factory;
     /// From a Component of this class to the address its fields are relative to.
-    std::function<void*(Component*)> toObject;
-    std::vector<OperationInfo> operations;
+    std::function<void*(Component*)> ToObject;
+    std::vector<OperationInfo> Operations;
     const OperationInfo* FindOperation(const std::string& operationName) const;
     /// The fields that may hold references, found on first use (main thread only; classes and
     /// their fields live for the whole run): all that a renewed object copies onto itself.
-    mutable std::vector<const FieldInfo*> referenceFields;
-    mutable bool referenceFieldsFound = false;
+    mutable std::vector<const FieldInfo*> ReferenceFields;
+    mutable bool ReferenceFieldsFound = false;
 };
 
 /// Classes by name and by type, in one store per kind of class (components here, assets in the
@@ -96,37 +96,37 @@ template <class Info>
 class ClassStore {
 public:
     Info& Add(std::unique_ptr<Info> info) {
-        if (byName_.count(info->name)) {
-            throw std::logic_error("Two classes registered under the name '" + info->name + "'");
+        if (byName.count(info->Name)) {
+            throw std::logic_error("Two classes registered under the name '" + info->Name + "'");
         }
         Info& raw = *info;
-        byName_[raw.name] = &raw;
-        byType_[raw.type] = &raw;
-        classes_.push_back(std::move(info));
+        byName[raw.Name] = &raw;
+        byType[raw.Type] = &raw;
+        classes.push_back(std::move(info));
         return raw;
     }
     const Info* Find(const std::string& name) const {
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second;
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
     }
     Info* FindByType(std::type_index type) const {
-        auto it = byType_.find(type);
-        return it == byType_.end() ? nullptr : it->second;
+        auto it = byType.find(type);
+        return it == byType.end() ? nullptr : it->second;
     }
     /// In order of name.
     std::vector<const Info*> All() const {
         std::vector<const Info*> all;
-        all.reserve(byName_.size());
-        for (const auto& entry : byName_) {
+        all.reserve(byName.size());
+        for (const auto& entry : byName) {
             all.push_back(entry.second);
         }
         return all;
     }
 
 private:
-    std::vector<std::unique_ptr<Info>> classes_;
-    std::map<std::string, Info*> byName_;
-    std::unordered_map<std::type_index, Info*> byType_;
+    std::vector<std::unique_ptr<Info>> classes;
+    std::map<std::string, Info*> byName;
+    std::unordered_map<std::type_index, Info*> byType;
 };
 
 /// The component classes that scene files can name. Each library registers its classes in one

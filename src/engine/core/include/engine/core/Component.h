@@ -41,20 +41,20 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    ComponentKind Kind() const { return kind_; }
-    SceneObject& Owner() const { return *owner_; }
-    bool Enabled() const { return enabled_; }
+    ComponentKind Kind() const { return kind; }
+    SceneObject& Owner() const { return *owner; }
+    bool Enabled() const { return enabled; }
     void SetEnabled(bool enabled);
     /// Enabled and on an object that is shown through all its parents.
     bool IsActiveAndEnabled() const;
-    bool IsCreated() const { return created_; }
+    bool IsCreated() const { return created; }
 
     /// The frame time of the world this component's scene belongs to (all zero while its scene
     /// belongs to none), so a component needs no global to know how long the frame was.
     const FrameTime& WorldTime() const;
 
     /// The registered class of this component, or nullptr for an unregistered class.
-    const ComponentClass* Class() const { return componentClass_; }
+    const ComponentClass* Class() const { return componentClass; }
     /// The registered class name, or "Component" when unregistered.
     const std::string& ClassName() const;
 
@@ -62,7 +62,7 @@ public:
     void Destroy();
 
 protected:
-    explicit Component(ComponentKind kind) : kind_(kind) {}
+    explicit Component(ComponentKind kind) : kind(kind) {}
 
     virtual void OnCreated() {}
     virtual void OnFirstFrame() {}
@@ -97,17 +97,17 @@ private:
     friend class World;
     friend struct ComponentLifecycle;
 
-    SceneObject* owner_ = nullptr;
-    const ComponentClass* componentClass_ = nullptr;
-    ComponentKind kind_ = ComponentKind::Plain;
-    bool enabled_ = true;
-    bool created_ = false;
-    bool started_ = false;
-    bool destroyed_ = false;
-    bool pendingDestroy_ = false;
+    SceneObject* owner = nullptr;
+    const ComponentClass* componentClass = nullptr;
+    ComponentKind kind = ComponentKind::Plain;
+    bool enabled = true;
+    bool created = false;
+    bool started = false;
+    bool destroyed = false;
+    bool pendingDestroy = false;
     static constexpr std::size_t NotListed = static_cast<std::size_t>(-1);
-    std::size_t everyFrameIndex_ = NotListed;
-    std::size_t firstFrameIndex_ = NotListed;
+    std::size_t everyFrameIndex = NotListed;
+    std::size_t firstFrameIndex = NotListed;
 };
 
 }  // namespace Engine

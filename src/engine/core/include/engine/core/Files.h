@@ -21,16 +21,16 @@ public:
     class ReadError : public ContentError {
     public:
         ReadError(const std::filesystem::path& file, ReadProblem problem, std::string detail, std::uintmax_t size);
-        ReadProblem Problem() const { return problem_; }
+        ReadProblem Problem() const { return problem; }
         /// What is wrong, without the file: "does not exist", "cannot be read: ...", "is N bytes, ...".
-        const std::string& Detail() const { return detail_; }
+        const std::string& Detail() const { return detail; }
         /// The file's size, for TooLarge.
-        std::uintmax_t Size() const { return size_; }
+        std::uintmax_t Size() const { return size; }
 
     private:
-        ReadProblem problem_;
-        std::string detail_;
-        std::uintmax_t size_;
+        ReadProblem problem;
+        std::string detail;
+        std::uintmax_t size;
     };
 
     /// Why a file could not be written: what() is "Cannot write 'FILE': REASON".
@@ -38,10 +38,10 @@ public:
     public:
         WriteError(const std::filesystem::path& file, std::string reason);
         /// What went wrong, without the file.
-        const std::string& Reason() const { return reason_; }
+        const std::string& Reason() const { return reason; }
 
     private:
-        std::string reason_;
+        std::string reason;
     };
 
     /// The whole of a regular file of at most `mostBytes` bytes. The size is checked before anything
@@ -75,15 +75,15 @@ public:
         /// Starts `file` empty (replacing what it held).
         static Result<Appender, WriteError> Create(const std::filesystem::path& file);
 
-        bool IsOpen() const { return descriptor_ >= 0; }
+        bool IsOpen() const { return descriptor >= 0; }
         /// Writes all of `bytes`; the error names the file.
         Result<void, WriteError> Append(std::string_view bytes);
         /// Flushes to the disk and closes; the error names the file.
         Result<void, WriteError> Close();
 
     private:
-        std::filesystem::path file_;
-        int descriptor_ = -1;
+        std::filesystem::path file;
+        int descriptor = -1;
     };
 
     /// For tests: the step of WriteAtomically at which every write fails from now on with the

@@ -27,9 +27,9 @@ public:
 
     struct Hooks {
         /// Seconds on a steady clock.
-        std::function<double()> now;
+        std::function<double()> Now;
         /// Sleeps this long.
-        std::function<void(double seconds)> sleep;
+        std::function<void(double seconds)> Sleep;
         /// Waits until an event is there to pump, or at most this long (Forever: without end).
         std::function<void(double seconds)> waitForEvent;
     };
@@ -51,20 +51,20 @@ public:
 
     /// What the last EndFrame or WaitWhilePaused did (tests, the log).
     enum class Choice { None, Sleep, WaitForEvent };
-    Choice LastChoice() const { return lastChoice_; }
+    Choice LastChoice() const { return lastChoice; }
     /// How long it slept or asked to wait (Forever for good).
-    double LastWaitAsked() const { return lastAsked_; }
+    double LastWaitAsked() const { return lastAsked; }
 
 private:
-    Hooks hooks_;
-    double framePeriod_;
-    double longestFrame_;
-    bool first_ = true;
-    double frameStart_ = 0.0;
-    double excluded_ = 0.0;  // waited since the frame began, not part of the next frame
-    double owed_ = 0.0;      // waited for input, to be stepped before the input is handled
-    Choice lastChoice_ = Choice::None;
-    double lastAsked_ = 0.0;
+    Hooks hooks;
+    double framePeriod;
+    double longestFrame;
+    bool first = true;
+    double frameStart = 0.0;
+    double excluded = 0.0;  // waited since the frame began, not part of the next frame
+    double owed = 0.0;      // waited for input, to be stepped before the input is handled
+    Choice lastChoice = Choice::None;
+    double lastAsked = 0.0;
 };
 
 }  // namespace Engine

@@ -10,11 +10,11 @@ namespace Engine {
 /// One line of an input script, split into words.
 struct ScriptLine {
     /// 1-based line number in its file (0 for lines made by code).
-    int number = 0;
+    int Number = 0;
     /// The line as written, without surrounding blanks.
-    std::string text;
-    std::string command;
-    std::vector<std::string> arguments;
+    std::string Text;
+    std::string Command;
+    std::vector<std::string> Arguments;
 };
 
 /// Where input goes: pointer input in canvas pixels (origin bottom-left, y up), the phone's back

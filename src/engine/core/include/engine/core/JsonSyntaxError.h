@@ -12,10 +12,10 @@ namespace Engine {
 class JsonSyntaxError : public ContentError {
 public:
     JsonSyntaxError(const std::string& label, std::size_t line, std::size_t column, const std::string& what);
-    const std::string& Where() const { return where_; }
+    const std::string& Where() const { return where; }
 
 private:
-    std::string where_;
+    std::string where;
 };
 
 }  // namespace Engine

@@ -17,10 +17,10 @@ namespace Engine {
 class LifeTable {
 public:
     struct Slot {
-        std::atomic<std::uint32_t> generation{1};
-        std::uint32_t nextFree = 0;
+        std::atomic<std::uint32_t> Generation{1};
+        std::uint32_t NextFree = 0;
         /// While the object is renewed in place: the generation it had before, else 0.
-        std::atomic<std::uint32_t> renewedFrom{0};
+        std::atomic<std::uint32_t> RenewedFrom{0};
     };
     static constexpr unsigned ChunkBits = 12;
     static constexpr std::uint32_t ChunkSize = 1u << ChunkBits;
@@ -32,8 +32,8 @@ public:
     static void Release(std::uint32_t slot);
 
     static std::uint32_t Generation(std::uint32_t slot) {
-        const Slot* chunk = chunks_[slot >> ChunkBits].load(std::memory_order_acquire);
-        return chunk[slot & (ChunkSize - 1)].generation.load(std::memory_order_acquire);
+        const Slot* chunk = Chunks[slot >> ChunkBits].load(std::memory_order_acquire);
+        return chunk[slot & (ChunkSize - 1)].Generation.load(std::memory_order_acquire);
     }
 
     /// A renewal in place: the live object of the slot keeps it, its generation moves on
@@ -42,22 +42,22 @@ public:
     /// one; the renewal then moves the object to a fresh slot instead.
     static bool RenewInPlace(std::uint32_t slot) {
         Slot& entry = At(slot);
-        const std::uint32_t generation = entry.generation.load(std::memory_order_relaxed);
+        const std::uint32_t generation = entry.Generation.load(std::memory_order_relaxed);
         if (generation + 1 >= RetiredGeneration) {
             return false;
         }
-        entry.renewedFrom.store(generation, std::memory_order_relaxed);
-        entry.generation.store(generation + 1, std::memory_order_release);
+        entry.RenewedFrom.store(generation, std::memory_order_relaxed);
+        entry.Generation.store(generation + 1, std::memory_order_release);
         return true;
     }
-    static void EndRenewal(std::uint32_t slot) { At(slot).renewedFrom.store(0, std::memory_order_relaxed); }
+    static void EndRenewal(std::uint32_t slot) { At(slot).RenewedFrom.store(0, std::memory_order_relaxed); }
     /// The generation a reference of `generation` to this slot follows to: the new one while the
     /// slot's object is being renewed from that generation, else `generation` unchanged.
     /// Generations start at 1, so a slot not being renewed (0) matches no reference.
     static std::uint32_t Followed(std::uint32_t slot, std::uint32_t generation) {
         const Slot& entry = At(slot);
-        if (entry.renewedFrom.load(std::memory_order_relaxed) == generation &&
-            entry.generation.load(std::memory_order_acquire) == generation + 1) {
+        if (entry.RenewedFrom.load(std::memory_order_relaxed) == generation &&
+            entry.Generation.load(std::memory_order_acquire) == generation + 1) {
             return generation + 1;
         }
         return generation;
@@ -68,9 +68,9 @@ public:
 
 private:
     static Slot& At(std::uint32_t slot) {
-        return chunks_[slot >> ChunkBits].load(std::memory_order_acquire)[slot & (ChunkSize - 1)];
+        return Chunks[slot >> ChunkBits].load(std::memory_order_acquire)[slot & (ChunkSize - 1)];
     }
-    static inline std::atomic<Slot*> chunks_[MaxChunks] = {};
+    static inline std::atomic<Slot*> Chunks[MaxChunks] = {};
 };
 
 /// Common base of scene objects and components: an identity, and a slot in the life table that
@@ -83,17 +83,17 @@ public:
     Object& operator=(const Object&) = delete;
 
     /// Unique for the run; never reused. A renewed identity (SceneObject::RenewIdentity) has a new one.
-    std::int64_t InstanceId() const { return instanceId_; }
+    std::int64_t InstanceId() const { return instanceId; }
 
     /// The object's slot in the life table.
-    std::uint32_t LifeSlot() const { return lifeSlot_; }
+    std::uint32_t LifeSlot() const { return lifeSlot; }
 
 private:
     friend class SceneObject;
 
     /// Instance ids for `count` renewed objects, the first of them.
     static std::int64_t ReserveInstanceIds(std::int64_t count);
-    void TakeInstanceId(std::int64_t id) { instanceId_ = id; }
+    void TakeInstanceId(std::int64_t id) { instanceId = id; }
     // The renewal's fallback, in two steps: the object takes a fresh slot while the old one stays
     // alive, so references taken before still reach it and can be taken again to the new
     // identity; then the old slot is released and they expire.
@@ -102,9 +102,9 @@ private:
 
     static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
 
-    std::int64_t instanceId_;
-    std::uint32_t lifeSlot_;
-    std::uint32_t renewedFromSlot_ = NoSlot;  // in the padding after lifeSlot_: no larger for it
+    std::int64_t instanceId;
+    std::uint32_t lifeSlot;
+    std::uint32_t renewedFromSlot = NoSlot;  // in the padding after lifeSlot: no larger for it
 };
 
 /// A weak reference to a scene object or component. Tests as none (Get() == nullptr) once the
@@ -119,20 +119,20 @@ public:
     Ref(T* object) { Reset(object); }
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : pointer_(other.pointer_), slot_(other.slot_), generation_(other.generation_) {}
+    Ref(const Ref<U>& other) : pointer(other.pointer), slot(other.slot), generation(other.generation) {}
 
     void Reset(T* object = nullptr) {
-        pointer_ = object;
+        pointer = object;
         if (object) {
-            slot_ = static_cast<const Object*>(object)->LifeSlot();
-            generation_ = LifeTable::Generation(slot_);
+            slot = static_cast<const Object*>(object)->LifeSlot();
+            generation = LifeTable::Generation(slot);
         } else {
-            slot_ = 0;
-            generation_ = 0;
+            slot = 0;
+            generation = 0;
         }
     }
 
-    T* Get() const { return pointer_ && LifeTable::Generation(slot_) == generation_ ? pointer_ : nullptr; }
+    T* Get() const { return pointer && LifeTable::Generation(slot) == generation ? pointer : nullptr; }
 
     /// During SceneObject::RenewIdentity: a reference held inside the renewed tree to an object of
     /// it moves to that object's new identity. Any other reference stays as it is: one to an
@@ -140,12 +140,12 @@ public:
     void FollowRenewal() {
         if (T* live = Get()) {
             Reset(live);  // an object moved to a fresh slot is reached through the old one until then
-        } else if (pointer_) {
-            generation_ = LifeTable::Followed(slot_, generation_);
+        } else if (pointer) {
+            generation = LifeTable::Followed(slot, generation);
         }
     }
     /// Was given an object that has since been freed.
-    bool Expired() const { return pointer_ && !Get(); }
+    bool Expired() const { return pointer && !Get(); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -157,9 +157,9 @@ public:
 private:
     template <class U>
     friend class Ref;
-    T* pointer_ = nullptr;
-    std::uint32_t slot_ = 0;
-    std::uint32_t generation_ = 0;
+    T* pointer = nullptr;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
 };
 
 /// A listener for a callback list that calls `method` on `object` while the object lives and does

@@ -23,7 +23,7 @@ public:
         int Range(int min, int max);
 
     private:
-        std::unique_lock<std::mutex> lock_;
+        std::unique_lock<std::mutex> lock;
     };
 };
 

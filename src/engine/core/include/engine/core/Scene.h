@@ -20,18 +20,18 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     /// May be empty: a scene with an empty name counts as no scene to the framework.
-    const std::string& Name() const { return name_; }
-    int BuildIndex() const { return buildIndex_; }
+    const std::string& Name() const { return name; }
+    int BuildIndex() const { return buildIndex; }
     /// The scene file it came from, or empty.
-    const std::string& SourcePath() const { return sourcePath_; }
-    void SetSourcePath(std::string path) { sourcePath_ = std::move(path); }
+    const std::string& SourcePath() const { return sourcePath; }
+    void SetSourcePath(std::string path) { sourcePath = std::move(path); }
 
     /// True while the scene belongs to the world and its components receive calls.
-    bool MakesCalls() const { return world_ != nullptr; }
-    World* OwnerWorld() const { return world_; }
+    bool MakesCalls() const { return world != nullptr; }
+    World* OwnerWorld() const { return world; }
 
-    std::size_t RootCount() const { return roots_.size(); }
-    SceneObject& Root(std::size_t index) const { return *roots_.at(index); }
+    std::size_t RootCount() const { return roots.size(); }
+    SceneObject& Root(std::size_t index) const { return *roots.at(index); }
     std::vector<SceneObject*> RootObjects() const;
 
     /// A new shown root object (or child of parent, which must be in this scene).
@@ -49,11 +49,11 @@ private:
     friend class SceneObject;
     friend class World;
 
-    std::string name_;
-    int buildIndex_;
-    std::string sourcePath_;
-    World* world_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::string name;
+    int buildIndex;
+    std::string sourcePath;
+    World* world = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> roots;
 };
 
 }  // namespace Engine

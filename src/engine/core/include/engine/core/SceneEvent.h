@@ -15,9 +15,9 @@ namespace Engine {
 /// One designer-bound listener: a component of the same file and the name of one of its
 /// registered operations.
 struct SceneEventBinding {
-    Ref<Component> target;
-    std::string operation;
-    const OperationInfo* resolved = nullptr;
+    Ref<Component> Target;
+    std::string Operation;
+    const OperationInfo* Resolved = nullptr;
 };
 
 /// A scene event with zero or one argument: listeners bound in the scene file, plus code
@@ -29,14 +29,14 @@ class SceneEvent {
 
 public:
     void Invoke(const Args&... args) {
-        for (std::size_t i = 0; i < bindings.size(); ++i) {
-            SceneEventBinding& binding = bindings[i];
-            Component* target = binding.target.Get();
-            if (!target || !binding.resolved) {
+        for (std::size_t i = 0; i < Bindings.size(); ++i) {
+            SceneEventBinding& binding = Bindings[i];
+            Component* target = binding.Target.Get();
+            if (!target || !binding.Resolved) {
                 continue;
             }
-            const OperationInfo* operation = binding.resolved;
-            GuardedCall([&] { return "scene event listener " + target->ClassName() + "." + operation->name; },
+            const OperationInfo* operation = binding.Resolved;
+            GuardedCall([&] { return "scene event listener " + target->ClassName() + "." + operation->Name; },
                         [&] { InvokeOne(*operation, *target, args...); });
         }
         CodeListeners.Raise(args...);
@@ -47,7 +47,7 @@ public:
         return CodeListeners.Subscribe(std::move(callback));
     }
 
-    std::vector<SceneEventBinding> bindings;
+    std::vector<SceneEventBinding> Bindings;
     CallbackList<Args...> CodeListeners;
 
     /// The argument type listeners must accept (typeid(void) for none).
@@ -60,10 +60,10 @@ public:
     }
 
 private:
-    static void InvokeOne(const OperationInfo& operation, Component& target) { operation.invoke(target, nullptr); }
+    static void InvokeOne(const OperationInfo& operation, Component& target) { operation.Invoke(target, nullptr); }
     template <class A>
     static void InvokeOne(const OperationInfo& operation, Component& target, const A& argument) {
-        operation.invoke(target, &argument);
+        operation.Invoke(target, &argument);
     }
 };
 

@@ -37,20 +37,20 @@ class SceneObject : public Object {
 public:
     ~SceneObject() override;
 
-    const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Name() const { return name; }
+    void SetName(std::string name) { this->name = std::move(name); }
 
     /// The object's own shown flag.
-    bool IsShownSelf() const { return shownSelf_; }
+    bool IsShownSelf() const { return shownSelf; }
     /// Shown, and every parent shown too.
-    bool IsShown() const { return shownInHierarchy_; }
+    bool IsShown() const { return shownInHierarchy; }
     /// Showing an object for the first time creates its components (and those below it).
     void SetShown(bool shown);
 
-    SceneObject* Parent() const { return parent_; }
-    Scene& OwnerScene() const { return *scene_; }
-    std::size_t ChildCount() const { return children_.size(); }
-    SceneObject& Child(std::size_t index) const { return *children_.at(index); }
+    SceneObject* Parent() const { return parent; }
+    Scene& OwnerScene() const { return *scene; }
+    std::size_t ChildCount() const { return children.size(); }
+    SceneObject& Child(std::size_t index) const { return *children.at(index); }
     /// Index among its siblings (or among the scene's roots).
     std::size_t SiblingIndex() const;
     /// Moves the object to the last place among its siblings (drawn over them).
@@ -66,25 +66,25 @@ public:
 
     // Transform. A change of a shown object marks the world's canvas changed; setting the value
     // it already has does not.
-    Vector3 LocalPosition() const { return localPosition_; }
+    Vector3 LocalPosition() const { return localPosition; }
     void SetLocalPosition(Vector3 position) {
-        if (localPosition_ != position) {
-            localPosition_ = position;
+        if (localPosition != position) {
+            localPosition = position;
             NoteDrawnChange();
         }
     }
     /// Degrees about the z axis, counter-clockwise.
-    float LocalRotation() const { return localRotation_; }
+    float LocalRotation() const { return localRotation; }
     void SetLocalRotation(float degrees) {
-        if (localRotation_ != degrees) {
-            localRotation_ = degrees;
+        if (localRotation != degrees) {
+            localRotation = degrees;
             NoteDrawnChange();
         }
     }
-    Vector3 LocalScale() const { return localScale_; }
+    Vector3 LocalScale() const { return localScale; }
     void SetLocalScale(Vector3 scale) {
-        if (localScale_ != scale) {
-            localScale_ = scale;
+        if (localScale != scale) {
+            localScale = scale;
             NoteDrawnChange();
         }
     }
@@ -99,12 +99,12 @@ public:
     Vector3 WorldToLocal(Vector3 world) const;
 
     // Rect transform: the size of the object's rectangle, centred on its position.
-    float Width() const { return size_.x; }
-    float Height() const { return size_.y; }
-    Vector2 Size() const { return size_; }
+    float Width() const { return size.X; }
+    float Height() const { return size.Y; }
+    Vector2 Size() const { return size; }
     void SetSize(Vector2 size) {
-        if (size_ != size) {
-            size_ = size;
+        if (this->size != size) {
+            this->size = size;
             NoteDrawnChange();
         }
     }
@@ -116,7 +116,7 @@ public:
     void Destroy();
     /// Destroys at once; for authoring tools and for objects of scenes that make no calls.
     void DestroyImmediate();
-    bool IsPendingDestroy() const { return pendingDestroy_; }
+    bool IsPendingDestroy() const { return pendingDestroy; }
 
     /// Takes the object out of play at the end of the frame as Destroy() does (until then it is
     /// pending destroy), but hands it to `keeper`, a component implementing ObjectKeeper, instead
@@ -144,14 +144,14 @@ public:
     /// Adds a component made elsewhere (scene loading, the registry's factories).
     Component* AttachComponent(std::unique_ptr<Component> component);
 
-    std::size_t ComponentCount() const { return components_.size(); }
-    Component& ComponentAt(std::size_t index) const { return *components_.at(index); }
+    std::size_t ComponentCount() const { return components.size(); }
+    Component& ComponentAt(std::size_t index) const { return *components.at(index); }
 
     /// The first component of this class or interface on this object alone.
     template <class T>
     T* GetComponent() const {
-        for (const auto& component : components_) {
-            if (!component->destroyed_) {
+        for (const auto& component : components) {
+            if (!component->destroyed) {
                 if (auto* match = dynamic_cast<T*>(component.get())) {
                     return match;
                 }
@@ -189,18 +189,18 @@ private:
 
     template <class T>
     void CollectComponents(std::vector<T*>& found, bool recurse, bool includeHidden) const {
-        if (!includeHidden && !shownInHierarchy_) {
+        if (!includeHidden && !shownInHierarchy) {
             return;
         }
-        for (const auto& component : components_) {
-            if (!component->destroyed_) {
+        for (const auto& component : components) {
+            if (!component->destroyed) {
                 if (auto* match = dynamic_cast<T*>(component.get())) {
                     found.push_back(match);
                 }
             }
         }
         if (recurse) {
-            for (const auto& child : children_) {
+            for (const auto& child : children) {
                 child->CollectComponents<T>(found, true, includeHidden);
             }
         }
@@ -209,7 +209,7 @@ private:
     /// A change of what the object shows: counts while it is shown (hidden, nothing of it is drawn)
     /// in a scene of the world.
     void NoteDrawnChange() const {
-        if (shownInHierarchy_ && inWorld_) {
+        if (shownInHierarchy && inWorld) {
             MarkCanvasChanged();
         }
     }
@@ -225,21 +225,21 @@ private:
 
     // What drawing and hit testing read of every object comes first, so a walk over the tree
     // touches as few cache lines per object as it can.
-    bool shownSelf_ = true;
-    bool shownInHierarchy_ = true;
-    bool pendingDestroy_ = false;
+    bool shownSelf = true;
+    bool shownInHierarchy = true;
+    bool pendingDestroy = false;
     // Its scene belongs to the world (the one world there is), so a change marks the world's canvas
-    // without a walk to the scene; kept with scene_.
-    bool inWorld_ = false;
-    float localRotation_ = 0.0f;
-    Vector3 localPosition_{};
-    Vector3 localScale_{1.0f, 1.0f, 1.0f};
-    Vector2 size_{100.0f, 100.0f};
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    SceneObject* parent_ = nullptr;
-    Scene* scene_;
-    std::string name_;
+    // without a walk to the scene; kept with scene.
+    bool inWorld = false;
+    float localRotation = 0.0f;
+    Vector3 localPosition{};
+    Vector3 localScale{1.0f, 1.0f, 1.0f};
+    Vector2 size{100.0f, 100.0f};
+    std::vector<std::unique_ptr<SceneObject>> children;
+    std::vector<std::unique_ptr<Component>> components;
+    SceneObject* parent = nullptr;
+    Scene* scene;
+    std::string name;
 };
 
 }  // namespace Engine

@@ -21,11 +21,11 @@ class SceneObject;
 /// So a scene built in code wires its components while their object is hidden and fails, as a
 /// scene file would, when it is shown. Authoring scenes (which make no calls) are not checked.
 struct WiringFault {
-    std::string objectPath;
-    std::string className;
-    std::string field;
+    std::string ObjectPath;
+    std::string ClassName;
+    std::string Field;
     /// "not set", "names a component that no longer exists", "names a Button, which is not a ...".
-    std::string reason;
+    std::string Reason;
 
     /// "object 'PATH', component CLASS, field 'FIELD': REASON; CLASS cannot work without it"
     std::string Text() const;

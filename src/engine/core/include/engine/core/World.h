@@ -17,31 +17,31 @@ enum class LoadSceneMode { Single, Additive };
 
 /// Frame time of the current frame, in seconds.
 struct FrameTime {
-    float deltaTime = 0.0f;          ///< scaled by timeScale
-    float unscaledDeltaTime = 0.0f;  ///< real time, not affected by timeScale
-    float timeScale = 1.0f;
-    double time = 0.0;               ///< scaled seconds since the world started
-    double unscaledTime = 0.0;
-    std::int64_t frameCount = 0;     ///< frames completed
+    float DeltaTime = 0.0f;          ///< scaled by timeScale
+    float UnscaledDeltaTime = 0.0f;  ///< real time, not affected by timeScale
+    float TimeScale = 1.0f;
+    double Time = 0.0;               ///< scaled seconds since the world started
+    double UnscaledTime = 0.0;
+    std::int64_t FrameCount = 0;     ///< frames completed
 };
 
 /// The handle of an asynchronous scene load: completes on a later frame.
 class AsyncSceneLoad {
 public:
-    bool IsDone() const { return done_; }
+    bool IsDone() const { return done; }
     /// 0 when requested, 0.9 once the scene is read, 1 when it is active (as engines report).
-    float Progress() const { return progress_; }
+    float Progress() const { return progress; }
     /// The loaded scene once done, or nullptr when the load failed.
-    Scene* LoadedScene() const { return scene_; }
-    bool Failed() const { return failed_; }
+    Scene* LoadedScene() const { return scene; }
+    bool Failed() const { return failed; }
     CallbackList<AsyncSceneLoad&> CompletedAction;
 
 private:
     friend class World;
-    bool done_ = false;
-    bool failed_ = false;
-    float progress_ = 0.0f;
-    Scene* scene_ = nullptr;
+    bool done = false;
+    bool failed = false;
+    float progress = 0.0f;
+    Scene* scene = nullptr;
 };
 
 /// Reads a scene by name into a detached scene; throws ContentError on bad content. Set by the
@@ -62,24 +62,24 @@ public:
     static bool Exists();
 
     // Scenes.
-    Scene& ActiveScene() const { return *active_; }
+    Scene& ActiveScene() const { return *active; }
     void SetActiveScene(Scene& scene);
     std::vector<Scene*> Scenes() const;
     /// The loaded scenes in load order, then the kept scene (drawn over them); no copy.
-    const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder_; }
+    const std::vector<Scene*>& ScenesInDrawOrder() const { return drawOrder; }
     /// The scene that holds objects kept across loads.
-    Scene& KeptScene() const { return *kept_; }
+    Scene& KeptScene() const { return *kept; }
     /// The scene that holds objects out of play, kept to be used again (a pool's): not a loaded
     /// scene, so it is never drawn, hit-tested, dumped, paused or told of a quit; what it holds is
     /// freed at a quit and with the world.
-    Scene& StorageScene() const { return *storage_; }
+    Scene& StorageScene() const { return *storage; }
     /// Raised with (previous, next) whenever the active scene changes.
     CallbackList<Scene*, Scene*> ActiveSceneChangedAction;
 
     /// Scene names by build index.
-    void SetBuildScenes(std::vector<std::string> names) { buildScenes_ = std::move(names); }
-    const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
-    void SetSceneReader(SceneReader reader) { sceneReader_ = std::move(reader); }
+    void SetBuildScenes(std::vector<std::string> names) { buildScenes = std::move(names); }
+    const std::vector<std::string>& BuildScenes() const { return buildScenes; }
+    void SetSceneReader(SceneReader reader) { sceneReader = std::move(reader); }
 
     /// Loads at once. Throws (ContentError, or std::runtime_error for an unknown scene) and leaves
     /// the world as it was when the scene cannot be read.
@@ -101,8 +101,8 @@ public:
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
 
     // Frame loop.
-    const FrameTime& Time() const { return time_; }
-    void SetTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+    const FrameTime& Time() const { return time; }
+    void SetTimeScale(float scale) { time.TimeScale = scale < 0.0f ? 0.0f : scale; }
     /// Runs one frame: posted work, pending loads, BeforeFrameAction (input), first-frame calls,
     /// every-frame calls, then the destruction of everything destroyed during the frame. While
     /// paused no game frame runs: the frame is only counted (frameCount, so a script's waits and a
@@ -137,11 +137,11 @@ public:
     /// Raised with the new state whenever it changes, before the components' pause calls (the UI
     /// event system ends every press here).
     CallbackList<bool> PauseChangedAction;
-    bool IsPaused() const { return paused_; }
+    bool IsPaused() const { return paused; }
     /// Seconds the app spent in the background before the last resume (0 before any): what the
     /// resume calls pay to what refills with time, as play time would have. Measured by the away
     /// clock when there is one, else the frame time of the frames stepped while paused.
-    double TimeAway() const { return timeAway_; }
+    double TimeAway() const { return timeAway; }
     /// The clock that measures the time away in seconds (a wall clock: the window's). Measured by
     /// the rule a restored save uses: a clock set back pays nothing, and the moment paid up to only
     /// moves forward. Without one (headless and offscreen runs, tests) the time away is counted in
@@ -149,10 +149,10 @@ public:
     void SetAwayClock(std::function<double()> clock);
     /// Quit calls to every created component, then destroys every scene. Idempotent.
     void Quit();
-    bool IsQuitting() const { return quitting_; }
+    bool IsQuitting() const { return quitting; }
     /// Quit was asked (by a script, the window or a component); the runner ends the loop.
-    bool QuitRequested() const { return quitRequested_; }
-    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested; }
+    void RequestQuit() { quitRequested = true; }
 
     // Used by scene objects and components.
     void ScheduleDestroy(SceneObject& object);
@@ -162,12 +162,12 @@ public:
     void OnComponentFreed(Component& component);
     /// An object was shown or hidden, or a component enabled or disabled: a component waiting for
     /// its first frame may now be ready. Until then the frame does not look at the waiting ones.
-    void NoteActivityChange() { ++activity_; }
+    void NoteActivityChange() { ++activity; }
     /// What the world would show has changed (a transform, a picture, a text, an alpha, an object
     /// shown, hidden, made or destroyed, anything animating): the next frame must be drawn. The
     /// front end compares the version with the one it last drew, so a still frame draws nothing.
-    void NoteCanvasChanged() { ++canvasVersion_; }
-    std::uint64_t CanvasVersion() const { return canvasVersion_; }
+    void NoteCanvasChanged() { ++canvasVersion; }
+    std::uint64_t CanvasVersion() const { return canvasVersion; }
     /// A creation call threw bad content. True when it is kept for AdoptScene to throw (the first
     /// while it makes its creation calls): then whoever catches it reports it, and it is not logged.
     bool NoteCreationContentError(const std::string& message);
@@ -182,58 +182,58 @@ private:
     void CompactLists();
     void RefreshDrawOrder();
 
-    std::vector<std::unique_ptr<Scene>> scenes_;
-    Scene* active_ = nullptr;
-    std::vector<Scene*> drawOrder_;
-    std::unique_ptr<Scene> kept_;
-    std::unique_ptr<Scene> storage_;
-    std::vector<std::string> buildScenes_;
-    SceneReader sceneReader_;
+    std::vector<std::unique_ptr<Scene>> scenes;
+    Scene* active = nullptr;
+    std::vector<Scene*> drawOrder;
+    std::unique_ptr<Scene> kept;
+    std::unique_ptr<Scene> storage;
+    std::vector<std::string> buildScenes;
+    SceneReader sceneReader;
 
-    FrameTime time_;
-    // Components waiting for their first frame, in creation order. Those before firstFrameChecked_
-    // were not ready when last looked at, and need no look while activity_ stays as it was then.
-    std::vector<Component*> firstFrame_;
-    std::size_t firstFrameChecked_ = 0;
-    std::size_t firstFrameHoles_ = 0;
-    std::uint64_t activity_ = 0;
-    std::uint64_t firstFrameActivity_ = 0;
-    std::uint64_t canvasVersion_ = 0;
-    std::vector<Component*> everyFrame_;
-    std::size_t freedSinceCompact_ = 0;
-    std::vector<Ref<SceneObject>> destroyObjects_;
-    std::vector<Ref<Component>> destroyComponents_;
+    FrameTime time;
+    // Components waiting for their first frame, in creation order. Those before firstFrameChecked
+    // were not ready when last looked at, and need no look while activity stays as it was then.
+    std::vector<Component*> firstFrame;
+    std::size_t firstFrameChecked = 0;
+    std::size_t firstFrameHoles = 0;
+    std::uint64_t activity = 0;
+    std::uint64_t firstFrameActivity = 0;
+    std::uint64_t canvasVersion = 0;
+    std::vector<Component*> everyFrame;
+    std::size_t freedSinceCompact = 0;
+    std::vector<Ref<SceneObject>> destroyObjects;
+    std::vector<Ref<Component>> destroyComponents;
     struct Recycled {
-        Ref<SceneObject> object;
-        Ref<Component> keeper;
+        Ref<SceneObject> Object;
+        Ref<Component> Keeper;
     };
     // Objects to hand to their keepers at the end of the frame; the second list is the one being
     // handed back, swapped in so both keep their capacity.
-    std::vector<Recycled> recycle_;
-    std::vector<Recycled> recycling_;
+    std::vector<Recycled> recycle;
+    std::vector<Recycled> recycling;
 
     struct PendingLoad {
-        std::shared_ptr<AsyncSceneLoad> handle;
-        std::unique_ptr<Scene> scene;
-        LoadSceneMode mode;
-        std::int64_t readyFrame;
+        std::shared_ptr<AsyncSceneLoad> Handle;
+        std::unique_ptr<Engine::Scene> Scene;
+        LoadSceneMode Mode;
+        std::int64_t ReadyFrame;
     };
-    std::vector<PendingLoad> pendingLoads_;
+    std::vector<PendingLoad> pendingLoads;
 
-    mutable std::mutex postedMutex_;
-    std::vector<std::function<void()>> posted_;
-    std::function<void()> wakeHook_;  // guarded by postedMutex_
+    mutable std::mutex postedMutex;
+    std::vector<std::function<void()>> posted;
+    std::function<void()> wakeHook;  // guarded by postedMutex
 
-    bool paused_ = false;
-    double timeAway_ = 0.0;
-    double awayCounted_ = 0.0;  // frame time stepped while paused
-    std::function<double()> awayClock_;
-    double pausedAt_ = 0.0;   // by the away clock
-    double paidUntil_ = -std::numeric_limits<double>::infinity();
-    bool quitting_ = false;
-    bool quitRequested_ = false;
-    bool adopting_ = false;
-    std::string creationContentError_;
+    bool paused = false;
+    double timeAway = 0.0;
+    double awayCounted = 0.0;  // frame time stepped while paused
+    std::function<double()> awayClock;
+    double pausedAt = 0.0;   // by the away clock
+    double paidUntil = -std::numeric_limits<double>::infinity();
+    bool quitting = false;
+    bool quitRequested = false;
+    bool adopting = false;
+    std::string creationContentError;
 };
 
 }  // namespace Engine

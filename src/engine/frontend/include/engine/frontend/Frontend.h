@@ -35,11 +35,11 @@ class Frontend {
 public:
     enum class Mode { Window, Offscreen };
     struct Options {
-        Mode mode = Mode::Window;
+        Engine::Frontend::Mode Mode = Mode::Window;
         /// Window size in points, before fitting to the screen.
-        int windowWidth = 540;
-        int windowHeight = 960;
-        std::string title = "Merge Board";
+        int WindowWidth = 540;
+        int WindowHeight = 960;
+        std::string Title = "Merge Board";
     };
 
     explicit Frontend(Options options);
@@ -51,7 +51,7 @@ public:
     /// window, for instance).
     Result<> Open();
     bool IsOpen() const;
-    Mode GetMode() const { return options_.mode; }
+    Mode GetMode() const { return options.Mode; }
 
     /// Hands the window's events since the last call to `target`; nothing happens offscreen.
     /// Drawing events stay here: an exposed or resized window and lost render targets or a lost
@@ -99,12 +99,12 @@ public:
     /// particles drawn (one drawn into two damaged rectangles counts twice), and every draw call
     /// made through SDL (those, the clears, and the copies between the canvas and its layers).
     struct Statistics {
-        std::uint64_t textureLoads = 0;
-        std::uint64_t textRenders = 0;
-        std::uint64_t framesDrawn = 0;
-        std::uint64_t fullRedraws = 0;
-        std::uint64_t elementsDrawn = 0;
-        std::uint64_t drawCalls = 0;
+        std::uint64_t TextureLoads = 0;
+        std::uint64_t TextRenders = 0;
+        std::uint64_t FramesDrawn = 0;
+        std::uint64_t FullRedraws = 0;
+        std::uint64_t ElementsDrawn = 0;
+        std::uint64_t DrawCalls = 0;
     };
     Statistics GetStatistics() const;
 
@@ -115,8 +115,8 @@ public:
 
 private:
     struct Impl;
-    Options options_;
-    std::unique_ptr<Impl> impl_;
+    Options options;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace Engine

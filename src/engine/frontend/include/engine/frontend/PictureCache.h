@@ -26,11 +26,11 @@ namespace Engine {
 class PictureCache {
 public:
     struct Key {
-        std::string source;          ///< the picture's file, which names the entry
-        std::uint64_t contentLow = 0;  ///< the 128-bit hash of the file's bytes
-        std::uint64_t contentHigh = 0;
-        int width = 0;
-        int height = 0;
+        std::string Source;          ///< the picture's file, which names the entry
+        std::uint64_t ContentLow = 0;  ///< the 128-bit hash of the file's bytes
+        std::uint64_t ContentHigh = 0;
+        int Width = 0;
+        int Height = 0;
     };
 
     /// The default folder, from the environment; empty when neither XDG_CACHE_HOME nor HOME gives one.
@@ -53,7 +53,7 @@ public:
     /// cannot take it (reported once).
     bool Write(const Key& key, const std::uint8_t* pixels);
 
-    const std::filesystem::path& Folder() const { return folder_; }
+    const std::filesystem::path& Folder() const { return folder; }
     /// The entry file for a key (which need not exist).
     std::filesystem::path EntryFile(const Key& key) const;
     /// Whether the folder is in use (opened, the user's); false after it failed.
@@ -67,15 +67,15 @@ private:
     void Warn(const std::string& what);
     void RemoveLeftovers();
 
-    std::filesystem::path folder_;
-    std::string version_;
-    std::uint64_t versionHash_ = 0;
-    int folderFd_ = -1;
-    bool opened_ = false;
-    bool readable_ = false;
-    bool writable_ = true;
-    bool warned_ = false;
-    bool leftoversChecked_ = false;
+    std::filesystem::path folder;
+    std::string version;
+    std::uint64_t versionHash = 0;
+    int folderFd = -1;
+    bool opened = false;
+    bool readable = false;
+    bool writable = true;
+    bool warned = false;
+    bool leftoversChecked = false;
 };
 
 }  // namespace Engine

@@ -12,11 +12,11 @@ namespace Engine {
 
 /// A picture held as RGBA bytes, top row first: a screenshot read back, or a PNG from disk.
 struct PixelImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgba;
 
-    bool Empty() const { return width <= 0 || height <= 0; }
+    bool Empty() const { return Width <= 0 || Height <= 0; }
     /// The colour at a pixel (x to the right, y down from the top row); channels 0..1.
     Color At(int x, int y) const;
 

@@ -70,11 +70,11 @@ public:
     /// Reads the canvas's pixels as RGBA rows of `width`, top row first, into `rgba`, which holds
     /// the output's size.
     bool ReadCanvas(int width, void* rgba);
-    const Canvas::Viewport& Viewport() const { return viewport_; }
+    const Canvas::Viewport& Viewport() const { return viewport; }
 
     /// The next Update draws every pixel (a window exposed, a benchmark of the whole frame).
-    void RedrawAll() { fullPending_ = true; }
-    bool RedrawPending() const { return fullPending_; }
+    void RedrawAll() { fullPending = true; }
+    bool RedrawPending() const { return fullPending; }
     /// The render targets lost their pixels (SDL_RENDER_TARGETS_RESET): everything is drawn again.
     void TargetsLost();
     /// Every texture was lost with the device (SDL_RENDER_DEVICE_RESET): pictures are read and
@@ -86,12 +86,12 @@ public:
 
     /// What drawing has cost since this renderer began.
     struct Counts {
-        std::uint64_t textureLoads = 0;   ///< pictures read into textures
-        std::uint64_t textRenders = 0;    ///< texts rendered into textures
-        std::uint64_t framesDrawn = 0;    ///< Updates that drew anything
-        std::uint64_t fullRedraws = 0;    ///< of those, the ones that drew every pixel
-        std::uint64_t elementsDrawn = 0;  ///< sprites, rectangles, texts and particles drawn
-        std::uint64_t drawCalls = 0;      ///< every draw call: elements, clears and layer copies
+        std::uint64_t TextureLoads = 0;   ///< pictures read into textures
+        std::uint64_t TextRenders = 0;    ///< texts rendered into textures
+        std::uint64_t FramesDrawn = 0;    ///< Updates that drew anything
+        std::uint64_t FullRedraws = 0;    ///< of those, the ones that drew every pixel
+        std::uint64_t ElementsDrawn = 0;  ///< sprites, rectangles, texts and particles drawn
+        std::uint64_t DrawCalls = 0;      ///< every draw call: elements, clears and layer copies
     };
     Counts GetCounts() const;
 
@@ -102,29 +102,29 @@ public:
 
 private:
     struct Texture {
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        bool failed = false;
+        SDL_Texture* Texture = nullptr;
+        int Width = 0;
+        int Height = 0;
+        bool Failed = false;
         /// Names the pixels in draw lists; given the first time the texture is drawn.
-        mutable std::uint64_t content = 0;
+        mutable std::uint64_t Content = 0;
     };
     struct SpriteLink;
     struct TextEntry {
-        Ref<const TextLabel> label;
-        std::uint64_t version = 0;
-        int pixelSize = 0;
-        int wrapWidth = 0;
-        SDL_Texture* texture = nullptr;
-        int width = 0;
-        int height = 0;
-        std::uint64_t content = 0;
-        std::int64_t lastUsedFrame = 0;
+        Ref<const TextLabel> Label;
+        std::uint64_t Version = 0;
+        int PixelSize = 0;
+        int WrapWidth = 0;
+        SDL_Texture* Texture = nullptr;
+        int Width = 0;
+        int Height = 0;
+        std::uint64_t Content = 0;
+        std::int64_t LastUsedFrame = 0;
     };
     struct Quad {
-        float centerX, centerY;  // output pixels
-        float width, height;     // output pixels, may be negative (mirrored)
-        float angle;             // degrees clockwise on the output
+        float CenterX, CenterY;  // output pixels
+        float Width, Height;     // output pixels, may be negative (mirrored)
+        float Angle;             // degrees clockwise on the output
     };
 
     // One thing drawn in a frame, with everything its pixels depend on. Lives in the frame's draw
@@ -132,36 +132,36 @@ private:
     // followed (the textures may be gone), only its contents compared.
     enum class ElementKind : std::uint8_t { Copy, TurnedCopy, Rect, TurnedRect };
     struct Element {
-        std::int64_t owner = 0;   // the drawing component's instance id
-        std::uint32_t part = 0;   // a particle's index + 1, else 0
-        ElementKind kind = ElementKind::Rect;
-        std::uint8_t flip = 0;
-        bool exact = true;        // may be clipped to a rectangle without changing its pixels
-        SDL_Texture* texture = nullptr;
-        std::uint64_t content = 0;
-        Quad quad{};
-        SDL_Color color{};
-        SDL_Rect bounds{};        // output pixels it can touch, within the canvas area
+        std::int64_t Owner = 0;   // the drawing component's instance id
+        std::uint32_t Part = 0;   // a particle's index + 1, else 0
+        ElementKind Kind = ElementKind::Rect;
+        std::uint8_t Flip = 0;
+        bool Exact = true;        // may be clipped to a rectangle without changing its pixels
+        SDL_Texture* Texture = nullptr;
+        std::uint64_t Content = 0;
+        Engine::SceneRenderer::Quad Quad{};
+        SDL_Color Color{};
+        SDL_Rect Bounds{};        // output pixels it can touch, within the canvas area
         bool SameAs(const Element& other) const;
     };
     // Where a draw list element's key sits in the last and this frame's lists (an open-addressed
     // table reused from frame to frame).
     struct KeySlot {
-        std::int64_t owner = 0;
-        std::uint32_t part = 0;
-        std::uint32_t used = 0;  // the comparison that filled the slot; others are free
-        std::int32_t previous = -1;
-        std::int32_t next = -1;
+        std::int64_t Owner = 0;
+        std::uint32_t Part = 0;
+        std::uint32_t Used = 0;  // the comparison that filled the slot; others are free
+        std::int32_t Previous = -1;
+        std::int32_t Next = -1;
     };
 
     // Where an object lands in the world, carried down the tree so no object's transform is
     // walked up to its root: the map of its local space to world space (a 2 x 2 part, z apart,
     // and its world position), and its world rotation and scale as SceneObject defines them.
     struct Placement {
-        float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f, mz = 1.0f;
-        Vector3 position{};
-        float rotation = 0.0f;
-        Vector3 scale{1.0f, 1.0f, 1.0f};
+        float M00 = 1.0f, M01 = 0.0f, M10 = 0.0f, M11 = 1.0f, Mz = 1.0f;
+        Vector3 Position{};
+        float Rotation = 0.0f;
+        Vector3 Scale{1.0f, 1.0f, 1.0f};
         Placement Child(const SceneObject& child) const;
     };
 
@@ -202,53 +202,53 @@ private:
     TextEntry& TextFor(const TextLabel& label, int pixelSize, int wrapWidth);
     void ForgetUnusedText();
 
-    SDL_Renderer* renderer_;
-    std::uint64_t serial_;
-    Canvas::Viewport viewport_;
-    std::int64_t frame_ = 0;
-    std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
-    std::unordered_map<std::string, int> sizesPerFile_;
+    SDL_Renderer* renderer;
+    std::uint64_t serial;
+    Canvas::Viewport viewport;
+    std::int64_t frame = 0;
+    std::unordered_map<std::string, std::unique_ptr<Texture>> textures;
+    std::unordered_map<std::string, int> sizesPerFile;
     // The revision of each picture file read again while the game runs, as last drawn.
-    std::unordered_map<std::string, std::uint64_t> fileRevisions_;
-    std::unique_ptr<PictureLoader> pictures_;
-    std::unordered_map<int, TTF_Font*> fonts_;
-    bool fontFailed_ = false;
-    std::unordered_map<std::int64_t, TextEntry> texts_;
-    std::uint64_t textureLoads_ = 0;
-    std::uint64_t textRenders_ = 0;
-    std::uint64_t nextContent_ = 0;
+    std::unordered_map<std::string, std::uint64_t> fileRevisions;
+    std::unique_ptr<PictureLoader> pictures;
+    std::unordered_map<int, TTF_Font*> fonts;
+    bool fontFailed = false;
+    std::unordered_map<std::int64_t, TextEntry> texts;
+    std::uint64_t textureLoads = 0;
+    std::uint64_t textRenders = 0;
+    std::uint64_t nextContent = 0;
 
-    // The canvas and the layers behind it. `canvas_` is null when the output is the canvas
+    // The canvas and the layers behind it. `canvas` is null when the output is the canvas
     // (offscreen) or no texture can be made (then every frame is drawn whole).
-    bool canvasIsOutput_;
-    bool software_ = false;  // clipping a stretched copy changes its pixels
-    bool canDamage_ = true;
-    int outputWidth_ = -1;
-    int outputHeight_ = -1;
-    SDL_Rect canvasArea_{};
-    SDL_Texture* canvas_ = nullptr;
-    SDL_Texture* scratch_ = nullptr;  // software: where damaged rectangles are put together
-    SDL_Texture* base_ = nullptr;     // software: the first baseCount_ elements, drawn alone
-    bool baseValid_ = false;
-    std::size_t baseCount_ = 0;
-    std::int64_t baseBuiltFrame_ = 0;
-    std::int64_t baseCooldownUntil_ = 0;
-    bool fullPending_ = true;
+    bool canvasIsOutput;
+    bool software = false;  // clipping a stretched copy changes its pixels
+    bool canDamage = true;
+    int outputWidth = -1;
+    int outputHeight = -1;
+    SDL_Rect canvasArea{};
+    SDL_Texture* canvas = nullptr;
+    SDL_Texture* scratch = nullptr;  // software: where damaged rectangles are put together
+    SDL_Texture* base = nullptr;     // software: the first baseCount elements, drawn alone
+    bool baseValid = false;
+    std::size_t baseCount = 0;
+    std::int64_t baseBuiltFrame = 0;
+    std::int64_t baseCooldownUntil = 0;
+    bool fullPending = true;
 
     // This frame's and the last frame's draw lists, and what comparing them found. Reused from
     // frame to frame, so a frame allocates nothing once they have grown.
-    std::vector<Element> list_;
-    std::vector<Element> previous_;
-    std::vector<KeySlot> keys_;
-    std::uint32_t keysUse_ = 0;
-    std::vector<std::uint8_t> handledPrevious_;
-    std::vector<std::uint8_t> handledNext_;
-    std::vector<SDL_Rect> damage_;
-    std::size_t samePrefix_ = 0;  // leading elements the two lists share exactly
-    SDL_Rect clip_{};
-    bool clipKnown_ = false;  // clip_ is the target's clip rect (none when clipNone_)
-    bool clipNone_ = false;
-    Counts counts_;
+    std::vector<Element> list;
+    std::vector<Element> previous;
+    std::vector<KeySlot> keys;
+    std::uint32_t keysUse = 0;
+    std::vector<std::uint8_t> handledPrevious;
+    std::vector<std::uint8_t> handledNext;
+    std::vector<SDL_Rect> damage;
+    std::size_t samePrefix = 0;  // leading elements the two lists share exactly
+    SDL_Rect clip{};
+    bool clipKnown = false;  // clip is the target's clip rect (none when clipNone)
+    bool clipNone = false;
+    Counts counts;
 };
 
 }  // namespace Engine

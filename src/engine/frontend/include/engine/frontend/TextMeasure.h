@@ -19,8 +19,8 @@ public:
     TextMeasure& operator=(const TextMeasure&) = delete;
 
     struct Size {
-        int width = 0;
-        int height = 0;
+        int Width = 0;
+        int Height = 0;
     };
     /// The size in pixels of what a label draws of `text` at `pixelSize`, wrapped at `wrapWidth`
     /// pixels when that is above 0 (else at its line breaks only). A text larger than a label may
@@ -30,7 +30,7 @@ public:
 private:
     struct Impl;
     explicit TextMeasure(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace Engine

@@ -43,10 +43,10 @@ public:
     bool Play(const std::string& name);
     /// Stops everything this player plays; the objects keep their pose.
     void Stop();
-    bool IsPlaying() const { return playing_; }
+    bool IsPlaying() const { return playing; }
 
     /// The clip that plays, or played last, or else the default clip.
-    const std::shared_ptr<AnimationClip>& CurrentClip() const { return current_ ? current_ : clip; }
+    const std::shared_ptr<AnimationClip>& CurrentClip() const { return current ? current : clip; }
 
     /// Play() the default clip each time the object is shown (also when first created shown).
     bool PlayOnShow() const { return playOnShow; }
@@ -57,7 +57,7 @@ public:
     void SetSpeed(float value) { speed = value; }
 
     /// The playback position in seconds from the start of the current clip.
-    float Time() const { return time_; }
+    float Time() const { return time; }
     void SetTime(float seconds);
     /// The position as a fraction of the clip's length (0 = start, 1 = end).
     float NormalizedTime() const;
@@ -68,7 +68,7 @@ public:
 
     bool WantsEveryFrame() const override { return true; }
     /// Every frame while playing; the poses it applies mark what they change.
-    double NextFrameDue() const override { return playing_ && current_ ? 0.0 : NeverDue; }
+    double NextFrameDue() const override { return playing && current ? 0.0 : NeverDue; }
 
     static void Describe(ClassBuilder<AnimationPlayer>&);
 
@@ -78,15 +78,15 @@ protected:
 
 private:
     struct Target {
-        std::size_t curve;
-        Ref<SceneObject> object;
-        Ref<CanvasGroup> group;
+        std::size_t Curve;
+        Ref<SceneObject> Object;
+        Ref<CanvasGroup> Group;
     };
     // The targets of one clip's curves, found once; holds the clip so its address stays its own.
     struct Binding {
-        std::shared_ptr<AnimationClip> clip;
-        std::uint64_t revision;
-        std::vector<Target> targets;
+        std::shared_ptr<AnimationClip> Clip;
+        std::uint64_t Revision;
+        std::vector<Target> Targets;
     };
     std::size_t BindingFor(const std::shared_ptr<AnimationClip>& clipToBind);
     void Apply(const std::shared_ptr<AnimationClip>& clipToApply, float at);
@@ -96,10 +96,10 @@ private:
     bool playOnShow = false;
     float speed = 1.0f;
 
-    std::shared_ptr<AnimationClip> current_;
-    float time_ = 0.0f;
-    bool playing_ = false;
-    std::vector<Binding> bindings_;
+    std::shared_ptr<AnimationClip> current;
+    float time = 0.0f;
+    bool playing = false;
+    std::vector<Binding> bindings;
 };
 
 }  // namespace Engine

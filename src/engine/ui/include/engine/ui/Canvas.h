@@ -32,9 +32,9 @@ public:
     /// on the two sides that are too long (letterboxed). Window pixels have their origin at the
     /// top-left corner and y down.
     struct Viewport {
-        float scale = 1.0f;    ///< window pixels per canvas pixel
-        float offsetX = 0.0f;  ///< window x of the canvas's left edge
-        float offsetY = 0.0f;  ///< window y of the canvas's top edge
+        float Scale = 1.0f;    ///< window pixels per canvas pixel
+        float OffsetX = 0.0f;  ///< window x of the canvas's left edge
+        float OffsetY = 0.0f;  ///< window y of the canvas's top edge
         Vector2 WindowToCanvas(Vector2 window) const;
         Vector2 CanvasToWindow(Vector2 canvas) const;
         /// The point lies on the canvas (not on a bar).

@@ -24,22 +24,22 @@ class ParticleEmitter : public Component {
 public:
     ParticleEmitter() : Component(ComponentKind::ParticleEmitter) {}
     struct Particle {
-        Vector3 position{};  ///< world position (canvas pixels)
-        Vector3 velocity{};  ///< canvas pixels per second
-        float size = 0.0f;   ///< width and height, canvas pixels
-        float alpha = 1.0f;  ///< the tint's alpha, fading to 0 over the lifetime when fading
-        float age = 0.0f;    ///< seconds since the burst
+        Vector3 Position{};  ///< world position (canvas pixels)
+        Vector3 Velocity{};  ///< canvas pixels per second
+        float Size = 0.0f;   ///< width and height, canvas pixels
+        float Alpha = 1.0f;  ///< the tint's alpha, fading to 0 over the lifetime when fading
+        float Age = 0.0f;    ///< seconds since the burst
     };
 
-    const std::vector<Particle>& Particles() const { return particles_; }
+    const std::vector<Particle>& Particles() const { return particles; }
     /// A burst is under way.
-    bool IsPlaying() const { return !particles_.empty(); }
+    bool IsPlaying() const { return !particles.empty(); }
     /// Starts a new burst now, replacing any running one.
     void Emit();
     /// Ends the running burst.
     void Clear() {
-        if (!particles_.empty()) {
-            particles_.clear();
+        if (!particles.empty()) {
+            particles.clear();
             MarkCanvasChanged();
         }
     }
@@ -72,7 +72,7 @@ public:
 
     bool WantsEveryFrame() const override { return true; }
     /// Every frame while a burst is under way.
-    double NextFrameDue() const override { return particles_.empty() ? NeverDue : 0.0; }
+    double NextFrameDue() const override { return particles.empty() ? NeverDue : 0.0; }
 
     static void Describe(ClassBuilder<ParticleEmitter>&);
 
@@ -86,7 +86,7 @@ protected:
 
 private:
     void MarkIfPlaying() const {
-        if (!particles_.empty()) {
+        if (!particles.empty()) {
             MarkCanvasChanged();
         }
     }
@@ -99,7 +99,7 @@ private:
     Color color{};
     float size = 24.0f;
 
-    std::vector<Particle> particles_;
+    std::vector<Particle> particles;
 };
 
 }  // namespace Engine

@@ -14,38 +14,38 @@ class PointerHit {
 public:
     SceneObject* Get() const;
     void Reset(SceneObject* object = nullptr) {
-        object_.Reset(object);
-        pending_ = false;
+        this->object.Reset(object);
+        pending = false;
     }
     operator Ref<SceneObject>() const { return Ref<SceneObject>(Get()); }
 
 private:
     friend class UiEventSystem;
     void LookUpWhenAsked(Vector2 at) {
-        object_.Reset();
-        at_ = at;
-        pending_ = true;
+        object.Reset();
+        this->at = at;
+        pending = true;
     }
-    mutable Ref<SceneObject> object_;
-    mutable bool pending_ = false;
-    Vector2 at_{};
+    mutable Ref<SceneObject> object;
+    mutable bool pending = false;
+    Vector2 at{};
 };
 
 /// What a pointer event carries. Positions are canvas pixels (origin bottom-left, y up).
 struct PointerEventData {
-    int pointerId = 0;
+    int PointerId = 0;
     /// Where the pointer is now.
-    Vector2 position{};
+    Vector2 Position{};
     /// Where it went down.
-    Vector2 pressPosition{};
+    Vector2 PressPosition{};
     /// The topmost object taking pointer hits at `position` now, or none.
-    PointerHit hitObject;
+    PointerHit HitObject;
     /// The object hit when the pointer went down.
-    Ref<SceneObject> pressObject;
+    Ref<SceneObject> PressObject;
     /// Movement since the last event of this press.
-    Vector2 delta{};
+    Vector2 Delta{};
     /// The pointer has moved past the drag threshold during this press.
-    bool dragging = false;
+    bool Dragging = false;
 };
 
 /// Components receive pointer events by implementing these. The UI event system delivers each to

@@ -53,7 +53,7 @@ public:
 
     /// Changes whenever the text or its style (size, colour, alignment, wrapping) changes; starts
     /// at 1, so a renderer that starts from 0 renders once.
-    std::uint64_t Version() const { return version_; }
+    std::uint64_t Version() const { return version; }
 
     static void Describe(ClassBuilder<TextLabel>&);
 
@@ -63,7 +63,7 @@ protected:
 private:
     /// The text or its style changed: rendered again, and drawn again.
     void Changed() {
-        ++version_;
+        ++version;
         MarkCanvasChanged();
     }
 
@@ -74,7 +74,7 @@ private:
     Engine::VerticalAlignment verticalAlignment = Engine::VerticalAlignment::Middle;
     bool wrap = true;
     bool takesPointerHits = false;
-    std::uint64_t version_ = 1;
+    std::uint64_t version = 1;
 };
 
 }  // namespace Engine

@@ -84,11 +84,11 @@ private:
     void MovePress(int pointerId, Vector2 position);
     void EndPress(int pointerId, Vector2 position, bool cancelled);
 
-    World& world_;
-    std::unique_ptr<State> state_;
+    World& world;
+    std::unique_ptr<State> state;
     // Last, so they leave the world's lists first (and safely if the world went before).
-    Subscription frameSubscription_;
-    Subscription pauseSubscription_;
+    Subscription frameSubscription;
+    Subscription pauseSubscription;
 };
 
 }  // namespace Engine

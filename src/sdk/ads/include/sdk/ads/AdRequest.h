@@ -16,18 +16,18 @@ public:
         AdRequest Build() const;
 
     private:
-        std::vector<std::string> testDevices_;
-        std::vector<std::string> keywords_;
+        std::vector<std::string> testDevices;
+        std::vector<std::string> keywords;
     };
 
-    const std::vector<std::string>& TestDevices() const { return testDevices_; }
-    const std::vector<std::string>& Keywords() const { return keywords_; }
+    const std::vector<std::string>& TestDevices() const { return testDevices; }
+    const std::vector<std::string>& Keywords() const { return keywords; }
     /// "testDevices=[a, b]" for the call log.
     std::string Describe() const;
 
 private:
-    std::vector<std::string> testDevices_;
-    std::vector<std::string> keywords_;
+    std::vector<std::string> testDevices;
+    std::vector<std::string> keywords;
 };
 
 }  // namespace Sdk::Ads

@@ -26,7 +26,7 @@ public:
     AdPosition Position() const;
     bool IsVisible() const;
     bool IsDestroyed() const;
-    const std::string& AdUnitId() const { return adUnitId_; }
+    const std::string& AdUnitId() const { return adUnitId; }
     /// The answer of the last successful load, or nullptr before one.
     std::shared_ptr<const ResponseInfo> GetResponseInfo() const;
 
@@ -41,15 +41,15 @@ public:
 
 private:
     friend class Runtime;
-    const std::string adUnitId_;
-    const AdSize size_;
-    mutable std::mutex mutex_;
-    AdPosition position_;
-    bool loading_ = false;
-    bool loaded_ = false;
-    bool hidden_ = false;
-    bool destroyed_ = false;
-    std::shared_ptr<const ResponseInfo> response_;
+    const std::string adUnitId;
+    const AdSize size;
+    mutable std::mutex mutex;
+    AdPosition position;
+    bool loading = false;
+    bool loaded = false;
+    bool hidden = false;
+    bool destroyed = false;
+    std::shared_ptr<const ResponseInfo> response;
 };
 
 }  // namespace Sdk::Ads

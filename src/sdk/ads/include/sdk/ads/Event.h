@@ -32,19 +32,19 @@ public:
 
     SubscriptionToken Subscribe(Handler handler) {
         auto entry = std::make_shared<Entry>();
-        entry->handler = std::move(handler);
-        std::lock_guard lock(mutex_);
-        entry->token = next_++;
-        entries_.push_back(entry);
-        return entry->token;
+        entry->Handler = std::move(handler);
+        std::lock_guard lock(mutex);
+        entry->Token = next++;
+        entries.push_back(entry);
+        return entry->Token;
     }
 
     /// Leaves; returns false for a token that is not (or no longer) subscribed.
     bool Unsubscribe(SubscriptionToken token) {
-        std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if ((*it)->token == token) {
-                entries_.erase(it);
+        std::lock_guard lock(mutex);
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if ((*it)->Token == token) {
+                entries.erase(it);
                 return true;
             }
         }
@@ -52,24 +52,24 @@ public:
     }
 
     void Clear() {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
+        std::lock_guard lock(mutex);
+        entries.clear();
     }
 
     std::size_t Count() const {
-        std::lock_guard lock(mutex_);
-        return entries_.size();
+        std::lock_guard lock(mutex);
+        return entries.size();
     }
 
     void Raise(Args... args) const {
         std::vector<std::shared_ptr<Entry>> snapshot;
         {
-            std::lock_guard lock(mutex_);
-            snapshot = entries_;
+            std::lock_guard lock(mutex);
+            snapshot = entries;
         }
         for (const auto& entry : snapshot) {
             try {
-                entry->handler(args...);
+                entry->Handler(args...);
             } catch (const std::exception& error) {
                 Detail::ReportHandlerFailure(error.what());
             } catch (...) {
@@ -80,13 +80,13 @@ public:
 
 private:
     struct Entry {
-        SubscriptionToken token = 0;
-        Handler handler;
+        SubscriptionToken Token = 0;
+        Event::Handler Handler;
     };
 
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
-    SubscriptionToken next_ = 1;
+    mutable std::mutex mutex;
+    std::vector<std::shared_ptr<Entry>> entries;
+    SubscriptionToken next = 1;
 };
 
 }  // namespace Sdk::Ads

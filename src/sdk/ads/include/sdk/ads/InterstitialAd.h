@@ -23,7 +23,7 @@ public:
     /// Events still waiting are dropped; a display under way ends without further events.
     void Destroy();
     bool IsDestroyed() const;
-    const std::string& AdUnitId() const { return adUnitId_; }
+    const std::string& AdUnitId() const { return adUnitId; }
     std::shared_ptr<const ResponseInfo> GetResponseInfo() const;
 
     std::string ToString() const override;
@@ -38,12 +38,12 @@ public:
 
 private:
     friend class Runtime;
-    const std::string adUnitId_;
-    mutable std::mutex mutex_;
-    bool loading_ = false;
-    bool loaded_ = false;
-    bool destroyed_ = false;
-    std::shared_ptr<const ResponseInfo> response_;
+    const std::string adUnitId;
+    mutable std::mutex mutex;
+    bool loading = false;
+    bool loaded = false;
+    bool destroyed = false;
+    std::shared_ptr<const ResponseInfo> response;
 };
 
 }  // namespace Sdk::Ads

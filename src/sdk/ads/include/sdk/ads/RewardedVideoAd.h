@@ -42,11 +42,11 @@ private:
     /// Back to a fresh instance with no handlers (tests).
     void Reset();
 
-    mutable std::mutex mutex_;
-    bool loading_ = false;
-    bool loaded_ = false;
-    std::string adUnitId_;
-    std::shared_ptr<const ResponseInfo> response_;
+    mutable std::mutex mutex;
+    bool loading = false;
+    bool loaded = false;
+    std::string adUnitId;
+    std::shared_ptr<const ResponseInfo> response;
 };
 
 }  // namespace Sdk::Ads

@@ -32,7 +32,7 @@ public:
 
 private:
     AttributionClient() = default;
-    std::int64_t connects_ = 0;
+    std::int64_t connects = 0;
 };
 
 }  // namespace AttributionSdk
