@@ -28,7 +28,7 @@ class World;
 /// missions are checked as a saved game is). Then:
 ///
 /// - a data asset (item types, resources, the mission list, the shop offers, the level table), a
-///   picture or a clip is taken in place: the parts show it at once (GamePart::showContent);
+///   picture or a clip is taken in place: the parts show it at once (GamePart::ShowContent);
 /// - a template or the scene file of the scene playing reads the scene again, and the player's
 ///   game is handed over to it through the saved game's capture, check and apply
 ///   (ProgressKeeper::HandOver), with no time away;

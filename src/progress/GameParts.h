@@ -176,7 +176,7 @@ std::vector<const SavePart*> SaveParts();
 /// from the background both pay.
 void PayTimeAway(Engine::Scene& scene, double seconds);
 
-/// Tells every part that the content changed under the running scene (GamePart::showContent).
+/// Tells every part that the content changed under the running scene (GamePart::ShowContent).
 void ShowContent(Engine::Scene& scene);
 
 // ---- lookups the parts share ----

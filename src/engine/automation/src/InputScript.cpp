@@ -33,7 +33,7 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-/// The line's words into `line.command` and `line.arguments`, reusing the room they have.
+/// The line's words into `line.Command` and `line.Arguments`, reusing the room they have.
 void SplitWords(std::string_view text, ScriptLine& line) {
     std::size_t words = 0;
     std::size_t at = 0;

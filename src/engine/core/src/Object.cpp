@@ -27,7 +27,7 @@ private:
 };
 
 SpinLock tableLock;
-// Free slots form a list through Slot::nextFree; NoSlot ends it.
+// Free slots form a list through Slot::NextFree; NoSlot ends it.
 constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
 std::uint32_t freeHead = NoSlot;
 std::uint32_t usedSlots = 0;  // slots handed out at least once

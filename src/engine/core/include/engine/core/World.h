@@ -105,7 +105,7 @@ public:
     void SetTimeScale(float scale) { time.TimeScale = scale < 0.0f ? 0.0f : scale; }
     /// Runs one frame: posted work, pending loads, BeforeFrameAction (input), first-frame calls,
     /// every-frame calls, then the destruction of everything destroyed during the frame. While
-    /// paused no game frame runs: the frame is only counted (frameCount, so a script's waits and a
+    /// paused no game frame runs: the frame is only counted (FrameCount, so a script's waits and a
     /// frame limit go on) and, without an away clock, its time is added to the time away.
     void Step(float unscaledDeltaTime);
     /// Runs frames of a fixed length (tests and headless runs).
