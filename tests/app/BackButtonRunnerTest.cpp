@@ -28,10 +28,7 @@ class BackButtonRunner : public ::testing::Test {
 protected:
     /// A headless run of the game scene with a fixed seed; returns the dump.
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
-        const auto run = AppTests::RunForDump(
-            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
-        EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.Err;
-        return run.Dump;
+        return AppTests::SeededDump(dir, script, extra);
     }
     /// What is open, innermost first.
     static std::string Open(const Json& dump) {

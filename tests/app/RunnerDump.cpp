@@ -1,5 +1,7 @@
 #include "RunnerDump.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace AppTests {
@@ -21,6 +23,14 @@ DumpRun RunForDump(const TestSupport::TempDir& dir, const std::string& script, s
         run.Dump = nlohmann::json::parse(text);
     }
     return run;
+}
+
+nlohmann::json SeededDump(const TestSupport::TempDir& dir, const std::string& script,
+                          const std::vector<std::string>& extra) {
+    const DumpRun run =
+        RunForDump(dir, script, Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
+    EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
+    return run.Dump;
 }
 
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {

@@ -21,6 +21,11 @@ struct DumpRun {
 DumpRun RunForDump(const TestSupport::TempDir& dir, const std::string& script, std::vector<std::string> arguments,
                    const EnvironmentChanges& environment = {});
 
+/// The seeded start (seed 7) played headless with its data folder in `dir`, `extra` after the
+/// usual arguments: its dump. A run that does not end with 0 fails the test.
+nlohmann::json SeededDump(const TestSupport::TempDir& dir, const std::string& script,
+                          const std::vector<std::string>& extra = {});
+
 /// `first` followed by `then`: a test's own arguments after its usual ones.
 std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then);
 

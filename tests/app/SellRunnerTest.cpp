@@ -26,10 +26,7 @@ using AppTests::Point;
 class SellRunner : public ::testing::Test {
 protected:
     Json Run(const std::string& script, const std::vector<std::string>& extra = {}) {
-        const auto run = AppTests::RunForDump(
-            dir, script, AppTests::Joined({"--headless", "--seed", "7", "--data-dir", (dir.Path() / "data").string()}, extra));
-        EXPECT_EQ(run.Result.ExitCode, 0) << Describe(run.Result);
-        return run.Dump;
+        return AppTests::SeededDump(dir, script, extra);
     }
     /// The first free tile of the seeded start, as "X Y" board coordinates and its canvas point.
     void FirstFreeTile() {

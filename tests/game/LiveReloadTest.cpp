@@ -123,6 +123,14 @@ protected:
         const InfoWindow* info = GameParts::Find<InfoWindow>(Scene());
         return info && info->IsShowingInfo() ? info->TextInfo()->Text() : std::string();
     }
+    /// What the info panel says of a level-0 shell spawned on a free tile and tapped.
+    std::string ShellInfo() {
+        const BoardPosition tile = game.FreeTiles(1).front();
+        game.Spawn("shell", 0, tile);
+        game.Settle();
+        game.Tap(game.PointOf(tile));
+        return InfoText();
+    }
 
     // The warnings of broken files are expected: kept off the terminal.
     TestSupport::LogCapture log;
@@ -136,11 +144,8 @@ protected:
 
 TEST_F(LiveEditing, AChangedNameShowsOnceTheFolderIsQuietAndAnIdleWatchNeedsNoFrame) {
     EXPECT_EQ(live->NextFrameDue(), Engine::Component::NeverDue);
-    const BoardPosition tile = game.FreeTiles(1).front();
-    game.Spawn("shell", 0, tile);
-    game.Settle();
-    game.Tap(game.PointOf(tile));
-    ASSERT_NE(InfoText().find("Tiny Clam"), std::string::npos) << InfoText();
+    const std::string info = ShellInfo();
+    ASSERT_NE(info.find("Tiny Clam"), std::string::npos) << info;
 
     Replace("data/shell.asset.json", "\"Tiny Clam\"", "\"Tiny Whelk\"");
     Seconds(0.1);
@@ -322,11 +327,8 @@ TEST_F(LiveEditing, AFileDeletedAndWrittenAgainIsSeen) {
     Seconds(0.3);
     EXPECT_EQ(live->Reloads(), 1) << live->BannerText();
     EXPECT_FALSE(live->BannerShown()) << live->BannerText();
-    const BoardPosition tile = game.FreeTiles(1).front();
-    game.Spawn("shell", 0, tile);
-    game.Settle();
-    game.Tap(game.PointOf(tile));
-    EXPECT_NE(InfoText().find("Tiny Whelk"), std::string::npos) << InfoText();
+    const std::string info = ShellInfo();
+    EXPECT_NE(info.find("Tiny Whelk"), std::string::npos) << info;
 }
 
 TEST_F(LiveEditing, AFileReplacedByAFolderOrALinkOutOfTheFolderKeepsTheOldContent) {
@@ -364,11 +366,8 @@ TEST_F(LiveEditing, AFileReplacedByAFolderOrALinkOutOfTheFolderKeepsTheOldConten
     Seconds(0.3);
     EXPECT_FALSE(live->BannerShown()) << live->BannerText();
 
-    const BoardPosition tile = game.FreeTiles(1).front();
-    game.Spawn("shell", 0, tile);
-    game.Settle();
-    game.Tap(game.PointOf(tile));
-    EXPECT_NE(InfoText().find("Tiny Clam"), std::string::npos) << InfoText();
+    const std::string info = ShellInfo();
+    EXPECT_NE(info.find("Tiny Clam"), std::string::npos) << info;
 }
 
 TEST_F(LiveEditing, ABoardTheNewContentCannotHoldKeepsTheOldContent) {
@@ -414,11 +413,8 @@ TEST_F(LiveEditing, AFileThatChangesWhileItIsReadIsReadAgainWithoutABanner) {
     Seconds(0.3);
     EXPECT_EQ(live->Reloads(), 1) << live->BannerText();
     EXPECT_FALSE(live->BannerShown()) << live->BannerText();
-    const BoardPosition tile = game.FreeTiles(1).front();
-    game.Spawn("shell", 0, tile);
-    game.Settle();
-    game.Tap(game.PointOf(tile));
-    EXPECT_NE(InfoText().find("Tiny Whelk"), std::string::npos) << InfoText();
+    const std::string info = ShellInfo();
+    EXPECT_NE(info.find("Tiny Whelk"), std::string::npos) << info;
 }
 
 TEST_F(LiveEditing, WhatTheWatcherCannotSeeIsLoggedAndTheGameGoesOn) {
